@@ -1,0 +1,48 @@
+#pragma once
+// Special functions in double precision: the gamma function and its logarithm, the regularised incomplete beta
+// integral and its inverse, the inverse normal and inverse binomial distributions, ln(1 + x) and exp(x) - 1.
+// Where a problem is met (domain, singularity, overflow, underflow, loss of precision) the routine raises EFuncLib
+// and the computation stops.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace numbra {
+
+// The module's error; its message names the failing function and the kind of failure.
+class EFuncLib : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Error kinds of RaiseFuncLibError.
+inline constexpr std::uint8_t kFuncLibDomain = 0;
+inline constexpr std::uint8_t kFuncLibSingularity = 1;
+inline constexpr std::uint8_t kFuncLibOverflow = 2;
+inline constexpr std::uint8_t kFuncLibUnderflow = 3;
+inline constexpr std::uint8_t kFuncLibTotalLoss = 4;
+inline constexpr std::uint8_t kFuncLibPartialLoss = 5;
+
+// The message of error kind Kind for the function Name (empty for a kind above 5).
+std::string FuncLibErrorMessage(std::uint8_t Kind, const std::string& Name);
+// Raises EFuncLib with FuncLibErrorMessage(Kind, Name).
+[[noreturn]] void RaiseFuncLibError(std::uint8_t Kind, const std::string& Name);
+
+// Sign of the last gamma result (+1 or -1), set by GammaFn and LnGam.
+double GammaSign();
+
+double GammaFn(double x);
+// ln |Gamma(x)|.
+double LnGam(double x);
+// Regularised incomplete beta integral I_x(a, b).
+double incbet(double a, double b, double x);
+// x with incbet(a, b, x) = y.
+double incbi(double a, double b, double y);
+// x with Phi(x) = y, 0 < y < 1.
+double ndtri(double y);
+// p with sum_{j=0..k} C(n, j) p^j (1 - p)^(n - j) = y, 0 <= k < n.
+double bdtri(std::int32_t k, std::int32_t n, double y);
+double LogOnePlus(double x);
+double ExpMinusOne(double x);
+
+}  // namespace numbra
