@@ -1,0 +1,35 @@
+#pragma once
+// Complex numbers of extended reals and a mixed-radix fast Fourier transform of any length whose largest prime
+// factor is at most cMaxPrimeFactor.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "numeric/arrays.h"
+
+namespace numbra {
+
+struct TComplex {
+  Extended Re = 0;
+  Extended Im = 0;
+};
+
+using TComplexArray = std::vector<TComplex>;
+
+inline constexpr std::int32_t cMaxPrimeFactor = 1021;
+
+TComplex MakeComplex(Extended Re, Extended Im);
+TComplex ComplexAdd(const TComplex& A, const TComplex& B);
+TComplex ComplexSub(const TComplex& A, const TComplex& B);
+TComplex ComplexMul(const TComplex& A, const TComplex& B);
+TComplex ComplexScale(const TComplex& Z, Extended X);
+
+// Output[k] := sum over j of Input[j] * exp(-2 pi i j k / N), k = 0..N-1, unscaled. Output may be Input.
+// N = 0 does nothing. Throws EMathError ("Prime factor for FFT length too large...") before writing any output
+// when N has a prime factor above cMaxPrimeFactor; std::invalid_argument when N < 0 or a buffer is shorter than N.
+void FFT(std::span<const TComplex> Input, std::span<TComplex> Output, std::int32_t N);
+
+// Inverse transform with the 1/N factor: conj(FFT(conj(Input))) / N. Output may be Input.
+void InverseFFT(std::span<const TComplex> Input, std::span<TComplex> Output, std::int32_t N);
+
+}  // namespace numbra

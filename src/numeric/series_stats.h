@@ -1,0 +1,46 @@
+#pragma once
+// Descriptive statistics of a series, an in-place quicksort of doubles, median, mode, geometric and harmonic
+// means, and rounding to a power of ten.
+#include <cstdint>
+#include <span>
+
+#include "numeric/arrays.h"
+#include "numeric/sdata.h"
+
+namespace numbra {
+
+// How much CalcDescriptiveStats computes:
+// 0 mean, variance, standard deviation, standard error;
+// 1 adds deviations, sums, extremes, moments, skewness, kurtosis;
+// 2 adds median, mode, further means, shape errors, confidence limits, Fisher's coefficients, coefficient of
+//   variation;
+// 3 adds the quartiles and the median absolute deviation.
+using StatsMode = std::uint8_t;
+
+// Fills Series from Series.Values (which it does not reorder). Fields a mode does not compute keep their content.
+// Undefined statistics are NaN. Throws EMathError for an empty series, and in mode 0 for a single value (its
+// variance is undefined). The confidence limits use TCritical(n - 1, -1), the global significance level.
+void CalcDescriptiveStats(SData& Series, StatsMode Mode);
+
+// Sorts A[Lo..Hi] (inclusive) ascending in place; not stable. Does nothing when Hi <= Lo.
+// Throws std::out_of_range when Lo..Hi is not inside A.
+void QuickSort(std::span<double> A, std::int32_t Lo, std::int32_t Hi);
+
+// Median of the values (a sorted copy is used). Throws EMathError for an empty series.
+Extended Median(const a1d& Values);
+
+// The single most frequent value. False (and Mode = NaN) when no value repeats or the highest frequency is shared.
+bool FindMode(const a1d& Values, Extended& Mode);
+
+// exp(mean of ln x); NaN when a value is not positive or the series is empty.
+Extended GeometricMean(const a1d& Values);
+
+// n / sum(1/x); NaN when a value is zero, the reciprocals sum to zero, or the series is empty.
+Extended HarmonicMean(const a1d& Values);
+
+// 10^Digit times the ceiling (floor) of X / 10^Digit; a negative Digit rounds to decimals (-2: hundredths).
+// A quotient within a few double rounding steps of a whole number counts as that number, so 0.3 stays 0.3.
+Extended CeilToDigit(std::int8_t Digit, Extended X);
+Extended FloorToDigit(std::int8_t Digit, Extended X);
+
+}  // namespace numbra
