@@ -1,0 +1,41 @@
+#pragma once
+// The readers behind IOutBufSheet's reading operations. While the data-source dialog is open, each picked range
+// is read into its input row of SelSources; at OK the row's Reference becomes "@" followed by the row's position.
+// These functions turn such a reference text back into series. Any other text (a typed number, an empty text) is
+// not a reference: the readers then produce nothing and the caller reads the number itself.
+#include <string_view>
+#include <vector>
+
+#include "frame/globals.h"
+#include "numeric/arrays.h"
+
+namespace numbra {
+
+// The row that Ref names, or null when Ref does not begin with "@" or its index names no row. A text that
+// begins with "@" and goes on with anything but a decimal integer raises platform::EConvertError.
+const recSelSource* FindSourceRow(const std::vector<recSelSource>& Sources, std::string_view Ref);
+
+// True when Ref names a row whose first numeric column is not empty: Values := that column, NaN included.
+// Otherwise False and Values unchanged.
+bool ReadSourceValues(const std::vector<recSelSource>& Sources, std::string_view Ref, a1d& Values);
+
+// When Ref names a row whose first numeric column is not empty: Values := its values (NaN left out unless
+// KeepMissing) and Name := the row's first name, or Ref itself when the row has no names. Otherwise both stay.
+void ReadSourceSeries(const std::vector<recSelSource>& Sources, std::string_view Ref, a1d& Values,
+                      std::string& Name, bool KeepMissing);
+
+// The same over the row's single text column: its non-empty texts.
+void ReadSourceTextSeries(const std::vector<recSelSource>& Sources, std::string_view Ref, a1s& Values,
+                          std::string& Name);
+
+// Every numeric column of the row with its name; a column left empty after dropping NaN goes with its name.
+// With CutToShortest every column is cut to the shortest (its first values kept). True when at least one
+// non-empty column came back; False (Data and Names unchanged) when Ref names no row with data.
+bool ReadSourceSeriesList(const std::vector<recSelSource>& Sources, std::string_view Ref, a2d& Data, a1s& Names,
+                          bool CutToShortest, bool KeepMissing);
+
+// The same over the row's text columns; an empty text counts as missing.
+bool ReadSourceTextSeriesList(const std::vector<recSelSource>& Sources, std::string_view Ref, a2s& Data,
+                              a1s& Names, bool CutToShortest, bool KeepMissing);
+
+}  // namespace numbra
