@@ -1,0 +1,292 @@
+#include "numeric/series_stats.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <numbers>
+#include <stdexcept>
+#include <utility>
+
+#include "numeric/distributions.h"
+#include "numeric/float_faults.h"
+
+namespace numbra {
+namespace {
+
+constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
+constexpr const char* kEmptySeriesMessage = "The series holds no values";
+
+// Hoare partition around the middle element. std::isless/isgreater keep a NaN from raising the invalid flag.
+// The smaller part is sorted by recursion and the larger one by the loop, so the stack stays O(log n) deep;
+// the result is the same as recursing on both parts.
+void SortRange(double* a, std::int64_t lo, std::int64_t hi) {
+  while (lo < hi) {
+    const double pivot = a[lo + (hi - lo) / 2];
+    std::int64_t i = lo;
+    std::int64_t j = hi;
+    do {
+      while (std::isless(a[i], pivot)) ++i;
+      while (std::isgreater(a[j], pivot)) --j;
+      if (i <= j) {
+        std::swap(a[i], a[j]);
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (j - lo < hi - i) {
+      if (lo < j) SortRange(a, lo, j);
+      lo = i;
+    } else {
+      if (i < hi) SortRange(a, i, hi);
+      hi = j;
+    }
+  }
+}
+
+a1d SortedCopy(const a1d& values) {
+  a1d s = values;
+  if (s.size() > 1) SortRange(s.data(), 0, static_cast<std::int64_t>(s.size()) - 1);
+  return s;
+}
+
+Extended MedianOfSorted(const a1d& s) {
+  const std::size_t n = s.size();
+  if (n % 2 == 1) return s[n / 2];
+  return (static_cast<Extended>(s[n / 2 - 1]) + s[n / 2]) / 2;
+}
+
+// The value at 0-based position f*n of the sorted copy, interpolated linearly between its neighbours. A position
+// beyond the last value (short series) gives the last value.
+Extended InterpolateSorted(const a1d& s, Extended f) {
+  const std::size_t n = s.size();
+  const Extended pos = f * static_cast<Extended>(n);
+  const Extended k = std::ceil(pos);
+  if (k < 1) return s[0];
+  if (k > static_cast<Extended>(n - 1)) return s[n - 1];
+  const auto hi = static_cast<std::size_t>(k);
+  const Extended lower = s[hi - 1];
+  return lower + (static_cast<Extended>(s[hi]) - lower) * (pos - (k - 1));
+}
+
+// Mean from a long double sum, refined by the mean of the residuals. A constant series gets its value exactly.
+Extended MeanOf(const a1d& v, double mn, double mx) {
+  if (mn == mx) return mn;
+  const Extended n = static_cast<Extended>(v.size());
+  Extended sum = 0;
+  for (double x : v) sum += x;
+  Extended m = sum / n;
+  Extended residual = 0;
+  for (double x : v) residual += x - m;
+  return m + residual / n;
+}
+
+void MinMax(const a1d& v, double& mn, double& mx) {
+  mn = v[0];
+  mx = v[0];
+  for (double x : v) {
+    if (std::isless(x, mn)) mn = x;
+    if (std::isgreater(x, mx)) mx = x;
+  }
+}
+
+// Rounds X / 10^Digit up or down to a whole number and scales back. The scale is applied by division for
+// negative digits so 10^-k never enters as an inexact factor.
+Extended RoundToDigit(std::int8_t digit, Extended x, bool up) {
+  if (!std::isfinite(x)) return x;
+  const int d = digit;
+  const Extended scale = std::pow(10.0L, static_cast<Extended>(std::abs(d)));
+  const Extended q = d >= 0 ? x / scale : x * scale;
+  const Extended nearest = std::nearbyint(q);
+  Extended k;
+  if (std::fabs(q - nearest) <= DBL_EPSILON * std::fabs(q)) {
+    k = nearest;  // representation noise of a decimal value (0.3 * 10 is not quite 3)
+  } else {
+    k = up ? std::ceil(q) : std::floor(q);
+  }
+  return d >= 0 ? k * scale : k / scale;
+}
+
+}  // namespace
+
+void QuickSort(std::span<double> A, std::int32_t Lo, std::int32_t Hi) {
+  if (Hi <= Lo) return;
+  if (Lo < 0 || static_cast<std::size_t>(Hi) >= A.size()) throw std::out_of_range("QuickSort: range outside the array");
+  SortRange(A.data(), Lo, Hi);
+}
+
+Extended Median(const a1d& Values) {
+  if (Values.empty()) throw EMathError(kEmptySeriesMessage);
+  return MedianOfSorted(SortedCopy(Values));
+}
+
+bool FindMode(const a1d& Values, Extended& Mode) {
+  Mode = kNaN;
+  if (Values.size() < 2) return false;
+  const a1d s = SortedCopy(Values);
+  std::size_t run = 1;
+  std::size_t best = 0;
+  std::size_t bestPos = 0;
+  bool unique = false;
+  for (std::size_t j = 0; j + 1 < s.size(); ++j) {
+    if (s[j + 1] == s[j]) {
+      ++run;
+      if (run > best) {
+        best = run;
+        bestPos = j + 1;
+        unique = true;
+      } else if (run == best) {
+        unique = false;
+      }
+    } else {
+      run = 1;
+    }
+  }
+  if (!unique) return false;
+  Mode = s[bestPos];
+  return true;
+}
+
+Extended GeometricMean(const a1d& Values) {
+  if (Values.empty()) return kNaN;
+  Extended sumLog = 0;
+  for (double x : Values) {
+    if (!std::isgreater(x, 0.0)) return kNaN;
+    sumLog += std::log(static_cast<Extended>(x));
+  }
+  return std::exp(sumLog / static_cast<Extended>(Values.size()));
+}
+
+Extended HarmonicMean(const a1d& Values) {
+  if (Values.empty()) return kNaN;
+  Extended s = 0;
+  for (double x : Values) {
+    if (x == 0) return kNaN;
+    s += 1 / static_cast<Extended>(x);
+  }
+  if (s == 0) return kNaN;
+  return static_cast<Extended>(Values.size()) / s;
+}
+
+Extended CeilToDigit(std::int8_t Digit, Extended X) { return RoundToDigit(Digit, X, true); }
+
+Extended FloorToDigit(std::int8_t Digit, Extended X) { return RoundToDigit(Digit, X, false); }
+
+void CalcDescriptiveStats(SData& Series, StatsMode Mode) {
+  const a1d& v = Series.Values;
+  if (v.empty()) throw EMathError(kEmptySeriesMessage);
+  const std::size_t count = v.size();
+  const Extended n = static_cast<Extended>(count);
+  Series.Count = static_cast<std::int32_t>(count);
+
+  double mn = 0;
+  double mx = 0;
+  MinMax(v, mn, mx);
+  const Extended mean = MeanOf(v, mn, mx);
+
+  if (Mode == 0) {
+    // The variance of a single value is undefined; this mode reports it as the fault it is.
+    if (count < 2) throw EMathError(kInvalidOpMessage);
+    Extended ss = 0;
+    for (double x : v) {
+      const Extended d = x - mean;
+      ss += d * d;
+    }
+    Series.Mean = mean;
+    Series.Variance = ss / (n - 1);
+    Series.StdDev = std::sqrt(Series.Variance);
+    Series.StdErr = Series.StdDev / std::sqrt(n);
+    return;
+  }
+
+  // Central moments from deviations about the mean (raw power sums lose every digit on large offsets).
+  Series.Mean = mean;
+  if (count < 2) {
+    Series.M2 = Series.M3 = Series.M4 = Series.Skewness = Series.Kurtosis = kNaN;
+  } else {
+    Extended s2 = 0, s3 = 0, s4 = 0;
+    for (double x : v) {
+      const Extended d = x - mean;
+      const Extended d2 = d * d;
+      s2 += d2;
+      s3 += d2 * d;
+      s4 += d2 * d2;
+    }
+    Series.M2 = s2 / n;
+    Series.M3 = s3 / n;
+    Series.M4 = s4 / n;
+    FloatFaultScope scope;
+    try {
+      Series.Skewness = Series.M3 * std::pow(Series.M2, -1.5L);
+      Series.Kurtosis = Series.M4 / (Series.M2 * Series.M2);
+      CheckFloatFaults();
+    } catch (const EMathError&) {
+      ClearFloatFaults();
+      Series.M2 = Series.M3 = Series.M4 = Series.Skewness = Series.Kurtosis = kNaN;
+    }
+  }
+
+  Series.Deviations.assign(count, 0.0);
+  Series.SquaredDeviations.assign(count, 0.0);
+  Extended sum = 0, sumSquares = 0, sumSqDev = 0, sumAbsDev = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Extended x = v[i];
+    sum += x;
+    sumSquares += x * x;
+    const Extended d = mean - x;
+    sumAbsDev += std::fabs(d);
+    Series.Deviations[i] = static_cast<double>(d);
+    Series.SquaredDeviations[i] = static_cast<double>(d * d);
+    sumSqDev += d * d;
+  }
+  Series.Sum = sum;
+  Series.SumSquares = sumSquares;
+  Series.SumSqDev = sumSqDev;
+  Series.MeanAbsDev = sumAbsDev / n;
+
+  if (count < 2) {
+    Series.Variance = Series.StdDev = kNaN;
+  } else {
+    Series.Variance = sumSqDev / (n - 1);
+    Series.StdDev = std::sqrt(Series.Variance);
+  }
+  Series.Min = mn;
+  Series.Max = mx;
+  Series.Range = static_cast<Extended>(mx) - mn;
+  Series.StdErr = Series.StdDev / std::sqrt(n);
+  Series.SumStdErr = n * Series.StdErr;
+  if (Mode == 1) return;
+
+  const a1d sorted = SortedCopy(v);
+  Series.Median = MedianOfSorted(sorted);
+  Series.MedianStdErr = std::sqrt(std::numbers::pi_v<Extended> / 2) * Series.StdErr;
+  Extended mode = kNaN;
+  FindMode(v, mode);
+  Series.Mode = mode;
+  Series.GeometricMean = GeometricMean(v);
+  Series.HarmonicMean = HarmonicMean(v);
+
+  Series.SkewnessG1 = count >= 3 ? std::sqrt(n * (n - 1)) * Series.Skewness / (n - 2) : kNaN;
+  Series.KurtosisG2 =
+      count >= 4 ? (Series.Kurtosis - (3 * n - 3) / (n + 1)) * (n * n - 1) / ((n - 3) * (n - 2)) : kNaN;
+  Series.SkewnessStdErr = count >= 2 ? std::sqrt((6 * n - 6) / (n + 1) / (n + 3)) : kNaN;
+  Series.KurtosisStdErr = count >= 4 ? std::sqrt(24 * n / (n + 3) * (n - 2) / (n + 5) * (n - 3)) / (n - 1) : kNaN;
+  Series.CoefVariation = mean != 0 ? Series.StdDev / mean : kNaN;
+
+  if (count < 2) {
+    Series.LCL = Series.UCL = kNaN;
+  } else {
+    const Extended h = TCritical(static_cast<std::int32_t>(count - 1), -1) * Series.StdErr;
+    Series.LCL = mean - h;
+    Series.UCL = mean + h;
+  }
+  if (Mode < 3) return;
+
+  Series.Q1 = InterpolateSorted(sorted, 0.25L);
+  Series.Q3 = InterpolateSorted(sorted, 0.75L);
+  a1d absDev(count);
+  for (std::size_t i = 0; i < count; ++i) absDev[i] = static_cast<double>(std::fabs(v[i] - Series.Median));
+  Series.MedianAbsDev = Median(absDev);
+}
+
+}  // namespace numbra
