@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "frame/utils.h"
 #include "platform/text.h"
 
 namespace numbra {
@@ -28,6 +29,30 @@ std::string ProgramFolder;
 std::string BuildText;
 std::string ProgramSiteAddress;
 std::uintptr_t ModuleHandle = 0;
+std::string TempFolder;
+std::string TutorialsFolder;
+std::uint8_t RangeSelectState = 0;
+
+namespace {
+
+// What happens when the library is loaded: the folders are set and the module handle stored. It lives in this
+// file so that the strings it fills are constructed before it runs.
+constexpr std::uintptr_t kModuleHandle = 0x10000000;
+
+struct LibraryLoad {
+  LibraryLoad() {
+    try {
+      InitPaths();
+    } catch (...) {
+    }
+    AdvOptValueWidth = 80;
+    RangeSelectState = 0;
+    ModuleHandle = kModuleHandle;
+  }
+};
+const LibraryLoad libraryLoad;
+
+}  // namespace
 
 int VarType(const TVariant& v) {
   switch (v.index()) {

@@ -1,0 +1,70 @@
+// The C entry points of the library. No exception leaves any of them.
+#include "frame/exports.h"
+
+#include "frame/catalogue.h"
+#include "frame/lifetime.h"
+#include "frame/procedure_table.h"
+#include "platform/paths.h"
+#include "platform/shell.h"
+
+using namespace numbra;
+
+extern "C" {
+
+__attribute__((visibility("default"))) void nb_init() {
+  try {
+    LibraryInit();
+  } catch (...) {
+  }
+}
+
+__attribute__((visibility("default"))) void nb_free() {
+  try {
+    LibraryFree();
+  } catch (...) {
+  }
+}
+
+__attribute__((visibility("default"))) void nb_showhelp() {
+  try {
+    if (!LibraryReady()) return;
+    platform::ShellOpen("open", HelpFile, "", platform::ExtractFileDir(HelpFile));
+  } catch (...) {
+  }
+}
+
+__attribute__((visibility("default"))) void nb_showabout() {
+  try {
+    if (!LibraryReady()) return;
+    // The About box is not part of this library yet.
+  } catch (...) {
+  }
+}
+
+__attribute__((visibility("default"))) void nb_run(const std::int32_t* number) {
+  try {
+    if (!LibraryReady() || number == nullptr) return;
+    auto& table = ProcedureTable();
+    const auto it = table.find(*number);
+    if (it == table.end() || !it->second.Handler) return;
+    it->second.Handler();
+  } catch (...) {
+  }
+}
+
+__attribute__((visibility("default"))) int nb_list_procedures(nb_procedure_cb cb, void* ctx) {
+  try {
+    int calls = 0;
+    for (const auto& [number, entry] : ProcedureTable()) {
+      if (!entry.Handler) continue;
+      const std::string title = GetLangText(entry.TitleKey, true);
+      if (cb != nullptr) cb(number, title.c_str(), ctx);
+      ++calls;
+    }
+    return calls;
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,183 @@
+#include "frame/lifetime.h"
+
+#include <chrono>
+#include <exception>
+
+#include "frame/catalogue.h"
+#include "frame/globals.h"
+#include "frame/messages.h"
+#include "frame/my_reg_work.h"
+#include "frame/nb_events.h"
+#include "frame/utils.h"
+#include "numeric/reliability.h"
+#include "platform/format.h"
+#include "platform/locale.h"
+#include "platform/message_box.h"
+
+namespace numbra {
+
+std::unique_ptr<platform::Registry> SettingsRegistry;
+std::uint32_t SpreadsheetLCID = 0;
+TExcelApplication* SpreadsheetApp = nullptr;
+TOutBufSheet* OutBufSheet = nullptr;
+IOutBufSheetRef OutBufIntf;
+IOutBufSheetRef SampSizeOut;
+std::mt19937 RandomGenerator;
+std::function<void(int step)> ReleaseStepProbe;
+
+const char* const kErrorLoadingPattern =
+    "We apologize for the inconvenience, but Numbra (version %s) did not start successfully.\\n"
+    "May be program was not properly installed. Please contact developers.\\n\\nLINGUA=NULL\\n%s";
+
+namespace {
+
+TLibraryState state = TLibraryState::Loaded;
+
+std::unique_ptr<platform::Registry> NewSettingsRegistry() {
+  return std::make_unique<platform::Registry>(platform::RootKey::CurrentUser, platform::KEY_ALL_ACCESS);
+}
+
+// Whether the user's settings must be copied from the machine-wide key: the user's key or its value
+// "ShowSplashScreen" is missing. A failure while looking into an existing key means no copy.
+bool UserSettingsMissing(platform::Registry& reg) {
+  if (!reg.KeyExists(ProductKey)) return true;
+  try {
+    reg.OpenKey(ProductKey, false);
+    const bool missing = !reg.ValueExists("ShowSplashScreen");
+    reg.CloseKey();
+    return missing;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void CopyMachineSettingsWhenMissing() {
+  SettingsRegistry = NewSettingsRegistry();
+  const bool copy = UserSettingsMissing(*SettingsRegistry);
+  SettingsRegistry = NewSettingsRegistry();
+  if (!copy) return;
+  SettingsRegistry->SetRootKey(platform::RootKey::LocalMachine);
+  if (SettingsRegistry->KeyExists(ProductKey)) {
+    TMyRegWork work;
+    work.CopyKeyToCurrentUser(ProductKey, ProductKey);
+  }
+  SettingsRegistry = NewSettingsRegistry();
+}
+
+void LoadSettingsAndObjects() {
+  RandomGenerator.seed(static_cast<std::mt19937::result_type>(
+      std::chrono::system_clock::now().time_since_epoch().count()));
+  platform::Registry& reg = *SettingsRegistry;
+  reg.OpenKey(ProductKey, false);  // when it fails, the reads below fail at the root
+
+  ProgramFolder = reg.ReadString("ApplicationPath");
+  if (ProgramFolder.empty() || ProgramFolder.back() != '/') ProgramFolder += '/';
+  LangsFolder = ProgramFolder + "Langs/";
+
+  LanguageName = reg.ReadString("ApplicationLanguage");
+  if (!IsKnownLanguage()) LanguageName = "English";
+  const int builtIn = BuiltInLanguageIndex(LanguageName);
+  if (builtIn >= 0) {
+    const std::string resource = "LANG_" + std::to_string(builtIn);
+    LoadLanguageFromText(LoadResourceStream(resource, "EXEFILE"), resource);
+  } else {
+    LoadLanguage(LanguageName, false);
+  }
+
+  Precision = ReadRegBounded(reg, "Precision", 2, 15);
+  ShowProbsAsPercent = reg.ReadBool("ShowProbsAsPercent");
+  if (reg.ValueExists("OutputOpts_ScientificNotation"))
+    OutputOpts_ScientificNotation = reg.ReadBool("OutputOpts_ScientificNotation");
+  ReliabilityLevel = ReadRegBounded(reg, "ReliabilityLevel", 0, 4);
+  SpreadsheetLCID = platform::SystemDefaultLCID();
+
+  auto buffer = std::make_shared<TOutBufSheet>();
+  OutBufSheet = buffer.get();
+  OutBufIntf = buffer;
+  SampSizeOut = OutBufIntf;
+
+  SpreadsheetApp = new TExcelApplication();
+  SpreadsheetApp->Connect();
+  NBEvents = new TNBEvents();
+  SelectionNotifyHook = [](void* sender, const std::string& code) { NBEvents->OnSelectionNotify(sender, code); };
+  // The report writer binds itself to the buffer's flush handler when it is built into the library.
+  RangeFormCloseQueryHook = [](void* sender, bool& canClose) { NBEvents->OnRangeFormCloseQuery(sender, canClose); };
+  EditEnterHook = [](void* sender, void* control) { NBEvents->OnSelectControl(sender, control); };
+}
+
+void ShowStartupFailure(const std::string& message) {
+  std::string version;
+  try {
+    GetVersionText(version);
+  } catch (...) {
+  }
+  std::string pattern = GetLangText("ERROR_LOADING", true);
+  if (pattern == "ERROR_LOADING") pattern = kErrorLoadingPattern;
+  std::string text;
+  try {
+    text = platform::Format(pattern, version, message);
+  } catch (const std::exception&) {
+    // A catalogue pattern that does not take two texts: the built-in one does.
+    text = platform::Format(kErrorLoadingPattern, version, message);
+  }
+  try {
+    MsgBoxText(text, "", platform::MB_ICONERROR);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+TLibraryState LibraryState() { return state; }
+bool LibraryReady() { return state == TLibraryState::Ready; }
+
+void LibraryInit() {
+  if (state != TLibraryState::Loaded) return;  // start-up runs once
+  try {
+    CopyMachineSettingsWhenMissing();
+    LoadSettingsAndObjects();
+    state = TLibraryState::Ready;
+  } catch (const std::exception& e) {
+    state = TLibraryState::Inert;
+    ShowStartupFailure(e.what());
+  } catch (...) {
+    state = TLibraryState::Inert;
+    ShowStartupFailure("Unknown error");
+  }
+}
+
+void LibraryFree() {
+  if (state == TLibraryState::Freed) return;
+  state = TLibraryState::Freed;
+  auto probe = [](int step) {
+    if (ReleaseStepProbe) ReleaseStepProbe(step);
+  };
+  try {
+    probe(1);
+    if (SpreadsheetApp != nullptr) SpreadsheetApp->Disconnect();
+    delete SpreadsheetApp;
+    SpreadsheetApp = nullptr;
+    probe(2);
+    SelectionNotifyHook = nullptr;
+    RangeFormCloseQueryHook = nullptr;
+    EditEnterHook = nullptr;
+    delete NBEvents;
+    NBEvents = nullptr;
+    probe(3);
+    OutBufIntf.reset();
+    OutBufSheet = nullptr;
+    // Nothing but unloading follows shut-down, so the last reference goes now rather than at unload.
+    SampSizeOut.reset();
+    probe(4);
+    SettingsRegistry.reset();
+    probe(5);
+    FreeLanguage();
+  } catch (const std::exception& e) {
+    AddLog("Shut-down stopped", &e);
+  } catch (...) {
+    AddLog("Shut-down stopped");
+  }
+  SaveRunLog();
+}
+
+}  // namespace numbra
