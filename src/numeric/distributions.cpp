@@ -1,0 +1,582 @@
+#include "numeric/distributions.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "numeric/float_faults.h"
+#include "numeric/reliability.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
+
+// The iterations below stop when their value no longer changes as a double; these caps only guard against
+// arguments for which that never happens.
+constexpr int kMaxFractionSteps = 1000000;
+constexpr int kMaxQuantileSteps = 1000000;
+constexpr int kMaxBisectionSteps = 5000;
+
+[[noreturn]] void NoConvergence(const char* what) {
+  throw EMathError(std::string(what) + " did not converge");
+}
+
+// The elementary functions of the beta and gamma routines return doubles. The logarithm of zero is a division
+// by zero and that of a negative number, like the root of one, an invalid operation.
+double DAbs(Extended x) { return static_cast<double>(std::fabs(x)); }
+
+double DLn(Extended x) {
+  if (x == 0) throw EMathError(kZeroDivideMessage);
+  if (x < 0) throw EMathError(kInvalidOpMessage);
+  return static_cast<double>(std::log(x));
+}
+
+double DExp(Extended x) { return static_cast<double>(std::exp(x)); }
+
+double DSqrt(Extended x) {
+  if (x < 0) throw EMathError(kInvalidOpMessage);
+  return static_cast<double>(std::sqrt(x));
+}
+
+double DPower(Extended base, Extended exponent) { return static_cast<double>(std::pow(base, exponent)); }
+
+Extended Divide(Extended a, Extended b) {
+  if (b == 0) throw EMathError(a == 0 ? kInvalidOpMessage : kZeroDivideMessage);
+  return a / b;
+}
+
+// Runs f with the floating-fault flags watched: an invalid operation, a division by zero or an overflow inside
+// raises EMathError.
+template <class F>
+Extended Guarded(F&& f) {
+  FloatFaultScope scope;
+  Extended value = f();
+  CheckFloatFaults();
+  return value;
+}
+
+template <class... T>
+bool AnyNaN(T... values) {
+  return (std::isnan(static_cast<Extended>(values)) || ...);
+}
+
+// Continued fraction of the regularised incomplete beta, 1/(1 + d1/(1 + d2/(1 + ...))), by the forward
+// recurrences of numerators and denominators, renormalised by the latest denominator at every step.
+Extended BetaCF(Extended a, Extended b, Extended x, Extended lnBeta) {
+  // Convergents A/B; (prevA, prevB) is the one before. After the leading 1/(1 + ...) the value is 1.
+  Extended prevA = 0, prevB = 1, A = 1, B = 1;
+  Extended value = 1;
+  for (int m = 0;; ++m) {
+    if (m >= kMaxFractionSteps) NoConvergence("Incomplete beta fraction");
+    const Extended em = m;
+    // Odd term d(2m+1), then the even term d(2m+2).
+    Extended d = -(a + em) * (a + b + em) * x / ((a + 2 * em) * (a + 2 * em + 1));
+    Extended nextA = A + d * prevA;
+    Extended nextB = B + d * prevB;
+    prevA = A;
+    prevB = B;
+    A = nextA;
+    B = nextB;
+    d = (em + 1) * (b - em - 1) * x / ((a + 2 * em + 1) * (a + 2 * em + 2));
+    nextA = A + d * prevA;
+    nextB = B + d * prevB;
+    prevA = A;
+    prevB = B;
+    A = nextA;
+    B = nextB;
+    // Renormalise so that B = 1 and A is the current approximant.
+    prevA /= B;
+    prevB /= B;
+    A /= B;
+    B = 1;
+    const Extended previous = value;
+    value = A;
+    if (DAbs(value) == DAbs(previous)) break;
+    // A change far below double resolution ends the iteration too (two long doubles straddling a rounding
+    // boundary would otherwise alternate for ever).
+    if (std::fabs(value - previous) <= 4 * std::numeric_limits<Extended>::epsilon() * std::fabs(value)) break;
+  }
+  return DExp(b * DLn(1 - x) + a * DLn(x) - lnBeta) * value / a;
+}
+
+// Bisection of a distribution function F on [lo, hi] for the probability p, to full double resolution.
+template <class F>
+Extended Bisect(F&& cdf, double lo, double hi, Extended p) {
+  double mid = 0.5 * (lo + hi);
+  for (int step = 0;; ++step) {
+    if (step >= kMaxBisectionSteps) NoConvergence("Quantile bisection");
+    const Extended value = cdf(mid);
+    if (value == p) return mid;
+    if (p > value) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+    const double next = 0.5 * (lo + hi);
+    if (next == lo || next == hi) return next;
+    mid = next;
+  }
+}
+
+Extended BetaCDFRaw(const TBetaDist& dist, Extended x) {
+  if (x <= 0) return 0;
+  if (x >= 1) return 1;
+  const Extended a = dist.A, b = dist.B;
+  if (x < (a + 1) / (a + b + 2)) return BetaCF(a, b, x, dist.LnBeta);
+  return 1 - BetaCF(b, a, 1 - x, dist.LnBeta);
+}
+
+Extended GammaCDFRaw(const TGammaDist& dist, Extended x) {
+  const Extended y = static_cast<Extended>(dist.Scale) * x;
+  if (y <= 0) return 0;
+  if (std::isinf(y)) return 1;
+  const Extended a = dist.Shape;
+  const double factor = DExp(a * DLn(y) - y - dist.LnGammaShape);
+  if (y < a + 1) {
+    // Series: sum over k of y^k / (a (a + 1) ... (a + k)).
+    Extended term = 1 / a;
+    Extended sum = term;
+    Extended ap = a;
+    for (int k = 1;; ++k) {
+      if (k >= kMaxFractionSteps) NoConvergence("Incomplete gamma series");
+      ap += 1;
+      term *= y / ap;
+      const Extended previous = sum;
+      sum += term;
+      if (DAbs(sum) == DAbs(previous)) break;
+    }
+    return sum * factor;
+  }
+  // Legendre's continued fraction for the upper tail Q(a, y).
+  Extended a0 = 1, a1 = y, b0 = 0, b1 = 1, fac = 1;
+  Extended g = 0, previous = 0;
+  for (int n = 1;; ++n) {
+    if (n >= kMaxFractionSteps) NoConvergence("Incomplete gamma fraction");
+    const Extended an = n;
+    const Extended ana = an - a;
+    a0 = (a1 + a0 * ana) * fac;
+    b0 = (b1 + b0 * ana) * fac;
+    const Extended anf = an * fac;
+    a1 = y * a0 + anf * a1;
+    b1 = y * b0 + anf * b1;
+    if (a1 != 0) {
+      fac = 1 / a1;
+      g = b1 * fac;
+      if (DAbs(g) == DAbs(previous)) break;
+      if (std::fabs(g - previous) <= 4 * std::numeric_limits<Extended>::epsilon() * std::fabs(g)) break;
+      previous = g;
+    }
+  }
+  return 1 - g * factor;
+}
+
+Extended BetaQuantileRaw(const TBetaDist& dist, Extended p) {
+  if (p == 0 || p == 1) return p;
+  return Bisect([&](double x) { return BetaCDFRaw(dist, x); }, 0.0, 1.0, p);
+}
+
+Extended GammaQuantileRaw(const TGammaDist& dist, Extended p) {
+  if (p == 0) return 0;
+  const double step = dist.Shape / 2;
+  double lo = 0;
+  double x = step;
+  for (int n = 0; GammaCDFRaw(dist, x) < p; ++n) {
+    if (n >= kMaxQuantileSteps) NoConvergence("Gamma quantile search");
+    lo = x;
+    x += step;
+  }
+  return Bisect([&](double t) { return GammaCDFRaw(dist, t); }, lo, x, p);
+}
+
+Extended LnGammaRaw(Extended x) {
+  if (x == 1 || x == 2) return 0;
+  Extended correction = 0;
+  while (x < 7) {
+    if (x == 0) throw EMathError(kZeroDivideMessage);
+    if (x < 0) throw EMathError(kInvalidOpMessage);
+    correction += std::log(x);
+    x += 1;
+  }
+  Extended f = (x - 0.5L) * std::log(x) - x + 0.9189385332046728L;
+  const Extended x2 = x * x;
+  Extended power = x;  // x^(2k-1)
+  for (const Extended c : StirlingCoefficients) {
+    const Extended next = f + c / power;
+    if (next == f) break;
+    f = next;
+    power *= x2;
+  }
+  return f - correction;
+}
+
+TBetaDist InitBetaDistRaw(Extended A, Extended B) {
+  TBetaDist d;
+  d.A = static_cast<double>(A);
+  d.B = static_cast<double>(B);
+  d.LnBeta = static_cast<double>(LnGammaRaw(A) + LnGammaRaw(B) - LnGammaRaw(A + B));
+  return d;
+}
+
+TGammaDist InitGammaDistRaw(Extended Shape, Extended Scale) {
+  TGammaDist d;
+  d.Shape = static_cast<double>(Shape);
+  d.Scale = static_cast<double>(Scale);
+  d.LnGammaShape = static_cast<double>(LnGammaRaw(Shape));
+  return d;
+}
+
+Extended TQuantileRaw(Extended p, Extended df) {
+  if (p == 0.5L) return 0;
+  const TBetaDist dist = InitBetaDistRaw(0.5L, df / 2);
+  const Extended e = BetaQuantileRaw(dist, std::fabs(1 - 2 * p));
+  const Extended t = DSqrt(Divide(df * e, 1 - e));
+  return p >= 0.5L ? t : -t;
+}
+
+// Tail area of the standard normal (Hill): the upper tail when `upper`, else the lower one.
+Extended AlNormRaw(Extended x, bool upper) {
+  constexpr Extended ltone = 7, utzero = 18.66L, con = 1.28L;
+  constexpr Extended p = 0.398942280444L, q = 0.39990348504L, r = 0.398942280385L;
+  constexpr Extended a1 = 5.75885480458L, a2 = 2.62433121679L, a3 = 5.92885724438L;
+  constexpr Extended b1 = -29.8213557807L, b2 = 48.6959930692L;
+  constexpr Extended c1 = -3.8052e-8L, c2 = 3.98064794e-4L, c3 = -0.151679116635L, c4 = 4.8385912808L,
+                     c5 = 0.742380924027L, c6 = 3.99019417011L;
+  constexpr Extended d1 = 1.00000615302L, d2 = 1.98615381364L, d3 = 5.29330324926L, d4 = -15.1508972451L,
+                     d5 = 30.789933034L;
+  bool up = upper;
+  Extended z = x;
+  if (z < 0) {
+    up = !up;
+    z = -z;
+  }
+  Extended value;
+  if (z > ltone && (!up || z > utzero)) {
+    value = 0;
+  } else {
+    const Extended y = 0.5L * z * z;
+    if (z <= con) {
+      value = 0.5L - z * (p - q * y / (y + a1 + b1 / (y + a2 + b2 / (y + a3))));
+    } else {
+      value = r * std::exp(-y) /
+              (z + c1 + d1 / (z + c2 + d2 / (z + c3 + d3 / (z + c4 + d4 / (z + c5 + d5 / (z + c6))))));
+    }
+  }
+  return up ? value : 1 - value;
+}
+
+Extended PowerOfRaw(Extended e, Extended b) {
+  if (e == 0) return 1;
+  if (e < 0) return 1 / PowerOfRaw(-e, b);
+  if (b == 0) return 0;
+  if (b < 0) throw EMathError(kInvalidOpMessage);
+  return std::exp(e * std::log(b));
+}
+
+// Probability that the studentized range of r means with v degrees of freedom is below q (Lund and Lund),
+// integrating over the normal tail areas.
+Extended PrTRngRaw(Extended q, Extended v, Extended r, std::int32_t& ifault) {
+  constexpr Extended pcutj = 0.00003L, pcutk = 0.0001L, step = 0.45L, vmax = 120;
+  constexpr Extended cv1 = 0.193064705L, cv2 = 0.293525326L, cvmax = 0.39894228L;
+  constexpr Extended cv[4] = {0.318309886L, -0.00268132716L, 0.00347222222L, 0.0833333333L};
+  constexpr int jmin = 3, jmax = 13, kmin = 7, kmax = 15;
+  constexpr int kNodes = 30;
+
+  Extended prob = 0;
+  ifault = 0;
+  if (v < 1 || r < 2) ifault = 1;
+  if (q <= 0 || ifault == 1) return prob;
+
+  const Extended g = step * PowerOfRaw(-0.2L, r);
+  const Extended gmid = 0.5L * std::log(r);
+  const Extended r1 = r - 1;
+  Extended c = std::log(r * g * cvmax);
+  Extended h = 0;
+  if (v <= vmax) {
+    h = step * PowerOfRaw(-0.5L, v);
+    const Extended v2 = v * 0.5L;
+    if (v == 1) {
+      c = cv1;
+    } else if (v == 2) {
+      c = cv2;
+    } else {
+      c = std::sqrt(v2) * cv[0] / (1 + ((cv[1] / v2 + cv[2]) / v2 + cv[3]) / v2);
+    }
+    c = std::log(c * r * g * h);
+  }
+
+  // qw and vw cache the transformed nodes: indices 0..jmax-1 for the positive half, jmax..2jmax-1 for the
+  // negative one; a negative qw marks a node not yet computed.
+  Extended qw[kNodes];
+  Extended vw[kNodes];
+  for (int i = 0; i < kNodes; ++i) {
+    qw[i] = -1;
+    vw[i] = 0;
+  }
+  Extended gstep = g;
+  Extended pk1 = 1, pk2 = 1;
+  for (int k = 1; k <= kmax; ++k) {
+    gstep -= g;
+    do {
+      gstep = -gstep;
+      const Extended gk = gmid + gstep;
+      Extended pk = 0;
+      if (!(pk2 <= pcutk && k > kmin)) {
+        const Extended w0 = c - gk * gk * 0.5L;
+        const Extended pz = AlNormRaw(gk, true);
+        Extended x = AlNormRaw(gk - q, true) - pz;
+        if (x > 0) pk = std::exp(w0 + r1 * std::log(x));
+        if (v <= vmax) {
+          for (int jump = 0;; jump += jmax) {
+            for (int j = 1; j <= jmax; ++j) {
+              const int jj = j + jump - 1;
+              if (!(qw[jj] > 0)) {
+                const Extended hj = h * j;
+                if (j < jmax) qw[jj + 1] = -1;
+                const Extended ehj = std::exp(hj);
+                qw[jj] = q * ehj;
+                vw[jj] = v * (hj + 0.5L - ehj * ehj * 0.5L);
+              }
+              Extended pj = 0;
+              x = AlNormRaw(gk - qw[jj], true) - pz;
+              if (x > 0) pj = std::exp(w0 + vw[jj] + r1 * std::log(x));
+              pk += pj;
+              if (pj > pcutj) continue;
+              if (jj + 1 > jmin || k > kmin) break;
+            }
+            h = -h;
+            if (!(h < 0)) break;
+          }
+        }
+      }
+      prob += pk;
+      if (k > kmin && pk <= pcutk && pk1 <= pcutk) return prob;
+      pk2 = pk1;
+      pk1 = pk;
+    } while (gstep > 0);
+  }
+  return prob;
+}
+
+std::string FormatFixed2(Extended x) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(x));
+  return buffer;
+}
+
+}  // namespace
+
+// B(2k) / (2k (2k - 1)) with the Bernoulli numbers B(2) .. B(40).
+const std::array<Extended, 20> StirlingCoefficients = {
+    1.0L / 6 / (2 * 1),
+    -1.0L / 30 / (4 * 3),
+    1.0L / 42 / (6 * 5),
+    -1.0L / 30 / (8 * 7),
+    5.0L / 66 / (10 * 9),
+    -691.0L / 2730 / (12 * 11),
+    7.0L / 6 / (14 * 13),
+    -3617.0L / 510 / (16 * 15),
+    43867.0L / 798 / (18 * 17),
+    -174611.0L / 330 / (20 * 19),
+    854513.0L / 138 / (22 * 21),
+    -236364091.0L / 2730 / (24 * 23),
+    8553103.0L / 6 / (26 * 25),
+    -23749461029.0L / 870 / (28 * 27),
+    8615841276005.0L / 14322 / (30 * 29),
+    -7709321041217.0L / 510 / (32 * 31),
+    2577687858367.0L / 6 / (34 * 33),
+    -26315271553053477373.0L / 1919190 / (36 * 35),
+    2929993913841559.0L / 6 / (38 * 37),
+    -261082718496449122051.0L / 13530 / (40 * 39),
+};
+
+Extended NormalCDF(Extended x) {
+  if (AnyNaN(x)) return kNaN;
+  return Guarded([&] {
+    const Extended a = GammaCDFRaw(InitGammaDistRaw(0.5L, 1), x * x / 2) / 2;
+    return x >= 0 ? 0.5L + a : 0.5L - a;
+  });
+}
+
+Extended NormalTwoTailP(Extended x) {
+  if (AnyNaN(x)) return kNaN;
+  return Guarded([&]() -> Extended {
+    constexpr Extended d1 = 0.04986735L, d2 = 0.02114101L, d3 = 0.00327763L, d4 = 0.0000380036L,
+                       d5 = 0.0000488906L, d6 = 0.000005383L;
+    const Extended y = std::fabs(x);
+    Extended s = 1 + y * (d1 + y * (d2 + y * (d3 + y * (d4 + y * (d5 + y * d6)))));
+    for (int i = 0; i < 4; ++i) s *= s;  // s^16
+    if (std::isinf(s)) {
+      // Far out in the tail the power exceeds the extended range: the probability is 0.
+      ClearFloatFaults();
+      return 0;
+    }
+    return 1 / s;
+  });
+}
+
+Extended NormalQuantile(Extended p) {
+  if (AnyNaN(p)) return kNaN;
+  return Guarded([&]() -> Extended {
+    constexpr Extended p0 = -0.322232431088L, p1 = -1, p2 = -0.342242088547L, p3 = -0.0204231210245L,
+                       p4 = -0.0000453642210148L;
+    constexpr Extended q0 = 0.099348462606L, q1 = 0.588581570495L, q2 = 0.531103462366L, q3 = 0.10353775285L,
+                       q4 = 0.0038560700634L;
+    const Extended q = p > 0.5L ? 1 - p : p;
+    if (q == 0.5L) return 0;
+    const Extended y = DSqrt(DLn(Divide(1, q * q)));
+    const Extended z = y + ((((p4 * y + p3) * y + p2) * y + p1) * y + p0) /
+                               ((((q4 * y + q3) * y + q2) * y + q1) * y + q0);
+    return p < 0.5L ? -z : z;
+  });
+}
+
+Extended TCDF(Extended t, Extended df) {
+  if (AnyNaN(t, df)) return kNaN;
+  if (t == 0) return 0.5L;
+  return Guarded([&] {
+    const TBetaDist dist = InitBetaDistRaw(df / 2, 0.5L);
+    const Extended h = BetaCDFRaw(dist, df / (df + t * t)) / 2;
+    return t > 0 ? 1 - h : h;
+  });
+}
+
+Extended TTwoTailP(Extended t, Extended df) {
+  if (AnyNaN(t, df)) return kNaN;
+  return 2 - 2 * TCDF(t, df);
+}
+
+Extended TQuantile(Extended p, Extended df) {
+  if (AnyNaN(p, df)) return kNaN;
+  return Guarded([&] { return TQuantileRaw(p, df); });
+}
+
+Extended TCritical(std::int32_t df, Extended alpha) {
+  if (AnyNaN(alpha)) return kNaN;
+  if (std::fabs(alpha + 1) < 1e-7L) alpha = GlobalSignificanceLevel();
+  return TQuantile(1 - alpha / 2, df);
+}
+
+Extended FDistCDF(Extended F, Extended dfDen, Extended dfNum) {
+  if (AnyNaN(F, dfDen, dfNum)) return kNaN;
+  return Guarded([&] {
+    const TBetaDist dist = InitBetaDistRaw(dfDen / 2, dfNum / 2);
+    return 1 - BetaCDFRaw(dist, dfDen / (dfDen + dfNum * F));
+  });
+}
+
+Extended FQuantile(Extended p, Extended dfDen, Extended dfNum) {
+  if (AnyNaN(p, dfDen, dfNum)) return kNaN;
+  return Guarded([&] {
+    const TBetaDist dist = InitBetaDistRaw(dfNum / 2, dfDen / 2);
+    const Extended e = BetaQuantileRaw(dist, p);
+    return Divide(dfDen * e, dfNum * (1 - e));
+  });
+}
+
+Extended ChiSquareCDF(Extended x, Extended df) {
+  if (AnyNaN(x, df)) return kNaN;
+  return Guarded([&] { return GammaCDFRaw(InitGammaDistRaw(df / 2, 1), x / 2); });
+}
+
+Extended StudentizedRangeP(Extended q, Extended df, Extended r) {
+  if (AnyNaN(q, df, r)) return kNaN;
+  std::int32_t ifault = 0;
+  const Extended p = PrTRng(q, df, r, ifault);
+  if (ifault != 0) {
+    // The two characters backslash and t separate the text from the arguments, as the message has them.
+    throw EMathError("Student Q calculation failed.\\tQ=" + FormatFixed2(q) + ";MSdf=" + FormatFixed2(df) +
+                     ";Mean=" + FormatFixed2(r));
+  }
+  return 1 - p;
+}
+
+Extended PrTRng(Extended q, Extended df, Extended r, std::int32_t& ifault) {
+  ifault = 0;
+  if (AnyNaN(q, df, r)) return kNaN;
+  return Guarded([&] { return PrTRngRaw(q, df, r, ifault); });
+}
+
+Extended AlNorm(Extended x, bool upper) {
+  if (AnyNaN(x)) return kNaN;
+  return Guarded([&] { return AlNormRaw(x, upper); });
+}
+
+Extended PowerOf(Extended e, Extended b) {
+  if (AnyNaN(e, b)) return kNaN;
+  return Guarded([&] { return PowerOfRaw(e, b); });
+}
+
+Extended LnGamma(Extended x) {
+  if (AnyNaN(x)) return kNaN;
+  return Guarded([&] { return LnGammaRaw(x); });
+}
+
+TBetaDist InitBetaDist(Extended A, Extended B) {
+  if (AnyNaN(A, B)) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return TBetaDist{nan, nan, nan};
+  }
+  FloatFaultScope scope;
+  const TBetaDist d = InitBetaDistRaw(A, B);
+  CheckFloatFaults();
+  return d;
+}
+
+Extended BetaCDF(const TBetaDist& dist, Extended x) {
+  if (AnyNaN(x, dist.A, dist.B, dist.LnBeta)) return kNaN;
+  return Guarded([&] { return BetaCDFRaw(dist, x); });
+}
+
+Extended BetaQuantile(const TBetaDist& dist, Extended p) {
+  if (AnyNaN(p, dist.A, dist.B, dist.LnBeta)) return kNaN;
+  return Guarded([&] { return BetaQuantileRaw(dist, p); });
+}
+
+TGammaDist InitGammaDist(Extended Shape, Extended Scale) {
+  if (AnyNaN(Shape, Scale)) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return TGammaDist{nan, nan, nan};
+  }
+  FloatFaultScope scope;
+  const TGammaDist d = InitGammaDistRaw(Shape, Scale);
+  CheckFloatFaults();
+  return d;
+}
+
+Extended GammaCDF(const TGammaDist& dist, Extended x) {
+  if (AnyNaN(x, dist.Shape, dist.Scale, dist.LnGammaShape)) return kNaN;
+  return Guarded([&] { return GammaCDFRaw(dist, x); });
+}
+
+Extended GammaQuantile(const TGammaDist& dist, Extended p) {
+  if (AnyNaN(p, dist.Shape, dist.Scale, dist.LnGammaShape)) return kNaN;
+  return Guarded([&] { return GammaQuantileRaw(dist, p); });
+}
+
+Extended GammaCDFAt(Extended x, Extended Scale, Extended Shape) {
+  if (AnyNaN(x, Scale, Shape)) return kNaN;
+  return Guarded([&] { return GammaCDFRaw(InitGammaDistRaw(Shape, Scale), x); });
+}
+
+Extended GammaQuantileAt(Extended p, Extended Scale, Extended Shape) {
+  if (AnyNaN(p, Scale, Shape)) return kNaN;
+  return Guarded([&] { return GammaQuantileRaw(InitGammaDistRaw(Shape, Scale), p); });
+}
+
+Extended WeibullCDF(Extended Shape, Extended Scale, Extended x) {
+  if (AnyNaN(Shape, Scale, x)) return kNaN;
+  return Guarded([&] { return 1 - static_cast<Extended>(DExp(-DPower(Divide(x, Scale), Shape))); });
+}
+
+Extended WeibullQuantile(Extended Shape, Extended Scale, Extended p) {
+  if (AnyNaN(Shape, Scale, p)) return kNaN;
+  return Guarded([&]() -> Extended {
+    if (p == 0) return 0;
+    return Scale * DPower(-DLn(1 - p), Divide(1, Shape));
+  });
+}
+
+}  // namespace numbra

@@ -1,0 +1,749 @@
+#include "numeric/special_functions.h"
+
+#include <cmath>
+#include <limits>
+
+#include "numeric/float_faults.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr double kMachEp = 1.11022302462515654042e-16;  // rounding unit 2^-53
+constexpr double kMaxLog = 709.782712893383996843;       // largest argument of exp
+constexpr double kMinLog = -708.396418532264106224;      // smallest argument of exp
+constexpr double kMaxGam = 171.624376956302725;          // gamma overflows above this
+constexpr double kBig = 4.503599627370496e15;            // 2^52, rescaling of the continued fractions
+constexpr double kBigInv = 2.22044604925031308085e-16;   // 2^-52
+constexpr double kSqrt2Pi = 2.50662827463100050242;
+constexpr double kEuler = 0.5772156649015329;
+constexpr double kPi = 3.1415926535897932385;
+constexpr double kExpMinus2 = 0.1353352832366126919;
+constexpr double kMaxStirling = 143.01608;
+constexpr double kMaxLnGam = 2.556348e305;
+constexpr double kMaxNum = std::numeric_limits<double>::max();
+constexpr double kLnSqrt2Pi = 0.91893853320467274175;
+constexpr double kLnPi = 1.14472988584940017414;
+
+const char* const kGammaName = "gamma";
+const char* const kLnGamName = "LnGam";
+const char* const kIncbetName = "incbet";
+const char* const kIncbiName = "incbi";
+const char* const kNdtriName = "ndtri";
+const char* const kBdtriName = "bdtri";
+
+double gammaSign = 1;
+
+// c[0] x^N + c[1] x^(N-1) + ... + c[N] (N + 1 coefficients).
+double EvalPoly(const double* c, int N, double x) {
+  double r = c[0];
+  for (int i = 1; i <= N; ++i) r = r * x + c[i];
+  return r;
+}
+
+// x^(N+1) + c[0] x^N + ... + c[N] (leading coefficient 1, N + 1 coefficients given).
+double EvalPoly1(const double* c, int N, double x) {
+  double r = x + c[0];
+  for (int i = 1; i <= N; ++i) r = r * x + c[i];
+  return r;
+}
+
+// Gamma: rational approximation on [2, 3) and Stirling's formula.
+constexpr double kGammaP[] = {1.60119522476751861407E-4, 1.19135147006586384913E-3, 1.04213797561761569935E-2,
+                              4.76367800457137231464E-2, 2.07448227648435975150E-1, 4.94214826801497100753E-1,
+                              9.99999999999999996796E-1};
+constexpr double kGammaQ[] = {-2.31581873324120129819E-5, 5.39605580493303397842E-4, -4.45641913851797240494E-3,
+                              1.18139785222060435552E-2,  3.58236398605498653373E-2,  -2.34591795718243348568E-1,
+                              7.14304917030273074085E-2,  1.00000000000000000320E0};
+constexpr double kStirling[] = {7.87311395793093628397E-4, -2.29549961613378126380E-4, -2.68132617805781232825E-3,
+                                3.47222221605458667310E-3, 8.33333333333482257126E-2};
+
+// Log gamma: Stirling expansion (A) and the rational approximation on [2, 3) (B over C with leading 1).
+constexpr double kLnGamA[] = {8.11614167470508450300E-4, -5.95061904284301438324E-4, 7.93650340457716943945E-4,
+                              -2.77777777730099687205E-3, 8.33333333333331927722E-2};
+constexpr double kLnGamB[] = {-1.37825152569120859100E3, -3.88016315134637840924E4, -3.31612992738871184744E5,
+                              -1.16237097492762307383E6, -1.72173700820839662146E6, -8.53555664245765465627E5};
+constexpr double kLnGamC[] = {-3.51815701436523470549E2, -1.70642106651881159223E4, -2.20528590553854454839E5,
+                              -1.13933444367982507207E6, -2.53252307177582951285E6, -2.01889141433532773231E6};
+
+// Inverse normal: |y - 0.5| <= 3/8, then z = sqrt(-2 ln y) in [2, 8) and [8, 64).
+constexpr double kNdtriP0[] = {-5.99633501014107895267E1, 9.80010754185999661536E1, -5.66762857469070293439E1,
+                               1.39312609387279679503E1, -1.23916583867381258016E0};
+constexpr double kNdtriQ0[] = {1.95448858338141759834E0,  4.67627912898881538453E0, 8.63602421390890590575E1,
+                               -2.25462687854119370527E2, 2.00260212380060660359E2, -8.20372256168333339912E1,
+                               1.59056225126211695515E1,  -1.18331621121330003142E0};
+constexpr double kNdtriP1[] = {4.05544892305962419923E0,   3.15251094599893866154E1,  5.71628192246421288162E1,
+                               4.40805073893200834700E1,   1.46849561928858024014E1,  2.18663306850790267539E0,
+                               -1.40256079171354495875E-1, -3.50424626827848203418E-2, -8.57456785154685413611E-4};
+constexpr double kNdtriQ1[] = {1.57799883256466749731E1,   4.53907635128879210584E1,  4.13172038254672030440E1,
+                               1.50425385692907503408E1,   2.50464946208309415979E0,  -1.42182922854787788574E-1,
+                               -3.80806407691578277194E-2, -9.33259480895457427372E-4};
+constexpr double kNdtriP2[] = {3.23774891776946035970E0,  6.91522889068984211695E0,  3.93881025292474443415E0,
+                               1.33303460815807542389E0,  2.01485389549179081538E-1, 1.23716634817820021358E-2,
+                               3.01581553508235416007E-4, 2.65806974686737550832E-6, 6.23974539184983293730E-9};
+constexpr double kNdtriQ2[] = {6.02427039364742014255E0,  3.67983563856160859403E0,  1.37702099489081330271E0,
+                               2.16236993594496635890E-1, 1.34204006088543189037E-2, 3.28014464682127739104E-4,
+                               2.89247864745380683936E-6, 6.79019408009981274425E-9};
+
+// ln(1 + x) = x - x^2/2 + x^3 LP(x)/LQ(x) on [1/sqrt 2 - 1, sqrt 2 - 1].
+constexpr double kLogP[] = {4.5270000862445199635215E-5, 4.9854102823193375972212E-1, 6.5787325942061044846969E0,
+                            2.9911919328553073277375E1,  6.0949667980987787057556E1,  5.7112963590585538103336E1,
+                            2.0039553499201281259648E1};
+constexpr double kLogQ[] = {1.5062909083469192043167E1, 8.3047565967967209469434E1, 2.2176239823732856465394E2,
+                            3.0909872225312059774938E2, 2.1642788614495947685003E2, 6.0118660497603843919306E1};
+
+// exp(x) = 1 + 2x EP(x^2)/(EQ(x^2) - x EP(x^2)) on [-0.5, 0.5].
+constexpr double kExpP[] = {1.2617719307481059087798E-4, 3.0299440770744196129956E-2, 9.9999999999999999991025E-1};
+constexpr double kExpQ[] = {3.0019850513866445504159E-6, 2.5244834034968410419224E-3, 2.2726554820815502876593E-1,
+                            2.0000000000000000000897E0};
+
+// Runs f with the floating-fault flags watched, so an unchecked invalid operation, division by zero or overflow
+// surfaces as EMathError.
+template <class F>
+double Guarded(F&& f) {
+  FloatFaultScope scope;
+  const double value = f();
+  CheckFloatFaults();
+  return value;
+}
+
+double StirlingGamma(double x) {
+  double w = 1.0 / x;
+  w = 1.0 + w * EvalPoly(kStirling, 4, w);
+  double y = std::exp(x);
+  if (x > kMaxStirling) {
+    // Halve the power so that it does not overflow on its way.
+    const double v = std::pow(x, 0.5 * x - 0.25);
+    y = v * (v / y);
+  } else {
+    y = std::pow(x, x - 0.5) / y;
+  }
+  return kSqrt2Pi * y * w;
+}
+
+double GammaRaw(double x) {
+  gammaSign = 1;
+  const double q = std::fabs(x);
+  if (q > 33.0) {
+    if (x < 0.0) {
+      double p = std::floor(q);
+      if (p == q) RaiseFuncLibError(kFuncLibOverflow, kGammaName);
+      const double i = p;
+      if (std::fmod(i, 2.0) == 0) gammaSign = -1;
+      double z = q - p;
+      if (z > 0.5) {
+        p += 1.0;
+        z = q - p;
+      }
+      z = q * std::sin(kPi * z);
+      if (z == 0.0) RaiseFuncLibError(kFuncLibOverflow, kGammaName);
+      z = std::fabs(z);
+      z = kPi / (z * StirlingGamma(q));
+      return gammaSign * z;
+    }
+    return StirlingGamma(x);
+  }
+  double z = 1.0;
+  while (x >= 3.0) {
+    x -= 1.0;
+    z *= x;
+  }
+  bool small = false;
+  while (x < 0.0) {
+    if (x > -1.0e-9) {
+      small = true;
+      break;
+    }
+    z /= x;
+    x += 1.0;
+  }
+  while (!small && x < 2.0) {
+    if (x < 1.0e-9) {
+      small = true;
+      break;
+    }
+    z /= x;
+    x += 1.0;
+  }
+  if (small) {
+    if (x == 0.0) RaiseFuncLibError(kFuncLibSingularity, kGammaName);
+    return z / ((1.0 + kEuler * x) * x);
+  }
+  if (x == 2.0) return z;
+  x -= 2.0;
+  return z * EvalPoly(kGammaP, 6, x) / EvalPoly(kGammaQ, 7, x);
+}
+
+double LnGamRaw(double x) {
+  gammaSign = 1;
+  if (x < -34.0) {
+    // Reflection: ln |Gamma(x)| = ln pi - ln |q sin(pi z)| - ln Gamma(q) with q = -x; the poles are singular.
+    const double q = -x;
+    const double w = LnGamRaw(q);
+    double p = std::floor(q);
+    if (p == q) RaiseFuncLibError(kFuncLibSingularity, kLnGamName);
+    gammaSign = std::fmod(p, 2.0) == 0 ? -1 : 1;
+    double z = q - p;
+    if (z > 0.5) {
+      p += 1.0;
+      z = p - q;
+    }
+    z = q * std::sin(kPi * z);
+    if (z == 0.0) RaiseFuncLibError(kFuncLibSingularity, kLnGamName);
+    return kLnPi - std::log(z) - w;
+  }
+  if (x < 13.0) {
+    double z = 1.0;
+    double p = 0.0;
+    double u = x;
+    while (u >= 3.0) {
+      p -= 1.0;
+      u = x + p;
+      z *= u;
+    }
+    while (u < 2.0) {
+      if (u == 0.0) RaiseFuncLibError(kFuncLibSingularity, kLnGamName);
+      z /= u;
+      p += 1.0;
+      u = x + p;
+    }
+    if (z < 0.0) {
+      gammaSign = -1;
+      z = -z;
+    } else {
+      gammaSign = 1;
+    }
+    if (u == 2.0) return std::log(z);
+    p -= 2.0;
+    x = x + p;
+    p = x * EvalPoly(kLnGamB, 5, x) / EvalPoly1(kLnGamC, 5, x);
+    return std::log(z) + p;
+  }
+  if (x > kMaxLnGam) return gammaSign * kMaxNum;
+  double q = (x - 0.5) * std::log(x) - x + kLnSqrt2Pi;
+  if (x > 1.0e8) return q;
+  const double p = 1.0 / (x * x);
+  if (x >= 1000.0) {
+    q += ((7.9365079365079365079365e-4 * p - 2.7777777777777777777778e-3) * p + 0.0833333333333333333333) / x;
+  } else {
+    q += EvalPoly(kLnGamA, 4, p) / x;
+  }
+  return q;
+}
+
+// Continued fraction of the incomplete beta integral, first form.
+double IncBetaCF(double a, double b, double x) {
+  double k1 = a, k2 = a + b, k3 = a, k4 = a + 1.0, k5 = 1.0, k6 = b - 1.0, k7 = k4, k8 = a + 2.0;
+  double pkm2 = 0.0, qkm2 = 1.0, pkm1 = 1.0, qkm1 = 1.0;
+  double ans = 1.0, r = 1.0;
+  const double thresh = 3.0 * kMachEp;
+  for (int n = 0; n < 300; ++n) {
+    double xk = -(x * k1 * k2) / (k3 * k4);
+    double pk = pkm1 + pkm2 * xk;
+    double qk = qkm1 + qkm2 * xk;
+    pkm2 = pkm1;
+    pkm1 = pk;
+    qkm2 = qkm1;
+    qkm1 = qk;
+    xk = (x * k5 * k6) / (k7 * k8);
+    pk = pkm1 + pkm2 * xk;
+    qk = qkm1 + qkm2 * xk;
+    pkm2 = pkm1;
+    pkm1 = pk;
+    qkm2 = qkm1;
+    qkm1 = qk;
+    if (qk != 0) r = pk / qk;
+    double t;
+    if (r != 0) {
+      t = std::fabs((ans - r) / r);
+      ans = r;
+    } else {
+      t = 1.0;
+    }
+    if (t < thresh) break;
+    k1 += 1.0;
+    k2 += 1.0;
+    k3 += 2.0;
+    k4 += 2.0;
+    k5 += 1.0;
+    k6 -= 1.0;
+    k7 += 2.0;
+    k8 += 2.0;
+    if (std::fabs(qk) + std::fabs(pk) > kBig) {
+      pkm2 *= kBigInv;
+      pkm1 *= kBigInv;
+      qkm2 *= kBigInv;
+      qkm1 *= kBigInv;
+    }
+    if (std::fabs(qk) < kBigInv || std::fabs(pk) < kBigInv) {
+      pkm2 *= kBig;
+      pkm1 *= kBig;
+      qkm2 *= kBig;
+      qkm1 *= kBig;
+    }
+  }
+  return ans;
+}
+
+// Continued fraction of the incomplete beta integral, second form (in x / (1 - x)).
+double IncBetaCF2(double a, double b, double x) {
+  double k1 = a, k2 = b - 1.0, k3 = a, k4 = a + 1.0, k5 = 1.0, k6 = a + b, k7 = a + 1.0, k8 = a + 2.0;
+  double pkm2 = 0.0, qkm2 = 1.0, pkm1 = 1.0, qkm1 = 1.0;
+  const double z = x / (1.0 - x);
+  double ans = 1.0, r = 1.0;
+  const double thresh = 3.0 * kMachEp;
+  for (int n = 0; n < 300; ++n) {
+    double xk = -(z * k1 * k2) / (k3 * k4);
+    double pk = pkm1 + pkm2 * xk;
+    double qk = qkm1 + qkm2 * xk;
+    pkm2 = pkm1;
+    pkm1 = pk;
+    qkm2 = qkm1;
+    qkm1 = qk;
+    xk = (z * k5 * k6) / (k7 * k8);
+    pk = pkm1 + pkm2 * xk;
+    qk = qkm1 + qkm2 * xk;
+    pkm2 = pkm1;
+    pkm1 = pk;
+    qkm2 = qkm1;
+    qkm1 = qk;
+    if (qk != 0) r = pk / qk;
+    double t;
+    if (r != 0) {
+      t = std::fabs((ans - r) / r);
+      ans = r;
+    } else {
+      t = 1.0;
+    }
+    if (t < thresh) break;
+    k1 += 1.0;
+    k2 -= 1.0;
+    k3 += 2.0;
+    k4 += 2.0;
+    k5 += 1.0;
+    k6 += 1.0;
+    k7 += 2.0;
+    k8 += 2.0;
+    if (std::fabs(qk) + std::fabs(pk) > kBig) {
+      pkm2 *= kBigInv;
+      pkm1 *= kBigInv;
+      qkm2 *= kBigInv;
+      qkm1 *= kBigInv;
+    }
+    if (std::fabs(qk) < kBigInv || std::fabs(pk) < kBigInv) {
+      pkm2 *= kBig;
+      pkm1 *= kBig;
+      qkm2 *= kBig;
+      qkm1 *= kBig;
+    }
+  }
+  return ans;
+}
+
+// Power series of the incomplete beta integral, for small b x and x not too close to 1.
+double IncBetaSeries(double a, double b, double x) {
+  const double ai = 1.0 / a;
+  double u = (1.0 - b) * x;
+  double v = u / (a + 1.0);
+  const double t1 = v;
+  double t = u;
+  double n = 2.0;
+  double s = 0.0;
+  const double z = kMachEp * ai;
+  // The terms fall below z after a few hundred steps for every admissible argument; the cap only guards
+  // against arguments that make them stagnate.
+  for (int step = 0; std::fabs(v) > z && step < 100000; ++step) {
+    u = (n - b) * x / n;
+    t *= u;
+    v = t / (a + n);
+    s += v;
+    n += 1.0;
+  }
+  s += t1;
+  s += ai;
+  u = a * std::log(x);
+  if (a + b < kMaxGam && std::fabs(u) < kMaxLog) {
+    t = GammaRaw(a + b) / (GammaRaw(a) * GammaRaw(b));
+    s = s * t * std::pow(x, a);
+  } else {
+    t = LnGamRaw(a + b) - LnGamRaw(a) - LnGamRaw(b) + u + std::log(s);
+    s = t < kMinLog ? 0.0 : std::exp(t);
+  }
+  return s;
+}
+
+double IncBetRaw(double aa, double bb, double xx) {
+  if (aa <= 0.0 || bb <= 0.0) RaiseFuncLibError(kFuncLibDomain, kIncbetName);
+  if (xx <= 0.0 || xx >= 1.0) {
+    if (xx == 0.0) return 0.0;
+    if (xx == 1.0) return 1.0;
+    RaiseFuncLibError(kFuncLibDomain, kIncbetName);
+  }
+  if (bb * xx <= 1.0 && xx <= 0.95) return IncBetaSeries(aa, bb, xx);
+
+  double w = 1.0 - xx;
+  double a, b, xc, x;
+  bool flag = false;
+  // Exchange a and b when x lies above the mean.
+  if (xx > aa / (aa + bb)) {
+    flag = true;
+    a = bb;
+    b = aa;
+    xc = xx;
+    x = w;
+  } else {
+    a = aa;
+    b = bb;
+    xc = w;
+    x = xx;
+  }
+  double t;
+  if (flag && b * x <= 1.0 && x <= 0.95) {
+    t = IncBetaSeries(a, b, x);
+  } else {
+    double y = x * (a + b - 2.0) - (a - 1.0);
+    w = y < 0.0 ? IncBetaCF(a, b, x) : IncBetaCF2(a, b, x) / xc;
+    // Times x^a (1 - x)^b Gamma(a + b) / (a Gamma(a) Gamma(b)).
+    y = a * std::log(x);
+    t = b * std::log(xc);
+    if (a + b < kMaxGam && std::fabs(y) < kMaxLog && std::fabs(t) < kMaxLog) {
+      t = std::pow(xc, b);
+      t *= std::pow(x, a);
+      t /= a;
+      t *= w;
+      t *= GammaRaw(a + b) / (GammaRaw(a) * GammaRaw(b));
+    } else {
+      y += t + LnGamRaw(a + b) - LnGamRaw(a) - LnGamRaw(b);
+      y += std::log(w / a);
+      t = y < kMinLog ? 0.0 : std::exp(y);
+    }
+  }
+  if (flag) t = t <= kMachEp ? 1.0 - kMachEp : 1.0 - t;
+  return t;
+}
+
+double NdtriRaw(double y0) {
+  if (y0 <= 0.0 || y0 >= 1.0) RaiseFuncLibError(kFuncLibDomain, kNdtriName);
+  bool negate = true;
+  double y = y0;
+  if (y > 1.0 - kExpMinus2) {
+    y = 1.0 - y;
+    negate = false;
+  }
+  if (y > kExpMinus2) {
+    y -= 0.5;
+    const double y2 = y * y;
+    const double x = y + y * (y2 * EvalPoly(kNdtriP0, 4, y2) / EvalPoly1(kNdtriQ0, 7, y2));
+    return x * kSqrt2Pi;
+  }
+  const double u = std::sqrt(-2.0 * std::log(y));
+  const double x0 = u - std::log(u) / u;
+  const double z = 1.0 / u;
+  const double x1 = u < 8.0 ? z * EvalPoly(kNdtriP1, 8, z) / EvalPoly1(kNdtriQ1, 7, z)
+                            : z * EvalPoly(kNdtriP2, 8, z) / EvalPoly1(kNdtriQ2, 7, z);
+  const double x = x0 - x1;
+  return negate ? -x : x;
+}
+
+double IncBiRaw(double aa, double bb, double yy0) {
+  if (yy0 <= 0) return 0.0;
+  if (yy0 >= 1.0) return 1.0;
+  double x0 = 0.0, yl = 0.0, x1 = 1.0, yh = 1.0;
+  bool newtonDone = false;
+  double a, b, y0, x, y, dithresh, d, lgm, yp;
+  bool rflg;
+
+  enum class Stage { Halve, Newton, Done, Under };
+  Stage stage;
+  if (aa <= 1.0 || bb <= 1.0) {
+    dithresh = 1.0e-6;
+    rflg = false;
+    a = aa;
+    b = bb;
+    y0 = yy0;
+    x = a / (a + b);
+    y = IncBetRaw(a, b, x);
+    stage = Stage::Halve;
+  } else {
+    dithresh = 1.0e-4;
+    // Start from the normal approximation of the inverse (Abramowitz and Stegun 26.5.22).
+    yp = -NdtriRaw(yy0);
+    if (yy0 > 0.5) {
+      rflg = true;
+      a = bb;
+      b = aa;
+      y0 = 1.0 - yy0;
+      yp = -yp;
+    } else {
+      rflg = false;
+      a = aa;
+      b = bb;
+      y0 = yy0;
+    }
+    lgm = (yp * yp - 3.0) / 6.0;
+    x = 2.0 / (1.0 / (2.0 * a - 1.0) + 1.0 / (2.0 * b - 1.0));
+    d = yp * std::sqrt(x + lgm) / x -
+        (1.0 / (2.0 * b - 1.0) - 1.0 / (2.0 * a - 1.0)) * (lgm + 5.0 / 6.0 - 2.0 / (3.0 * x));
+    d = 2.0 * d;
+    if (d < kMinLog) {
+      x = 1.0;
+      stage = Stage::Under;
+    } else {
+      x = a / (a + b * std::exp(d));
+      y = IncBetRaw(a, b, x);
+      yp = (y - y0) / y0;
+      stage = std::fabs(yp) < 0.2 ? Stage::Newton : Stage::Halve;
+    }
+  }
+
+  // Interval halving and Newton steps alternate until one of them settles; each Newton round that fails
+  // tightens the halving threshold, and a second Newton round ends the search.
+  for (int round = 0; stage == Stage::Halve || stage == Stage::Newton; ++round) {
+    if (round > 1000) RaiseFuncLibError(kFuncLibPartialLoss, kIncbiName);
+    if (stage == Stage::Halve) {
+      int dir = 0;
+      double di = 0.5;
+      bool restart = false;
+      bool settled = false;
+      for (int i = 0; i < 100 && !restart && !settled; ++i) {
+        if (i != 0) {
+          x = x0 + di * (x1 - x0);
+          if (x == 1.0) x = 1.0 - kMachEp;
+          if (x == 0.0) {
+            di = 0.5;
+            x = x0 + di * (x1 - x0);
+            if (x == 0.0) {
+              stage = Stage::Under;
+              settled = true;
+              break;
+            }
+          }
+          y = IncBetRaw(a, b, x);
+          yp = (x1 - x0) / (x1 + x0);
+          if (std::fabs(yp) < dithresh) {
+            stage = Stage::Newton;
+            settled = true;
+            break;
+          }
+          yp = (y - y0) / y0;
+          if (std::fabs(yp) < dithresh) {
+            stage = Stage::Newton;
+            settled = true;
+            break;
+          }
+        }
+        if (y < y0) {
+          x0 = x;
+          yl = y;
+          if (dir < 0) {
+            dir = 0;
+            di = 0.5;
+          } else if (dir > 3) {
+            di = 1.0 - (1.0 - di) * (1.0 - di);
+          } else if (dir > 1) {
+            di = 0.5 * di + 0.5;
+          } else {
+            di = (y0 - y) / (yh - yl);
+          }
+          dir += 1;
+          if (x0 > 0.75) {
+            // Continue on the complementary integral, where the root lies nearer zero.
+            if (rflg) {
+              rflg = false;
+              a = aa;
+              b = bb;
+              y0 = yy0;
+            } else {
+              rflg = true;
+              a = bb;
+              b = aa;
+              y0 = 1.0 - yy0;
+            }
+            x = 1.0 - x;
+            y = IncBetRaw(a, b, x);
+            x0 = 0.0;
+            yl = 0.0;
+            x1 = 1.0;
+            yh = 1.0;
+            restart = true;
+          }
+        } else {
+          x1 = x;
+          if (rflg && x1 < kMachEp) {
+            x = 0.0;
+            stage = Stage::Done;
+            settled = true;
+            break;
+          }
+          yh = y;
+          if (dir > 0) {
+            dir = 0;
+            di = 0.5;
+          } else if (dir < -3) {
+            di = di * di;
+          } else if (dir < -1) {
+            di = 0.5 * di;
+          } else {
+            di = (y - y0) / (yh - yl);
+          }
+          dir -= 1;
+        }
+      }
+      if (restart) continue;
+      if (!settled) RaiseFuncLibError(kFuncLibPartialLoss, kIncbiName);
+      continue;
+    }
+
+    // Newton steps on incbet.
+    if (newtonDone) {
+      stage = Stage::Done;
+      break;
+    }
+    newtonDone = true;
+    lgm = LnGamRaw(a + b) - LnGamRaw(a) - LnGamRaw(b);
+    bool converged = false;
+    for (int i = 0; i < 8; ++i) {
+      if (i != 0) y = IncBetRaw(a, b, x);
+      if (y < yl) {
+        x = x0;
+        y = yl;
+      } else if (y > yh) {
+        x = x1;
+        y = yh;
+      } else if (y < y0) {
+        x0 = x;
+        yl = y;
+      } else {
+        x1 = x;
+        yh = y;
+      }
+      if (x == 1.0 || x == 0.0) break;
+      d = (a - 1.0) * std::log(x) + (b - 1.0) * std::log(1.0 - x) + lgm;
+      if (d < kMinLog) {
+        converged = true;
+        break;
+      }
+      if (d > kMaxLog) break;
+      d = std::exp(d);
+      d = (y - y0) / d;
+      double xt = x - d;
+      if (xt <= x0) {
+        y = (x - x0) / (x1 - x0);
+        xt = x0 + 0.5 * y * (x - x0);
+        if (xt <= 0.0) break;
+      }
+      if (xt >= x1) {
+        y = (x1 - x) / (x1 - x0);
+        xt = x1 - 0.5 * y * (x1 - x);
+        if (xt >= 1.0) break;
+      }
+      x = xt;
+      if (std::fabs(d / x) < 128.0 * kMachEp) {
+        converged = true;
+        break;
+      }
+    }
+    if (converged) {
+      stage = Stage::Done;
+      break;
+    }
+    dithresh = 256.0 * kMachEp;
+    stage = Stage::Halve;
+  }
+  if (stage == Stage::Under) RaiseFuncLibError(kFuncLibUnderflow, kIncbiName);
+  if (rflg) x = x <= kMachEp ? 1.0 - kMachEp : 1.0 - x;
+  return x;
+}
+
+double LogOnePlusRaw(double x) {
+  const double z = 1.0 + x;
+  if (z < 0.70710678118654752440 || z > 1.41421356237309504880) return std::log(z);
+  const double x2 = x * x;
+  return x + (-0.5 * x2 + x * (x2 * EvalPoly(kLogP, 6, x) / EvalPoly1(kLogQ, 5, x)));
+}
+
+double ExpMinusOneRaw(double x) {
+  if (x < -0.5 || x > 0.5) return std::exp(x) - 1.0;
+  const double xx = x * x;
+  double r = x * EvalPoly(kExpP, 2, xx);
+  r = r / (EvalPoly(kExpQ, 3, xx) - r);
+  return r + r;
+}
+
+}  // namespace
+
+std::string FuncLibErrorMessage(std::uint8_t Kind, const std::string& Name) {
+  switch (Kind) {
+    case kFuncLibDomain:
+      return "Аргумент " + Name + " вне области определения";
+    case kFuncLibSingularity:
+      return "Функция " + Name + " в точке сингулярности (разрыв)";
+    case kFuncLibOverflow:
+      return Name + " - переполнение (overflow)";
+    case kFuncLibUnderflow:
+      return Name + " - антипереполнение (underflow) ";
+    case kFuncLibTotalLoss:
+    case kFuncLibPartialLoss:
+      return Name + " - потеря точности вычислений";
+    default:
+      return "";
+  }
+}
+
+void RaiseFuncLibError(std::uint8_t Kind, const std::string& Name) {
+  throw EFuncLib(FuncLibErrorMessage(Kind, Name));
+}
+
+double GammaSign() { return gammaSign; }
+
+double GammaFn(double x) {
+  if (std::isnan(x)) return x;
+  return Guarded([&] { return GammaRaw(x); });
+}
+
+double LnGam(double x) {
+  if (std::isnan(x)) return x;
+  return Guarded([&] { return LnGamRaw(x); });
+}
+
+double incbet(double a, double b, double x) {
+  if (std::isnan(a) || std::isnan(b) || std::isnan(x)) return std::numeric_limits<double>::quiet_NaN();
+  return Guarded([&] { return IncBetRaw(a, b, x); });
+}
+
+double incbi(double a, double b, double y) {
+  if (std::isnan(a) || std::isnan(b) || std::isnan(y)) return std::numeric_limits<double>::quiet_NaN();
+  return Guarded([&] { return IncBiRaw(a, b, y); });
+}
+
+double ndtri(double y) {
+  if (std::isnan(y)) return y;
+  return Guarded([&] { return NdtriRaw(y); });
+}
+
+double bdtri(std::int32_t k, std::int32_t n, double y) {
+  if (std::isnan(y)) return y;
+  return Guarded([&] {
+    if (y < 0.0 || y > 1.0 || k < 0 || n <= k) RaiseFuncLibError(kFuncLibDomain, kBdtriName);
+    const double dn = static_cast<double>(n) - k;
+    if (k == 0) {
+      if (y > 0.8) return -ExpMinusOneRaw(LogOnePlusRaw(y - 1.0) / dn);
+      return 1.0 - std::pow(y, 1.0 / dn);
+    }
+    const double dk = static_cast<double>(k) + 1;
+    if (IncBetRaw(dn, dk, 0.5) > 0.5) return IncBiRaw(dk, dn, 1.0 - y);
+    return 1.0 - IncBiRaw(dn, dk, y);
+  });
+}
+
+double LogOnePlus(double x) {
+  if (std::isnan(x)) return x;
+  return Guarded([&] { return LogOnePlusRaw(x); });
+}
+
+double ExpMinusOne(double x) {
+  if (std::isnan(x)) return x;
+  return Guarded([&] { return ExpMinusOneRaw(x); });
+}
+
+}  // namespace numbra
