@@ -1,0 +1,317 @@
+#include "frame/report_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "frame/catalogue.h"
+#include "frame/globals.h"
+#include "platform/spreadsheet.h"
+#include "platform/text.h"
+
+namespace numbra {
+
+namespace sp = numbra::platform;
+
+namespace {
+
+// Column letters of a zero-based column index: 0 A, 25 Z, 26 AA, 701 ZZ.
+std::string ColumnLettersOf(std::int32_t index) {
+  std::string s;
+  std::int64_t n = static_cast<std::int64_t>(index) + 1;
+  while (n > 0) {
+    s.insert(s.begin(), static_cast<char>('A' + (n - 1) % 26));
+    n = (n - 1) / 26;
+  }
+  return s;
+}
+
+// "A1" address of a zero-based (column, row).
+std::string CellAddressOf(std::int32_t col, std::int32_t row) {
+  return ColumnLettersOf(col) + std::to_string(static_cast<std::int64_t>(row) + 1);
+}
+
+// The characters of a UTF-8 text, one string each (a stray byte counts as one character).
+std::vector<std::string> SplitCharacters(const std::string& s) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < s.size();) {
+    auto b = static_cast<unsigned char>(s[i]);
+    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+    if (i + len > s.size()) len = 1;
+    for (std::size_t k = 1; k < len; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
+        len = 1;
+        break;
+      }
+    out.push_back(s.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+bool IsHostColor(std::int64_t v) { return v >= 0 && v <= 0xFFFFFF; }
+
+// Restores an application setting when the writer ends early.
+class TScreenUpdatingGuard {
+ public:
+  explicit TScreenUpdatingGuard(sp::Application& app) : app_(app), saved_(app.ScreenUpdating()) {}
+  ~TScreenUpdatingGuard() {
+    if (armed_) app_.SetScreenUpdating(saved_);
+  }
+  void Release() { armed_ = false; }
+
+ private:
+  sp::Application& app_;
+  bool saved_;
+  bool armed_ = true;
+};
+
+sp::Workbook& AddReportWorkbook(sp::Application& app) {
+  const int saved = app.SheetsInNewWorkbook();
+  app.SetSheetsInNewWorkbook(1);
+  try {
+    sp::Workbook& wb = app.AddWorkbook();
+    app.SetSheetsInNewWorkbook(saved);
+    return wb;
+  } catch (...) {
+    app.SetSheetsInNewWorkbook(saved);
+    throw;
+  }
+}
+
+void WriteCells(sp::Worksheet& sheet, const TOutBufSheet& buffer, const std::string& floatFormat,
+                const std::string& missingText) {
+  for (const TBufCellRec& rec : buffer.Cells()) {
+    sp::Range cell = sheet.Cells(rec.Row + 1, rec.Col + 1);
+    const TCellValue& v = rec.Value;
+    if (v.IsFloat() || v.IsInteger()) {
+      if (v.IsFloat() && std::isnan(static_cast<float>(v.AsFloat()))) {
+        cell.SetValue(sp::Variant(missingText));
+      } else if (v.IsFloat()) {
+        cell.SetNumberFormat(floatFormat);
+        cell.SetValue(sp::Variant(v.AsFloat()));
+      } else {
+        cell.SetNumberFormat("General");
+        const std::int64_t n = v.AsInteger();
+        if (n >= std::numeric_limits<std::int32_t>::min() && n <= std::numeric_limits<std::int32_t>::max())
+          cell.SetValue(sp::Variant(static_cast<int>(n)));
+        else
+          cell.SetValue(sp::Variant(static_cast<double>(n)));
+      }
+    } else if (v.IsText()) {
+      cell.SetValue(sp::Variant(v.AsText()));
+    }
+  }
+}
+
+void ApplyFormat(sp::Worksheet& sheet, const TBufFormatRec& f) {
+  const int row = f.Row + 1;
+  const int col = f.Col + 1;
+  switch (f.Kind) {
+    case fkMerge: {
+      // A merge of one cell (or none) merges nothing.
+      if (f.Value < 2 || (f.Extra != 0 && f.Extra != 1)) return;
+      const auto last = static_cast<std::int32_t>(f.Value - 1);
+      const std::string to =
+          f.Extra == 0 ? CellAddressOf(f.Col + last, f.Row) : CellAddressOf(f.Col, f.Row + last);
+      sheet.GetRange(CellAddressOf(f.Col, f.Row) + ":" + to).Merge();
+      return;
+    }
+    case fkFont: {
+      sp::Font font = sheet.Cells(row, col).Font();
+      if (f.Extra == 0) {
+        if (f.Value & fsBold) font.SetBold(true);
+        if (f.Value & fsItalic) font.SetItalic(true);
+        if (f.Value & fsUnderline) font.SetUnderline(true);
+      } else if (f.Extra == 1) {
+        // The "no colour" and "default colour" markers leave the cell's colour as it is.
+        if (IsHostColor(f.Value)) font.SetColor(static_cast<std::int32_t>(f.Value));
+      }
+      return;
+    }
+    case fkFill:
+      if (f.Extra == 0 && IsHostColor(f.Value))
+        sheet.Cells(row, col).Interior().SetColor(static_cast<std::int32_t>(f.Value));
+      return;
+    case fkHAlign: {
+      static constexpr int kAlign[] = {sp::xlLeft, sp::xlRight, sp::xlCenter};
+      if (f.Value >= 0 && f.Value <= 2) sheet.Cells(row, col).SetHorizontalAlignment(kAlign[f.Value]);
+      return;
+    }
+    case fkVAlign: {
+      static constexpr int kAlign[] = {sp::xlTop, sp::xlBottom, sp::xlCenter};
+      if (f.Value >= 0 && f.Value <= 2) sheet.Cells(row, col).SetVerticalAlignment(kAlign[f.Value]);
+      return;
+    }
+    case fkBorder: {
+      const TBorderLine line = UnpackBorderLine(f.Value);
+      static constexpr int kSide[] = {sp::xlEdgeLeft, sp::xlEdgeTop, sp::xlEdgeRight, sp::xlEdgeBottom};
+      static constexpr int kWeight[] = {0, sp::xlThin, sp::xlMedium, sp::xlThick};
+      if (line.Weight == 0 || line.Weight > 3 || f.Extra < 0 || f.Extra > 3) return;
+      sp::Border border = sheet.Cells(row, col).Borders(kSide[f.Extra]);
+      border.SetWeight(kWeight[line.Weight]);
+      border.SetColor(static_cast<std::int32_t>(line.Color));
+      return;
+    }
+    case fkPercent:
+      try {
+        sp::Range cell = sheet.Cells(row, col);
+        const std::string nf = cell.NumberFormat();
+        // The general format takes no "%" (the host refuses it); the cell keeps it.
+        if (!sp::SameText(nf, "General") && !nf.empty()) cell.SetNumberFormat(nf + "%");
+      } catch (const std::exception&) {
+        // A cell whose format cannot take "%" keeps its format.
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+// Puts one column of chart data on the data sheet (values from row 2, NaN as empty cells, "#N/A" right under
+// the last value), names it "ChartSeries_" + k and returns the named range.
+sp::Range PutSeriesData(sp::Workbook& wb, sp::Worksheet& data, std::int32_t k, const a1d& values) {
+  const auto n = static_cast<std::int32_t>(values.size());
+  for (std::int32_t j = 0; j < n; ++j)
+    if (!std::isnan(values[j])) data.Cells(j + 2, k + 1).SetValue(sp::Variant(values[j]));
+  data.Cells(n + 2, k + 1).SetValue(sp::Variant::Error("#N/A"));
+  // An empty series still refers to one cell (its "#N/A"), never to a reversed range.
+  const std::int32_t lastRow = n > 0 ? n : 1;
+  sp::Range range = data.GetRange(CellAddressOf(k, 1) + ":" + CellAddressOf(k, lastRow));
+  wb.AddName("ChartSeries_" + std::to_string(k), range);
+  return range;
+}
+
+void ApplyAxis(sp::Axis& axis, const TChartAxis& a) {
+  if (!a.Title.empty()) axis.SetAxisTitle(a.Title);
+  if (!std::isnan(a.Min)) axis.SetMinimumScale(a.Min);
+  if (!std::isnan(a.Max)) axis.SetMaximumScale(a.Max);
+}
+
+void WriteCharts(sp::Workbook& wb, sp::Worksheet& sheet, const TOutBufSheet& buffer) {
+  sp::Worksheet& data = wb.AddWorksheet();
+  data.SetName(kChartsDataSheet);
+  data.SetVisible(sp::xlSheetHidden);
+  std::int32_t k = 0;
+  for (std::size_t i = 0; i < buffer.ChartCount(); ++i) {
+    const TBufChartRec& rec = buffer.Charts()[i];
+    sp::Chart& chart = wb.AddChart();
+    const double x1 = sheet.Cells(rec.Rect.Top + 1, rec.Rect.Left + 1).Left();
+    const double y1 = sheet.Cells(rec.Rect.Top + 1, rec.Rect.Left + 1).Top();
+    const double x2 = sheet.Cells(rec.Rect.Bottom + 1, rec.Rect.Right + 1).Left();
+    const double y2 = sheet.Cells(rec.Rect.Bottom + 1, rec.Rect.Right + 1).Top();
+    if (!rec.Title.empty()) {
+      chart.SetChartTitle(rec.Title);
+      chart.SetTitleFontSize(12);
+    }
+    chart.SetHasLegend(rec.Legend != 0);
+    ApplyAxis(chart.Axes(sp::xlValue, sp::xlPrimary), rec.ValueAxis);
+    ApplyAxis(chart.Axes(sp::xlCategory, sp::xlPrimary), rec.CategoryAxis);
+    try {
+      while (chart.SeriesCount() > 0) chart.SeriesCollection(1).Delete();
+    } catch (const std::exception&) {
+      // A default series that cannot be removed stays.
+    }
+    for (const TChartSeries& s : rec.Series) {
+      sp::Series& series = chart.NewSeries();
+      const bool scatter = s.Kind == serScatter || s.Kind == serScatter3 || s.Kind == serScatterLines;
+      if (s.Kind == serLine) {
+        series.SetChartType(sp::xlLine);
+        series.SetMarkerStyle(sp::xlMarkerStyleNone);
+        if (s.Style & kSeriesSmoothBit) series.SetSmooth(true);
+      } else if (scatter) {
+        series.SetChartType(sp::xlXYScatter);
+      } else if (s.Kind == serColumn) {
+        series.SetChartType(sp::xlColumn);
+        sp::ChartGroup& group = chart.ChartGroups(1);
+        group.overlap = 100;
+        group.gap_width = 0;
+      }
+      series.SetName(s.Name);
+      ++k;
+      series.SetValues(PutSeriesData(wb, data, k, s.Y));
+      if (scatter && !s.X.empty()) {
+        if (s.X.size() < s.Y.size())
+          throw EOutBufError("Chart series \"" + s.Name + "\" has fewer x values than y values");
+        ++k;
+        series.SetXValues(PutSeriesData(wb, data, k, s.X));
+      }
+      if (s.Kind == serScatterLines) series.SetChartType(sp::xlXYScatterLinesNoMarkers);
+    }
+    chart.Location(sp::xlLocationAsObject, sheet.Name());
+    sp::ChartObject& object = sheet.ChartObjects(static_cast<int>(i) + 1);
+    object.SetLeft(x1);
+    object.SetTop(y1);
+    object.SetWidth(x2 - x1);
+    object.SetHeight(y2 - y1);
+  }
+}
+
+}  // namespace
+
+std::string FloatNumberFormat() {
+  std::string nf = "0.";
+  nf.append(static_cast<std::size_t>(std::max(0, Precision)), HideTrailingZeros ? '#' : '0');
+  if (OutputOpts_ScientificNotation)
+    nf += "E+#";
+  else
+    nf = "#,##" + nf;
+  return nf;
+}
+
+std::string ReportSheetName(const std::string& BufferSheetName) {
+  std::string name = BufferSheetName;
+  if (!name.empty() && name[0] == '$') name = GetLangText(std::string_view(name).substr(1), true);
+  std::vector<std::string> chars = SplitCharacters(name);
+  if (chars.size() > 25) {
+    std::size_t keep = 23;
+    for (std::size_t p = 23; p >= 15; --p)
+      if (chars[p - 1] == " ") {
+        keep = p - 1;
+        break;
+      }
+    chars.resize(keep);
+    chars.insert(chars.end(), {".", ".", "."});
+  }
+  // Characters that a sheet name cannot hold.
+  for (std::string& c : chars)
+    if (c.size() == 1 && std::string_view(":\\/?*[]").find(c[0]) != std::string_view::npos) c = "_";
+  while (!chars.empty() && chars.front() == "'") chars.erase(chars.begin());
+  while (!chars.empty() && chars.back() == "'") chars.pop_back();
+  std::string out;
+  for (const std::string& c : chars) out += c;
+  return out;
+}
+
+void WriteOutputSheet(void* /*Sender*/, const TOutBufSheet& Buffer) {
+  sp::Application& app = sp::SpreadsheetApplication();
+
+  sp::Workbook& wb = AddReportWorkbook(app);
+  wb.SetAuthor(kReportAuthor);
+  wb.Activate();
+  sp::Worksheet* active = wb.ActiveSheet();
+  if (!active) throw sp::ESpreadsheetError("The new workbook has no active sheet");
+  sp::Worksheet& sheet = *active;
+  TScreenUpdatingGuard screen(app);
+  app.SetScreenUpdating(false);
+
+  const std::string name = ReportSheetName(Buffer.SheetName());
+  if (!name.empty()) sheet.SetName(name);
+
+  WriteCells(sheet, Buffer, FloatNumberFormat(), GetLangText("N_A", true));
+  for (const TBufFormatRec& f : Buffer.Formats()) ApplyFormat(sheet, f);
+  if (Buffer.ChartCount() > 0) WriteCharts(wb, sheet, Buffer);
+
+  app.SetScreenUpdating(true);
+  screen.Release();
+
+  for (std::int32_t c = 0; c < Buffer.ColCount(); ++c) {
+    const std::string letters = ColumnLettersOf(c);
+    sheet.GetRange(letters + ":" + letters).EntireColumn().AutoFit();
+  }
+  sheet.GetRange("A1").Select();
+}
+
+}  // namespace numbra
