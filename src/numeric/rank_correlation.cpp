@@ -1,0 +1,174 @@
+#include "numeric/rank_correlation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace numbra {
+namespace {
+
+constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
+
+std::string LengthMessage(const char* what, std::size_t a, std::size_t b) {
+  return std::string(what) + " Error. Length1 = " + std::to_string(a) + " and Length2 = " + std::to_string(b);
+}
+
+// Average ranks (1-based) of v in input order; adds (t^3 - t)/12 of every run of t tied values to tieSum.
+// Ties are values that compare neither less nor greater; NaN values sort last and tie with each other.
+std::vector<Extended> AverageRanks(const a1d& v, Extended& tieSum) {
+  const std::size_t n = v.size();
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  auto less = [&](std::size_t a, std::size_t b) {
+    const double x = v[a], y = v[b];
+    if (std::isnan(x)) return false;
+    if (std::isnan(y)) return true;
+    return std::isless(x, y);
+  };
+  std::stable_sort(order.begin(), order.end(), less);
+  std::vector<Extended> ranks(n);
+  tieSum = 0;
+  for (std::size_t i = 0; i < n;) {
+    std::size_t j = i + 1;
+    while (j < n && !less(order[i], order[j])) ++j;  // order[i] <= order[j] already holds
+    const Extended t = static_cast<Extended>(j - i);
+    const Extended avg = (static_cast<Extended>(i + 1) + static_cast<Extended>(j)) / 2;
+    for (std::size_t k = i; k < j; ++k) ranks[order[k]] = avg;
+    if (j - i > 1) tieSum += (t * t * t - t) / 12;
+    i = j;
+  }
+  return ranks;
+}
+
+// x limited to [-1, 1] (rounding can carry a correlation just past it); NaN stays NaN.
+Extended ClampUnit(Extended x) {
+  if (std::isgreater(x, 1)) return 1;
+  if (std::isless(x, -1)) return -1;
+  return x;
+}
+
+Extended MeanOf(const a1d& v, std::size_t n) {
+  Extended s = 0;
+  for (std::size_t i = 0; i < n; ++i) s += v[i];
+  return s / static_cast<Extended>(n);
+}
+
+}  // namespace
+
+Extended KendallTau(const a1d& X, const a1d& Y, Extended& Z, std::int64_t& Concordant, std::int64_t& Discordant) {
+  const std::size_t n = X.size();
+  if (Y.size() != n || n < 2) throw std::invalid_argument(LengthMessage("Kendall's Tau", X.size(), Y.size()));
+  std::int64_t c = 0, d = 0, tx = 0, ty = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      const int sx = std::isless(X[i], X[j]) ? -1 : (std::isgreater(X[i], X[j]) ? 1 : 0);
+      const int sy = std::isless(Y[i], Y[j]) ? -1 : (std::isgreater(Y[i], Y[j]) ? 1 : 0);
+      if (sx == 0 && sy == 0) continue;  // tied in both: in neither factor
+      if (sx == 0) {
+        ++tx;
+      } else if (sy == 0) {
+        ++ty;
+      } else if (sx == sy) {
+        ++c;
+      } else {
+        ++d;
+      }
+    }
+  }
+  Concordant = c;
+  Discordant = d;
+  const Extended denom =
+      static_cast<Extended>(c + d + tx) * static_cast<Extended>(c + d + ty);
+  if (denom == 0) {
+    Z = kNaN;
+    return kNaN;
+  }
+  const Extended tau = static_cast<Extended>(c - d) / std::sqrt(denom);
+  const Extended nn = static_cast<Extended>(n);
+  Z = std::fabs(tau / std::sqrt(2 * (2 * nn + 5) / (9 * nn * (nn - 1))));
+  return tau;
+}
+
+void RankCorrelation(const SData& X, const SData& Y, Extended& Rs, Extended& T, Extended& R, Extended& SumD2,
+                     a2d& Ranks, a1d& D) {
+  const std::size_t n = X.Values.size();
+  if (Y.Values.size() != n || n < 2)
+    throw std::invalid_argument(LengthMessage("RankCorrelation", X.Values.size(), Y.Values.size()));
+
+  Extended tieX = 0, tieY = 0;
+  const std::vector<Extended> rx = AverageRanks(X.Values, tieX);
+  const std::vector<Extended> ry = AverageRanks(Y.Values, tieY);
+  const Extended nn = static_cast<Extended>(n);
+  const Extended base = (nn * nn * nn - nn) / 12;
+  const Extended tx = base - tieX;
+  const Extended ty = base - tieY;
+
+  Ranks.assign(n, a1d(2, 0.0));
+  D.assign(n, 0.0);
+  SumD2 = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    Ranks[i][0] = static_cast<double>(rx[i]);
+    Ranks[i][1] = static_cast<double>(ry[i]);
+    const Extended di = rx[i] - ry[i];
+    D[i] = static_cast<double>(di);
+    SumD2 += di * di;
+  }
+
+  const Extended denom = 2 * std::sqrt(tx * ty);
+  Rs = std::isgreater(denom, 0) ? ClampUnit((tx + ty - SumD2) / denom) : kNaN;
+
+  // Pearson's r of the raw values, from deviations about the means (keeps its digits for data far from 0).
+  const Extended mx = MeanOf(X.Values, n), my = MeanOf(Y.Values, n);
+  Extended sxy = 0, sxx = 0, syy = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Extended dx = X.Values[i] - mx, dy = Y.Values[i] - my;
+    sxy += dx * dy;
+    sxx += dx * dx;
+    syy += dy * dy;
+  }
+  const Extended p = sxx * syy;
+  if (std::isnan(Rs) || !std::isgreater(p, 0)) {
+    R = kNaN;
+    T = kNaN;
+    return;
+  }
+  R = ClampUnit(sxy / std::sqrt(p));
+  if (n < 3) {
+    T = kNaN;  // no degrees of freedom left
+  } else if (std::isgreaterequal(std::fabs(Rs), 1)) {
+    T = std::copysign(std::numeric_limits<Extended>::infinity(), Rs);
+  } else {
+    T = Rs * std::sqrt((nn - 2) / (1 - Rs * Rs));
+  }
+}
+
+void PearsonCorrelation(const SData& X, const SData& Y, Extended& R, Extended& RVar) {
+  const std::size_t n = X.Count > 0 ? static_cast<std::size_t>(X.Count) : 0;
+  if (X.Deviations.size() < n || Y.Deviations.size() < n)
+    throw std::invalid_argument(LengthMessage("PearsonCorrelation", X.Deviations.size(), Y.Deviations.size()));
+  Extended s = 0;
+  for (std::size_t i = 0; i < n; ++i) s += static_cast<Extended>(X.Deviations[i]) * Y.Deviations[i];
+  const Extended p = X.SumSqDev * Y.SumSqDev;
+  if (std::isgreater(p, 0)) {
+    R = ClampUnit(s / std::sqrt(p));
+  } else {
+    R = kNaN;  // a constant series has no correlation with anything
+  }
+  RVar = (n >= 3 && !std::isnan(R)) ? (1 - R * R) / static_cast<Extended>(n - 2) : kNaN;
+}
+
+Extended Covariance(const a1d& X, const a1d& Y) {
+  const std::size_t n = X.size();
+  if (Y.size() < n) throw std::invalid_argument(LengthMessage("Covariance", X.size(), Y.size()));
+  if (n == 0) return kNaN;
+  const Extended mx = MeanOf(X, n), my = MeanOf(Y, n);
+  Extended s = 0;
+  for (std::size_t i = 0; i < n; ++i) s += (X[i] - mx) * (Y[i] - my);
+  return s / static_cast<Extended>(n);
+}
+
+}  // namespace numbra
