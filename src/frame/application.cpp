@@ -1,13 +1,25 @@
 // The application object of the forms model that every modal window of the library runs in.
 #include "frame/utils.h"
+#include "platform/forms.h"
 #include "platform/virtual_clock.h"
 
 namespace numbra {
 
-void PrepareApplication() {}
+void PrepareApplication() { platform::FormsApplication::CreateFresh(); }
 
-void ReleaseApplication() { platform::Sleep(500); }
+void ReleaseApplication() {
+  try {
+    auto& app = platform::FormsApplication::Current();
+    app.ShowHint = false;
+    app.Destroying = true;
+    app.DestroyComponents();
+  } catch (...) {
+  }
+  platform::Sleep(500);
+}
 
-std::string ApplicationTitle() { return "Numbra"; }
+std::string ApplicationTitle() {
+  return platform::FormsApplication::Current().Title;
+}
 
 }  // namespace numbra

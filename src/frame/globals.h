@@ -12,6 +12,10 @@
 
 #include "numeric/arrays.h"
 
+namespace numbra::platform {
+class Control;
+}
+
 namespace numbra {
 
 // An option value: empty, a 32-bit integer, a Double, a Boolean or a string (for a pick list: its lines, one per
@@ -35,15 +39,14 @@ inline constexpr std::uint32_t skText = 0x20;          // the cells are read as 
 inline constexpr std::uint32_t skFactor = 0x10000;     // analysis-of-variance factor row
 inline constexpr std::uint32_t skKeepChoices = 0x100000;  // first row: keep the last labels/missing choices
 
-// One input row of the data-source dialog. Control is the row's input control while the dialog is open; it is
-// an opaque reference to the forms model's control (the dialog casts it back).
+// One input row of the data-source dialog. Control is the row's input control while the dialog is open.
 struct recSelSource {
   std::uint32_t Kind = 0;
   std::string Caption;
   std::string Description;
   std::string Reference;
   std::string DefaultName;
-  void* Control = nullptr;
+  platform::Control* Control = nullptr;
   bool FixedFactor = false;
   a1s Names;
   a2d Numbers;

@@ -8,6 +8,7 @@
 #include "frame/messages.h"
 #include "frame/my_reg_work.h"
 #include "frame/nb_events.h"
+#include "frame/report_writer.h"
 #include "frame/utils.h"
 #include "numeric/reliability.h"
 #include "platform/format.h"
@@ -99,10 +100,10 @@ void LoadSettingsAndObjects() {
   SpreadsheetApp = new TExcelApplication();
   SpreadsheetApp->Connect();
   NBEvents = new TNBEvents();
-  SelectionNotifyHook = [](void* sender, const std::string& code) { NBEvents->OnSelectionNotify(sender, code); };
-  // The report writer binds itself to the buffer's flush handler when it is built into the library.
-  RangeFormCloseQueryHook = [](void* sender, bool& canClose) { NBEvents->OnRangeFormCloseQuery(sender, canClose); };
-  EditEnterHook = [](void* sender, void* control) { NBEvents->OnSelectControl(sender, control); };
+  SelectionNotifyHook = [](platform::Component* sender, const std::string& code) { NBEvents->OnSelectionNotify(sender, code); };
+  OutBufSheet->FlushEvent = [](TOutBufSheet& flushed) { WriteOutputSheet(NBEvents, flushed); };
+  RangeFormCloseQueryHook = [](platform::Component* sender, bool& canClose) { NBEvents->OnRangeFormCloseQuery(sender, canClose); };
+  EditEnterHook = [](platform::Component* sender, platform::Control* control) { NBEvents->OnSelectControl(sender, control); };
 }
 
 void ShowStartupFailure(const std::string& message) {

@@ -7,10 +7,10 @@ TSelectionNotifyHook SelectionNotifyHook;
 TRangeFormCloseQueryHook RangeFormCloseQueryHook;
 TEditEnterHook EditEnterHook;
 
-void TNBEvents::OnSelectionNotify(void* /*Sender*/, const std::string& /*Code*/) {}
+void TNBEvents::OnSelectionNotify(platform::Component* /*Sender*/, const std::string& /*Code*/) {}
 
-void TNBEvents::OnRangeFormCloseQuery(void* /*Sender*/, bool& CanClose) { CanClose = false; }
+void TNBEvents::OnRangeFormCloseQuery(platform::Component* /*Sender*/, bool& CanClose) { CanClose = false; }
 
-void TNBEvents::OnSelectControl(void* /*Sender*/, void* /*Control*/) {}
+void TNBEvents::OnSelectControl(platform::Component* /*Sender*/, platform::Control* /*Control*/) {}
 
 }  // namespace numbra

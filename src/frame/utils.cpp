@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "frame/globals.h"
+#include "platform/forms.h"
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/paths.h"
@@ -62,10 +63,10 @@ std::vector<std::string>& RunLog() {
 
 bool HasRunLog() { return runLog != nullptr; }
 
-void AddLog(std::string_view Text, const std::exception* E, std::string_view SenderName) {
+void AddLog(std::string_view Text, const std::exception* E, const platform::Component* Sender) {
   try {
     std::string line;
-    if (!SenderName.empty()) line.append(SenderName).append(" : ");
+    if (Sender != nullptr) line.append(Sender->NamePath()).append(" : ");
     line.append(Text);
     const std::time_t now = std::time(nullptr);
     std::tm local{};

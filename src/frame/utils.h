@@ -11,6 +11,10 @@
 
 #include "platform/registry.h"
 
+namespace numbra::platform {
+class Component;
+}
+
 namespace numbra {
 
 extern std::string TempFolder;       // the system's temporary folder, with a trailing "/"
@@ -26,8 +30,8 @@ void LastOSErrorText(std::string& Text);
 // The run log: created on first use, one line per entry, saved and freed at shut-down.
 std::vector<std::string>& RunLog();
 bool HasRunLog();
-// Appends "<long time> - [<sender name> : ]Text[ : <message of E>]". Never raises.
-void AddLog(std::string_view Text, const std::exception* E = nullptr, std::string_view SenderName = {});
+// Appends "<long time> - [<sender's name path> : ]Text[ : <message of E>]". Never raises.
+void AddLog(std::string_view Text, const std::exception* E = nullptr, const platform::Component* Sender = nullptr);
 // The run log file of this process: TempFolder + "~orvalis" + the application handle right-aligned in ten places.
 std::string RunLogFileName();
 // When a run log exists: appends "Log closed", writes it to RunLogFileName() with CR LF line ends and frees it.
