@@ -1,0 +1,38 @@
+# Expected values of tests/numeric/test_series_stats.cpp. Run: Rscript tests/reference/series_stats.R
+# Moments use divisor n; quartiles take the value at 0-based position f*n of the sorted series, interpolated
+# linearly (clamped to the last value for short series); the kurtosis error uses divisor n - 1.
+describe <- function(x, alpha = 0.05) {
+  n <- length(x); m <- mean(x); d <- x - m
+  m2 <- mean(d^2); m3 <- mean(d^3); m4 <- mean(d^4)
+  skew <- m3 / m2^1.5; kurt <- m4 / m2^2
+  s <- sd(x); se <- s / sqrt(n)
+  q <- function(f) { s <- sort(x); p <- f * n; k <- ceiling(p)
+    if (k > n - 1) return(s[n]); s[k] + (s[k + 1] - s[k]) * (p - (k - 1)) }
+  h <- qt(1 - alpha / 2, n - 1) * se
+  c(Mean = m, Variance = var(x), StdDev = s, StdErr = se, Sum = sum(x), SumSquares = sum(x^2),
+    SumSqDev = sum(d^2), MeanAbsDev = mean(abs(d)), M2 = m2, M3 = m3, M4 = m4, Skewness = skew, Kurtosis = kurt,
+    SkewnessG1 = sqrt(n * (n - 1)) / (n - 2) * skew,
+    KurtosisG2 = (kurt - 3 * (n - 1) / (n + 1)) * (n^2 - 1) / ((n - 2) * (n - 3)),
+    SkewnessStdErr = sqrt(6 * (n - 1) / ((n + 1) * (n + 3))),
+    KurtosisStdErr = sqrt(24 * n * (n - 2) * (n - 3) / ((n + 3) * (n + 5))) / (n - 1),
+    GeometricMean = exp(mean(log(x))), HarmonicMean = 1 / mean(1 / x), CoefVariation = s / m,
+    Median = median(x), MedianStdErr = sqrt(pi / 2) * se, LCL = m - h, UCL = m + h,
+    Q1 = q(0.25), Q3 = q(0.75), MedianAbsDev = median(abs(x - median(x))), SumStdErr = n * se)
+}
+show <- function(label, x, alpha = 0.05) {
+  cat(label, "\n"); v <- describe(x, alpha)
+  for (k in names(v)) cat(sprintf("  {\"%s\", %.17g},\n", k, v[[k]]))
+}
+show("A", c(2.5, 3.1, 4.7, 1.2, 8.9, 3.1, 5.5, 6.0, 2.2, 7.4))
+show("A at 1 %", c(2.5, 3.1, 4.7, 1.2, 8.9, 3.1, 5.5, 6.0, 2.2, 7.4), alpha = 0.01)
+show("Offset", 1e9 + (1:8) / 10)
+show("Skewed", c(0.5, 0.8, 1.1, 1.1, 1.9, 2.4, 3.3, 4.0, 6.5, 12.25, 20))
+# Quartiles of short series under the clamped rule
+for (x in list(c(5), c(5, 9), c(1, 4, 10), 1:8)) {
+  n <- length(x); s <- sort(x)
+  q <- function(f) { p <- f * n; k <- ceiling(p); if (k > n - 1) return(s[n]); s[k] + (s[k + 1] - s[k]) * (p - (k - 1)) }
+  cat(sprintf("n=%d Q1=%.17g Q3=%.17g median=%.17g\n", n, q(0.25), q(0.75), median(x)))
+}
+# Geometric and harmonic means
+for (x in list(c(1, 4, 16), c(0.5, 2, 7.25), c(-1, 3, 6))) suppressWarnings(
+  cat(sprintf("x=%s geometric=%.17g harmonic=%.17g\n", paste(x, collapse = ","), exp(mean(log(x))), 1 / mean(1 / x))))
