@@ -21,7 +21,7 @@ inline constexpr std::int32_t kSwilkZeroRange = 6;    // X[N1] - X[1] below 1e-1
 //  N     sample size; N1 the number of uncensored values (N1 = N for a complete sample); N2 = N / 2.
 //  X     the values sorted ascending, used from index 1 (X[1..N1]; X[0] is ignored).
 //  A     in-out coefficients, used from index 1; enlarged to N2 + 1 elements when swilk computes them.
-//  W     in-out: W >= 0 on entry computes W from X; a negative W on entry gives the p-value of 1 + W instead.
+//  W     in-out: W >= 0 on entry computes W from X; a negative W on entry asks for the p-value of -W alone.
 //  PW    out: the p-value (upper tail).
 // Returns the fault code. Raises std::runtime_error "swilk : x[i]s out of order" when X is not ascending, and
 // std::invalid_argument when X or A hold fewer elements than N1 + 1 or N2 + 1.
