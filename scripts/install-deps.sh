@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages numbra builds with, when any is missing.
 set -euo pipefail
-packages=(cmake g++ make pkg-config liborcus-dev libixion-dev libxlsxwriter-dev libjpeg-dev zlib1g-dev
+packages=(cmake g++ make pkg-config liborcus-dev libixion-dev libxlsxwriter-dev libminizip-dev libjpeg-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -335,6 +335,7 @@ class Series {
 
  private:
   friend class Chart;
+  friend class Worksheet;
   Series(Chart* chart, int type) : chart_(chart), chart_type_(type) {}
   Range Resolve(std::string_view reference) const;
   Chart* chart_;

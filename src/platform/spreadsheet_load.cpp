@@ -1,0 +1,551 @@
+// Loading workbooks: xlsx, ods and csv through liborcus into the in-memory model.
+//
+// liborcus 0.17 resolves the parts of an xlsx package only through relative relationship targets; a package
+// that names its parts by absolute path ("/xl/worksheets/sheet1.xml", as openpyxl and pandas write them)
+// comes out without cells. Such a package is rewritten into a temporary copy with relative targets before
+// liborcus reads it. The copy is made with minizip, which is already installed as a dependency of
+// libxlsxwriter and both reads and writes zip archives (orcus's own zip reader cannot write).
+//
+// liborcus does not report whether a sheet is hidden, so the loader reads that from the package itself
+// (workbook.xml of an xlsx, the table styles of an ods's content.xml).
+#include <unzip.h>
+#include <zip.h>
+
+#include <cmath>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <unistd.h>
+
+#include <orcus/orcus_csv.hpp>
+#include <orcus/orcus_ods.hpp>
+#include <orcus/orcus_xlsx.hpp>
+#include <orcus/spreadsheet/import_interface.hpp>
+
+#include "platform/spreadsheet.h"
+#include "platform/text.h"
+
+namespace numbra::platform {
+
+namespace {
+
+namespace ss = orcus::spreadsheet;
+
+[[noreturn]] void Fail(const std::string& path, const std::string& what) {
+  throw ESpreadsheetError("Cannot open \"" + path + "\": " + what);
+}
+
+// ---- the import target of liborcus ---------------------------------------------------------------------
+
+struct LoadedSheet {
+  std::string name;
+  std::map<std::pair<int, int>, Variant> cells;  // (row, col), 0-based
+};
+
+class SharedStrings : public ss::iface::import_shared_strings {
+ public:
+  std::vector<std::string> strings;
+  size_t append(std::string_view s) override {
+    strings.emplace_back(s);
+    return strings.size() - 1;
+  }
+  size_t add(std::string_view s) override {
+    auto it = index_.find(std::string(s));
+    if (it != index_.end()) return it->second;
+    size_t i = append(s);
+    index_.emplace(std::string(s), i);
+    return i;
+  }
+  void set_segment_font(size_t) override {}
+  void set_segment_bold(bool) override {}
+  void set_segment_italic(bool) override {}
+  void set_segment_font_name(std::string_view) override {}
+  void set_segment_font_size(double) override {}
+  void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+  void append_segment(std::string_view s) override { segments_ += s; }
+  size_t commit_segments() override {
+    size_t i = append(segments_);
+    segments_.clear();
+    return i;
+  }
+
+ private:
+  std::map<std::string, size_t> index_;
+  std::string segments_;
+};
+
+bool IsErrorText(std::string_view s) {
+  static const char* const kErrors[] = {"#N/A", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#NULL!"};
+  for (const char* e : kErrors)
+    if (s == e) return true;
+  return false;
+}
+
+// A strict decimal number as a csv cell holds it: optional sign, digits, point, exponent; nothing else.
+bool ParseCsvNumber(std::string_view s, double& out) {
+  if (s.empty()) return false;
+  const char* b = s.data();
+  const char* e = b + s.size();
+  if (*b == '+') ++b;
+  if (b == e || !((*b >= '0' && *b <= '9') || *b == '.' || *b == '-')) return false;
+  auto r = std::from_chars(b, e, out, std::chars_format::general);
+  return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
+}
+
+class SheetImport;
+
+class FormulaImport : public ss::iface::import_formula {
+ public:
+  explicit FormulaImport(LoadedSheet& sheet) : sheet_(sheet) {}
+  void set_position(ss::row_t row, ss::col_t col) override {
+    row_ = row;
+    col_ = col;
+    result_ = Variant();
+  }
+  void set_formula(ss::formula_grammar_t, std::string_view) override {}
+  void set_shared_formula_index(size_t) override {}
+  void set_result_string(std::string_view v) override {
+    result_ = IsErrorText(v) ? Variant::Error(std::string(v)) : Variant(std::string(v));
+  }
+  void set_result_value(double v) override { result_ = Variant(v); }
+  void set_result_bool(bool v) override { result_ = Variant(v); }
+  void set_result_empty() override { result_ = Variant(); }
+  // A formula keeps the result the file cached for it; one without a cached result reads as empty.
+  void commit() override {
+    if (!result_.IsEmpty()) sheet_.cells[{row_, col_}] = result_;
+  }
+
+ private:
+  LoadedSheet& sheet_;
+  int row_ = 0, col_ = 0;
+  Variant result_;
+};
+
+class SheetImport : public ss::iface::import_sheet {
+ public:
+  SheetImport(LoadedSheet& sheet, SharedStrings& strings, bool csv)
+      : sheet_(sheet), strings_(strings), csv_(csv), formula_(sheet) {}
+  ss::iface::import_formula* get_formula() override { return &formula_; }
+  void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override {
+    if (s.empty()) return;
+    double v;
+    if (ParseCsvNumber(s, v)) sheet_.cells[{row, col}] = Variant(v);
+    else if (csv_ && SameText(s, "TRUE")) sheet_.cells[{row, col}] = Variant(true);
+    else if (csv_ && SameText(s, "FALSE")) sheet_.cells[{row, col}] = Variant(false);
+    else if (IsErrorText(s)) sheet_.cells[{row, col}] = Variant::Error(std::string(s));
+    else sheet_.cells[{row, col}] = Variant(std::string(s));
+  }
+  void set_string(ss::row_t row, ss::col_t col, ss::string_id_t sindex) override {
+    if (sindex < strings_.strings.size()) sheet_.cells[{row, col}] = Variant(strings_.strings[sindex]);
+  }
+  void set_value(ss::row_t row, ss::col_t col, double value) override { sheet_.cells[{row, col}] = Variant(value); }
+  void set_bool(ss::row_t row, ss::col_t col, bool value) override { sheet_.cells[{row, col}] = Variant(value); }
+  // Dates become serial day numbers counted from 1899-12-30, as spreadsheets store them.
+  void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int hour, int minute,
+                     double second) override {
+    auto days_from_civil = [](long y, unsigned m, unsigned d) {
+      y -= m <= 2;
+      long era = (y >= 0 ? y : y - 399) / 400;
+      unsigned yoe = static_cast<unsigned>(y - era * 400);
+      unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+      unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+      return era * 146097 + static_cast<long>(doe) - 719468;
+    };
+    double serial = static_cast<double>(days_from_civil(year, month, day) - days_from_civil(1899, 12, 30)) +
+                    (hour * 3600 + minute * 60 + second) / 86400.0;
+    sheet_.cells[{row, col}] = Variant(serial);
+  }
+  void set_format(ss::row_t, ss::col_t, size_t) override {}
+  void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, size_t) override {}
+  void fill_down_cells(ss::row_t src_row, ss::col_t src_col, ss::row_t range_size) override {
+    auto it = sheet_.cells.find({src_row, src_col});
+    if (it == sheet_.cells.end()) return;
+    Variant v = it->second;
+    for (ss::row_t r = 1; r <= range_size; ++r) sheet_.cells[{src_row + r, src_col}] = v;
+  }
+  ss::range_size_t get_sheet_size() const override { return {kMaxRows, kMaxCols}; }
+
+ private:
+  LoadedSheet& sheet_;
+  SharedStrings& strings_;
+  bool csv_;
+  FormulaImport formula_;
+};
+
+class Factory : public ss::iface::import_factory {
+ public:
+  explicit Factory(bool csv) : csv_(csv) {}
+  ss::iface::import_shared_strings* get_shared_strings() override { return &strings_; }
+  ss::iface::import_sheet* append_sheet(ss::sheet_t, std::string_view name) override {
+    sheets.push_back(std::make_unique<LoadedSheet>());
+    sheets.back()->name = std::string(name);
+    imports_.push_back(std::make_unique<SheetImport>(*sheets.back(), strings_, csv_));
+    return imports_.back().get();
+  }
+  ss::iface::import_sheet* get_sheet(std::string_view name) override {
+    for (size_t i = 0; i < sheets.size(); ++i)
+      if (sheets[i]->name == name) return imports_[i].get();
+    return nullptr;
+  }
+  ss::iface::import_sheet* get_sheet(ss::sheet_t index) override {
+    return index >= 0 && static_cast<size_t>(index) < imports_.size() ? imports_[index].get() : nullptr;
+  }
+  void finalize() override {}
+
+  std::vector<std::unique_ptr<LoadedSheet>> sheets;
+
+ private:
+  bool csv_;
+  SharedStrings strings_;
+  std::vector<std::unique_ptr<SheetImport>> imports_;
+};
+
+// ---- zip packages ---------------------------------------------------------------------------------------
+
+struct ZipEntry {
+  std::string name;
+  std::string data;
+};
+
+// Reads every entry of a zip file; false when the file is no readable zip archive.
+bool ReadZip(const std::string& path, std::vector<ZipEntry>& entries, std::string& error) {
+  unzFile z = unzOpen(path.c_str());
+  if (!z) {
+    error = "the file is damaged or truncated";
+    return false;
+  }
+  std::unique_ptr<void, int (*)(unzFile)> guard(z, unzClose);
+  int rc = unzGoToFirstFile(z);
+  while (rc == UNZ_OK) {
+    char name[1024];
+    unz_file_info info;
+    if (unzGetCurrentFileInfo(z, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        unzOpenCurrentFile(z) != UNZ_OK) {
+      error = "the file is damaged or truncated";
+      return false;
+    }
+    ZipEntry e;
+    e.name = name;
+    char buf[65536];
+    int n;
+    while ((n = unzReadCurrentFile(z, buf, sizeof buf)) > 0) e.data.append(buf, n);
+    int close_rc = unzCloseCurrentFile(z);
+    if (n < 0 || close_rc != UNZ_OK) {
+      error = "the file is damaged or truncated";
+      return false;
+    }
+    entries.push_back(std::move(e));
+    rc = unzGoToNextFile(z);
+  }
+  if (rc != UNZ_END_OF_LIST_OF_FILE) {
+    error = "the file is damaged or truncated";
+    return false;
+  }
+  return true;
+}
+
+const ZipEntry* FindEntry(const std::vector<ZipEntry>& entries, std::string_view name) {
+  for (const ZipEntry& e : entries)
+    if (e.name == name) return &e;
+  return nullptr;
+}
+
+// The value of attribute `attr` inside the tag text `tag` ("" when absent).
+std::string Attribute(std::string_view tag, std::string_view attr) {
+  size_t pos = 0;
+  while ((pos = tag.find(attr, pos)) != std::string_view::npos) {
+    bool starts = pos == 0 || tag[pos - 1] == ' ' || tag[pos - 1] == '\t' || tag[pos - 1] == '\n' || tag[pos - 1] == '\r';
+    size_t eq = pos + attr.size();
+    while (eq < tag.size() && tag[eq] == ' ') ++eq;
+    if (starts && eq < tag.size() && tag[eq] == '=') {
+      size_t q = eq + 1;
+      while (q < tag.size() && tag[q] == ' ') ++q;
+      if (q < tag.size() && (tag[q] == '"' || tag[q] == '\'')) {
+        size_t end = tag.find(tag[q], q + 1);
+        if (end != std::string_view::npos) return std::string(tag.substr(q + 1, end - q - 1));
+      }
+    }
+    pos += attr.size();
+  }
+  return {};
+}
+
+// Each start tag of element `element` (with any namespace prefix) in the XML text.
+template <class F>
+void ForEachTag(std::string_view xml, std::string_view element, F f) {
+  size_t pos = 0;
+  while ((pos = xml.find('<', pos)) != std::string_view::npos) {
+    size_t end = xml.find('>', pos);
+    if (end == std::string_view::npos) return;
+    std::string_view tag = xml.substr(pos + 1, end - pos - 1);
+    size_t name_end = tag.find_first_of(" \t\r\n/");
+    std::string_view name = tag.substr(0, name_end);
+    if (size_t colon = name.find(':'); colon != std::string_view::npos) name = name.substr(colon + 1);
+    if (name == element && !tag.empty() && tag[0] != '/') f(tag);
+    pos = end + 1;
+  }
+}
+
+std::string DecodeXml(std::string s) {
+  static const std::pair<const char*, const char*> kEntities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+  for (auto [from, to] : kEntities)
+    for (size_t p = 0; (p = s.find(from, p)) != std::string::npos; p += std::strlen(to)) s.replace(p, std::strlen(from), to);
+  return s;
+}
+
+// The path of `target` relative to the folder `base` (both without a leading "/").
+std::string RelativePath(const std::string& base, const std::string& target) {
+  std::vector<std::string> b, t;
+  auto split = [](const std::string& s, std::vector<std::string>& out) {
+    size_t start = 0;
+    while (start <= s.size()) {
+      size_t slash = s.find('/', start);
+      if (slash == std::string::npos) slash = s.size();
+      if (slash > start) out.push_back(s.substr(start, slash - start));
+      start = slash + 1;
+    }
+  };
+  split(base, b);
+  split(target, t);
+  size_t common = 0;
+  while (common < b.size() && common + 1 < t.size() && b[common] == t[common]) ++common;
+  std::string out;
+  for (size_t i = common; i < b.size(); ++i) out += "../";
+  for (size_t i = common; i < t.size(); ++i) out += (i > common ? "/" : "") + t[i];
+  return out;
+}
+
+// Rewrites absolute relationship targets of one .rels part to relative ones. Returns true when it changed.
+bool RelativiseRels(const std::string& rels_name, std::string& xml) {
+  // "xl/_rels/workbook.xml.rels" describes "xl/workbook.xml", whose folder is "xl".
+  std::string folder;
+  size_t rels_dir = rels_name.rfind("_rels/");
+  if (rels_dir != std::string::npos && rels_dir > 0) folder = rels_name.substr(0, rels_dir - 1);
+  bool changed = false;
+  std::string out;
+  size_t pos = 0;
+  while (true) {
+    size_t tag_start = xml.find('<', pos);
+    if (tag_start == std::string::npos) break;
+    size_t tag_end = xml.find('>', tag_start);
+    if (tag_end == std::string::npos) break;
+    std::string tag = xml.substr(tag_start, tag_end - tag_start + 1);
+    std::string target = Attribute(std::string_view(tag).substr(1), "Target");
+    if (!target.empty() && target[0] == '/' && Attribute(std::string_view(tag).substr(1), "TargetMode") != "External") {
+      std::string rel = RelativePath(folder, target.substr(1));
+      size_t at = tag.find("\"" + target + "\"");
+      if (at == std::string::npos) at = tag.find("'" + target + "'");
+      if (at != std::string::npos) {
+        tag.replace(at + 1, target.size(), rel);
+        changed = true;
+      }
+    }
+    out += xml.substr(pos, tag_start - pos) + tag;
+    pos = tag_end + 1;
+  }
+  out += xml.substr(pos);
+  if (changed) xml = std::move(out);
+  return changed;
+}
+
+// A temporary file removed when it goes out of scope.
+struct TempFile {
+  std::string path;
+  TempFile() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "numbra-XXXXXX.xlsx").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    int fd = mkstemps(buf.data(), 5);
+    if (fd < 0) throw ESpreadsheetError("Cannot create a temporary file in " + std::filesystem::temp_directory_path().string());
+    close(fd);
+    path = buf.data();
+  }
+  ~TempFile() {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
+};
+
+void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
+  zipFile z = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+  if (!z) throw ESpreadsheetError("Cannot write the temporary file " + path);
+  bool ok = true;
+  for (const ZipEntry& e : entries) {
+    zip_fileinfo info{};
+    ok = ok && zipOpenNewFileInZip(z, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1) == ZIP_OK;
+    ok = ok && zipWriteInFileInZip(z, e.data.data(), static_cast<unsigned>(e.data.size())) == ZIP_OK;
+    ok = ok && zipCloseFileInZip(z) == ZIP_OK;
+  }
+  ok = zipClose(z, nullptr) == ZIP_OK && ok;
+  if (!ok) throw ESpreadsheetError("Cannot write the temporary file " + path);
+}
+
+// Sheet visibility of an xlsx: name -> hidden.
+std::map<std::string, bool> XlsxHiddenSheets(const std::vector<ZipEntry>& entries) {
+  std::map<std::string, bool> hidden;
+  // The workbook part is the target of the package's officeDocument relationship, usually xl/workbook.xml.
+  std::string wb_name = "xl/workbook.xml";
+  if (const ZipEntry* root = FindEntry(entries, "_rels/.rels"))
+    ForEachTag(root->data, "Relationship", [&](std::string_view tag) {
+      if (Attribute(tag, "Type").find("/officeDocument") != std::string::npos) {
+        std::string t = Attribute(tag, "Target");
+        wb_name = !t.empty() && t[0] == '/' ? t.substr(1) : t;
+      }
+    });
+  if (const ZipEntry* wb = FindEntry(entries, wb_name))
+    ForEachTag(wb->data, "sheet", [&](std::string_view tag) {
+      std::string state = Attribute(tag, "state");
+      hidden[DecodeXml(Attribute(tag, "name"))] = state == "hidden" || state == "veryHidden";
+    });
+  return hidden;
+}
+
+// Sheet visibility of an ods: tables whose table style has table:display="false".
+std::map<std::string, bool> OdsHiddenSheets(const std::vector<ZipEntry>& entries) {
+  std::map<std::string, bool> hidden;
+  const ZipEntry* content = FindEntry(entries, "content.xml");
+  if (!content) return hidden;
+  std::set<std::string> hidden_styles;
+  std::string current_style;
+  const std::string& xml = content->data;
+  // A table style: <style:style style:name="ta2" style:family="table"> ... <style:table-properties
+  // table:display="false"/>
+  size_t pos = 0;
+  while ((pos = xml.find("<style:style ", pos)) != std::string::npos) {
+    size_t end = xml.find("</style:style>", pos);
+    size_t tag_end = xml.find('>', pos);
+    if (tag_end == std::string::npos) break;
+    std::string_view tag(xml.data() + pos + 1, tag_end - pos - 1);
+    std::string name = Attribute(tag, "style:name");
+    if (Attribute(tag, "style:family") == "table" && end != std::string::npos && tag.back() != '/') {
+      std::string_view body(xml.data() + tag_end, end - tag_end);
+      ForEachTag(body, "table-properties", [&](std::string_view props) {
+        if (Attribute(props, "table:display") == "false") hidden_styles.insert(name);
+      });
+    }
+    pos = tag_end + 1;
+  }
+  ForEachTag(xml, "table", [&](std::string_view tag) {
+    std::string name = Attribute(tag, "table:name");
+    if (!name.empty()) hidden[DecodeXml(name)] = hidden_styles.count(Attribute(tag, "table:style-name")) > 0;
+  });
+  return hidden;
+}
+
+enum class Format { Xlsx, Ods, Csv };
+
+std::string LowerExtension(const std::string& path) { return LowerCase(std::filesystem::path(path).extension().string()); }
+
+}  // namespace
+
+void LoadWorkbookFile(const std::string& path, Workbook& into) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) Fail(path, "the file does not exist");
+  if (std::filesystem::is_directory(path, ec)) Fail(path, "it is a folder, not a file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Fail(path, "the file cannot be read");
+  char head[8] = {};
+  in.read(head, sizeof head);
+  std::streamsize got = in.gcount();
+  in.close();
+  if (got == 0) Fail(path, "the file is empty");
+
+  const std::string ext = LowerExtension(path);
+  std::vector<ZipEntry> entries;
+  Format format;
+  if (got >= 4 && std::memcmp(head, "PK\x03\x04", 4) == 0) {
+    std::string error;
+    if (!ReadZip(path, entries, error)) Fail(path, error);
+    const ZipEntry* mimetype = FindEntry(entries, "mimetype");
+    if (mimetype && mimetype->data.find("opendocument.spreadsheet") != std::string::npos) format = Format::Ods;
+    else if (FindEntry(entries, "[Content_Types].xml") &&
+             (FindEntry(entries, "xl/workbook.xml") ||
+              (FindEntry(entries, "[Content_Types].xml")->data.find("spreadsheetml.sheet.main") != std::string::npos)))
+      format = Format::Xlsx;
+    else
+      Fail(path, "the file is a zip archive but no xlsx or ods spreadsheet");
+  } else {
+    if (ext == ".xlsx" || ext == ".xlsm" || ext == ".ods")
+      Fail(path, "the file is not a valid " + ext.substr(1) + " spreadsheet (damaged or of another kind)");
+    // Text as a csv holds it: no NUL bytes.
+    std::ifstream text(path, std::ios::binary);
+    std::string sample(4096, '\0');
+    text.read(sample.data(), static_cast<std::streamsize>(sample.size()));
+    sample.resize(static_cast<size_t>(text.gcount()));
+    if (sample.find('\0') != std::string::npos) Fail(path, "the file is not a spreadsheet (xlsx, ods or csv)");
+    format = Format::Csv;
+  }
+
+  Factory factory(format == Format::Csv);
+  std::map<std::string, bool> hidden;
+  try {
+    if (format == Format::Xlsx) {
+      hidden = XlsxHiddenSheets(entries);
+      bool rewrite = false;
+      for (ZipEntry& e : entries)
+        if (e.name.size() > 5 && e.name.compare(e.name.size() - 5, 5, ".rels") == 0) rewrite |= RelativiseRels(e.name, e.data);
+      orcus::orcus_xlsx reader(&factory);
+      if (rewrite) {
+        TempFile tmp;
+        WriteZip(tmp.path, entries);
+        reader.read_file(tmp.path);
+      } else {
+        reader.read_file(path);
+      }
+    } else if (format == Format::Ods) {
+      hidden = OdsHiddenSheets(entries);
+      orcus::orcus_ods reader(&factory);
+      reader.read_file(path);
+    } else {
+      orcus::orcus_csv reader(&factory);
+      reader.read_file(path);
+    }
+  } catch (const ESpreadsheetError&) {
+    throw;
+  } catch (const std::exception& e) {
+    Fail(path, std::string("the file is damaged or not a spreadsheet (") + e.what() + ")");
+  }
+
+  if (format == Format::Csv) {
+    // A csv file is one sheet named after the file.
+    if (factory.sheets.empty()) factory.append_sheet(0, "");
+    std::string stem = std::filesystem::path(path).stem().string();
+    std::string name;
+    for (char c : stem)
+      if (!std::strchr(":\\/?*[]", c)) name += c;
+    while (!name.empty() && name.front() == '\'') name.erase(0, 1);
+    while (!name.empty() && name.back() == '\'') name.pop_back();
+    if (name.size() > 31) name.resize(31);
+    factory.sheets.front()->name = name.empty() ? "Sheet1" : name;
+  }
+  if (factory.sheets.empty()) Fail(path, "the workbook holds no sheet");
+
+  for (auto& loaded : factory.sheets) {
+    Worksheet& ws = into.AddWorksheet(into.WorksheetsCount() ? &into.Worksheets(into.WorksheetsCount()) : nullptr);
+    try {
+      ws.SetName(loaded->name);
+    } catch (const ESpreadsheetError& e) {
+      Fail(path, e.what());
+    }
+    for (auto& [pos, value] : loaded->cells)
+      if (pos.first < kMaxRows && pos.second < kMaxCols) ws.CellAt(pos.first + 1, pos.second + 1).value = value;
+  }
+  // Hide after all sheets exist, keeping at least one visible.
+  int visible = into.WorksheetsCount();
+  for (int i = 1; i <= into.WorksheetsCount(); ++i) {
+    Worksheet& ws = into.Worksheets(i);
+    auto it = hidden.find(ws.Name());
+    if (it != hidden.end() && it->second && visible > 1) {
+      ws.SetVisible(xlSheetHidden);
+      --visible;
+    }
+  }
+}
+
+}  // namespace numbra::platform

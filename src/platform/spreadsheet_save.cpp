@@ -1,0 +1,313 @@
+// Saving a workbook as xlsx through libxlsxwriter: values, cell formats, merges, column widths, hidden sheets,
+// workbook names and native charts placed on their sheets.
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <unistd.h>
+
+#include "platform/spreadsheet.h"
+#include "platform/text.h"
+
+namespace numbra::platform {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& path, const std::string& what) {
+  throw ESpreadsheetError("Cannot save \"" + path + "\": " + what);
+}
+
+void Check(lxw_error err, const std::string& path, const char* step) {
+  if (err != LXW_NO_ERROR) Fail(path, std::string(step) + ": " + lxw_strerror(err));
+}
+
+// 0x00BBGGRR -> 0xRRGGBB
+lxw_color_t ToRgb(std::int32_t c) {
+  auto u = static_cast<std::uint32_t>(c);
+  return ((u & 0xFF) << 16) | (u & 0xFF00) | ((u >> 16) & 0xFF);
+}
+bool HasColor(std::int32_t c) { return c >= 0 && c <= 0xFFFFFF; }
+
+uint8_t BorderKind(int weight) {
+  switch (weight) {
+    case xlHairline: return LXW_BORDER_HAIR;
+    case xlThin: return LXW_BORDER_THIN;
+    case xlMedium: return LXW_BORDER_MEDIUM;
+    case xlThick: return LXW_BORDER_THICK;
+    default: return LXW_BORDER_NONE;
+  }
+}
+
+class Writer {
+ public:
+  Writer(Workbook& wb, std::string path, std::string out) : wb_(wb), path_(std::move(path)), out_(std::move(out)) {}
+  ~Writer() {
+    if (book_) {
+      // Not saved: libxlsxwriter frees its memory in workbook_close; the unfinished file is removed.
+      workbook_close(book_);
+      std::error_code ec;
+      std::filesystem::remove(out_, ec);
+    }
+  }
+
+  void Run() {
+    lxw_workbook_options opts{};
+    opts.constant_memory = LXW_FALSE;
+    std::string tmpdir = std::filesystem::temp_directory_path().string();
+    opts.tmpdir = tmpdir.data();
+    opts.use_zip64 = LXW_TRUE;
+    book_ = workbook_new_opt(out_.c_str(), &opts);
+    if (!book_) Fail(path_, "the file cannot be created");
+    lxw_doc_properties props{};
+    std::string author = wb_.Author();
+    if (!author.empty()) {
+      props.author = author.data();
+      Check(workbook_set_properties(book_, &props), path_, "document properties");
+    }
+    formats_.assign(wb_.FormatsCount(), nullptr);
+
+    std::vector<lxw_worksheet*> sheets;
+    for (int i = 1; i <= wb_.WorksheetsCount(); ++i) {
+      Worksheet& ws = wb_.Worksheets(i);
+      lxw_worksheet* s = workbook_add_worksheet(book_, ws.Name().c_str());
+      if (!s) Fail(path_, "the sheet \"" + ws.Name() + "\" cannot be added");
+      sheets.push_back(s);
+    }
+    // The active sheet must be a visible one; libxlsxwriter cannot hide the active sheet.
+    Worksheet* active = wb_.ActiveSheet();
+    if (!active || active->IsHidden()) {
+      active = nullptr;
+      for (int i = 1; i <= wb_.WorksheetsCount() && !active; ++i)
+        if (!wb_.Worksheets(i).IsHidden()) active = &wb_.Worksheets(i);
+    }
+    for (int i = 1; i <= wb_.WorksheetsCount(); ++i) {
+      Worksheet& ws = wb_.Worksheets(i);
+      if (&ws == active) worksheet_activate(sheets[i - 1]);
+    }
+    for (int i = 1; i <= wb_.WorksheetsCount(); ++i) {
+      Worksheet& ws = wb_.Worksheets(i);
+      if (ws.IsHidden() && &ws != active) worksheet_hide(sheets[i - 1]);
+      WriteSheet(ws, sheets[i - 1]);
+    }
+    for (const DefinedName& n : wb_.Names()) {
+      std::string formula = "=" + n.refers_to.ExternalAddress();
+      Check(workbook_define_name(book_, n.name.c_str(), formula.c_str()), path_, ("the name " + n.name).c_str());
+    }
+    for (int i = 1; i <= wb_.WorksheetsCount(); ++i) {
+      Worksheet& ws = wb_.Worksheets(i);
+      for (int k = 1; k <= ws.ChartObjectsCount(); ++k) WriteChart(ws.ChartObjects(k), sheets[i - 1]);
+    }
+    lxw_error err = workbook_close(book_);
+    book_ = nullptr;
+    if (err != LXW_NO_ERROR) {
+      std::error_code ec;
+      std::filesystem::remove(out_, ec);
+      Fail(path_, lxw_strerror(err));
+    }
+  }
+
+ private:
+  lxw_format* FormatOf(std::uint32_t index) {
+    if (index == 0) return nullptr;
+    if (formats_[index]) return formats_[index];
+    const CellFormat& f = wb_.Format(index);
+    lxw_format* x = workbook_add_format(book_);
+    if (!SameText(f.number_format, "General")) format_set_num_format(x, f.number_format.c_str());
+    if (f.bold) format_set_bold(x);
+    if (f.italic) format_set_italic(x);
+    if (f.underline) format_set_underline(x, LXW_UNDERLINE_SINGLE);
+    if (HasColor(f.font_color)) format_set_font_color(x, ToRgb(f.font_color));
+    if (HasColor(f.interior_color)) {
+      format_set_pattern(x, LXW_PATTERN_SOLID);
+      format_set_bg_color(x, ToRgb(f.interior_color));
+    }
+    switch (f.horizontal_alignment) {
+      case xlLeft: format_set_align(x, LXW_ALIGN_LEFT); break;
+      case xlRight: format_set_align(x, LXW_ALIGN_RIGHT); break;
+      case xlCenter: format_set_align(x, LXW_ALIGN_CENTER); break;
+      default: break;
+    }
+    switch (f.vertical_alignment) {
+      case xlTop: format_set_align(x, LXW_ALIGN_VERTICAL_TOP); break;
+      case xlCenter: format_set_align(x, LXW_ALIGN_VERTICAL_CENTER); break;
+      default: break;
+    }
+    auto side = [x](const BorderStyle& b, void (*set)(lxw_format*, uint8_t), void (*color)(lxw_format*, lxw_color_t)) {
+      if (b.weight == 0) return;
+      set(x, BorderKind(b.weight));
+      if (HasColor(b.color)) color(x, ToRgb(b.color));
+    };
+    side(f.border_left, format_set_left, format_set_left_color);
+    side(f.border_top, format_set_top, format_set_top_color);
+    side(f.border_right, format_set_right, format_set_right_color);
+    side(f.border_bottom, format_set_bottom, format_set_bottom_color);
+    formats_[index] = x;
+    return x;
+  }
+
+  void WriteSheet(Worksheet& ws, lxw_worksheet* s) {
+    const std::string where = "sheet \"" + ws.Name() + "\"";
+    // Merges first: libxlsxwriter fills a merged area with blanks, which the cells below then overwrite.
+    for (const CellRect& m : ws.MergedAreas()) {
+      const Cell* c = ws.FindCell(m.row1, m.col1);
+      Check(worksheet_merge_range(s, m.row1 - 1, static_cast<lxw_col_t>(m.col1 - 1), m.row2 - 1,
+                                  static_cast<lxw_col_t>(m.col2 - 1), "", FormatOf(c ? c->format : 0)),
+            path_, ("a merge on " + where).c_str());
+    }
+    int last_row = ws.LastRow(), last_col = ws.LastColumn();
+    for (int r = 1; r <= last_row; ++r)
+      for (int c = 1; c <= last_col; ++c) {
+        const Cell* cell = ws.FindCell(r, c);
+        if (!cell) continue;
+        lxw_format* fmt = FormatOf(cell->format);
+        lxw_row_t row = r - 1;
+        auto col = static_cast<lxw_col_t>(c - 1);
+        const Variant& v = cell->value;
+        lxw_error err = LXW_NO_ERROR;
+        switch (v.kind()) {
+          case Variant::Kind::Integer:
+          case Variant::Kind::Double:
+            // A NaN or an infinity has no place in a cell: it is left empty (a gap in a chart's series).
+            if (std::isfinite(v.AsDouble())) err = worksheet_write_number(s, row, col, v.AsDouble(), fmt);
+            else if (fmt) err = worksheet_write_blank(s, row, col, fmt);
+            break;
+          case Variant::Kind::String: err = worksheet_write_string(s, row, col, v.AsString().c_str(), fmt); break;
+          case Variant::Kind::Boolean: err = worksheet_write_boolean(s, row, col, v.AsBoolean(), fmt); break;
+          case Variant::Kind::Error: {
+            std::string formula = v.AsString() == "#N/A" ? "=NA()" : "=" + v.AsString();
+            err = worksheet_write_formula_str(s, row, col, formula.c_str(), fmt, v.AsString().c_str());
+            break;
+          }
+          default:
+            if (fmt) err = worksheet_write_blank(s, row, col, fmt);
+            break;
+        }
+        Check(err, path_, ("cell " + ColumnName(c) + std::to_string(r) + " of " + where).c_str());
+      }
+    for (int c = 1; c <= kMaxCols; ++c) {
+      if (!ws.ColumnWidthSet(c)) {
+        if (c > last_col + 256) break;
+        continue;
+      }
+      Check(worksheet_set_column(s, static_cast<lxw_col_t>(c - 1), static_cast<lxw_col_t>(c - 1), ws.ColumnWidth(c), nullptr),
+            path_, ("column widths of " + where).c_str());
+    }
+  }
+
+  static uint8_t ChartKind(int type) {
+    switch (type) {
+      case xlLine: return LXW_CHART_LINE;
+      case xlColumn:
+      case xlColumnClustered: return LXW_CHART_COLUMN;
+      case xlXYScatter: return LXW_CHART_SCATTER;
+      case xlXYScatterLinesNoMarkers: return LXW_CHART_SCATTER_STRAIGHT;
+      default: return LXW_CHART_COLUMN;
+    }
+  }
+  static int Family(int type) {
+    return type == xlXYScatter || type == xlXYScatterLinesNoMarkers ? 1 : (type == xlLine ? 2 : 3);
+  }
+
+  void SetRange(const Range& r, lxw_chart_series* series, bool x) {
+    const CellRect& rc = r.Rect();
+    const std::string& sheet = r.Worksheet().Name();
+    auto r1 = static_cast<lxw_row_t>(rc.row1 - 1), r2 = static_cast<lxw_row_t>(rc.row2 - 1);
+    auto c1 = static_cast<lxw_col_t>(rc.col1 - 1), c2 = static_cast<lxw_col_t>(rc.col2 - 1);
+    if (x) chart_series_set_categories(series, sheet.c_str(), r1, c1, r2, c2);
+    else chart_series_set_values(series, sheet.c_str(), r1, c1, r2, c2);
+  }
+
+  // One native chart per chart object, of the type of its first series' family (scatter, line or column);
+  // libxlsxwriter 1.1 cannot combine chart types, so series of another family are drawn in that type too.
+  void WriteChart(ChartObject& obj, lxw_worksheet* s) {
+    Chart& ch = obj.Chart();
+    std::vector<Series*> series;
+    for (int i = 1; i <= ch.SeriesCount(); ++i)
+      if (ch.SeriesCollection(i).Values()) series.push_back(&ch.SeriesCollection(i));
+    if (series.empty()) return;  // a chart without data cannot be written; it is left out
+    const int fam1 = Family(series.front()->ChartType());
+    bool straight = false;
+    for (Series* sr : series) straight = straight || sr->ChartType() == xlXYScatterLinesNoMarkers;
+    uint8_t kind = ChartKind(series.front()->ChartType());
+    if (fam1 == 1) kind = straight ? LXW_CHART_SCATTER_STRAIGHT : LXW_CHART_SCATTER;
+    lxw_chart* primary = workbook_add_chart(book_, kind);
+    if (!primary) Fail(path_, "a chart cannot be created");
+    for (Series* sr : series) {
+      int fam = Family(sr->ChartType());
+      lxw_chart_series* x = chart_add_series(primary, nullptr, nullptr);
+      if (!x) Fail(path_, "a chart series cannot be created");
+      SetRange(*sr->Values(), x, false);
+      if (sr->XValues()) SetRange(*sr->XValues(), x, true);
+      if (!sr->Name().empty()) chart_series_set_name(x, sr->Name().c_str());
+      if (sr->ChartType() == xlXYScatter && straight) {
+        // markers only in a chart of lines without markers
+        lxw_chart_line none{};
+        none.none = LXW_TRUE;
+        chart_series_set_line(x, &none);
+        chart_series_set_marker_type(x, LXW_CHART_MARKER_AUTOMATIC);
+      }
+      if (sr->ChartType() == xlLine && sr->MarkerStyle() == xlMarkerStyleNone)
+        chart_series_set_marker_type(x, LXW_CHART_MARKER_NONE);
+      if (sr->Smooth() && (sr->ChartType() == xlLine || fam == 1)) chart_series_set_smooth(x, LXW_TRUE);
+    }
+    if (kind == LXW_CHART_COLUMN) {
+      chart_set_series_overlap(primary, static_cast<int8_t>(std::clamp(ch.ChartGroups(1).overlap, -100, 100)));
+      chart_set_series_gap(primary, static_cast<uint16_t>(std::clamp(ch.ChartGroups(1).gap_width, 0, 500)));
+    }
+    if (ch.HasTitle() && !ch.ChartTitle().empty()) {
+      chart_title_set_name(primary, ch.ChartTitle().c_str());
+      lxw_chart_font font{};
+      font.size = ch.TitleFontSize();
+      font.bold = LXW_TRUE;
+      chart_title_set_name_font(primary, &font);
+    }
+    if (!ch.HasLegend()) chart_legend_set_position(primary, LXW_CHART_LEGEND_NONE);
+    auto axis = [](lxw_chart_axis* a, const Axis& ax) {
+      if (ax.HasTitle() && !ax.AxisTitle().empty()) chart_axis_set_name(a, ax.AxisTitle().c_str());
+      if (ax.MinimumScale()) chart_axis_set_min(a, *ax.MinimumScale());
+      if (ax.MaximumScale()) chart_axis_set_max(a, *ax.MaximumScale());
+    };
+    axis(primary->x_axis, ch.Axes(xlCategory));
+    axis(primary->y_axis, ch.Axes(xlValue));
+    // Empty cells are gaps; data on hidden sheets, rows or columns is plotted.
+    chart_show_blanks_as(primary, LXW_CHART_BLANKS_AS_GAP);
+    chart_show_hidden_data(primary);
+    lxw_chart_options opt{};
+    const auto& a = obj.TopLeft();
+    opt.x_offset = static_cast<int32_t>(std::lround(a.dx / 0.75));
+    opt.y_offset = static_cast<int32_t>(std::lround(a.dy / 0.75));
+    opt.x_scale = std::max(1.0, obj.Width() / 0.75) / 480.0;
+    opt.y_scale = std::max(1.0, obj.Height() / 0.75) / 288.0;
+    Check(worksheet_insert_chart_opt(s, static_cast<lxw_row_t>(a.row - 1), static_cast<lxw_col_t>(a.col - 1), primary, &opt),
+          path_, "placing a chart");
+  }
+
+  Workbook& wb_;
+  std::string path_, out_;
+  lxw_workbook* book_ = nullptr;
+  std::vector<lxw_format*> formats_;
+};
+
+}  // namespace
+
+void SaveWorkbookFile(Workbook& wb, const std::string& path) {
+  namespace fs = std::filesystem;
+  if (path.empty()) throw ESpreadsheetError("Cannot save a workbook without a file name");
+  fs::path target(path);
+  std::error_code ec;
+  if (fs::is_directory(target, ec)) Fail(path, "it is a folder");
+  fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  if (!fs::is_directory(dir, ec)) Fail(path, "the folder " + dir.string() + " does not exist");
+  // Written beside the target and renamed over it, so a failure never leaves half a file in its place.
+  std::string tmp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()))).string();
+  Writer(wb, path, tmp).Run();
+  fs::rename(tmp, target, ec);
+  if (ec) {
+    fs::remove(tmp, ec);
+    Fail(path, "the file cannot be replaced");
+  }
+}
+
+}  // namespace numbra::platform
