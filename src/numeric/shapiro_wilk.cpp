@@ -164,6 +164,13 @@ std::int32_t swilk(bool& Init, std::int32_t N, std::int32_t N1, std::int32_t N2,
     const double ssassx = std::sqrt(ssa * ssx);
     w1 = (ssassx - sax) * (ssassx + sax) / (ssa * ssx);
   }
+  if (w1 <= 0) {
+    // A perfect fit (or rounding just past it): W = 1 and nothing speaks against normality. Taking the logarithm
+    // below would raise a floating fault for a valid sample.
+    W = 1.0;
+    PW = 1.0;
+    return ifault;
+  }
   W = 1.0 - w1;
 
   if (N == 3) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "numeric/float_faults.h"
 #include "numeric/shapiro_wilk.h"
 
 namespace numbra {
@@ -190,6 +191,27 @@ TEST(ShapiroWilk, CoefficientsAreReusedAndGivenWOnlyNeedsItsPValue) {
   ASSERT_EQ(swilk(init, 40, 40, 20, a1d{}, a, given, pGiven), kSwilkOk);
   EXPECT_NEAR(given, w, 1e-15);
   EXPECT_NEAR(pGiven, pw, 1e-12 * pw);
+}
+
+TEST(ShapiroWilk, PerfectFitGivesOneWithoutAFloatingFault) {
+  // Values equal to the coefficients themselves correlate perfectly with them.
+  for (std::int32_t n : {4, 7, 12, 30}) {
+    bool init = false;
+    a1d a;
+    double w = 0, pw = 0;
+    a1d x(static_cast<std::size_t>(n) + 1, 0.0);
+    swilk(init, n, n, n / 2, OneBased(Uniform(n)), a, w, pw);  // fills the coefficients
+    for (std::int32_t i = 1; i <= n / 2; ++i) {
+      x[i] = -a[i];
+      x[n + 1 - i] = a[i];
+    }
+    FloatFaultScope scope;
+    w = 0;
+    ASSERT_EQ(swilk(init, n, n, n / 2, x, a, w, pw), kSwilkOk) << n;
+    EXPECT_NO_THROW(CheckFloatFaults()) << n;
+    EXPECT_NEAR(w, 1.0, 1e-12) << n;
+    EXPECT_GT(pw, 0.5) << n;
+  }
 }
 
 TEST(ShapiroWilk, CensoredSampleUsesTheUncensoredValues) {
