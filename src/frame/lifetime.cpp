@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "frame/catalogue.h"
+#include "frame/excel_app.h"
 #include "frame/globals.h"
 #include "frame/messages.h"
 #include "frame/my_reg_work.h"
@@ -130,6 +131,15 @@ void ShowStartupFailure(const std::string& message) {
 }  // namespace
 
 TLibraryState LibraryState() { return state; }
+
+void ResetLibraryForTesting() {
+  state = TLibraryState::Loaded;
+  Precision = 4;
+  ShowProbsAsPercent = false;
+  OutputOpts_ScientificNotation = false;
+  ReliabilityLevel = 1;
+  LanguageName.clear();
+}
 bool LibraryReady() { return state == TLibraryState::Ready; }
 
 void LibraryInit() {

@@ -7,11 +7,12 @@
 #include <random>
 #include <string>
 
-#include "frame/excel_app.h"
 #include "frame/out_buf_sheet.h"
 #include "platform/registry.h"
 
 namespace numbra {
+
+class TExcelApplication;
 
 // The product's settings key, relative to the root of either hive.
 inline constexpr const char* ProductKey = "Software\\Quillmarsh\\Numbra\\2007\\";
@@ -40,6 +41,10 @@ bool LibraryReady();
 void LibraryInit();
 // Shut-down: releases what start-up created; the run log is written even when a release step fails.
 void LibraryFree();
+
+// Tests only: after LibraryFree, returns the library to the loaded state with the settings' initial values, so
+// another start-up can run in the same process.
+void ResetLibraryForTesting();
 
 // Called before each release step of shut-down with its number (1..5); tests make it raise to see that the run
 // log is still written.

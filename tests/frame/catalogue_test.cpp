@@ -1,0 +1,246 @@
+#include "frame/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include "frame/globals.h"
+#include "frame/localize.h"
+#include "frame/messages.h"
+#include "platform/clipboard.h"
+#include "platform/forms.h"
+#include "platform/recording_message_boxes.h"
+
+namespace numbra {
+namespace {
+
+using namespace numbra::platform;
+
+const char* const kCatalogue = R"(
+; a comment
+[language]
+CHARSET = 204
+CODE=TS
+
+[MESSAGES]
+MB_INF=Information from messages
+ERROR_INFO=first
+ERROR_INFO=second
+only.messages = Only in messages
+empty.key=
+qnt.bst.crosstab=Cross tabulation
+pattern.key=Var%d of %s\nnext
+  [WINGUI]
+mb_inf=Information
+MB_CONFIRM=Confirmation
+MB_ERROR=Error
+url_site_program=https://numbra.example.org/
+
+[frmTest]
+caption=Test form
+hint=Form hint
+btnOk.caption=&OK
+btnKeep.caption=Should not appear
+lblTagged.caption=Should not appear
+grp.caption=Group
+grp.inner.caption=Inner label
+cbKeep.item0=Should not appear
+cbKeep.hint=Combo hint
+cbPlain.item0=First
+cbPlain.item1=Second
+frameIn.btnX.caption=Inline frame button
+pages.item0=Page one
+
+[TframeBottom]
+hint=Bottom hint
+btnHelp.caption=&Help
+[MESSAGES]
+)" "spaced=\\ padded\\ \n";
+
+class CatalogueTest : public ::testing::Test {
+ protected:
+  void SetUp() override { LoadLanguageFromText(kCatalogue, "test"); }
+  void TearDown() override { FreeLanguage(); }
+};
+
+TEST_F(CatalogueTest, LooksUpWinguiBeforeMessages) {
+  struct Case {
+    const char* key;
+    bool escapes;
+    const char* def;
+    const char* expected;
+  };
+  for (const Case& c : {
+           Case{"MB_INF", false, "", "Information"},             // in both: WINGUI wins (key case ignored)
+           Case{"ERROR_INFO", false, "", "second"},              // twice: the later line
+           Case{"only.messages", false, "", "Only in messages"},  // blanks around "=" removed
+           Case{"missing.key", false, "", "missing.key"},        // missing: the key
+           Case{"missing.key", false, "Fallback", "Fallback"},   // missing with a default: the default
+           Case{"empty.key", false, "Fallback", "Fallback"},     // empty value: as missing
+           Case{"pattern.key", true, "", "Var%d of %s\r\nnext"},  // escapes decoded on request
+           Case{"pattern.key", false, "", "Var%d of %s\\nnext"},
+           Case{"spaced", true, "", " padded "},
+           Case{"", true, "A\\nB", "A\\nB"},  // an empty key gives the default undecoded
+       }) {
+    EXPECT_EQ(GetLangText(c.key, c.escapes, c.def), c.expected) << c.key;
+  }
+  EXPECT_EQ(CatalogueCharset, 204);
+  EXPECT_EQ(LanguageCode, "TS");
+  EXPECT_EQ(ProgramSiteAddress, "https://numbra.example.org/");
+}
+
+TEST(CatalogueWithout, LookupsGiveKeyOrDefaultUndecoded) {
+  FreeLanguage();
+  EXPECT_EQ(GetLangText("MB_INF", true), "MB_INF");
+  EXPECT_EQ(GetLangText("MB_INF", true, "Line\\nbreak"), "Line\\nbreak");
+}
+
+TEST(TextEscapes, DecodeBothEscapesIgnoringCase) {
+  EXPECT_EQ(ApplyTextEscapes("a\\nb\\Nc"), "a\r\nb\r\nc");
+  EXPECT_EQ(ApplyTextEscapes("\\ x\\ "), " x ");
+  EXPECT_EQ(ApplyTextEscapes("back\\slash \\t"), "back\\slash \\t");
+}
+
+TEST_F(CatalogueTest, FormatLangTextTakesPatternsFromTheCatalogue) {
+  EXPECT_EQ(FormatLangText("$qnt.bst.crosstab"), "Cross tabulation");
+  EXPECT_EQ(FormatLangText("Var%d", {3}), "Var3");
+  EXPECT_EQ(FormatLangText("pattern.key", {2, "x"}, true), "Var2 of x\r\nnext");
+  EXPECT_EQ(FormatLangText("$pattern.key", {2, "a\\nb"}), "Var2 of a\\nb\r\nnext");  // arguments stay as given
+  EXPECT_EQ(FormatLangText("no.such.key", {}, true), "no.such.key");
+  // A pattern that does not fit its arguments raises instead of reading garbage.
+  EXPECT_THROW(FormatLangText("$pattern.key", {"text", 2}), EConvertError);
+  EXPECT_THROW(FormatLangText("%s %s", {"one"}), EConvertError);
+}
+
+TEST_F(CatalogueTest, BoxesAreCaptionedByTheirIcon) {
+  RecordingMessageBoxes boxes({IDNO});
+  struct Case {
+    std::uint32_t flags;
+    const char* caption;
+  };
+  for (const Case& c : {Case{MB_ICONINFORMATION, "Information"}, Case{MB_ICONQUESTION, "Confirmation"},
+                        Case{MB_ICONWARNING, "Confirmation"}, Case{MB_ICONERROR, "Error"},
+                        Case{0, FormsApplication::Current().Title.c_str()}})
+    EXPECT_EQ(GetBoxCaption("", c.flags), c.caption) << c.flags;
+
+  EXPECT_EQ(MsgBoxKey("pattern.key", MB_YESNO, MB_ICONWARNING), IDNO);
+  EXPECT_EQ(boxes.last().text, "Var%d of %s\r\nnext");
+  EXPECT_EQ(boxes.last().caption, "Confirmation");
+  EXPECT_EQ(boxes.last().flags, MB_YESNO | MB_ICONWARNING);
+
+  MsgBoxText("one\\Ntwo", "Mine", MB_ICONERROR);
+  EXPECT_EQ(boxes.last().text, "one\r\ntwo");
+  EXPECT_EQ(boxes.last().caption, "Mine");
+  EXPECT_EQ(boxes.count(), 2u);
+}
+
+TEST(Clipboard, TextGoesAsUtf16WithATerminatingZero) {
+  CopyTextToClipboard("");
+  EXPECT_EQ(GetClipboardData(CF_UNICODETEXT), std::string(2, '\0'));
+  CopyTextToClipboard("A\xC3\xA9");  // "Aé"
+  EXPECT_EQ(GetClipboardData(CF_UNICODETEXT), std::string("A\0\xE9\0\0\0", 6));
+  const char bytes[] = {1, 2, 3};
+  CopyToClipboard(CF_TEXT, bytes, 3);
+  EXPECT_EQ(GetClipboardData(CF_TEXT), std::string("\x01\x02\x03", 3));
+  EXPECT_FALSE(ClipboardHasFormat(CF_UNICODETEXT));  // setting a format replaces the content
+}
+
+// A small form with one component for each rule of the localisation.
+struct TestForm {
+  Form* form = new Form(nullptr, "TfrmTest");
+  Button* ok = new Button(form, form);
+  Button* keep = new Button(form, form);
+  Button* missing = new Button(form, form);
+  Label* tagged = new Label(form, form);
+  GroupBox* group = new GroupBox(form, form);
+  Label* inner = new Label(form, group);
+  ComboBox* comboKeep = new ComboBox(form, form);
+  ComboBox* comboPlain = new ComboBox(form, form);
+  Frame* bottom = new Frame(form, "TframeBottom", form);
+  Button* help = new Button(bottom, bottom);
+  Frame* inlineFrame = new Frame(form, "TframeInline", form);
+  Button* inlineButton = new Button(inlineFrame, inlineFrame);
+
+  TestForm() {
+    form->Name = "frmTest";
+    form->SetCaption("design caption");
+    ok->Name = "btnOk";
+    keep->Name = "btnKeep";
+    keep->Tag = 0x80;
+    keep->SetCaption("Keep me");
+    missing->Name = "btnMissing";
+    missing->SetCaption("design");
+    tagged->Name = "lblTagged";
+    tagged->Tag = 1;
+    tagged->SetCaption("Label design");
+    group->Name = "grp";
+    inner->Name = "inner";
+    comboKeep->Name = "cbKeep";
+    comboKeep->Tag = 0x40;
+    comboKeep->ShowHint = true;
+    comboKeep->Items = {"design item"};
+    comboPlain->Name = "cbPlain";
+    comboPlain->Items = {"a", "b"};
+    comboPlain->SetItemIndex(1);
+    bottom->Name = "frameBottom1";
+    help->Name = "btnHelp";
+    inlineFrame->Name = "frameIn";
+    inlineFrame->Tag = 64;
+    inlineButton->Name = "btnX";
+  }
+  ~TestForm() { form->Free(); }
+};
+
+TEST_F(CatalogueTest, LocalizeFormFollowsTheSectionsAndTagRules) {
+  TestForm t;
+  LocalizeForm(*t.form, true);
+  EXPECT_EQ(t.form->Caption(), "Test form");
+  EXPECT_EQ(t.form->Hint, "Form hint");
+  EXPECT_EQ(t.form->ControlFont.Charset, 204);
+  EXPECT_EQ(t.ok->Caption(), "&OK");
+  EXPECT_EQ(t.ok->ControlFont.Charset, 204);
+  EXPECT_EQ(t.keep->Caption(), "Keep me");       // Tag bit 0x80
+  EXPECT_EQ(t.missing->Caption(), "");           // key missing: emptied
+  EXPECT_EQ(t.tagged->Caption(), "Label design");  // a label with a Tag above 0
+  EXPECT_EQ(t.group->Caption(), "Group");
+  EXPECT_EQ(t.inner->Caption(), "Inner label");  // key prefixed by the group box's name
+  EXPECT_EQ(t.comboKeep->Items, (std::vector<std::string>{"design item"}));  // Tag bit 0x40
+  EXPECT_EQ(t.comboKeep->Hint, "Combo hint");                               // ShowHint: still localised
+  EXPECT_EQ(t.comboPlain->Items, (std::vector<std::string>{"First", "Second"}));
+  EXPECT_EQ(t.comboPlain->ItemIndex(), 1);
+  EXPECT_EQ(t.bottom->Hint, "Bottom hint");  // a frame with Tag 0: its class section
+  EXPECT_EQ(t.help->Caption(), "&Help");
+  EXPECT_EQ(t.inlineButton->Caption(), "Inline frame button");  // Tag 64: inside the form's section
+  EXPECT_TRUE(SectionStack.empty());
+
+  // Without the caption flag the caption stays.
+  t.form->SetCaption("again");
+  LocalizeForm(*t.form, false);
+  EXPECT_EQ(t.form->Caption(), "again");
+}
+
+TEST_F(CatalogueTest, FormWithTag80AndFormWithoutCatalogueKeepTheirTexts) {
+  TestForm t;
+  t.form->Tag = 0x80;
+  t.form->ControlFont.Name = "Other";
+  LocalizeForm(*t.form, true);
+  EXPECT_EQ(t.form->Caption(), "design caption");
+  EXPECT_EQ(t.missing->Caption(), "design");
+  EXPECT_EQ(t.form->ControlFont.Name, "Tahoma");  // the icon-title font is applied in every case
+
+  t.form->Tag = 0;
+  FreeLanguage();
+  LocalizeForm(*t.form, true);
+  EXPECT_EQ(t.form->Caption(), "design caption");
+}
+
+TEST_F(CatalogueTest, LocalizeFrameUsesTheClassSection) {
+  TestForm t;
+  t.ok->SetCaption("design ok");
+  LocalizeFrame(*t.bottom);
+  EXPECT_EQ(t.bottom->Hint, "Bottom hint");
+  EXPECT_EQ(t.help->Caption(), "&Help");
+  EXPECT_EQ(t.ok->Caption(), "design ok");  // not part of the frame: untouched
+  EXPECT_TRUE(SectionStack.empty());
+}
+
+}  // namespace
+}  // namespace numbra
