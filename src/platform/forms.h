@@ -200,6 +200,10 @@ class Control : public Component {
   virtual void DoEnter();
   virtual void DoExit();
 
+ protected:
+  // Stores the window text without any of the effects of SetText (no change event).
+  void StoreText(std::string text) { text_ = std::move(text); }
+
  private:
   friend class Form;
   std::string text_;
@@ -357,6 +361,10 @@ class ComboBox : public ListControl {
   void KeyPress(char32_t& key) override;
   // The user's edit of the whole text (csDropDown): sets the text, the item index of an equal item, OnChange.
   void UserSetText(const std::string& text);
+  void DoEnter() override;  // the first typed key then replaces the whole text
+
+ private:
+  bool replace_on_type_ = false;
 };
 
 class ListBox : public ListControl {
@@ -378,6 +386,7 @@ class TabSheet : public Control {
   bool Showing() const override;  // only the active page of a showing page control shows
 
  private:
+  friend class PageControl;
   PageControl* page_control_ = nullptr;
 };
 
@@ -550,7 +559,9 @@ class Form : public Control {
 
  private:
   friend class FormsApplication;
+  friend class Component;
   friend class Control;
+  friend class PageControl;
   void CloseModal();      // the close protocol of a modal form
   void FocusFirst();
   void ForgetControl(Control* control);  // a control of this form is going away or moving out
@@ -635,12 +646,13 @@ class FormsApplication : public Component {
 
  private:
   friend class Form;
+  friend class Component;
   void AddForm(Form* form);
   void RemoveForm(Form* form);
   void UpdateActiveForm();
   // One loop turn: takes and carries out one action, or presses the close box when the queue is empty.
-  // Returns false when nothing could be done (loop_form is given up).
-  void LoopTurn(Form* loop_form, int& empty_presses);
+  // Returns false when the loop of loop_form has to give up (its form refuses to close with the queue empty).
+  bool LoopTurn(Form* loop_form, int& empty_presses);
   Control* ResolveTarget(const ScriptAction& action, bool need_reachable) const;
   void PressKey(std::uint16_t key, std::uint8_t shift);
   void SendChar(char32_t ch);
