@@ -1,5 +1,6 @@
 #include "platform/shell.h"
 
+#include <errno.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,13 +79,16 @@ bool ShellOpen(std::string_view verb, std::string_view file, std::string_view pa
   ShellRequest r{std::string(verb), std::string(file), std::string(params), std::string(dir)};
   bool openVerb = verb.empty() || SameText(verb, "open");
   bool address = IsAddress(file);
-  bool ok = openVerb && !file.empty() && (address || FileExists(file));
+  // A relative file name is taken in the working folder the request names.
+  std::string local(file);
+  if (!address && !local.empty() && local.front() != '/' && !dir.empty()) local = IncludeTrailingSlash(dir) + local;
+  bool ok = openVerb && !file.empty() && (address || FileExists(local));
   if (ok && !LaunchDisabled()) {
     std::string program = FindProgram("xdg-open");
     if (!program.empty()) {
       // A target that starts with "-" would read as an option of xdg-open.
-      std::string target(file);
-      if (!address && target.front() == '-') target = "./" + target;
+      std::string target = address ? std::string(file) : local;
+      if (target.front() == '-') target = "./" + target;
       r.launched = true;
       ok = Launch(program, target, std::string(dir));
     }
