@@ -56,6 +56,32 @@ Extended MedianOfSorted(const a1d& s) {
   return (static_cast<Extended>(s[n / 2 - 1]) + s[n / 2]) / 2;
 }
 
+// The mode walk over a sorted series: the longest run of equal values, when no other run is as long.
+bool FindModeSorted(const a1d& s, Extended& mode) {
+  mode = kNaN;
+  std::size_t run = 1;
+  std::size_t best = 0;
+  std::size_t bestPos = 0;
+  bool unique = false;
+  for (std::size_t j = 0; j + 1 < s.size(); ++j) {
+    if (s[j + 1] == s[j]) {
+      ++run;
+      if (run > best) {
+        best = run;
+        bestPos = j + 1;
+        unique = true;
+      } else if (run == best) {
+        unique = false;
+      }
+    } else {
+      run = 1;
+    }
+  }
+  if (!unique) return false;
+  mode = s[bestPos];
+  return true;
+}
+
 // The value at 0-based position f*n of the sorted copy, interpolated linearly between its neighbours. A position
 // beyond the last value (short series) gives the last value.
 Extended InterpolateSorted(const a1d& s, Extended f) {
@@ -69,25 +95,49 @@ Extended InterpolateSorted(const a1d& s, Extended f) {
   return lower + (static_cast<Extended>(s[hi]) - lower) * (pos - (k - 1));
 }
 
-// Mean from a long double sum, refined by the mean of the residuals. A constant series gets its value exactly.
-Extended MeanOf(const a1d& v, double mn, double mx) {
-  if (mn == mx) return mn;
-  const Extended n = static_cast<Extended>(v.size());
-  Extended sum = 0;
-  for (double x : v) sum += x;
-  Extended m = sum / n;
-  Extended residual = 0;
-  for (double x : v) residual += x - m;
-  return m + residual / n;
-}
-
-void MinMax(const a1d& v, double& mn, double& mx) {
+// One pass over the values: extremes and a long double sum (four accumulators, so the additions overlap).
+void MinMaxSum(const a1d& v, double& mn, double& mx, Extended& sum) {
   mn = v[0];
   mx = v[0];
-  for (double x : v) {
-    if (std::isless(x, mn)) mn = x;
-    if (std::isgreater(x, mx)) mx = x;
+  Extended s[4] = {0, 0, 0, 0};
+  const std::size_t n = v.size();
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      const double x = v[i + k];
+      s[k] += x;
+      if (std::isless(x, mn)) mn = x;
+      if (std::isgreater(x, mx)) mx = x;
+    }
   }
+  for (; i < n; ++i) {
+    s[0] += v[i];
+    if (std::isless(v[i], mn)) mn = v[i];
+    if (std::isgreater(v[i], mx)) mx = v[i];
+  }
+  sum = (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+// Sum of the deviations from m and of their squares; the first corrects the mean, the second then gives the sum
+// of squared deviations about the corrected mean (ss - r^2 / n, the corrected two-pass form).
+void DeviationSums(const a1d& v, Extended m, Extended& r, Extended& ss) {
+  Extended a[2] = {0, 0}, b[2] = {0, 0};
+  const std::size_t n = v.size();
+  std::size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const Extended d0 = v[i] - m, d1 = v[i + 1] - m;
+    a[0] += d0;
+    a[1] += d1;
+    b[0] += d0 * d0;
+    b[1] += d1 * d1;
+  }
+  if (i < n) {
+    const Extended d = v[i] - m;
+    a[0] += d;
+    b[0] += d * d;
+  }
+  r = a[0] + a[1];
+  ss = b[0] + b[1];
 }
 
 // Rounds X / 10^Digit up or down to a whole number and scales back. The scale is applied by division for
@@ -123,28 +173,7 @@ Extended Median(const a1d& Values) {
 bool FindMode(const a1d& Values, Extended& Mode) {
   Mode = kNaN;
   if (Values.size() < 2) return false;
-  const a1d s = SortedCopy(Values);
-  std::size_t run = 1;
-  std::size_t best = 0;
-  std::size_t bestPos = 0;
-  bool unique = false;
-  for (std::size_t j = 0; j + 1 < s.size(); ++j) {
-    if (s[j + 1] == s[j]) {
-      ++run;
-      if (run > best) {
-        best = run;
-        bestPos = j + 1;
-        unique = true;
-      } else if (run == best) {
-        unique = false;
-      }
-    } else {
-      run = 1;
-    }
-  }
-  if (!unique) return false;
-  Mode = s[bestPos];
-  return true;
+  return FindModeSorted(SortedCopy(Values), Mode);
 }
 
 Extended GeometricMean(const a1d& Values) {
@@ -181,19 +210,24 @@ void CalcDescriptiveStats(SData& Series, StatsMode Mode) {
 
   double mn = 0;
   double mx = 0;
-  MinMax(v, mn, mx);
-  const Extended mean = MeanOf(v, mn, mx);
+  Extended sum = 0;
+  MinMaxSum(v, mn, mx, sum);
+  // Two passes: the mean of the sum, corrected by the mean residual; a constant series gets its value exactly.
+  Extended mean = mn;
+  Extended ssQuick = 0;
+  if (mn != mx) {
+    mean = sum / n;
+    Extended r = 0;
+    DeviationSums(v, mean, r, ssQuick);
+    mean += r / n;
+    ssQuick -= r * r / n;
+  }
 
   if (Mode == 0) {
     // The variance of a single value is undefined; this mode reports it as the fault it is.
     if (count < 2) throw EMathError(kInvalidOpMessage);
-    Extended ss = 0;
-    for (double x : v) {
-      const Extended d = x - mean;
-      ss += d * d;
-    }
     Series.Mean = mean;
-    Series.Variance = ss / (n - 1);
+    Series.Variance = ssQuick / (n - 1);
     Series.StdDev = std::sqrt(Series.Variance);
     Series.StdErr = Series.StdDev / std::sqrt(n);
     return;
@@ -228,10 +262,9 @@ void CalcDescriptiveStats(SData& Series, StatsMode Mode) {
 
   Series.Deviations.assign(count, 0.0);
   Series.SquaredDeviations.assign(count, 0.0);
-  Extended sum = 0, sumSquares = 0, sumSqDev = 0, sumAbsDev = 0;
+  Extended sumSquares = 0, sumSqDev = 0, sumAbsDev = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const Extended x = v[i];
-    sum += x;
     sumSquares += x * x;
     const Extended d = mean - x;
     sumAbsDev += std::fabs(d);
@@ -261,7 +294,7 @@ void CalcDescriptiveStats(SData& Series, StatsMode Mode) {
   Series.Median = MedianOfSorted(sorted);
   Series.MedianStdErr = std::sqrt(std::numbers::pi_v<Extended> / 2) * Series.StdErr;
   Extended mode = kNaN;
-  FindMode(v, mode);
+  FindModeSorted(sorted, mode);
   Series.Mode = mode;
   Series.GeometricMean = GeometricMean(v);
   Series.HarmonicMean = HarmonicMean(v);
