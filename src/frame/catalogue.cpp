@@ -36,6 +36,14 @@ std::string_view Trim(std::string_view s) {
   return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
 
+// Trims blanks, except that a trailing escape "\ " keeps its blank: the escape exists to let a value end with one.
+std::string_view TrimLine(std::string_view raw) {
+  std::string_view s = Trim(raw);
+  if (!s.empty() && s.back() == '\\' && s.data() + s.size() < raw.data() + raw.size() && s.data()[s.size()] == ' ')
+    s = std::string_view(s.data(), s.size() + 1);
+  return s;
+}
+
 }  // namespace
 
 void TCatalogue::Parse(std::string_view text) {
@@ -43,7 +51,7 @@ void TCatalogue::Parse(std::string_view text) {
   Section* current = nullptr;
   while (!text.empty()) {
     const auto end = text.find('\n');
-    std::string_view line = Trim(text.substr(0, end));
+    std::string_view line = TrimLine(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[' && line.back() == ']') {
@@ -54,7 +62,7 @@ void TCatalogue::Parse(std::string_view text) {
     if (current == nullptr || eq == std::string_view::npos) continue;
     const std::string_view key = Trim(line.substr(0, eq));
     if (key.empty()) continue;
-    (*current)[std::string(key)] = std::string(Trim(line.substr(eq + 1)));
+    (*current)[std::string(key)] = std::string(TrimLine(line.substr(eq + 1)));
   }
 }
 

@@ -151,7 +151,7 @@ struct TestForm {
   Button* missing = new Button(form, form);
   Label* tagged = new Label(form, form);
   GroupBox* group = new GroupBox(form, form);
-  Label* inner = new Label(form, group);
+  Label* inner = new Label(group, group);  // owned by the group box
   ComboBox* comboKeep = new ComboBox(form, form);
   ComboBox* comboPlain = new ComboBox(form, form);
   Frame* bottom = new Frame(form, "TframeBottom", form);
