@@ -296,8 +296,8 @@ Variant Range::Value() const {
   };
   if (rect_.Rows() == 1 && rect_.Cols() == 1) return value_at(rect_.row1, rect_.col1);
   // Whole columns or rows read up to the used part of the sheet only.
-  int last_row = std::min(rect_.row2, std::max(rect_.row1, sheet_->LastRow()));
-  int last_col = std::min(rect_.col2, std::max(rect_.col1, sheet_->LastColumn()));
+  int last_row = rect_.row2 == kMaxRows ? std::min(rect_.row2, std::max(rect_.row1, sheet_->LastRow())) : rect_.row2;
+  int last_col = rect_.col2 == kMaxCols ? std::min(rect_.col2, std::max(rect_.col1, sheet_->LastColumn())) : rect_.col2;
   if (static_cast<long long>(last_row - rect_.row1 + 1) * (last_col - rect_.col1 + 1) > 50'000'000LL)
     Fail("The range " + Address() + " is too large to read");
   VariantArray a(last_row - rect_.row1 + 1, last_col - rect_.col1 + 1);

@@ -617,4 +617,9 @@ Application& SpreadsheetApplication();
 void LoadWorkbookFile(const std::string& path, Workbook& into);
 void SaveWorkbookFile(Workbook& wb, const std::string& path);
 
+// The part names of a zip package (xlsx, ods) and the text of one part; raise ESpreadsheetError naming the
+// file when it is no readable package or lacks the part. For tests and diagnostics.
+std::vector<std::string> PackagePartNames(const std::string& path);
+std::string ReadPackagePart(const std::string& path, const std::string& part);
+
 }  // namespace numbra::platform

@@ -22,6 +22,7 @@
 #include <set>
 #include <unistd.h>
 
+#include <orcus/exception.hpp>
 #include <orcus/orcus_csv.hpp>
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
@@ -45,6 +46,12 @@ namespace ss = orcus::spreadsheet;
 struct LoadedSheet {
   std::string name;
   std::map<std::pair<int, int>, Variant> cells;  // (row, col), 0-based
+  // Shared-string cells by string index: the xlsx reader may meet a sheet before the shared strings.
+  std::map<std::pair<int, int>, std::uint32_t> strings;
+  void Set(int row, int col, Variant v) {
+    strings.erase({row, col});
+    cells[{row, col}] = std::move(v);
+  }
 };
 
 class SharedStrings : public ss::iface::import_shared_strings {
@@ -117,7 +124,7 @@ class FormulaImport : public ss::iface::import_formula {
   void set_result_empty() override { result_ = Variant(); }
   // A formula keeps the result the file cached for it; one without a cached result reads as empty.
   void commit() override {
-    if (!result_.IsEmpty()) sheet_.cells[{row_, col_}] = result_;
+    if (!result_.IsEmpty()) sheet_.Set(row_, col_, result_);
   }
 
  private:
@@ -132,19 +139,21 @@ class SheetImport : public ss::iface::import_sheet {
       : sheet_(sheet), strings_(strings), csv_(csv), formula_(sheet) {}
   ss::iface::import_formula* get_formula() override { return &formula_; }
   void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override {
+    if (csv_ && !s.empty() && s.back() == '\r') s.remove_suffix(1);  // a CRLF line end
     if (s.empty()) return;
     double v;
-    if (ParseCsvNumber(s, v)) sheet_.cells[{row, col}] = Variant(v);
-    else if (csv_ && SameText(s, "TRUE")) sheet_.cells[{row, col}] = Variant(true);
-    else if (csv_ && SameText(s, "FALSE")) sheet_.cells[{row, col}] = Variant(false);
-    else if (IsErrorText(s)) sheet_.cells[{row, col}] = Variant::Error(std::string(s));
-    else sheet_.cells[{row, col}] = Variant(std::string(s));
+    if (ParseCsvNumber(s, v)) sheet_.Set(row, col, Variant(v));
+    else if (csv_ && SameText(s, "TRUE")) sheet_.Set(row, col, Variant(true));
+    else if (csv_ && SameText(s, "FALSE")) sheet_.Set(row, col, Variant(false));
+    else if (IsErrorText(s)) sheet_.Set(row, col, Variant::Error(std::string(s)));
+    else sheet_.Set(row, col, Variant(std::string(s)));
   }
   void set_string(ss::row_t row, ss::col_t col, ss::string_id_t sindex) override {
-    if (sindex < strings_.strings.size()) sheet_.cells[{row, col}] = Variant(strings_.strings[sindex]);
+    sheet_.cells.erase({row, col});
+    sheet_.strings[{row, col}] = sindex;
   }
-  void set_value(ss::row_t row, ss::col_t col, double value) override { sheet_.cells[{row, col}] = Variant(value); }
-  void set_bool(ss::row_t row, ss::col_t col, bool value) override { sheet_.cells[{row, col}] = Variant(value); }
+  void set_value(ss::row_t row, ss::col_t col, double value) override { sheet_.Set(row, col, Variant(value)); }
+  void set_bool(ss::row_t row, ss::col_t col, bool value) override { sheet_.Set(row, col, Variant(value)); }
   // Dates become serial day numbers counted from 1899-12-30, as spreadsheets store them.
   void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int hour, int minute,
                      double second) override {
@@ -158,7 +167,7 @@ class SheetImport : public ss::iface::import_sheet {
     };
     double serial = static_cast<double>(days_from_civil(year, month, day) - days_from_civil(1899, 12, 30)) +
                     (hour * 3600 + minute * 60 + second) / 86400.0;
-    sheet_.cells[{row, col}] = Variant(serial);
+    sheet_.Set(row, col, Variant(serial));
   }
   void set_format(ss::row_t, ss::col_t, size_t) override {}
   void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, size_t) override {}
@@ -177,10 +186,32 @@ class SheetImport : public ss::iface::import_sheet {
   FormulaImport formula_;
 };
 
+// Cell addresses as the xlsx reader meets them ("B3" in a cell's r attribute).
+class ReferenceResolver : public ss::iface::import_reference_resolver {
+ public:
+  ss::src_address_t resolve_address(std::string_view address) override {
+    try {
+      ParsedReference p = ParseReference(address);
+      return {-1, p.rect.row1 - 1, p.rect.col1 - 1};
+    } catch (const ESpreadsheetError& e) {
+      throw orcus::invalid_arg_error(e.what());
+    }
+  }
+  ss::src_range_t resolve_range(std::string_view range) override {
+    try {
+      ParsedReference p = ParseReference(range);
+      return {{-1, p.rect.row1 - 1, p.rect.col1 - 1}, {-1, p.rect.row2 - 1, p.rect.col2 - 1}};
+    } catch (const ESpreadsheetError& e) {
+      throw orcus::invalid_arg_error(e.what());
+    }
+  }
+};
+
 class Factory : public ss::iface::import_factory {
  public:
   explicit Factory(bool csv) : csv_(csv) {}
   ss::iface::import_shared_strings* get_shared_strings() override { return &strings_; }
+  ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override { return &resolver_; }
   ss::iface::import_sheet* append_sheet(ss::sheet_t, std::string_view name) override {
     sheets.push_back(std::make_unique<LoadedSheet>());
     sheets.back()->name = std::string(name);
@@ -196,12 +227,14 @@ class Factory : public ss::iface::import_factory {
     return index >= 0 && static_cast<size_t>(index) < imports_.size() ? imports_[index].get() : nullptr;
   }
   void finalize() override {}
+  const std::vector<std::string>& Strings() const { return strings_.strings; }
 
   std::vector<std::unique_ptr<LoadedSheet>> sheets;
 
  private:
   bool csv_;
   SharedStrings strings_;
+  ReferenceResolver resolver_;
   std::vector<std::unique_ptr<SheetImport>> imports_;
 };
 
@@ -354,6 +387,100 @@ bool RelativiseRels(const std::string& rels_name, std::string& xml) {
   return changed;
 }
 
+// liborcus 0.17 also drops inline strings (t="inlineStr", as openpyxl writes every text). They are moved into
+// the shared-string table: each such cell becomes a shared-string cell. Returns true when it changed anything.
+bool MoveInlineStrings(std::vector<ZipEntry>& entries) {
+  auto find = [&entries](std::string_view name) -> ZipEntry* {
+    for (ZipEntry& e : entries)
+      if (e.name == name) return &e;
+    return nullptr;
+  };
+  ZipEntry* rels = find("xl/_rels/workbook.xml.rels");
+  if (!rels) return false;
+  std::string sst_name;
+  ForEachTag(rels->data, "Relationship", [&](std::string_view tag) {
+    std::string type = Attribute(tag, "Type");
+    if (type.size() > 14 && type.compare(type.size() - 14, 14, "/sharedStrings") == 0) {
+      std::string t = Attribute(tag, "Target");
+      sst_name = !t.empty() && t[0] == '/' ? t.substr(1) : "xl/" + t;
+    }
+  });
+  size_t base = 0;  // the moved strings follow those the table already holds
+  if (ZipEntry* sst = sst_name.empty() ? nullptr : find(sst_name))
+    ForEachTag(sst->data, "si", [&](std::string_view) { ++base; });
+  std::vector<std::string> added;
+  for (ZipEntry& e : entries) {
+    if (e.name.rfind("xl/worksheets/", 0) != 0 || e.data.find("inlineStr") == std::string::npos) continue;
+    std::string& xml = e.data;
+    std::string out;
+    size_t pos = 0;
+    while (true) {
+      size_t c = xml.find("<c ", pos);
+      if (c == std::string::npos) break;
+      size_t tag_end = xml.find('>', c);
+      if (tag_end == std::string::npos) break;
+      std::string tag = xml.substr(c, tag_end - c + 1);
+      size_t close = xml.find("</c>", tag_end);
+      if (tag[tag.size() - 2] == '/' || Attribute(std::string_view(tag).substr(1), "t") != "inlineStr" ||
+          close == std::string::npos) {
+        out += xml.substr(pos, tag_end + 1 - pos);
+        pos = tag_end + 1;
+        continue;
+      }
+      // The text is every <t> of the inline string, rich runs included, still XML-escaped.
+      std::string_view inner(xml.data() + tag_end + 1, close - tag_end - 1);
+      std::string text;
+      for (size_t t = 0; (t = inner.find("<t", t)) != std::string_view::npos;) {
+        size_t gt = inner.find('>', t);
+        if (gt == std::string_view::npos) break;
+        if (inner[t + 2] != '>' && inner[t + 2] != ' ') {  // another element starting with "t"
+          t = gt;
+          continue;
+        }
+        if (inner[gt - 1] == '/') {  // <t/>
+          t = gt;
+          continue;
+        }
+        size_t end = inner.find("</t>", gt);
+        if (end == std::string_view::npos) break;
+        text += inner.substr(gt + 1, end - gt - 1);
+        t = end + 4;
+      }
+      size_t tpos = tag.find("t=\"inlineStr\"");
+      if (tpos == std::string::npos) tpos = tag.find("t='inlineStr'");
+      tag.replace(tpos, 13, "t=\"s\"");
+      out += xml.substr(pos, c - pos) + tag + "<v>" + std::to_string(base + added.size()) + "</v></c>";
+      added.push_back(std::move(text));
+      pos = close + 4;
+    }
+    out += xml.substr(pos);
+    xml = std::move(out);
+  }
+  if (added.empty()) return false;
+  ZipEntry* sst = sst_name.empty() ? nullptr : find(sst_name);
+  if (!sst) {
+    entries.push_back({"xl/sharedStrings.xml",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst "
+                       "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"></sst>"});
+    rels = find("xl/_rels/workbook.xml.rels");
+    size_t end = rels->data.rfind("</Relationships>");
+    if (end == std::string::npos) return false;
+    rels->data.insert(end, "<Relationship Id=\"rIdInlineStrings\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>");
+    if (ZipEntry* types = find("[Content_Types].xml")) {
+      size_t tend = types->data.rfind("</Types>");
+      if (tend != std::string::npos)
+        types->data.insert(tend, "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>");
+    }
+    sst = find("xl/sharedStrings.xml");
+  }
+  std::string items;
+  for (const std::string& t : added) items += "<si><t xml:space=\"preserve\">" + t + "</t></si>";
+  size_t end = sst->data.rfind("</sst>");
+  if (end == std::string::npos) return false;
+  sst->data.insert(end, items);
+  return true;
+}
+
 // A temporary file removed when it goes out of scope.
 struct TempFile {
   std::string path;
@@ -393,7 +520,8 @@ std::map<std::string, bool> XlsxHiddenSheets(const std::vector<ZipEntry>& entrie
   std::string wb_name = "xl/workbook.xml";
   if (const ZipEntry* root = FindEntry(entries, "_rels/.rels"))
     ForEachTag(root->data, "Relationship", [&](std::string_view tag) {
-      if (Attribute(tag, "Type").find("/officeDocument") != std::string::npos) {
+      std::string type = Attribute(tag, "Type");
+      if (type.size() > 15 && type.compare(type.size() - 15, 15, "/officeDocument") == 0) {
         std::string t = Attribute(tag, "Target");
         wb_name = !t.empty() && t[0] == '/' ? t.substr(1) : t;
       }
@@ -487,7 +615,7 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
   try {
     if (format == Format::Xlsx) {
       hidden = XlsxHiddenSheets(entries);
-      bool rewrite = false;
+      bool rewrite = MoveInlineStrings(entries);
       for (ZipEntry& e : entries)
         if (e.name.size() > 5 && e.name.compare(e.name.size() - 5, 5, ".rels") == 0) rewrite |= RelativiseRels(e.name, e.data);
       orcus::orcus_xlsx reader(&factory);
@@ -535,6 +663,10 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
     }
     for (auto& [pos, value] : loaded->cells)
       if (pos.first < kMaxRows && pos.second < kMaxCols) ws.CellAt(pos.first + 1, pos.second + 1).value = value;
+    const std::vector<std::string>& strings = factory.Strings();
+    for (auto& [pos, sid] : loaded->strings)
+      if (pos.first < kMaxRows && pos.second < kMaxCols && sid < strings.size())
+        ws.CellAt(pos.first + 1, pos.second + 1).value = Variant(strings[sid]);
   }
   // Hide after all sheets exist, keeping at least one visible.
   int visible = into.WorksheetsCount();
@@ -546,6 +678,24 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
       --visible;
     }
   }
+}
+
+std::vector<std::string> PackagePartNames(const std::string& path) {
+  std::vector<ZipEntry> entries;
+  std::string error;
+  if (!ReadZip(path, entries, error)) Fail(path, error);
+  std::vector<std::string> names;
+  for (const ZipEntry& e : entries) names.push_back(e.name);
+  return names;
+}
+
+std::string ReadPackagePart(const std::string& path, const std::string& part) {
+  std::vector<ZipEntry> entries;
+  std::string error;
+  if (!ReadZip(path, entries, error)) Fail(path, error);
+  const ZipEntry* e = FindEntry(entries, part);
+  if (!e) Fail(path, "the package has no part " + part);
+  return e->data;
 }
 
 }  // namespace numbra::platform

@@ -1,0 +1,114 @@
+#!/usr/bin/python3
+"""Writes the spreadsheet fixtures of the platform tests: the same cells as an openpyxl xlsx (parts named by
+absolute path), a libxlsxwriter xlsx (through the small C program beside this script), a hand-made ods and a
+csv; plus broken files. Run with /usr/bin/python3 (openpyxl) from this folder; needs gcc and libxlsxwriter-dev."""
+import os
+import subprocess
+import zipfile
+
+import openpyxl
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# Sheet "Data"; None is an empty cell. Every loader must give back exactly these cells.
+ROWS = [
+    ["Height", "Weight", "Group"],
+    [1.5, 60, "a"],
+    [1.75, 72.5, "b"],
+    [None, 80, "a b"],
+    [-0.125, 1e-3, "x,y"],
+]
+HIDDEN = [["secret", 42]]
+
+
+def path(name):
+    return os.path.join(HERE, name)
+
+
+def write_openpyxl():
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Data"
+    for row in ROWS:
+        ws.append(row)
+    hidden = wb.create_sheet("Hidden")
+    for row in HIDDEN:
+        hidden.append(row)
+    hidden.sheet_state = "hidden"
+    wb.create_sheet("Last")["A1"] = "end"
+    wb.save(path("sheet_openpyxl.xlsx"))
+
+
+def write_libxlsxwriter():
+    exe = path("make_xlsxwriter_fixture")
+    subprocess.check_call(["gcc", "-o", exe, path("make_xlsxwriter_fixture.c"), "-lxlsxwriter"])
+    try:
+        subprocess.check_call([exe, path("sheet_xlsxwriter.xlsx")])
+    finally:
+        os.remove(exe)
+
+
+def ods_cell(v):
+    if v is None:
+        return "<table:table-cell/>"
+    if isinstance(v, str):
+        return '<table:table-cell office:value-type="string"><text:p>%s</text:p></table:table-cell>' % v
+    return '<table:table-cell office:value-type="float" office:value="%r"><text:p>%r</text:p></table:table-cell>' % (v, v)
+
+
+def ods_table(name, rows, style):
+    body = "".join("<table:table-row>%s</table:table-row>" % "".join(ods_cell(v) for v in r) for r in rows)
+    return '<table:table table:name="%s" table:style-name="%s">%s</table:table>' % (name, style, body)
+
+
+def write_ods():
+    ns = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+          'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+          'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+          'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"')
+    content = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content %s office:version="1.2">'
+               '<office:automatic-styles>'
+               '<style:style style:name="ta1" style:family="table"><style:table-properties table:display="true"/></style:style>'
+               '<style:style style:name="ta2" style:family="table"><style:table-properties table:display="false"/></style:style>'
+               '</office:automatic-styles><office:body><office:spreadsheet>%s%s%s</office:spreadsheet></office:body>'
+               '</office:document-content>') % (
+        ns, ods_table("Data", ROWS, "ta1"), ods_table("Hidden", HIDDEN, "ta2"), ods_table("Last", [["end"]], "ta1"))
+    manifest = ('<?xml version="1.0" encoding="UTF-8"?>'
+                '<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">'
+                '<manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/>'
+                '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
+                '</manifest:manifest>')
+    with zipfile.ZipFile(path("sheet_handmade.ods"), "w") as z:
+        z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet", zipfile.ZIP_STORED)
+        z.writestr("content.xml", content, zipfile.ZIP_DEFLATED)
+        z.writestr("META-INF/manifest.xml", manifest, zipfile.ZIP_DEFLATED)
+
+
+def write_csv():
+    def text(v):
+        if v is None:
+            return ""
+        if isinstance(v, str):
+            return '"%s"' % v if "," in v else v
+        return repr(v)
+    with open(path("sheet_data.csv"), "w", newline="") as f:
+        for r in ROWS:
+            f.write(",".join(text(v) for v in r) + "\r\n")
+
+
+def write_broken():
+    open(path("sheet_empty.xlsx"), "wb").close()
+    data = open(path("sheet_openpyxl.xlsx"), "rb").read()
+    with open(path("sheet_truncated.xlsx"), "wb") as f:
+        f.write(data[: len(data) // 2])
+    with open(path("sheet_not_a_sheet.xlsx"), "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + bytes(range(256)))
+    with zipfile.ZipFile(path("sheet_plain.zip"), "w") as z:
+        z.writestr("readme.txt", "no spreadsheet here")
+
+
+if __name__ == "__main__":
+    write_openpyxl()
+    write_libxlsxwriter()
+    write_ods()
+    write_csv()
+    write_broken()
