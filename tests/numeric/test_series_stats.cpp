@@ -271,6 +271,18 @@ TEST(QuickSort, OrderedAndConstantInputsAndEmptyRanges) {
   EXPECT_THROW(QuickSort(small, 0, 3), std::out_of_range);
 }
 
+TEST(QuickSort, NaNEndsAndStaysInBounds) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const a1d& input : {a1d{nan, 3, 1, nan, 2}, a1d{2, nan, nan, nan}, a1d(9, nan)}) {
+    a1d a = input;
+    FloatFaultScope scope;
+    QuickSort(a, 0, static_cast<std::int32_t>(a.size()) - 1);
+    EXPECT_NO_THROW(CheckFloatFaults());  // unordered comparisons raise nothing
+    const auto nans = std::count_if(a.begin(), a.end(), [](double x) { return std::isnan(x); });
+    EXPECT_EQ(nans, std::count_if(input.begin(), input.end(), [](double x) { return std::isnan(x); }));
+  }
+}
+
 TEST(FindMode, Runs) {
   struct Case {
     a1d values;
