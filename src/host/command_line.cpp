@@ -1,0 +1,229 @@
+#include "host/command_line.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "platform/locale.h"
+#include "platform/message_box.h"
+#include "platform/text.h"
+
+namespace numbra::host {
+namespace {
+
+using platform::SameText;
+
+bool AllDigits(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// A cell: $?COLUMN$?ROW within the sheet's limits (XFD, 1048576).
+bool IsCell(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && s[i] == '$') ++i;
+  std::size_t start = i;
+  long col = 0;
+  while (i < s.size() && std::isalpha(static_cast<unsigned char>(s[i]))) {
+    col = col * 26 + (platform::AsciiUpper(s[i]) - 'A' + 1);
+    if (col > 16384) return false;
+    ++i;
+  }
+  if (i == start) return false;
+  if (i < s.size() && s[i] == '$') ++i;
+  start = i;
+  long row = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    row = row * 10 + (s[i] - '0');
+    if (row > 1048576) return false;
+    ++i;
+  }
+  return i == s.size() && i > start && row >= 1;
+}
+
+int ParseIndex(const std::string& option, const std::string& key) {
+  std::int32_t n = 0;
+  if (!AllDigits(key) || !platform::TryStrToInt(key, n) || n < 1)
+    throw UsageError(option + ": '" + key + "' is not a number from 1");
+  return n;
+}
+
+std::pair<int, std::string> ParsePair(const std::string& option, const std::string& value, const char* what) {
+  std::size_t eq = value.find('=');
+  if (eq == std::string::npos) throw UsageError(option + " needs " + what + ", not '" + value + "'");
+  return {ParseIndex(option, value.substr(0, eq)), value.substr(eq + 1)};
+}
+
+bool ParseYesNo(const std::string& option, const std::string& value) {
+  if (SameText(value, "yes")) return true;
+  if (SameText(value, "no")) return false;
+  throw UsageError(option + " takes yes or no, not '" + value + "'");
+}
+
+void AddUnique(std::vector<std::pair<int, std::string>>& list, const std::pair<int, std::string>& item,
+               const std::string& option) {
+  for (const auto& e : list)
+    if (e.first == item.first) throw UsageError(option + " " + std::to_string(item.first) + " is given twice");
+  list.push_back(item);
+}
+
+}  // namespace
+
+bool IsValidReference(const std::string& ref) {
+  std::string_view r(ref);
+  std::size_t bang = r.rfind('!');
+  if (bang != std::string_view::npos) {
+    std::string_view sheet = r.substr(0, bang);
+    if (sheet.size() >= 2 && sheet.front() == '\'' && sheet.back() == '\'') sheet = sheet.substr(1, sheet.size() - 2);
+    if (sheet.empty() || sheet.size() > 31) return false;
+    for (char c : sheet)
+      if (std::string_view(":\\/?*[]").find(c) != std::string_view::npos) return false;
+    r = r.substr(bang + 1);
+  }
+  std::size_t colon = r.find(':');
+  if (colon == std::string_view::npos) return IsCell(r);
+  return IsCell(r.substr(0, colon)) && IsCell(r.substr(colon + 1));
+}
+
+std::string ReportFileName(const std::string& out, int n) {
+  if (n <= 1) return out;
+  std::string stem = out;
+  std::size_t dot = stem.rfind('.');
+  std::size_t slash = stem.rfind('/');
+  std::string ext;
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    ext = stem.substr(dot);
+    stem.resize(dot);
+  }
+  return stem + "-" + std::to_string(n) + ext;
+}
+
+HostOptions ParseCommandLine(const std::vector<std::string>& args) {
+  HostOptions o;
+  if (args.empty()) throw UsageError("a command is needed (run, list, about or help)");
+  const std::string& cmd = args[0];
+  if (cmd == "help" || cmd == "--help" || cmd == "-h") {
+    o.command = Command::Help;
+  } else if (cmd == "list") {
+    o.command = Command::List;
+  } else if (cmd == "about") {
+    o.command = Command::About;
+  } else if (cmd == "run") {
+    o.command = Command::Run;
+  } else {
+    throw UsageError("unknown command '" + cmd + "'");
+  }
+  if (o.command != Command::Run) {
+    if (args.size() > 1) throw UsageError("'" + cmd + "' takes no arguments, not '" + args[1] + "'");
+    return o;
+  }
+  if (args.size() < 2) throw UsageError("run needs a procedure NUMBER");
+  if (!AllDigits(args[1]) || !platform::TryStrToInt(args[1], o.procedure) || o.procedure < 1)
+    throw UsageError("'" + args[1] + "' is not a procedure number");
+
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    std::string option = args[i];
+    std::optional<std::string> inlineValue;
+    if (option.rfind("--", 0) == 0) {
+      std::size_t eq = option.find('=');
+      if (eq != std::string::npos) {
+        inlineValue = option.substr(eq + 1);
+        option.resize(eq);
+      }
+    }
+    auto value = [&]() -> std::string {
+      if (inlineValue) return *inlineValue;
+      if (i + 1 >= args.size()) throw UsageError(option + " needs a value");
+      return args[++i];
+    };
+    auto flag = [&]() {
+      if (inlineValue) throw UsageError(option + " takes no value");
+    };
+
+    if (option == "--workbook") {
+      std::string v = value();
+      if (v.empty()) throw UsageError("--workbook needs a file name");
+      o.workbooks.push_back(v);
+    } else if (option == "--select") {
+      auto p = ParsePair(option, value(), "ROW=REF");
+      if (!IsValidReference(p.second)) throw UsageError("--select " + std::to_string(p.first) + ": '" + p.second + "' is not a cell reference");
+      AddUnique(o.selects, p, option);
+    } else if (option == "--type") {
+      AddUnique(o.types, ParsePair(option, value(), "ROW=TEXT"), option);
+    } else if (option == "--labels" || option == "--no-labels") {
+      flag();
+      bool v = option == "--labels";
+      if (o.labels && *o.labels != v) throw UsageError("--labels and --no-labels cannot be combined");
+      o.labels = v;
+    } else if (option == "--option") {
+      AddUnique(o.options, ParsePair(option, value(), "K=TEXT"), option);
+    } else if (option == "--alpha") {
+      std::string v = value();
+      double a = 0;
+      if (!platform::TryStrToFloat(v, a) || !(a > 0 && a < 100))
+        throw UsageError("--alpha takes a percentage between 0 and 100, not '" + v + "'");
+      o.alpha = a;
+    } else if (option == "--missing") {
+      std::string v = value();
+      if (SameText(v, "none"))
+        o.removeMissing = false;
+      else if (SameText(v, "remove"))
+        o.removeMissing = true;
+      else
+        throw UsageError("--missing takes none or remove, not '" + v + "'");
+    } else if (option == "--decimals") {
+      std::string v = value();
+      std::int32_t n = 0;
+      if (!AllDigits(v) || !platform::TryStrToInt(v, n) || n > 15)
+        throw UsageError("--decimals takes a number from 0 to 15, not '" + v + "'");
+      o.decimals = n;
+    } else if (option == "--scientific") {
+      o.scientific = ParseYesNo(option, value());
+    } else if (option == "--hide-zeros") {
+      o.hideZeros = ParseYesNo(option, value());
+    } else if (option == "--answer") {
+      std::string v = value();
+      int r = platform::MessageBoxResultFromName(v);
+      if (r != platform::IDOK && r != platform::IDCANCEL && r != platform::IDYES && r != platform::IDNO)
+        throw UsageError("--answer takes ok, cancel, yes or no, not '" + v + "'");
+      o.answers.push_back(r);
+    } else if (option == "--script") {
+      if (o.script) throw UsageError("--script is given twice");
+      std::string v = value();
+      if (v.empty()) throw UsageError("--script needs a file name");
+      o.script = v;
+    } else if (option == "--out") {
+      std::string v = value();
+      if (v.size() < 6 || !SameText(v.substr(v.size() - 5), ".xlsx") || v.back() == '/')
+        throw UsageError("--out needs a file name ending in .xlsx, not '" + v + "'");
+      o.out = v;
+    } else if (option == "--print") {
+      flag();
+      o.print = true;
+    } else {
+      throw UsageError("unknown argument '" + args[i] + "'");
+    }
+  }
+  if (o.out.empty()) o.out = "report-" + std::to_string(o.procedure) + ".xlsx";
+  return o;
+}
+
+const char* UsageText() {
+  return "Usage:\n"
+         "  numbra run NUMBER [--workbook FILE]... [--select ROW=REF]... [--type ROW=TEXT]...\n"
+         "         [--labels | --no-labels] [--option K=TEXT]... [--alpha PERCENT] [--missing none|remove]\n"
+         "         [--decimals N] [--scientific yes|no] [--hide-zeros yes|no] [--answer ok|cancel|yes|no]...\n"
+         "         [--script FILE] [--out FILE.xlsx] [--print]\n"
+         "  numbra list     the procedures and their numbers\n"
+         "  numbra about    the About box\n"
+         "  numbra help     this text\n"
+         "\n"
+         "ROW counts the dialog's input rows from 1, K the procedure's advanced options from 1.\n"
+         "REF is Sheet!A1:C20 or A1:C20 (the first workbook's first sheet); $ signs are allowed.\n"
+         "The first report is saved to --out (default report-NUMBER.xlsx), later ones to FILE-2.xlsx, ...\n"
+         "Exit status: 0 a report was written, 3 no report, 2 bad usage or an unreadable workbook,\n"
+         "1 an internal error.\n";
+}
+
+}  // namespace numbra::host

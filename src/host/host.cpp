@@ -1,0 +1,183 @@
+#include "host/host.h"
+
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/spreadsheet.h"
+
+namespace numbra::host {
+namespace {
+
+using VoidFn = void (*)();
+using RunFn = void (*)(const std::int32_t*);
+using ListCallback = void (*)(std::int32_t, const char*, void*);
+using ListFn = int (*)(ListCallback, void*);
+
+class Library {
+ public:
+  explicit Library(const std::string& path) : handle_(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    if (!handle_) error_ = ::dlerror();
+  }
+  ~Library() {
+    if (handle_) ::dlclose(handle_);
+  }
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+  bool loaded() const { return handle_ != nullptr; }
+  const std::string& error() const { return error_; }
+  template <typename F>
+  F find(const char* name) const {
+    return reinterpret_cast<F>(::dlsym(handle_, name));
+  }
+
+ private:
+  void* handle_;
+  std::string error_;
+};
+
+// Message boxes go to standard error and take their answers from --answer, in order.
+class AnsweringSink {
+ public:
+  AnsweringSink(std::vector<int> answers, std::ostream& err) : answers_(std::move(answers)), err_(err) {
+    previous_ = platform::SetMessageBoxSink([this](const platform::MessageBoxRequest& r) {
+      err_ << (r.caption.empty() ? "" : r.caption + ": ") << r.text << "\n";
+      int answer = next_ < answers_.size() ? answers_[next_++] : r.defaultResult();
+      err_ << "[" << platform::MessageBoxResultName(r.accepts(answer) ? answer : r.defaultResult()) << "]\n";
+      err_.flush();
+      return answer;
+    });
+  }
+  ~AnsweringSink() { platform::SetMessageBoxSink(std::move(previous_)); }
+
+ private:
+  std::vector<int> answers_;
+  std::size_t next_ = 0;
+  std::ostream& err_;
+  platform::MessageBoxSink previous_;
+};
+
+std::string LibraryPath() { return platform::ExecutableFolder() + "libnumbra.so"; }
+
+// Loads the library and its required exports, or reports why not.
+std::unique_ptr<Library> LoadLibrary(std::ostream& err) {
+  auto lib = std::make_unique<Library>(LibraryPath());
+  if (!lib->loaded()) {
+    err << "numbra: cannot load " << LibraryPath() << ": " << lib->error() << "\n";
+    return nullptr;
+  }
+  for (const char* name : {"nb_init", "nb_free", "nb_run"})
+    if (!lib->find<void*>(name)) {
+      err << "numbra: " << LibraryPath() << " does not export " << name << "\n";
+      return nullptr;
+    }
+  return lib;
+}
+
+int List(std::ostream& out, std::ostream& err) {
+  auto lib = LoadLibrary(err);
+  if (!lib) return kExitInternal;
+  lib->find<VoidFn>("nb_init")();
+  if (auto list = lib->find<ListFn>("nb_list_procedures")) {
+    list(
+        [](std::int32_t number, const char* title, void* ctx) {
+          *static_cast<std::ostream*>(ctx) << number << "\t" << (title ? title : "") << "\n";
+        },
+        &out);
+  }
+  lib->find<VoidFn>("nb_free")();
+  return 0;
+}
+
+int About(std::ostream& err) {
+  auto lib = LoadLibrary(err);
+  if (!lib) return kExitInternal;
+  lib->find<VoidFn>("nb_init")();
+  if (auto about = lib->find<VoidFn>("nb_showabout")) about();
+  lib->find<VoidFn>("nb_free")();
+  return 0;
+}
+
+int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
+  platform::Application& app = platform::SpreadsheetApplication();
+  for (const std::string& file : o.workbooks) {
+    if (!platform::FileExists(file)) {
+      err << "numbra: workbook '" << file << "' does not exist\n";
+      return kExitUsage;
+    }
+    try {
+      app.OpenWorkbook(file);
+    } catch (const std::exception& e) {
+      err << "numbra: cannot read workbook '" << file << "': " << e.what() << "\n";
+      return kExitUsage;
+    }
+  }
+  if (o.script && !platform::FileExists(*o.script)) {
+    err << "numbra: script '" << *o.script << "' does not exist\n";
+    return kExitUsage;
+  }
+
+  auto lib = LoadLibrary(err);
+  if (!lib) return kExitInternal;
+  {
+    AnsweringSink sink(o.answers, err);
+    lib->find<VoidFn>("nb_init")();
+    const std::int32_t number = o.procedure;
+    lib->find<RunFn>("nb_run")(&number);
+    lib->find<VoidFn>("nb_free")();
+  }
+
+  std::vector<std::string> saved;
+  for (platform::Workbook* wb : app.NewWorkbooks()) {
+    const std::string file = ReportFileName(o.out, static_cast<int>(saved.size()) + 1);
+    try {
+      wb->SaveAs(file);
+    } catch (const std::exception& e) {
+      err << "numbra: cannot save the report to '" << file << "': " << e.what() << "\n";
+      return kExitUsage;
+    }
+    saved.push_back(file);
+    if (o.print) {
+      for (int s = 1; s <= wb->WorksheetsCount(); ++s) {
+        platform::Worksheet& ws = wb->Worksheets(s);
+        if (ws.IsHidden()) continue;
+        for (int r = 1; r <= ws.LastRow(); ++r) {
+          for (int c = 1; c <= ws.LastColumn(); ++c) out << (c > 1 ? "\t" : "") << ws.ShownText(r, c);
+          out << "\n";
+        }
+      }
+    }
+  }
+  for (const std::string& file : saved) err << "numbra: report saved to " << file << "\n";
+  return saved.empty() ? kExitNoReport : kExitReport;
+}
+
+}  // namespace
+
+int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  HostOptions o;
+  try {
+    o = ParseCommandLine(args);
+  } catch (const UsageError& e) {
+    err << "numbra: " << e.what() << "\nTry 'numbra help'.\n";
+    return kExitUsage;
+  }
+  try {
+    switch (o.command) {
+      case Command::Help: out << UsageText(); return 0;
+      case Command::List: return List(out, err);
+      case Command::About: return About(err);
+      case Command::Run: return Run(o, out, err);
+    }
+  } catch (const std::exception& e) {
+    err << "numbra: internal error: " << e.what() << "\n";
+  } catch (...) {
+    err << "numbra: internal error\n";
+  }
+  return kExitInternal;
+}
+
+}  // namespace numbra::host
