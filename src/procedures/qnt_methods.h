@@ -1,0 +1,151 @@
+#pragma once
+// The procedure holder and what every statistical procedure shares: the holder's single instance and the callback
+// binding the run handlers hand to the data-source dialog, the description of a run handler's rows and options,
+// the skeleton's messages, the guarded block with its error report and stage flag, the significance level, the
+// reading of advanced options, and four small output routines that write through the output buffer.
+//
+// A procedure follows one skeleton:
+//   1. OutBufIntf->IsAccepted(), else return (nothing read, written or flushed);
+//   2. read its rows (a refused list read: CancelRun and return);
+//   3. name the series (label when labels are read and not empty, else "Var%d");
+//   4. check the sizes (ShowDataReadError and return) and 5. the options (ShowParamError and return);
+//   6. RunGuarded(where, body): BeginSheet, computation, report;
+//   7. an error inside is logged and shown in the "ERROR_INFO" box and goes no further;
+//   8. Flush(1.1) after the guarded block, so the report built before an error is still written.
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frame/globals.h"
+#include "frame/lifetime.h"  // OutBufIntf and SampSizeOut, assigned by start-up
+#include "frame/out_buf_sheet.h"
+#include "numeric/arrays.h"
+#include "numeric/sdata.h"
+
+namespace numbra::platform {
+class Component;
+}
+
+namespace numbra {
+
+// The procedures are member functions of this holder; it has no data. A procedure takes Sender and ignores it.
+class TQNTMethods {
+ public:
+  // Descriptive statistics (descriptive_stats.cpp).
+  void DoDescriptiveStats_Pre1(platform::Component* Sender = nullptr);  // 1001: one or more columns
+  void DoDescriptiveStats_Pre2(platform::Component* Sender = nullptr);  // 1013: one column split by groups
+  // Writes one statistics block per series (and a histogram on request); empties Series when done.
+  void DoDescriptiveStats(ArrayOfSData& Series);
+  // A histogram of the series with an optional normal curve, placed at Place (relative to the current row).
+  // True when a chart was added.
+  bool WriteDSHistogram(SData Series, bool Overlay, TBufRect Place, std::int32_t Intervals);
+};
+
+// The single holder instance, the object half of every procedure callback.
+extern TQNTMethods QNTMethods;
+
+using TQNTProcedure = void (TQNTMethods::*)(platform::Component* Sender);
+
+// The procedure bound to QNTMethods, as the data-source dialog runs it when it closes.
+std::function<void()> QNTCallback(TQNTProcedure Procedure);
+
+// --- run handler content ----------------------------------------------------------------------------------
+
+// One input row of a procedure's data-source dialog: its kind flags (sk* of frame/globals.h) and catalogue keys.
+struct TInputRowSetup {
+  std::uint32_t Kind = 0;
+  std::string CaptionKey;
+  std::string DescriptionKey;  // empty: no description
+};
+
+// One advanced option: caption key and default value; a pick list has Kind 1, Value the catalogue key of its
+// lines and ItemIndex the preselected line.
+struct TOptionSetup {
+  std::string CaptionKey;
+  TVariant Value;
+  std::uint8_t Kind = 0;
+  TVariant ItemIndex;
+};
+
+// Everything a run handler sets before it shows the data-source dialog.
+struct TProcedureSetup {
+  std::int32_t Number = 0;
+  std::string CaptionKey;   // window caption
+  std::string TitleKey;     // ReportTitle (empty for none)
+  std::string CommentKey;   // DialogComment
+  std::int32_t HelpContext = 0;  // 0 hides the Help button
+  std::vector<TInputRowSetup> Rows;
+  std::vector<TOptionSetup> Options;
+  TQNTProcedure Procedure = nullptr;
+};
+
+// Fills SelSources with fresh rows (Kind, Caption and Description from the catalogue, escapes applied; nothing of
+// an earlier run is kept) and, when the procedure has options, AdvOptValues (SetAdvOptCount, then per option its
+// caption text, default value, kind and preselected line). Returns True when it filled the options (the value of
+// KeepAdvOptions).
+bool ApplyProcedureSetup(const TProcedureSetup& Setup);
+
+// --- skeleton messages and the guarded block --------------------------------------------------------------
+
+// The information box "qnt.data.read_err" (too few values or series).
+void ShowDataReadError();
+// The error box "qnt.param_err" with the catalogue text of the option's caption key and the value as text.
+void ShowParamError(const std::string& CaptionKey, const std::string& ValueText);
+// LogError of the output buffer with Where and E, then the "ERROR_INFO" box with E's message (empty without E).
+void ReportProcedureError(const std::string& Where, const std::exception* E);
+
+// The flag of a procedure that works in stages: set when a stage begins, cleared where it ends normally. A stage
+// that returns with the flag still set is reported like an error without a message.
+class TStageFlag {
+ public:
+  void Begin() { set_ = true; }
+  void End() { set_ = false; }
+  bool IsSet() const { return set_; }
+
+ private:
+  bool set_ = false;
+};
+
+enum class TGuardResult { Completed, Failed, StageLeftSet };
+
+// The guarded block of a procedure. Body runs in a floating-fault scope whose faults are checked at its end. An
+// error that carries a message (std::exception) is reported with ReportProcedureError(Where, E); anything else
+// passes on. RunGuardedStage also reports a stage flag left set, as Where + "a" when Where ends with a stage
+// suffix ("...()::1" gives "...()::1a"), else as Where + "::1a".
+TGuardResult RunGuarded(const std::string& Where, const std::function<void()>& Body);
+TGuardResult RunGuardedStage(const std::string& Where, const std::function<void(TStageFlag& Stage)>& Body);
+
+// For the caller that runs a procedure callback (the dialog's close handling): runs it and reports whatever
+// leaves it with ReportProcedureError(Where, ...), so nothing escapes into C code. False when something escaped.
+bool RunProcedureCallback(const std::function<void()>& Callback, const std::string& Where);
+
+// The significance level of the run, read at the moment of use: ReliabilityLevels[ReliabilityLevel] / 100.
+double ProcedureAlpha();
+
+// --- advanced options -------------------------------------------------------------------------------------
+
+// Option Index of AdvOptValues as a Boolean: a Boolean as it is, a number non-zero, a text "True"/"1" (any case);
+// Default when the option is missing or empty.
+bool AdvOptBool(std::size_t Index, bool Default);
+// Option Index as a 32-bit integer: an integer as it is, a whole Double, a text with a strict decimal integer.
+// False (Text := the value as text, for the "qnt.param_err" box) when it is none of these; a missing or empty
+// option gives Default.
+bool AdvOptInteger(std::size_t Index, std::int32_t Default, std::int32_t& Value, std::string& Text);
+
+// --- output routines --------------------------------------------------------------------------------------
+
+// A bold heading at row 0 merged across Span columns, with a thin black bottom border across the table width; the
+// current row moves down by one. A Text beginning with "$" is a catalogue key.
+void WriteBlockHeader(const std::string& Text, std::int32_t Span);
+// The buffer's block title across the table width; the current row stays on the title row, so the caller
+// addresses the rows under it from row 1.
+void WriteSheetTitle(const std::string& Title);
+// Values[i] as a number at (Col, Row + i); nothing for an empty array.
+void WriteNumberColumn(std::int32_t Col, std::int32_t Row, const std::vector<Extended>& Values);
+// One text cell at (Col, Row) holding the catalogue text of Key; FontColor 0 keeps the default colour.
+void WriteKeyCell(std::int32_t Col, std::int32_t Row, const std::string& Key, TFontStyles FontStyle,
+                  std::int32_t FontColor);
+
+}  // namespace numbra
