@@ -17,6 +17,7 @@
 #include "frame/excel_app.h"
 #include "platform/locale.h"
 #include "platform/paths.h"
+#include "platform/shell.h"
 #include "platform/recording_message_boxes.h"
 
 namespace numbra {
@@ -214,6 +215,29 @@ TEST_F(StartupTest, LanguageChoices) {
     ResetLibraryForTesting();
   }
   EXPECT_TRUE(platform::FileExists(program.path + "/Langs/Testish"));  // a language file stays in place
+}
+
+TEST_F(StartupTest, HelpOpensTheLanguagesHelpFileThroughTheShell) {
+  WriteSettings(RootKey::CurrentUser);
+  for (bool present : {false, true}) {
+    SCOPED_TRACE(present ? "help file present" : "help file missing");
+    if (present) WriteText(program.path + "/help_EN.chm", "help");
+    nb_init();
+    ASSERT_TRUE(LibraryReady());
+    EXPECT_EQ(HelpFile, program.path + "/help_EN.chm");
+    EXPECT_EQ(HelpHook != nullptr, present);
+    platform::ClearShellRequests();
+    nb_showhelp();
+    const auto requests = platform::ShellRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].verb, "open");
+    EXPECT_EQ(requests[0].file, HelpFile);
+    EXPECT_EQ(requests[0].dir, program.path);
+    EXPECT_EQ(requests[0].succeeded, present);
+    EXPECT_EQ(boxes->count(), 0u);  // a missing help file shows nothing
+    nb_free();
+    ResetLibraryForTesting();
+  }
 }
 
 TEST_F(StartupTest, ShutDownLeavesNothingBehindAndLogsOnlyWhenSomethingWasLogged) {
