@@ -144,7 +144,12 @@ const std::string& Variant::AsString() const {
   return str_;
 }
 
-const VariantArray& Variant::AsArray() const {
+const VariantArray& Variant::AsArray() const& {
+  if (kind_ != Kind::Array) Fail("Type mismatch: the value is not an array");
+  return *arr_;
+}
+
+VariantArray Variant::AsArray() && {
   if (kind_ != Kind::Array) Fail("Type mismatch: the value is not an array");
   return *arr_;
 }

@@ -99,7 +99,8 @@ class Variant {
   bool AsBoolean() const;                // raises unless Boolean
   const std::string& AsString() const;   // text or error text; raises otherwise
   std::string ToText() const;            // any scalar as text (numbers in "General" form, TRUE/FALSE)
-  const VariantArray& AsArray() const;   // raises unless Array
+  const VariantArray& AsArray() const&;  // raises unless Array
+  VariantArray AsArray() &&;             // a copy, so that Value().AsArray() of a temporary stays valid
 
   bool operator==(const Variant& other) const;
 

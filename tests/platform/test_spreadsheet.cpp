@@ -389,6 +389,22 @@ TEST_F(SpreadsheetTest, LoadsTheSameCellsFromEveryFormat) {
   }
 }
 
+TEST_F(SpreadsheetTest, LoadsTheExampleWorkbook) {
+  Workbook& wb = SpreadsheetApplication().OpenWorkbook(std::string(NUMBRA_SOURCE_DIR) + "/examples/sample.xlsx");
+  Worksheet& ws = wb.Worksheets(1);
+  EXPECT_EQ(ws.LastRow(), 31);
+  EXPECT_EQ(ws.LastColumn(), 4);
+  EXPECT_EQ(ws.Cells(1, 1).Value(), Variant("Height"));
+  EXPECT_EQ(ws.Cells(1, 4).Value(), Variant("Group"));
+  int numbers = 0, blanks = 0;
+  const VariantArray a = ws.GetRange("A2:C31").Value().AsArray();
+  for (int r = 1; r <= a.Rows(); ++r)
+    for (int c = 1; c <= a.Cols(); ++c) (a(r, c).IsNumber() ? numbers : blanks) += 1;
+  EXPECT_EQ(numbers, 86);
+  EXPECT_EQ(blanks, 4);
+  EXPECT_EQ(ws.Cells(2, 4).Value(), Variant("A"));
+}
+
 TEST_F(SpreadsheetTest, BadFilesGiveAClearErrorNamingTheFile) {
   const std::string missing = Temp("missing.xlsx");
   for (const std::string& path : {Data("sheet_empty.xlsx"), Data("sheet_truncated.xlsx"), Data("sheet_not_a_sheet.xlsx"),
