@@ -1,0 +1,295 @@
+#include "procedures/descriptive_stats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string>
+
+#include "frame/catalogue.h"
+#include "frame/input_read.h"
+#include "frame/messages.h"
+#include "numeric/series_stats.h"
+#include "platform/format.h"
+#include "platform/message_box.h"
+#include "platform/text.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr const char* kWhere = "qnt::DoDescriptiveStats()";
+
+// The options of 1001 and 1013, in position order.
+std::vector<TOptionSetup> DescriptiveStatsOptions() {
+  return {{"qnt.bst.ds.ao.0", TVariant(false), 0, {}},
+          {"qnt.bst.ds.ao.1", TVariant(false), 0, {}},
+          {"qnt.bst.ds.ao.2", TVariant(std::int32_t{10}), 0, {}}};
+}
+
+std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
+
+// A column's name: its label when labels are read and the label is not empty, else "Var<number from 1>".
+std::string SeriesName(const std::string& Label, std::size_t Index) {
+  if (LabelsInFirstRow && !Label.empty()) return Label;
+  return platform::Format("Var%d", static_cast<int>(Index + 1));
+}
+
+// The statistics block of one series: rows 0 to 16 under its title.
+void WriteStatisticsBlock(const SData& s) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.WriteTextColumn(0, 0, {"DS_SER_LEN", "DS_AVERAGE"}, fsItalic, 0, true);
+  const std::string mean = GetLangText("DS_AVERAGE", true);
+  out.WriteTextColumn(0, 2, {mean + " LCL", mean + " UCL"}, fsItalic, 0, false);
+  out.WriteTextColumn(0, 4,
+                      {"DS_VAR", "DS_STDDEV", "DS_STDERR", "DS_MIN", "DS_MAX", "DS_RANGE", "SUM", "DS_SUMERR",
+                       "DS_SQ_SUM", "DS_COR_SQ_SUM", "DS_GEOM_MEAN", "DS_HARM_MEAN", "DS_MODE"},
+                      fsItalic, 0, true);
+  out.WriteTextColumn(2, 0,
+                      {"DS_SKEW", "DS_SKEW_ERR", "DS_KURT", "DS_KURT_ERR", "DS_G1", "DS_G2", "DS_CO_VAR",
+                       "DS_MEAN_DEV", "DS_M2", "DS_M3", "DS_M4", "DS_MED", "DS_MEDERR"},
+                      fsItalic, 0, true);
+  const std::string percentile = GetLangText("qnt.Percentile", true);
+  out.WriteTextColumn(2, 13, {percentile + " 25% (Q1)", percentile + " 75% (Q3)", "IQR", "MAD"}, fsItalic, 0,
+                      false);
+  out.SetCellNote(0, 2, GetLangText("DS_LCL", true));
+  out.SetCellNote(0, 3, GetLangText("DS_UCL", true));
+  out.SetCellNote(2, 10, GetLangText("qnt.ds.m2ex", true));
+  out.SetCellNote(2, 11, GetLangText("qnt.ds.m3ex", true));
+  out.SetCellNote(2, 12, GetLangText("qnt.ds.m4ex", true));
+
+  out.WriteInteger(1, 0, s.Count, false);
+  WriteNumberColumn(1, 1,
+                    {s.Mean, s.LCL, s.UCL, s.Variance, s.StdDev, s.StdErr, s.Min, s.Max, s.Range, s.Sum,
+                     s.SumStdErr, s.SumSquares, s.SumSqDev, s.GeometricMean, s.HarmonicMean, s.Mode});
+  WriteNumberColumn(3, 0,
+                    {s.Skewness, s.SkewnessStdErr, s.Kurtosis, s.KurtosisStdErr, s.SkewnessG1, s.KurtosisG2,
+                     s.CoefVariation, s.MeanAbsDev, s.M2, s.M3, s.M4, s.Median, s.MedianStdErr, s.Q1, s.Q3,
+                     s.Q3 - s.Q1, s.MedianAbsDev});
+}
+
+}  // namespace
+
+// --- run handler content ----------------------------------------------------------------------------------
+
+const TProcedureSetup& DescriptiveStatsSetup1001() {
+  static const TProcedureSetup setup{
+      1001,
+      "qnt.DS",
+      "qnt.DS",
+      "qnt.bst.ds.descr",
+      1001,
+      {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.in.ranges", "qnt.in.ranges_descr"}},
+      DescriptiveStatsOptions(),
+      &TQNTMethods::DoDescriptiveStats_Pre1};
+  return setup;
+}
+
+const TProcedureSetup& DescriptiveStatsSetup1013() {
+  static const TProcedureSetup setup{
+      1013,
+      "qnt.DS",
+      "qnt.DS",
+      "qnt.bst.ds.descr",
+      1001,
+      {{skRequired | skRange | skDataRange, "qnt.series", "qnt.series.comment"},
+       {skRequired | skRange | skDataRange | skText, "GROUPS", "qnt.anova.grps.descr"}},
+      DescriptiveStatsOptions(),
+      &TQNTMethods::DoDescriptiveStats_Pre2};
+  return setup;
+}
+
+bool PrepareDescriptiveStats1001() { return ApplyProcedureSetup(DescriptiveStatsSetup1001()); }
+bool PrepareDescriptiveStats1013() { return ApplyProcedureSetup(DescriptiveStatsSetup1013()); }
+
+// --- procedures -------------------------------------------------------------------------------------------
+
+void TQNTMethods::DoDescriptiveStats_Pre1(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  a2d data;
+  a1s names;
+  if (!OutBufIntf->ReadSeriesList(RowReference(0), data, names, false, true, LabelsInFirstRow, false)) {
+    OutBufIntf->CancelRun();
+    return;
+  }
+  if (data.empty() || data[0].size() < 2) {
+    ShowDataReadError();
+    return;
+  }
+  ArrayOfSData series(data.size());
+  for (std::size_t k = 0; k < data.size(); ++k) {
+    series[k].Values = std::move(data[k]);
+    series[k].Name = SeriesName(k < names.size() ? names[k] : std::string(), k);
+  }
+  data.clear();
+  DoDescriptiveStats(series);
+}
+
+void TQNTMethods::DoDescriptiveStats_Pre2(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  // Values and labels are read with their missing entries kept, so that an observation is paired with its own
+  // label and dropped as a whole when either is missing.
+  const std::string valuesRef = RowReference(0);
+  a1d values;
+  std::string name;
+  OutBufIntf->ReadSeries(valuesRef, values, name, LabelsInFirstRow, true);
+  if (std::count_if(values.begin(), values.end(), [](double v) { return !std::isnan(v); }) <= 1) {
+    ShowDataReadError();
+    return;
+  }
+  a1s labels;
+  if (const recSelSource* row = FindSourceRow(SelSources, RowReference(1))) labels = row->Texts;
+  const std::size_t n = std::min(values.size(), labels.size());
+
+  // Groups in ascending label order, without regard to case; a group keeps the spelling met first.
+  std::map<std::string, std::size_t, platform::CaseInsensitiveLess> groupOf;
+  std::size_t pairs = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (std::isnan(values[k]) || labels[k].empty()) continue;
+    ++pairs;
+    groupOf.emplace(labels[k], 0);
+  }
+  if (pairs <= 1) {
+    ShowDataReadError();
+    return;
+  }
+  const std::string seriesName = SeriesName(name == valuesRef ? std::string() : name, 0);
+  ArrayOfSData series;
+  series.reserve(groupOf.size());
+  for (auto& [label, index] : groupOf) {
+    index = series.size();
+    series.emplace_back();
+    series.back().Name = seriesName + " - " + label;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    if (std::isnan(values[k]) || labels[k].empty()) continue;
+    series[groupOf.find(labels[k])->second].Values.push_back(values[k]);
+  }
+  DoDescriptiveStats(series);
+}
+
+void TQNTMethods::DoDescriptiveStats(ArrayOfSData& Series) {
+  const bool plotHistogram = AdvOptBool(kDSOptHistogram, false);
+  const bool overlay = AdvOptBool(kDSOptOverlay, false);
+  std::int32_t intervals = 10;
+  std::string intervalsText;
+  if (!AdvOptInteger(kDSOptIntervals, 10, intervals, intervalsText) || intervals < kDSMinIntervals ||
+      intervals > kDSMaxIntervals) {
+    ShowParamError("qnt.bst.ds.ao.2", intervalsText);
+    Series.clear();
+    return;
+  }
+
+  bool sheetBegun = false;
+  RunGuarded(kWhere, [&] {
+    IOutBufSheet& out = *OutBufIntf;
+    out.BeginWork();
+    out.SetProgress(-1);
+    const std::size_t count = Series.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      out.SetProgress(static_cast<std::int32_t>(i * 100 / count));
+      SData& s = Series[i];
+      if (s.Values.empty()) continue;
+      if (!sheetBegun) {
+        out.BeginSheet(4, "$qnt.DS");
+        sheetBegun = true;
+        out.WriteText(0, 0, "$qnt.ci_level", fsItalic, 0);
+        out.WriteNumber(1, 0, ProcedureAlpha(), true);
+        out.NextRow(1);
+      }
+      CalcDescriptiveStats(s, 3);
+      out.ReserveRows(std::max(s.Count + 2, 16) + 2 + (plotHistogram ? 20 : 0));
+      out.WriteTitle(FormatLangText("SERIES_N", {static_cast<int>(i + 1)}, true) + " (" + s.Name + ")", 0);
+      WriteStatisticsBlock(s);
+      out.NextRow(17);
+      if (plotHistogram && WriteDSHistogram(s, overlay, TBufRect{0, 0, 7, 20}, intervals)) out.NextRow(20);
+      s.Values.clear();
+      s.Deviations.clear();
+      s.SquaredDeviations.clear();
+    }
+  });
+  // The report as far as it was built, also after an error; a run that never began its sheet has nothing to
+  // write (and must not write the buffer of an earlier run again).
+  Series.clear();
+  if (sheetBegun) OutBufIntf->Flush(1.1L);
+}
+
+// --- histogram --------------------------------------------------------------------------------------------
+
+TDSHistogramBins DSHistogramBins(const SData& Series, std::int32_t Intervals) {
+  TDSHistogramBins bins;
+  const Extended mn = Series.Min;
+  const Extended mx = Series.Max;
+  std::size_t binCount = 1;
+  if (Series.Count <= 1 || mx == mn) {
+    // All values equal: one bin centred on the value, as wide as two units of its second significant digit.
+    bins.Width = mn == 0 ? 1 : 2 * std::pow(10.0L, std::floor(std::log10(std::fabs(mn))) - 1);
+    bins.Start = mn - bins.Width / 2;
+  } else {
+    const std::int32_t k = std::max<std::int32_t>(1, std::min(Series.Count, Intervals));
+    const Extended h = (mx - mn) / k / 2;
+    // The rounding digit: two significant digits of the half-width, kept inside the digit type's range.
+    const Extended digit = std::clamp<Extended>(std::trunc(std::log10(h)) - 1, -128, 127);
+    const auto d = static_cast<std::int8_t>(digit);
+    bins.Width = 2 * CeilToDigit(d, h);
+    bins.Start = FloorToDigit(d, mn - bins.Width / 2);
+    const Extended end = CeilToDigit(d, mx + bins.Width / 2);
+    binCount = static_cast<std::size_t>(std::max<Extended>(1, std::ceil((end - bins.Start) / bins.Width)));
+  }
+  bins.Edges.resize(binCount + 1);
+  bins.Centres.resize(binCount);
+  bins.Counts.assign(binCount, 0.0);
+  for (std::size_t j = 0; j <= binCount; ++j)
+    bins.Edges[j] = static_cast<double>(bins.Start + static_cast<Extended>(j) * bins.Width);
+  for (std::size_t j = 0; j < binCount; ++j)
+    bins.Centres[j] = static_cast<double>(bins.Start + bins.Width / 2 + static_cast<Extended>(j) * bins.Width);
+  // A value goes to the last bin whose lower edge it reaches, so a value on an edge counts in the upper bin;
+  // comparing with the edges themselves keeps a value on an edge from slipping down by a rounding of the quotient.
+  for (double v : Series.Values) {
+    const auto above = std::upper_bound(bins.Edges.begin(), bins.Edges.end() - 1, v);
+    const std::size_t j = above == bins.Edges.begin() ? 0 : static_cast<std::size_t>(above - bins.Edges.begin()) - 1;
+    bins.Counts[std::min(j, binCount - 1)] += 1;
+  }
+  return bins;
+}
+
+bool TQNTMethods::WriteDSHistogram(SData Series, bool Overlay, TBufRect Place, std::int32_t Intervals) {
+  const bool constant = Series.Count <= 1 || Series.Max == Series.Min;
+  if (!constant && std::isless(std::fabs(Series.StdDev), 1e-7L)) {
+    MsgBoxText(FormatLangText("qnt.bst.ds.novar", {Series.Name}, true), "", platform::MB_ICONEXCLAMATION);
+    return false;
+  }
+  IOutBufSheet& out = *OutBufIntf;
+  const std::string countTitle = GetLangText("qnt.bst.ds.hist.l", true);
+  out.BeginChart(FormatLangText("qnt.bst.ds.hist", {Series.Name}, true), 0);
+  out.SetChartAxis(kValueAxis, countTitle, 1, kNaN, kNaN);
+  out.SetChartAxis(kCategoryAxis, GetLangText("value", true), 2, kNaN, kNaN);
+
+  const TDSHistogramBins bins = DSHistogramBins(Series, Intervals);
+  const double maxCount = *std::max_element(bins.Counts.begin(), bins.Counts.end());
+  out.AddColumnSeries(bins.Counts, bins.Centres, Series.Name, 0, 100, 1);
+  out.SetSeriesColor(0xFF0000, -1);
+
+  // The normal curve needs a spread; a series of equal values has none to draw.
+  if (Overlay && !constant && std::isgreater(Series.Variance, 0.0L)) {
+    std::vector<Extended> y(bins.Edges.size());
+    Extended maxY = 0;
+    for (std::size_t j = 0; j < y.size(); ++j) {
+      const Extended dx = bins.Edges[j] - Series.Mean;
+      y[j] = std::exp(-dx * dx / (2 * Series.Variance)) * 0.3989422804014327L / Series.StdDev;
+      maxY = std::max(maxY, y[j]);
+    }
+    if (maxY > 0) {
+      a1d curve(y.size());
+      for (std::size_t j = 0; j < y.size(); ++j) curve[j] = static_cast<double>(y[j] * 1.1L * maxCount / maxY);
+      out.AddLineSeries(curve, bins.Edges, GetLangText("qnt.bst.ds.hist.en", true), 0, 255, 0, 1, -1, -1);
+      out.SetSeriesColor(255, -1);
+    }
+  }
+  out.SetChartAxis(kValueAxis, countTitle, 2, 0, std::ceil(1.2 * maxCount));
+  out.EndChart(Place);
+  return true;
+}
+
+}  // namespace numbra

@@ -1,0 +1,212 @@
+#include "procedures/qnt_methods.h"
+
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "frame/catalogue.h"
+#include "frame/messages.h"
+#include "frame/utils.h"
+#include "numeric/float_faults.h"
+#include "numeric/reliability.h"
+#include "platform/locale.h"
+#include "platform/message_box.h"
+#include "platform/text.h"
+
+namespace numbra {
+
+TQNTMethods QNTMethods;
+
+std::function<void()> QNTCallback(TQNTProcedure Procedure) {
+  return [Procedure] { (QNTMethods.*Procedure)(nullptr); };
+}
+
+// --- run handler content ----------------------------------------------------------------------------------
+
+bool ApplyProcedureSetup(const TProcedureSetup& Setup) {
+  SelSources.assign(Setup.Rows.size(), recSelSource{});
+  for (std::size_t i = 0; i < Setup.Rows.size(); ++i) {
+    const TInputRowSetup& row = Setup.Rows[i];
+    SelSources[i].Kind = row.Kind;
+    SelSources[i].Caption = GetLangText(row.CaptionKey, true);
+    if (!row.DescriptionKey.empty()) SelSources[i].Description = GetLangText(row.DescriptionKey, true);
+  }
+  if (Setup.Options.empty()) return false;
+  SetAdvOptCount(static_cast<std::int32_t>(Setup.Options.size()));
+  for (std::size_t i = 0; i < Setup.Options.size(); ++i) {
+    const TOptionSetup& opt = Setup.Options[i];
+    TAdvOptValue& v = AdvOptValues[i];
+    v.Caption = GetLangText(opt.CaptionKey, true);
+    v.Kind = opt.Kind;
+    if (opt.Kind == 1) {
+      // A pick list holds the catalogue text of its lines.
+      const std::string* key = std::get_if<std::string>(&opt.Value);
+      v.Value = key ? TVariant(GetLangText(*key, true)) : opt.Value;
+      v.ItemIndex = opt.ItemIndex;
+    } else {
+      v.Value = opt.Value;
+      v.ItemIndex = TVariant{};
+    }
+  }
+  return true;
+}
+
+// --- skeleton messages and the guarded block --------------------------------------------------------------
+
+void ShowDataReadError() {
+  MsgBoxKey("qnt.data.read_err", platform::MB_OK, platform::MB_ICONINFORMATION);
+}
+
+void ShowParamError(const std::string& CaptionKey, const std::string& ValueText) {
+  const std::string text = FormatLangText("qnt.param_err", {GetLangText(CaptionKey, true), ValueText}, true);
+  MsgBoxText(text, "", platform::MB_ICONERROR);
+}
+
+void ReportProcedureError(const std::string& Where, const std::exception* E) {
+  if (OutBufIntf) OutBufIntf->LogError(Where, E, 0);
+  std::string text;
+  try {
+    text = FormatLangText("ERROR_INFO", {std::string(E ? E->what() : "")}, true);
+  } catch (const std::exception&) {
+    // A translated pattern that does not fit one text argument: show the message alone.
+    text = E ? E->what() : "";
+  }
+  MsgBoxText(text, "", platform::MB_ICONERROR);
+}
+
+namespace {
+
+// "...()::1" has a stage suffix; "...()" has none.
+bool HasStageSuffix(const std::string& Where) {
+  const std::size_t pos = Where.rfind("::");
+  const std::size_t paren = Where.rfind(')');
+  return pos != std::string::npos && paren != std::string::npos && pos > paren && pos + 2 < Where.size();
+}
+
+}  // namespace
+
+TGuardResult RunGuardedStage(const std::string& Where, const std::function<void(TStageFlag& Stage)>& Body) {
+  TStageFlag stage;
+  try {
+    FloatFaultScope scope;
+    Body(stage);
+    CheckFloatFaults();
+  } catch (const std::exception& e) {
+    ReportProcedureError(Where, &e);
+    return TGuardResult::Failed;
+  }
+  if (stage.IsSet()) {
+    ReportProcedureError(HasStageSuffix(Where) ? Where + "a" : Where + "::1a", nullptr);
+    return TGuardResult::StageLeftSet;
+  }
+  return TGuardResult::Completed;
+}
+
+TGuardResult RunGuarded(const std::string& Where, const std::function<void()>& Body) {
+  return RunGuardedStage(Where, [&Body](TStageFlag&) { Body(); });
+}
+
+bool RunProcedureCallback(const std::function<void()>& Callback, const std::string& Where) {
+  try {
+    if (Callback) Callback();
+    return true;
+  } catch (const std::exception& e) {
+    try {
+      ReportProcedureError(Where, &e);
+    } catch (...) {
+    }
+  } catch (...) {
+    try {
+      const std::runtime_error unknown("Unknown error");
+      ReportProcedureError(Where, &unknown);
+    } catch (...) {
+    }
+  }
+  return false;
+}
+
+double ProcedureAlpha() { return GlobalSignificanceLevel(); }
+
+// --- advanced options -------------------------------------------------------------------------------------
+
+namespace {
+
+std::string Trimmed(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = s.find_last_not_of(" \t");
+  return std::string(s.substr(first, last - first + 1));
+}
+
+const TVariant* OptionValue(std::size_t Index) {
+  if (Index >= AdvOptValues.size()) return nullptr;
+  const TVariant& v = AdvOptValues[Index].Value;
+  if (std::holds_alternative<std::monostate>(v)) return nullptr;
+  if (const auto* s = std::get_if<std::string>(&v); s && Trimmed(*s).empty()) return nullptr;
+  return &v;
+}
+
+}  // namespace
+
+bool AdvOptBool(std::size_t Index, bool Default) {
+  const TVariant* v = OptionValue(Index);
+  if (!v) return Default;
+  if (const auto* b = std::get_if<bool>(v)) return *b;
+  if (const auto* i = std::get_if<std::int32_t>(v)) return *i != 0;
+  if (const auto* d = std::get_if<double>(v)) return *d != 0;
+  const std::string s = Trimmed(std::get<std::string>(*v));
+  return platform::SameText(s, "True") || s == "1";
+}
+
+bool AdvOptInteger(std::size_t Index, std::int32_t Default, std::int32_t& Value, std::string& Text) {
+  const TVariant* v = OptionValue(Index);
+  if (!v) {
+    Value = Default;
+    Text = platform::IntToStr(Default);
+    return true;
+  }
+  if (const auto* i = std::get_if<std::int32_t>(v)) {
+    Value = *i;
+    Text = platform::IntToStr(*i);
+    return true;
+  }
+  if (const auto* d = std::get_if<double>(v)) {
+    Text = platform::FloatToStr(*d);
+    if (std::isfinite(*d) && std::trunc(*d) == *d && std::fabs(*d) <= std::numeric_limits<std::int32_t>::max()) {
+      Value = static_cast<std::int32_t>(*d);
+      return true;
+    }
+    return false;
+  }
+  if (const auto* b = std::get_if<bool>(v)) {
+    Text = *b ? "True" : "False";
+    return false;
+  }
+  Text = std::get<std::string>(*v);
+  return platform::TryStrToInt(Trimmed(Text), Value);
+}
+
+// --- output routines --------------------------------------------------------------------------------------
+
+void WriteBlockHeader(const std::string& Text, std::int32_t Span) {
+  OutBufIntf->SetNextFontStyle(fsBold);
+  OutBufIntf->SetRowBorder(1, 0, bsBottom);
+  OutBufIntf->WriteRow({TCellValue("@" + std::to_string(Span) + "@" + Text)}, 0, true);
+}
+
+void WriteSheetTitle(const std::string& Title) {
+  OutBufIntf->WriteTitle(Title, 0);
+  OutBufIntf->NextRow(-1);
+}
+
+void WriteNumberColumn(std::int32_t Col, std::int32_t Row, const std::vector<Extended>& Values) {
+  for (std::size_t i = 0; i < Values.size(); ++i)
+    OutBufIntf->WriteNumber(Col, Row + static_cast<std::int32_t>(i), Values[i], false);
+}
+
+void WriteKeyCell(std::int32_t Col, std::int32_t Row, const std::string& Key, TFontStyles FontStyle,
+                  std::int32_t FontColor) {
+  OutBufIntf->WriteText(Col, Row, "$" + Key, FontStyle, FontColor);
+}
+
+}  // namespace numbra
