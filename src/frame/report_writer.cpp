@@ -120,7 +120,7 @@ void ApplyFormat(sp::Worksheet& sheet, const TBufFormatRec& f) {
       return;
     }
     case fkFont: {
-      sp::Font font = sheet.Cells(row, col).Font();
+      auto font = sheet.Cells(row, col).Font();
       if (f.Extra == 0) {
         if (f.Value & fsBold) font.SetBold(true);
         if (f.Value & fsItalic) font.SetItalic(true);
