@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -85,8 +87,19 @@ struct Hive {
   RootKey root = RootKey::CurrentUser;
   std::unique_ptr<Key> tree = std::make_unique<Key>();
   Stamp stamp;
+  std::string text;  // the file's content as last parsed
   bool loaded = false;
 };
+
+// File times are coarse (a clock tick), and a replaced file may get the inode of an earlier version back, so a
+// stamp younger than this may hide a change: such a file is read again and compared with the last content.
+constexpr long long kRacyStampNs = 2000000000LL;
+
+long long NowNs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
 
 std::mutex g_mutex;
 std::map<std::string, std::unique_ptr<Hive>>& Hives() {
@@ -384,6 +397,7 @@ void Load(Hive& h, bool force) {
     h.tree = std::make_unique<Key>();
     h.tree->name = std::string(RootKeyName(h.root));
     h.stamp = Stamp{};
+    h.text.clear();
     h.loaded = true;
     return;
   }
@@ -391,7 +405,7 @@ void Load(Hive& h, bool force) {
   if (::fstat(f.fd, &st) != 0)
     throw ERegistryException("Cannot read registry file '" + h.path + "': " + ErrnoText(errno));
   Stamp s = StampOf(st);
-  if (!force && h.loaded && s == h.stamp) return;
+  if (!force && h.loaded && s == h.stamp && NowNs() - s.mtimeNs > kRacyStampNs) return;
   std::string text;
   char buf[65536];
   for (;;) {
@@ -403,8 +417,13 @@ void Load(Hive& h, bool force) {
     if (n == 0) break;
     text.append(buf, static_cast<std::size_t>(n));
   }
+  if (h.loaded && text == h.text) {
+    h.stamp = s;
+    return;
+  }
   auto tree = Parser(text, h.path, h.root).Parse();
   h.tree = std::move(tree);
+  h.text = std::move(text);
   h.stamp = s;
   h.loaded = true;
 }
@@ -476,10 +495,12 @@ auto Mutate(Hive& h, F&& change) {
     throw fail("cannot replace the file", err);
   }
   struct stat st {};
-  if (::stat(h.path.c_str(), &st) == 0)
+  if (::stat(h.path.c_str(), &st) == 0) {
     h.stamp = StampOf(st);
-  else
+    h.text = std::move(text);
+  } else {
     h.loaded = false;
+  }
   return result.first;
 }
 
