@@ -1,16 +1,178 @@
 #include "frame/nb_events.h"
 
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "frame/catalogue.h"
+#include "frame/lifetime.h"
+#include "frame/messages.h"
+#include "frame/utils.h"
+#include "platform/forms.h"
+#include "platform/message_box.h"
+#include "platform/virtual_clock.h"
+
 namespace numbra {
 
 TNBEvents* NBEvents = nullptr;
 TSelectionNotifyHook SelectionNotifyHook;
 TRangeFormCloseQueryHook RangeFormCloseQueryHook;
 TEditEnterHook EditEnterHook;
+TItemDescriptionHook ItemDescriptionHook;
+TReadSelectionHook ReadSelectionHook;
+platform::Control* CurrentSourceDialog = nullptr;
+TGSEdit* ActiveInputControl = nullptr;
+platform::Form* RangeForm = nullptr;
+
+namespace {
+
+// A component that stands for the spreadsheet application when its selection-change event calls the reader.
+platform::Component& EventSender() {
+  static platform::Component sender(nullptr);
+  return sender;
+}
+
+}  // namespace
+
+platform::Component* SpreadsheetEventSender() { return &EventSender(); }
+
+platform::SheetSelectionChangeHandler NBSelectionChangeHandler() {
+  return [](platform::Worksheet& sheet, const platform::Range& target) {
+    if (NBEvents != nullptr) NBEvents->ReadRangeToSource(SpreadsheetEventSender(), &sheet, target);
+  };
+}
 
 void TNBEvents::OnSelectionNotify(platform::Component* /*Sender*/, const std::string& /*Code*/) {}
 
+// --- reading a picked range into its row --------------------------------------------------------------------
+
+namespace {
+
+double CellNumber(const platform::Variant& v) {
+  if (v.IsNumber()) return v.AsDouble();
+  return std::numeric_limits<double>::quiet_NaN();  // empty, text, Boolean or error
+}
+
+std::string CellText(const platform::Variant& v) { return v.IsEmpty() ? std::string() : v.ToText(); }
+
+// The label of column c (1-based) from the first row; "Var" + c when the cell cannot be read.
+std::string ColumnLabel(const platform::VariantArray& a, int c) {
+  try {
+    return CellText(a(1, c));
+  } catch (...) {
+    return "Var" + std::to_string(c);
+  }
+}
+
+}  // namespace
+
+bool StoreRangeValue(recSelSource& Row, const platform::Variant& V, bool Labels) {
+  if (V.IsEmpty()) return false;
+  if (!V.IsArray()) {
+    if (!V.IsNumber()) return false;  // a single text cell stores nothing
+    Row.Names.clear();
+    Row.TextColumns.clear();
+    Row.Numbers.assign(1, a1d{V.AsDouble()});
+    return true;
+  }
+  const platform::VariantArray& a = V.AsArray();
+  const int r = a.Rows(), c = a.Cols();
+  const int f = Labels ? 1 : 0;
+  if ((Row.Kind & skText) == 0) {
+    a1s names;
+    a2d columns;
+    for (int k = 1; k <= c; ++k) {
+      a1d column;
+      for (int i = f + 1; i <= r; ++i) {
+        try {
+          column.push_back(CellNumber(a(i, k)));
+        } catch (...) {
+        }
+      }
+      if (column.empty()) continue;  // dropped with its name
+      if (f == 1) names.push_back(ColumnLabel(a, k));
+      columns.push_back(std::move(column));
+    }
+    Row.Names = std::move(names);
+    Row.Numbers = std::move(columns);
+    return !Row.Numbers.empty();
+  }
+  if ((Row.Kind & skMultiColumn) != 0) {
+    a1s names;
+    a2s columns;
+    for (int k = 1; k <= c; ++k) {
+      a1s column;
+      for (int i = f + 1; i <= r; ++i) {
+        try {
+          column.push_back(CellText(a(i, k)));
+        } catch (...) {
+        }
+      }
+      if (column.empty()) continue;
+      if (f == 1) names.push_back(ColumnLabel(a, k));
+      columns.push_back(std::move(column));
+    }
+    Row.Names = std::move(names);
+    Row.TextColumns = std::move(columns);
+    return !Row.TextColumns.empty();
+  }
+  Row.Names.clear();
+  if (f == 1) Row.Names.push_back(ColumnLabel(a, 1));
+  a1s texts;
+  for (int i = f + 1; i <= r; ++i) {
+    try {
+      texts.push_back(CellText(a(i, 1)));
+    } catch (...) {
+    }
+  }
+  Row.Texts = std::move(texts);
+  return !Row.Texts.empty();
+}
+
 void TNBEvents::OnRangeFormCloseQuery(platform::Component* /*Sender*/, bool& CanClose) { CanClose = false; }
 
-void TNBEvents::OnSelectControl(platform::Component* /*Sender*/, platform::Control* /*Control*/) {}
+void TNBEvents::OnSelectControl(platform::Component* Sender, platform::Control* Control) {
+  if (ItemDescriptionHook) ItemDescriptionHook(Sender, Control);
+}
+
+// --- cell addresses -----------------------------------------------------------------------------------------
+
+std::string ColumnLetters(std::int32_t Index) {
+  if (Index < 0) throw std::out_of_range("ColumnLetters: negative column index");
+  std::string letters;
+  std::int64_t n = static_cast<std::int64_t>(Index) + 1;
+  do {
+    letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    n = (n - 1) / 26;
+  } while (n != 0);
+  return letters;
+}
+
+std::string CellAddress(const TCellPoint& Cell) {
+  return ColumnLetters(Cell.X) + std::to_string(static_cast<std::int64_t>(Cell.Y) + 1);
+}
+
+// --- delayed call -------------------------------------------------------------------------------------------
+
+void TThreadDelay::Execute() {
+  if (Delay > 0) platform::Sleep(Delay);
+  if (Callback) Callback(Value);
+}
+
+void StartDelayed(std::int32_t Value, std::uint16_t Delay, const std::function<void(std::int32_t)>& Callback) {
+  TThreadDelay delay;
+  delay.Value = Value;
+  delay.Delay = Delay;
+  delay.Callback = Callback;
+  delay.Execute();
+}
+
+void StartDelayed(std::int32_t Value, std::uint16_t Delay, const std::function<void()>& Callback) {
+  if (!Callback) {
+    StartDelayed(Value, Delay, std::function<void(std::int32_t)>());
+    return;
+  }
+  StartDelayed(Value, Delay, std::function<void(std::int32_t)>([&Callback](std::int32_t) { Callback(); }));
+}
 
 }  // namespace numbra
