@@ -382,7 +382,7 @@ void Range::SetVerticalAlignment(int align) {
   ModifyFormats(*this, [&](CellFormat& c, int, int) { c.vertical_alignment = align; });
 }
 
-platform::Font Range::Font() const { return platform::Font(*this); }
+platform::RangeFont Range::Font() const { return platform::RangeFont(*this); }
 platform::Interior Range::Interior() const { return platform::Interior(*this); }
 platform::Border Range::Borders(int index) const {
   if (index < xlEdgeLeft || index > xlEdgeRight) Fail("Unable to get the Borders property: index " + std::to_string(index));
@@ -461,14 +461,14 @@ const CellFormat& FirstFormat(const Range& r) { return r.Worksheet().FormatAt(r.
 std::int32_t NormalColor(std::int32_t c) { return (c >= 0 && c <= 0xFFFFFF) ? c : xlColorAutomatic; }
 }  // namespace
 
-bool Font::Bold() const { return FirstFormat(range_).bold; }
-void Font::SetBold(bool v) { ModifyFormats(range_, [&](CellFormat& f, int, int) { f.bold = v; }); }
-bool Font::Italic() const { return FirstFormat(range_).italic; }
-void Font::SetItalic(bool v) { ModifyFormats(range_, [&](CellFormat& f, int, int) { f.italic = v; }); }
-bool Font::Underline() const { return FirstFormat(range_).underline; }
-void Font::SetUnderline(bool v) { ModifyFormats(range_, [&](CellFormat& f, int, int) { f.underline = v; }); }
-std::int32_t Font::Color() const { return FirstFormat(range_).font_color; }
-void Font::SetColor(std::int32_t v) {
+bool RangeFont::Bold() const { return FirstFormat(range_).bold; }
+void RangeFont::SetBold(bool v) { ModifyFormats(range_, [&](CellFormat& f, int, int) { f.bold = v; }); }
+bool RangeFont::Italic() const { return FirstFormat(range_).italic; }
+void RangeFont::SetItalic(bool v) { ModifyFormats(range_, [&](CellFormat& f, int, int) { f.italic = v; }); }
+bool RangeFont::Underline() const { return FirstFormat(range_).underline; }
+void RangeFont::SetUnderline(bool v) { ModifyFormats(range_, [&](CellFormat& f, int, int) { f.underline = v; }); }
+std::int32_t RangeFont::Color() const { return FirstFormat(range_).font_color; }
+void RangeFont::SetColor(std::int32_t v) {
   std::int32_t c = NormalColor(v);
   ModifyFormats(range_, [&](CellFormat& f, int, int) { f.font_color = c; });
 }

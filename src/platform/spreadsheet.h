@@ -162,7 +162,7 @@ class Worksheet;
 class Chart;
 class ChartObject;
 class Range;
-class Font;
+class RangeFont;
 class Interior;
 class Border;
 
@@ -223,7 +223,7 @@ class Range {
   void SetHorizontalAlignment(int align);        // xlGeneral, xlLeft, xlRight, xlCenter; raises otherwise
   int VerticalAlignment() const;
   void SetVerticalAlignment(int align);          // xlTop, xlBottom, xlCenter; raises otherwise
-  platform::Font Font() const;
+  platform::RangeFont Font() const;
   platform::Interior Interior() const;
   platform::Border Borders(int index) const;               // raises for an index other than 7..10
   void Merge();                                  // one merged area; overlapping merges raise
@@ -247,7 +247,7 @@ class Range {
 };
 
 // Font of a range: setting a property sets it on every cell; reading gives the first cell's.
-class Font {
+class RangeFont {
  public:
   bool Bold() const;
   void SetBold(bool v);
@@ -260,7 +260,7 @@ class Font {
 
  private:
   friend class Range;
-  explicit Font(const Range& r) : range_(r) {}
+  explicit RangeFont(const Range& r) : range_(r) {}
   Range range_;
 };
 
