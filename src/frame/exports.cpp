@@ -44,10 +44,7 @@ __attribute__((visibility("default"))) void nb_showabout() {
 __attribute__((visibility("default"))) void nb_run(const std::int32_t* number) {
   try {
     if (!LibraryReady() || number == nullptr) return;
-    auto& table = ProcedureTable();
-    const auto it = table.find(*number);
-    if (it == table.end() || !it->second.Handler) return;
-    it->second.Handler();
+    RunProcedure(*number);
   } catch (...) {
   }
 }

@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
+#include "dialogs/gs_edit.h"
 #include "frame/catalogue.h"
+#include "frame/excel_app.h"
 #include "frame/lifetime.h"
 #include "frame/messages.h"
 #include "frame/utils.h"
@@ -129,10 +132,120 @@ bool StoreRangeValue(recSelSource& Row, const platform::Variant& V, bool Labels)
   return !Row.Texts.empty();
 }
 
-void TNBEvents::OnRangeFormCloseQuery(platform::Component* /*Sender*/, bool& CanClose) { CanClose = false; }
+namespace {
+
+bool IsInside(const platform::Control* control, const platform::Control* container) {
+  for (const platform::Control* c = control; c != nullptr; c = c->Parent())
+    if (c == container) return true;
+  return false;
+}
+
+}  // namespace
+
+void TNBEvents::OnRangeFormCloseQuery(platform::Component* /*Sender*/, bool& CanClose) {
+  CanClose = false;
+  TGSEdit* edit = ActiveInputControl;
+  if (edit == nullptr || CurrentSourceDialog == nullptr || IsInside(edit, CurrentSourceDialog)) return;
+  // The extra button closes the selection and puts the edit back.
+  TriggerExtraButton(*edit);
+  if (edit->Parent() != CurrentSourceDialog) edit->SetParent(CurrentSourceDialog);
+  if (platform::Form* dialog = CurrentSourceDialog->ParentForm()) dialog->Show();
+}
 
 void TNBEvents::OnSelectControl(platform::Component* Sender, platform::Control* Control) {
+  ActiveInputControl = dynamic_cast<TGSEdit*>(Control);
   if (ItemDescriptionHook) ItemDescriptionHook(Sender, Control);
+}
+
+void TNBEvents::ReadRangeToSource(platform::Component* Sender, platform::Worksheet* /*Sh*/,
+                                  const platform::Range& Target) {
+  const bool fromTimer = dynamic_cast<platform::Timer*>(Sender) != nullptr;
+  if (RangeSelectState != 1 && Sender != nullptr) return;
+  TGSEdit* edit = ActiveInputControl;
+  if (edit == nullptr) return;
+  const std::string refText = Target.ExternalAddress();
+  const int i = edit->Tag;
+  SetEditAsString(*edit, std::string());
+  if (i >= 0 && static_cast<std::size_t>(i) < SelSources.size()) {
+    const platform::Variant v = Target.Value();
+    if (v.IsEmpty()) {
+      if (!fromTimer) MsgBoxKey("qnt.data.read_err", platform::MB_OK, platform::MB_ICONINFORMATION);
+    } else if (StoreRangeValue(SelSources[static_cast<std::size_t>(i)], v, ReadLabels)) {
+      SetEditAsString(*edit, refText);
+    }
+  }
+  if (Sender != nullptr && !fromTimer) ShowRangeSelector(ActiveInputControl, false);
+}
+
+void TNBEvents::ReadActiveSelection(platform::Component* /*Sender*/) {
+  try {
+    if (SpreadsheetApp == nullptr) return;
+    const std::optional<platform::Range> selection = SpreadsheetApp->App().Selection();
+    if (selection) ReadRangeToSource(nullptr, &selection->Worksheet(), *selection);
+  } catch (...) {
+  }
+}
+
+// --- the range-selection form -------------------------------------------------------------------------------
+
+void ShowRangeSelector(TGSEdit* Control, bool Restore) {
+  if (Control == nullptr) return;
+  if (RangeSelectState == 0) {
+    RangeSelectState = 1;
+    CurrentSourceDialog = Control->Parent();
+    SaveEditBounds(*Control);
+    Control->Anchors &= static_cast<std::uint8_t>(~(platform::akRight | platform::akBottom));
+    platform::Form* dialog = CurrentSourceDialog != nullptr ? CurrentSourceDialog->ParentForm() : nullptr;
+    ActiveInputControl = Control;
+    auto* form = new platform::Form(dialog);
+    RangeForm = form;
+    form->Name = "RangeForm";
+    form->SetVisible(false);
+    form->BorderStyle = platform::bsDialog;
+    form->Position = platform::poOwnerFormCenter;
+    if (dialog != nullptr) form->ControlFont = dialog->ControlFont;
+    form->SetCaption(GetLangText(Control->MultiRange ? "SEL_RANGE" : "SEL_CELL", true));
+    form->Style = platform::fsStayOnTop;
+    Control->SetParent(form);
+    Control->SetBounds(0, 0, 400, Control->Height);
+    form->AutoSize = true;
+    form->ClientWidth = 400;
+    form->ClientHeight = Control->Height;
+    form->OnCloseQuery = [](platform::Component* sender, bool& canClose) {
+      if (RangeFormCloseQueryHook) RangeFormCloseQueryHook(sender, canClose);
+    };
+    form->Show();
+    if (dialog != nullptr) dialog->Hide();
+    if (SelectionNotifyHook) {
+      SelectionNotifyHook(nullptr, "D");
+      SelectionNotifyHook(nullptr, "GE");
+      SelectionNotifyHook(nullptr, "XSR");
+    }
+    if (RangeModeNotify) RangeModeNotify(1);
+    return;
+  }
+  if (RangeSelectState != 1) return;
+  if (RangeModeNotify) RangeModeNotify(0);
+  RangeSelectState = 0;
+  if (CurrentSourceDialog != nullptr && Control->Parent() != CurrentSourceDialog)
+    Control->SetParent(CurrentSourceDialog);
+  RestoreEditBounds(*Control);
+  if (RangeForm != nullptr) {
+    platform::Form* form = RangeForm;
+    RangeForm = nullptr;
+    try {
+      form->Free();
+    } catch (...) {
+    }
+  }
+  if (CurrentSourceDialog != nullptr) {
+    if (platform::Form* dialog = CurrentSourceDialog->ParentForm()) {
+      dialog->Show();
+      if (Control->CanFocus()) dialog->SetActiveControl(Control);
+    }
+  }
+  if (SelectionNotifyHook) SelectionNotifyHook(nullptr, "GD");
+  if (Restore && ReadSelectionHook) ReadSelectionHook(nullptr);
 }
 
 // --- cell addresses -----------------------------------------------------------------------------------------
