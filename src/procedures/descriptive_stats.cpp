@@ -235,7 +235,11 @@ TDSHistogramBins DSHistogramBins(const SData& Series, std::int32_t Intervals) {
     bins.Width = 2 * CeilToDigit(d, h);
     bins.Start = FloorToDigit(d, mn - bins.Width / 2);
     const Extended end = CeilToDigit(d, mx + bins.Width / 2);
-    binCount = static_cast<std::size_t>(std::max<Extended>(1, std::ceil((end - bins.Start) / bins.Width)));
+    // A quotient within rounding noise of a whole number is that number (4.8 / 0.8 is 6 bins, not 7).
+    const Extended q = (end - bins.Start) / bins.Width;
+    const Extended whole = std::nearbyint(q);
+    const Extended bins_ = std::fabs(q - whole) <= 1e-9L * whole ? whole : std::ceil(q);
+    binCount = static_cast<std::size_t>(std::max<Extended>(1, bins_));
   }
   bins.Edges.resize(binCount + 1);
   bins.Centres.resize(binCount);
