@@ -2,9 +2,11 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
+#include "host/dialog_actions.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/spreadsheet.h"
@@ -101,6 +103,16 @@ int About(std::ostream& err) {
   return 0;
 }
 
+// The procedure numbers the library offers.
+std::vector<std::int32_t> ListedProcedures(const Library& lib) {
+  std::vector<std::int32_t> numbers;
+  if (auto list = lib.find<ListFn>("nb_list_procedures")) {
+    list([](std::int32_t number, const char*, void* ctx) { static_cast<std::vector<std::int32_t>*>(ctx)->push_back(number); },
+         &numbers);
+  }
+  return numbers;
+}
+
 int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
   platform::Application& app = platform::SpreadsheetApplication();
   for (const std::string& file : o.workbooks) {
@@ -115,19 +127,60 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
       return kExitUsage;
     }
   }
-  if (o.script && !platform::FileExists(*o.script)) {
-    err << "numbra: script '" << *o.script << "' does not exist\n";
-    return kExitUsage;
+  std::vector<platform::ScriptAction> script;
+  if (o.script) {
+    if (!platform::FileExists(*o.script)) {
+      err << "numbra: script '" << *o.script << "' does not exist\n";
+      return kExitUsage;
+    }
+    try {
+      script = platform::ParseUserScript(platform::ReadFileBytes(*o.script), *o.script);
+    } catch (const std::exception& e) {
+      err << "numbra: " << e.what() << "\n";
+      return kExitUsage;
+    }
+  }
+  // Every reference must name a range of the workbooks before the dialog opens.
+  for (const auto& [row, ref] : o.selects) {
+    try {
+      ResolveHostReference(app, ref);
+    } catch (const UsageError& e) {
+      err << "numbra: --select " << row << "=" << ref << ": " << e.what() << "\n";
+      return kExitUsage;
+    }
   }
 
   auto lib = LoadLibrary(err);
   if (!lib) return kExitInternal;
+  RunTracker tracker;
   {
     AnsweringSink sink(o.answers, err);
     lib->find<VoidFn>("nb_init")();
+    const std::vector<std::int32_t> numbers = ListedProcedures(*lib);
+    if (numbers.empty()) {
+      lib->find<VoidFn>("nb_free")();
+      err << "numbra: the library offers no procedures (its start-up failed)\n";
+      return kExitInternal;
+    }
+    if (std::find(numbers.begin(), numbers.end(), o.procedure) == numbers.end()) {
+      lib->find<VoidFn>("nb_free")();
+      err << "numbra: there is no procedure " << o.procedure << "; 'numbra list' shows the procedures\n";
+      return kExitUsage;
+    }
+    platform::UserScript& queue = platform::UserScript::Global();
+    queue.Clear();
+    platform::UserScript::SetSelectHook(
+        [&app](const std::string& ref) { app.Select(ResolveHostReference(app, ref)); });
+    QueueDialogActions(o, script, tracker, queue);
     const std::int32_t number = o.procedure;
     lib->find<RunFn>("nb_run")(&number);
+    queue.Clear();
+    platform::UserScript::SetSelectHook(nullptr);
     lib->find<VoidFn>("nb_free")();
+  }
+  if (!tracker.errors.empty()) {
+    for (const std::string& e : tracker.errors) err << "numbra: " << e << "\n";
+    return kExitUsage;
   }
 
   std::vector<std::string> saved;
@@ -152,7 +205,17 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
     }
   }
   for (const std::string& file : saved) err << "numbra: report saved to " << file << "\n";
-  return saved.empty() ? kExitNoReport : kExitReport;
+  if (!saved.empty()) return kExitReport;
+  if (!tracker.okPressed)
+    err << "numbra: the dialog was closed without OK: the run was cancelled and no report was written\n";
+  else if (tracker.okRefused)
+    err << "numbra: the dialog refused OK"
+        << (tracker.refusedRow > 0 ? ": input row " + std::to_string(tracker.refusedRow) + " is required and empty"
+                                   : std::string())
+        << "; no report was written\n";
+  else
+    err << "numbra: procedure " << o.procedure << " ended without a report\n";
+  return kExitNoReport;
 }
 
 }  // namespace

@@ -1,0 +1,288 @@
+#include "host/dialog_actions.h"
+
+#include <functional>
+#include <optional>
+
+#include "platform/forms.h"
+#include "platform/locale.h"
+#include "platform/text.h"
+
+namespace numbra::host {
+namespace {
+
+namespace pf = numbra::platform;
+
+// The names of the dialogs' components the host acts on.
+constexpr const char* kDataSourceForm = "frmSelectSource";
+constexpr const char* kAdvOptionsForm = "frmAdvOptions";
+constexpr const char* kRangeForm = "RangeForm";
+constexpr const char* kRowEdit = "seValues";
+constexpr const char* kLabelsBox = "cbLabelsInFirstRow";
+constexpr const char* kAdvOptionsButton = "lblAdvOptions";
+constexpr const char* kOptionsGrid = "OptsEditor";
+constexpr const char* kOkButton = "frameBottom.btnOk";
+// The general part of the option grid: its seven items follow the procedure's own.
+constexpr int kGeneralItems = 7;
+
+pf::Form* OpenForm(pf::FormsApplication& app, const char* name) {
+  for (pf::Form* f : app.Forms())
+    if (pf::SameText(f->Name, name) && f->Visible() && !f->Released()) return f;
+  return nullptr;
+}
+
+// The data-source dialog while it is up (also while it hides behind the range-selection form).
+pf::Form* DataSourceForm(pf::FormsApplication& app) {
+  for (pf::Form* f : app.Forms())
+    if (pf::SameText(f->Name, kDataSourceForm) && !f->Released() && !app.Terminated()) return f;
+  return nullptr;
+}
+
+std::string RowEditName(int row) { return std::string(kRowEdit) + "#" + std::to_string(row); }
+
+int RowCount(pf::Form& form) {
+  int n = 0;
+  while (form.FindNamed(RowEditName(n + 1)) != nullptr) ++n;
+  return n;
+}
+
+pf::Edit* RowEdit(pf::Form& form, int row) { return form.FindNamedAs<pf::Edit>(RowEditName(row)); }
+
+pf::ScriptAction Action(pf::ScriptActionKind kind, std::string target, std::string text = {}, int number = -1) {
+  pf::ScriptAction a;
+  a.kind = kind;
+  a.target = std::move(target);
+  a.text = std::move(text);
+  a.number = number;
+  return a;
+}
+
+// One queued step: runs body when the loop takes it; a step that cannot be carried out records the error, named
+// by `what`, and drops the rest of the queue.
+void QueueStep(platform::UserScript& queue, RunTracker& tracker, std::string what,
+               std::function<void(pf::FormsApplication&)> body) {
+  queue.Call(
+      [&tracker, what, body = std::move(body)] {
+        pf::FormsApplication& app = pf::FormsApplication::Current();
+        try {
+          body(app);
+        } catch (const pf::EScriptError& e) {
+          tracker.errors.push_back(what + ": " + e.what());
+          app.Script().Clear();
+        } catch (const UsageError& e) {
+          tracker.errors.push_back(what + ": " + e.what());
+          app.Script().Clear();
+        }
+      },
+      what);
+}
+
+pf::Form& RequireDataSourceForm(pf::FormsApplication& app) {
+  pf::Form* form = DataSourceForm(app);
+  if (form == nullptr) throw UsageError("the data-source dialog is not open");
+  return *form;
+}
+
+pf::Edit& RequireRow(pf::Form& form, int row) {
+  pf::Edit* edit = RowEdit(form, row);
+  if (edit == nullptr) {
+    const int n = RowCount(form);
+    throw UsageError("the dialog has no input row " + std::to_string(row) + " (it has " + std::to_string(n) +
+                     (n == 1 ? " row)" : " rows)"));
+  }
+  return *edit;
+}
+
+void SelectStep(pf::FormsApplication& app, int row, const std::string& ref) {
+  pf::Form& form = RequireDataSourceForm(app);
+  RequireRow(form, row);
+  app.Execute(Action(pf::ScriptActionKind::Focus, RowEditName(row)));
+  // Ctrl+Enter presses the edit's extra button, which opens the range selection.
+  pf::ScriptAction key = Action(pf::ScriptActionKind::Key, {});
+  key.key = pf::VK_RETURN;
+  key.shift = pf::ssCtrl;
+  app.Execute(key);
+  if (OpenForm(app, kRangeForm) == nullptr)
+    throw UsageError("input row " + std::to_string(row) + " takes no range; give its value with --type " +
+                     std::to_string(row) + "=TEXT");
+  app.Execute(Action(pf::ScriptActionKind::Select, {}, ref));
+  // The selection closes the range selection; should it still be open, its close box puts the edit back.
+  if (OpenForm(app, kRangeForm) != nullptr) app.Execute(Action(pf::ScriptActionKind::Close, kRangeForm));
+}
+
+void TypeStep(pf::FormsApplication& app, int row, const std::string& text) {
+  pf::Form& form = RequireDataSourceForm(app);
+  pf::Edit& edit = RequireRow(form, row);
+  if (edit.ReadOnly)
+    throw UsageError("input row " + std::to_string(row) + " takes a range; select it with --select " +
+                     std::to_string(row) + "=REF");
+  app.Execute(Action(pf::ScriptActionKind::Focus, RowEditName(row)));
+  // The focus selects the whole text, so typing replaces it; an empty text clears the row.
+  if (text.empty()) {
+    pf::ScriptAction del = Action(pf::ScriptActionKind::Key, {});
+    del.key = pf::VK_DELETE;
+    edit.SelectAll();
+    app.Execute(del);
+  } else {
+    edit.SelectAll();
+    app.Execute(Action(pf::ScriptActionKind::Type, {}, text));
+  }
+  if (edit.Text() != text)
+    throw UsageError("input row " + std::to_string(row) + " does not take '" + text + "' (it shows '" + edit.Text() +
+                     "')");
+}
+
+// The grid line of a pick-list item by its position, for the settings given as choices.
+std::string PickLine(const pf::InspectorItem& item, int line) {
+  if (item.EditStyle != pf::esPickList || line < 0 || line >= static_cast<int>(item.PickList.size()))
+    throw UsageError("the option grid's item '" + item.Name + "' has no choice " + std::to_string(line));
+  return item.PickList[static_cast<std::size_t>(line)];
+}
+
+std::string Choices(const pf::InspectorItem& item) {
+  std::string s;
+  for (const std::string& line : item.PickList) s += (s.empty() ? "" : ", ") + line;
+  return s;
+}
+
+void SetItem(pf::FormsApplication& app, pf::ItemListEditor& grid, int index, const std::string& text) {
+  const pf::InspectorItem& item = grid.Items.at(static_cast<std::size_t>(index));
+  if (item.EditStyle == pf::esPickList) {
+    bool found = false;
+    for (const std::string& line : item.PickList) found = found || pf::SameText(line, text);
+    if (!found) throw UsageError("'" + item.Name + "' takes one of " + Choices(item) + ", not '" + text + "'");
+  }
+  app.Execute(Action(pf::ScriptActionKind::Item, kOptionsGrid, text, index));
+}
+
+bool WantsAdvancedOptions(const HostOptions& o) {
+  return !o.options.empty() || o.alpha || o.removeMissing || o.decimals || o.scientific || o.hideZeros;
+}
+
+void AdvancedOptionsStep(pf::FormsApplication& app, const HostOptions& o, RunTracker& tracker) {
+  pf::Form* form = OpenForm(app, kAdvOptionsForm);
+  if (form == nullptr) throw UsageError("the Advanced Options window did not open");
+  auto* grid = form->FindNamedAs<pf::ItemListEditor>(kOptionsGrid);
+  if (grid == nullptr || static_cast<int>(grid->Items.size()) < kGeneralItems)
+    throw UsageError("the Advanced Options window shows no option grid");
+  const int general = static_cast<int>(grid->Items.size()) - kGeneralItems;
+  const int count = general > 0 ? general - 1 : 0;
+  // Each setting is named by its own argument when it fails.
+  auto guarded = [&](const std::string& what, const std::function<void()>& body) {
+    try {
+      body();
+    } catch (const UsageError& e) {
+      throw UsageError(what + ": " + e.what());
+    } catch (const pf::EScriptError& e) {
+      throw UsageError(what + ": " + e.what());
+    }
+  };
+  for (const auto& [k, text] : o.options) {
+    guarded("--option " + std::to_string(k) + "=" + text, [&, k = k, text = text] {
+      if (k > count)
+        throw UsageError("the procedure has " + std::to_string(count) +
+                         (count == 1 ? " advanced option" : " advanced options"));
+      SetItem(app, *grid, k, text);
+    });
+  }
+  if (o.alpha) {
+    guarded("--alpha", [&] { SetItem(app, *grid, general + 1, pf::FloatToStr(*o.alpha) + "%"); });
+  }
+  if (o.removeMissing) {
+    guarded("--missing", [&] {
+      SetItem(app, *grid, general + 2, PickLine(grid->Items[static_cast<std::size_t>(general + 2)], *o.removeMissing ? 1 : 0));
+    });
+  }
+  if (o.decimals) {
+    guarded("--decimals", [&] { SetItem(app, *grid, general + 4, std::to_string(*o.decimals)); });
+  }
+  if (o.hideZeros) {
+    guarded("--hide-zeros", [&] {
+      SetItem(app, *grid, general + 5, PickLine(grid->Items[static_cast<std::size_t>(general + 5)], *o.hideZeros ? 0 : 1));
+    });
+  }
+  if (o.scientific) {
+    guarded("--scientific", [&] {
+      SetItem(app, *grid, general + 6, PickLine(grid->Items[static_cast<std::size_t>(general + 6)], *o.scientific ? 0 : 1));
+    });
+  }
+  app.Execute(Action(pf::ScriptActionKind::Click, kOkButton));
+  if (OpenForm(app, kAdvOptionsForm) != nullptr) {
+    tracker.errors.push_back("Advanced Options: the window refused OK");
+    app.Script().Clear();
+  }
+}
+
+void FinalOk(pf::FormsApplication& app, RunTracker& tracker) {
+  pf::Form* form = DataSourceForm(app);
+  if (form == nullptr || !form->Visible()) return;
+  tracker.okPressed = true;
+  app.Execute(Action(pf::ScriptActionKind::Click, kOkButton));
+  form = DataSourceForm(app);
+  if (form != nullptr && form->Visible()) {
+    tracker.okRefused = true;
+    pf::Control* focused = form->ActiveControl();
+    for (int row = 1; focused != nullptr; ++row) {
+      pf::Edit* edit = RowEdit(*form, row);
+      if (edit == nullptr) break;
+      if (edit == focused) {
+        tracker.refusedRow = row;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+platform::Range ResolveHostReference(platform::Application& app, const std::string& ref) {
+  pf::ParsedReference parsed;
+  try {
+    parsed = pf::ParseReference(ref);
+  } catch (const pf::ESpreadsheetError& e) {
+    throw UsageError("'" + ref + "' is not a cell reference");
+  }
+  if (app.WorkbooksCount() == 0) throw UsageError("'" + ref + "' needs a workbook (give one with --workbook)");
+  if (parsed.sheet.empty()) return pf::Range(&app.Workbooks(1).Worksheets(1), parsed.rect);
+  for (const auto& wb : app.AllWorkbooks())
+    if (pf::Worksheet* ws = wb->FindWorksheet(parsed.sheet)) return pf::Range(ws, parsed.rect);
+  throw UsageError("'" + ref + "': no sheet named '" + parsed.sheet + "' in the workbooks given");
+}
+
+void QueueDialogActions(const HostOptions& o, const std::vector<platform::ScriptAction>& script,
+                        RunTracker& tracker, platform::UserScript& queue) {
+  // The labels switch first: a range is read with or without its label row as the switch stands when it is
+  // picked.
+  if (o.labels) {
+    const bool on = *o.labels;
+    QueueStep(queue, tracker, on ? "--labels" : "--no-labels", [on](pf::FormsApplication& app) {
+      RequireDataSourceForm(app);
+      app.Execute(Action(pf::ScriptActionKind::Check, kLabelsBox, {}, on ? 1 : 0));
+    });
+  }
+  for (const auto& [row, ref] : o.selects) {
+    QueueStep(queue, tracker, "--select " + std::to_string(row) + "=" + ref,
+              [row = row, ref = ref](pf::FormsApplication& app) { SelectStep(app, row, ref); });
+  }
+  for (const auto& [row, text] : o.types) {
+    QueueStep(queue, tracker, "--type " + std::to_string(row) + "=" + text,
+              [row = row, text = text](pf::FormsApplication& app) { TypeStep(app, row, text); });
+  }
+  if (WantsAdvancedOptions(o)) {
+    // The click opens the modal window, whose own loop takes the next step.
+    QueueStep(queue, tracker, "Advanced Options", [](pf::FormsApplication& app) {
+      RequireDataSourceForm(app);
+      app.Execute(Action(pf::ScriptActionKind::Click, kAdvOptionsButton));
+    });
+    QueueStep(queue, tracker, "Advanced Options", [&o, &tracker](pf::FormsApplication& app) {
+      AdvancedOptionsStep(app, o, tracker);
+    });
+  }
+  for (const pf::ScriptAction& action : script) {
+    std::string where = action.Where();
+    QueueStep(queue, tracker, where.empty() ? action.ToString() : where,
+              [action](pf::FormsApplication& app) { app.Execute(action); });
+  }
+  QueueStep(queue, tracker, "OK", [&tracker](pf::FormsApplication& app) { FinalOk(app, tracker); });
+}
+
+}  // namespace numbra::host

@@ -1,0 +1,36 @@
+#pragma once
+// The host as the user of the library's dialogs: the command line turned into the actions a user takes on the
+// data-source dialog (focus a row, open its range selection, select the range in the spreadsheet, type, tick the
+// labels switch, open Advanced Options, set its items, confirm, press OK), queued for the dialogs' message loops.
+//
+// Every step is queued as a callback that carries out its actions when the loop takes it, so that a step which
+// cannot be carried out (an input row the dialog does not have, an option text the grid refuses) is reported as a
+// usage error naming the argument, and the rest of the queue is dropped; the dialog then closes with its close
+// box and the procedure runs without being accepted.
+#include <string>
+#include <vector>
+
+#include "host/command_line.h"
+#include "platform/spreadsheet.h"
+#include "platform/user_script.h"
+
+namespace numbra::host {
+
+// What happened to the queued steps during a run.
+struct RunTracker {
+  std::vector<std::string> errors;  // steps that could not be carried out, each naming its argument
+  bool okPressed = false;           // the final OK of the data-source dialog was pressed
+  bool okRefused = false;           // ... and the dialog stayed open (a required row was empty)
+  int refusedRow = 0;               // the row (from 1) that took the focus when OK was refused, 0 when unknown
+};
+
+// The range REF names in the application's workbooks: "Sheet!A1:C20" looks for the sheet in every workbook in
+// opening order, "A1:C20" means the first workbook's first sheet. Throws UsageError naming REF.
+platform::Range ResolveHostReference(platform::Application& app, const std::string& ref);
+
+// Queues the steps of the command line, then the actions of the script (already parsed), then the final OK
+// (pressed only when the data-source dialog is still open by then).
+void QueueDialogActions(const HostOptions& options, const std::vector<platform::ScriptAction>& script,
+                        RunTracker& tracker, platform::UserScript& queue);
+
+}  // namespace numbra::host
