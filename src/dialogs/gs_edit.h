@@ -179,6 +179,7 @@ class TGSCustomEdit : public TGSEditFramework {
   std::string format_;
   double num_min_ = 0, num_max_ = 0;
   bool updating_ = false;
+  bool leaving_ = false;  // DoExit runs: the edit counts as unfocused for formatting
 };
 
 // The edit the dialogs place (class name "TGSEdit").
