@@ -1,5 +1,6 @@
 // Saving a workbook as xlsx through libxlsxwriter: values, cell formats, merges, column widths, hidden sheets,
-// workbook names and native charts placed on their sheets.
+// workbook names and native charts placed on their sheets. A chart whose series are of several kinds is written
+// by libxlsxwriter in one type and then has its part replaced by a combined chart (xlsx_chart_combine.h).
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "platform/spreadsheet.h"
 #include "platform/text.h"
+#include "platform/xlsx_chart_combine.h"
 
 namespace numbra::platform {
 
@@ -105,6 +107,14 @@ class Writer {
       std::error_code ec;
       std::filesystem::remove(out_, ec);
       Fail(path_, lxw_strerror(err));
+    }
+    if (combined_.empty()) return;
+    try {
+      ReplacePackageParts(out_, combined_);
+    } catch (...) {
+      std::error_code ec;
+      std::filesystem::remove(out_, ec);
+      throw;
     }
   }
 
@@ -219,8 +229,10 @@ class Writer {
     else chart_series_set_values(series, sheet.c_str(), r1, c1, r2, c2);
   }
 
-  // One native chart per chart object, of the type of its first series' family (scatter, line or column);
-  // libxlsxwriter 1.1 cannot combine chart types, so series of another family are drawn in that type too.
+  // One native chart per chart object, of the type of its first series' family (scatter, line or column).
+  // libxlsxwriter 1.1 cannot combine chart types: a chart with series of several families is written in that
+  // type too, and its part (libxlsxwriter numbers the chart parts in the order the charts are placed) is
+  // replaced by a combined chart after the workbook is closed.
   void WriteChart(ChartObject& obj, lxw_worksheet* s) {
     Chart& ch = obj.Chart();
     std::vector<Series*> series;
@@ -282,12 +294,17 @@ class Writer {
     opt.y_scale = std::max(1.0, obj.Height() / 0.75) / 288.0;
     Check(worksheet_insert_chart_opt(s, static_cast<lxw_row_t>(a.row - 1), static_cast<lxw_col_t>(a.col - 1), primary, &opt),
           path_, "placing a chart");
+    ++charts_placed_;
+    if (IsCombinedChart(ch))
+      combined_["xl/charts/chart" + std::to_string(charts_placed_) + ".xml"] = CombinedChartXml(ch);
   }
 
   Workbook& wb_;
   std::string path_, out_;
   lxw_workbook* book_ = nullptr;
   std::vector<lxw_format*> formats_;
+  int charts_placed_ = 0;
+  std::map<std::string, std::string> combined_;  // chart part -> its combined chart
 };
 
 }  // namespace

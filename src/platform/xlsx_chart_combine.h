@@ -1,0 +1,33 @@
+// Combined charts in saved xlsx packages. libxlsxwriter 1.1 writes one chart type per chart, so the saver lets it
+// write a chart whose series are of several kinds (columns with a fitted line, say) as usual and then replaces
+// that chart's part with DrawingML made here from the chart model: one chart group per kind (bar, line,
+// scatter) in one plot area, sharing one category axis and one value axis.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/spreadsheet.h"
+
+namespace numbra::platform {
+
+// The family of a series' chart type: 0 column (xlColumn, xlColumnClustered and any type without a family of
+// its own), 1 line (xlLine), 2 XY scatter (xlXYScatter, xlXYScatterLinesNoMarkers).
+int ChartFamily(int chart_type);
+
+// True when the series that have values are of more than one family.
+bool IsCombinedChart(Chart& chart);
+
+// The chart part (an xl/charts/chartN.xml) of a combined chart: title, legend, the series with their names and
+// references (categories and values, or x and y values for scatter series) and cached values, the chart groups
+// in the order bar, line, scatter, the gap width and overlap of the bar group, axis titles and value-axis bounds,
+// empty cells shown as gaps, data of hidden cells plotted. A category axis has no numeric bounds, as in a
+// column or line chart of one type. Series without values are left out.
+std::string CombinedChartXml(Chart& chart);
+
+// Rewrites the zip package at path with the named parts' texts replaced; every other entry is copied as it is,
+// in its order. The new package is written beside the file and renamed over it, so a failure leaves the file as
+// it was. Raises ESpreadsheetError naming path when it cannot be read or written, or when a part is missing.
+void ReplacePackageParts(const std::string& path, const std::map<std::string, std::string>& parts);
+
+}  // namespace numbra::platform
