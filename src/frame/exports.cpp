@@ -51,6 +51,7 @@ __attribute__((visibility("default"))) void nb_run(const std::int32_t* number) {
 
 __attribute__((visibility("default"))) int nb_list_procedures(nb_procedure_cb cb, void* ctx) {
   try {
+    if (!LibraryReady()) return 0;
     int calls = 0;
     for (const auto& [number, entry] : ProcedureTable()) {
       if (!entry.Handler) continue;
