@@ -707,8 +707,8 @@ void TGSCustomEdit::ExtraButtonClick() {
 
 void TGSCustomEdit::DoEnter() {
   if (EditEnterHook) EditEnterHook(this, this);
+  FormatEditText(*this);  // the plain pattern while focused; the ordinary handling then selects it all
   TGSEditFramework::DoEnter();
-  FormatEditText(*this);
 }
 
 void TGSCustomEdit::DoExit() {
