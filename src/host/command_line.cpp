@@ -175,8 +175,9 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
     } else if (option == "--decimals") {
       std::string v = value();
       std::int32_t n = 0;
-      if (!AllDigits(v) || !platform::TryStrToInt(v, n) || n > 15)
-        throw UsageError("--decimals takes a number from 0 to 15, not '" + v + "'");
+      // The Advanced Options window offers 2 to 15 decimal places.
+      if (!AllDigits(v) || !platform::TryStrToInt(v, n) || n < 2 || n > 15)
+        throw UsageError("--decimals takes a number from 2 to 15, not '" + v + "'");
       o.decimals = n;
     } else if (option == "--scientific") {
       o.scientific = ParseYesNo(option, value());

@@ -32,7 +32,7 @@ struct HostOptions {
   std::vector<std::pair<int, std::string>> options;  // advanced option (from 1), text
   std::optional<double> alpha;                       // percent, 0 < alpha < 100
   std::optional<bool> removeMissing;                 // --missing remove / none
-  std::optional<int> decimals;                       // 0..15
+  std::optional<int> decimals;                       // 2..15
   std::optional<bool> scientific;
   std::optional<bool> hideZeros;
   std::vector<int> answers;  // IDOK, IDCANCEL, IDYES, IDNO in order

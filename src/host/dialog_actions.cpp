@@ -66,10 +66,10 @@ void QueueStep(platform::UserScript& queue, RunTracker& tracker, std::string wha
         try {
           body(app);
         } catch (const pf::EScriptError& e) {
-          tracker.errors.push_back(what + ": " + e.what());
+          tracker.errors.push_back(what.empty() ? e.what() : what + ": " + e.what());
           app.Script().Clear();
         } catch (const UsageError& e) {
-          tracker.errors.push_back(what + ": " + e.what());
+          tracker.errors.push_back(what.empty() ? e.what() : what + ": " + e.what());
           app.Script().Clear();
         }
       },
@@ -150,6 +150,12 @@ void SetItem(pf::FormsApplication& app, pf::ItemListEditor& grid, int index, con
     bool found = false;
     for (const std::string& line : item.PickList) found = found || pf::SameText(line, text);
     if (!found) throw UsageError("'" + item.Name + "' takes one of " + Choices(item) + ", not '" + text + "'");
+  } else if (item.TypeKind == pf::tkInteger) {
+    std::int32_t n = 0;
+    if (!pf::TryStrToInt(text, n)) throw UsageError("'" + item.Name + "' takes an integer, not '" + text + "'");
+  } else if (item.TypeKind == pf::tkFloat) {
+    double x = 0;
+    if (!pf::TryStrToFloat(text, x)) throw UsageError("'" + item.Name + "' takes a number, not '" + text + "'");
   }
   app.Execute(Action(pf::ScriptActionKind::Item, kOptionsGrid, text, index));
 }
@@ -158,7 +164,7 @@ bool WantsAdvancedOptions(const HostOptions& o) {
   return !o.options.empty() || o.alpha || o.removeMissing || o.decimals || o.scientific || o.hideZeros;
 }
 
-void AdvancedOptionsStep(pf::FormsApplication& app, const HostOptions& o, RunTracker& tracker) {
+void AdvancedOptionsStep(pf::FormsApplication& app, const HostOptions& o) {
   pf::Form* form = OpenForm(app, kAdvOptionsForm);
   if (form == nullptr) throw UsageError("the Advanced Options window did not open");
   auto* grid = form->FindNamedAs<pf::ItemListEditor>(kOptionsGrid);
@@ -205,11 +211,9 @@ void AdvancedOptionsStep(pf::FormsApplication& app, const HostOptions& o, RunTra
       SetItem(app, *grid, general + 6, PickLine(grid->Items[static_cast<std::size_t>(general + 6)], *o.scientific ? 0 : 1));
     });
   }
+  // OK ends the window's loop once this step returns.
   app.Execute(Action(pf::ScriptActionKind::Click, kOkButton));
-  if (OpenForm(app, kAdvOptionsForm) != nullptr) {
-    tracker.errors.push_back("Advanced Options: the window refused OK");
-    app.Script().Clear();
-  }
+  if (form->ModalResult != pf::mrOk) throw UsageError("Advanced Options: the window did not take OK");
 }
 
 void FinalOk(pf::FormsApplication& app, RunTracker& tracker) {
@@ -273,15 +277,12 @@ void QueueDialogActions(const HostOptions& o, const std::vector<platform::Script
       RequireDataSourceForm(app);
       app.Execute(Action(pf::ScriptActionKind::Click, kAdvOptionsButton));
     });
-    QueueStep(queue, tracker, "Advanced Options", [&o, &tracker](pf::FormsApplication& app) {
-      AdvancedOptionsStep(app, o, tracker);
-    });
+    // Its errors name their own argument.
+    QueueStep(queue, tracker, {}, [&o](pf::FormsApplication& app) { AdvancedOptionsStep(app, o); });
   }
-  for (const pf::ScriptAction& action : script) {
-    std::string where = action.Where();
-    QueueStep(queue, tracker, where.empty() ? action.ToString() : where,
-              [action](pf::FormsApplication& app) { app.Execute(action); });
-  }
+  // A script action's own errors name its file and line.
+  for (const pf::ScriptAction& action : script)
+    QueueStep(queue, tracker, {}, [action](pf::FormsApplication& app) { app.Execute(action); });
   QueueStep(queue, tracker, "OK", [&tracker](pf::FormsApplication& app) { FinalOk(app, tracker); });
 }
 

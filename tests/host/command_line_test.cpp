@@ -70,6 +70,7 @@ TEST(CommandLine, BadCommandLinesNameTheArgument) {
       {{"run", "1", "--missing", "drop"}, "drop"},
       {{"run", "1", "--decimals", "16"}, "16"},
       {{"run", "1", "--decimals", "-1"}, "-1"},
+      {{"run", "1", "--decimals", "1"}, "1"},
       {{"run", "1", "--scientific", "maybe"}, "maybe"},
       {{"run", "1", "--hide-zeros"}, "--hide-zeros"},
       {{"run", "1", "--answer", "retry"}, "retry"},
