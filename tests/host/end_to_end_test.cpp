@@ -70,8 +70,19 @@ class NumbraProgram : public testing::Test {
     return r;
   }
 
+  // The product's default settings, as the build writes them, for a library that has to start.
+  void InstallSettings() {
+    std::filesystem::copy_file(std::string(NUMBRA_BINARY_DIR) + "/etc/numbra/machine.reg", dir_ + "/machine.reg",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  void WriteFile(const std::string& name, const std::string& text) { std::ofstream(dir_ + "/" + name) << text; }
+
   std::string dir_;
 };
+
+const std::string kSample = std::string(NUMBRA_SOURCE_DIR) + "/examples/sample.xlsx";
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST_F(NumbraProgram, MissingWorkbookIsNamedWithStatus2) {
   const std::string missing = dir_ + "/no-such-book.xlsx";
@@ -97,6 +108,95 @@ TEST_F(NumbraProgram, UsageErrorsAndHelp) {
   Result help = Run({"help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("numbra run NUMBER"), std::string::npos) << help.out;
+}
+
+// Counts and means of the sample's columns: tests/reference/sample_workbook.py.
+TEST_F(NumbraProgram, RunsDescriptiveStatisticsOnTheSampleAndSavesTheReport) {
+  InstallSettings();
+  Result r = Run({"run", "1001", "--workbook", kSample, "--select", "1=Sample!$A$1:$C$31", "--labels", "--out",
+                  "r.xlsx", "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/r.xlsx"));
+  EXPECT_TRUE(Contains(r.err, "report saved to r.xlsx")) << r.err;
+  for (const char* line : {"Variable #1 (Height)", "Variable #2 (Weight)", "Variable #3 (Age)", "Count\t28\t",
+                           "Mean\t171.0107\t", "Mean\t63.7069\t", "Mean\t43.5172\t", "Count\t29\t"})
+    EXPECT_TRUE(Contains(r.out, line)) << line << "\n" << r.out;
+
+  // Without the labels switch the label row is no data and the columns are numbered.
+  Result plain = Run({"run", "1001", "--workbook", kSample, "--select", "1=A1:A31", "--no-labels", "--print"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/report-1001.xlsx"));
+  EXPECT_TRUE(Contains(plain.out, "Variable #1 (Var1)")) << plain.out;
+  EXPECT_TRUE(Contains(plain.out, "Count\t28\t")) << plain.out;
+}
+
+TEST_F(NumbraProgram, GeneralOptionsReachTheReportAndTheSettings) {
+  InstallSettings();
+  Result r = Run({"run", "1013", "--workbook", kSample, "--select", "1=A1:A31", "--select", "2=D1:D31", "--labels",
+                  "--alpha", "1", "--decimals", "3", "--option", "3=5", "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "1.000%")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "(Height - A)")) << r.out;
+  const std::string user = Slurp(dir_ + "/user.reg");
+  EXPECT_TRUE(Contains(user, "\"Precision\"=dword:00000003")) << user;
+  EXPECT_TRUE(Contains(user, "\"ReliabilityLevel\"=dword:00000003")) << user;
+  // The next run reads them back.
+  Result next = Run({"run", "1001", "--workbook", kSample, "--select", "1=A1:A31", "--labels", "--print"});
+  ASSERT_EQ(next.status, 0) << next.err;
+  EXPECT_TRUE(Contains(next.out, "Mean\t171.011\t")) << next.out;
+}
+
+TEST_F(NumbraProgram, ListShowsTheProcedures) {
+  InstallSettings();
+  Result r = Run({"list"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "1001\tDescriptive Statistics\n1013\tDescriptive Statistics\n");
+  // A library that cannot start offers nothing.
+  std::filesystem::remove(dir_ + "/machine.reg");
+  std::filesystem::remove(dir_ + "/user.reg");
+  Result broken = Run({"run", "1001", "--workbook", kSample, "--select", "1=A1:A31"});
+  EXPECT_EQ(broken.status, 1) << broken.err;
+  EXPECT_TRUE(Contains(broken.err, "start-up")) << broken.err;
+}
+
+TEST_F(NumbraProgram, RunsThatEndWithoutAReport) {
+  InstallSettings();
+  WriteFile("cancel.txt", "# the user changes their mind\nclick frameBottom.btnCancel\n");
+  WriteFile("pick.txt", "focus seValues#1\nkey Ctrl+Enter\nselect Sample!A1:A31\n");
+  WriteFile("bad.txt", "focus seValues#1\nclick nothing\n");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"--select", "1=Nope!A1:B3"}, 2, "--select 1=Nope!A1:B3: 'Nope!A1:B3': no sheet named 'Nope'"},
+      {{"--select", "2=A1:B3"}, 2, "--select 2=A1:B3: the dialog has no input row 2 (it has 1 row)"},
+      {{"--type", "1=5"}, 2, "--type 1=5: input row 1 takes a range"},
+      {{"--select", "1=A1:A31", "--option", "4=1"}, 2, "--option 4=1: the procedure has 3 advanced options"},
+      {{"--select", "1=A1:A31", "--option", "3=abc"}, 2, "'Number of intervals' takes an integer, not 'abc'"},
+      {{"--select", "1=A1:A31", "--alpha", "3"}, 2, "takes one of 10%, 5%, 2%, 1%, 0.1%, not '3%'"},
+      {{"--select", "1=A1:A31", "--script", "bad.txt"}, 2, "bad.txt:2: click nothing: no control named 'nothing'"},
+      {{"--select", "1=A1:A31", "--script", "cancel.txt"}, 3, "the run was cancelled"},
+      {{}, 3, "the dialog refused OK: input row 1 is required and empty"},
+      // The option is taken, and the procedure itself rejects it.
+      {{"--select", "1=A1:A31", "--option", "3=2"}, 3, "Incorrect value of 'Number of intervals' : '2'."},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"run", "1001", "--workbook", kSample};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = Run(args);
+    EXPECT_EQ(r.status, c.status) << c.message << "\n" << r.err;
+    EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/report-1001.xlsx")) << c.message;
+  }
+  Result unknown = Run({"run", "9999", "--workbook", kSample});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_TRUE(Contains(unknown.err, "there is no procedure 9999")) << unknown.err;
+
+  // The script alone can do what the flags do.
+  Result scripted = Run({"run", "1001", "--workbook", kSample, "--script", "pick.txt", "--labels", "--print"});
+  EXPECT_EQ(scripted.status, 0) << scripted.err;
+  EXPECT_TRUE(Contains(scripted.out, "Variable #1 (Height)")) << scripted.out;
 }
 
 }  // namespace
