@@ -207,7 +207,8 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
   for (const std::string& file : saved) err << "numbra: report saved to " << file << "\n";
   if (!saved.empty()) return kExitReport;
   if (!tracker.okPressed)
-    err << "numbra: the dialog was closed without OK: the run was cancelled and no report was written\n";
+    err << "numbra: the dialog was closed before the host pressed OK (by Cancel, its close box or the script): the "
+           "run was cancelled and no report was written\n";
   else if (tracker.okRefused)
     err << "numbra: the dialog refused OK"
         << (tracker.refusedRow > 0 ? ": input row " + std::to_string(tracker.refusedRow) + " is required and empty"
