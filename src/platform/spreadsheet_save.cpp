@@ -230,9 +230,9 @@ class Writer {
   }
 
   // One native chart per chart object, of the type of its first series' family (scatter, line or column).
-  // libxlsxwriter 1.1 cannot combine chart types: a chart with series of several families is written in that
-  // type too, and its part (libxlsxwriter numbers the chart parts in the order the charts are placed) is
-  // replaced by a combined chart after the workbook is closed.
+  // libxlsxwriter 1.1 cannot combine chart types (nor write a scatter series without x values): such a chart is
+  // written as columns, and its part (libxlsxwriter numbers the chart parts in the order the charts are placed)
+  // is replaced by one made from the model after the workbook is closed.
   void WriteChart(ChartObject& obj, lxw_worksheet* s) {
     Chart& ch = obj.Chart();
     std::vector<Series*> series;
@@ -244,6 +244,9 @@ class Writer {
     for (Series* sr : series) straight = straight || sr->ChartType() == xlXYScatterLinesNoMarkers;
     uint8_t kind = ChartKind(series.front()->ChartType());
     if (fam1 == 1) kind = straight ? LXW_CHART_SCATTER_STRAIGHT : LXW_CHART_SCATTER;
+    // A chart whose part is replaced is written as columns: libxlsxwriter fails on scatter series without x values.
+    const bool own_part = ChartNeedsOwnPart(ch);
+    if (own_part) kind = LXW_CHART_COLUMN;
     lxw_chart* primary = workbook_add_chart(book_, kind);
     if (!primary) Fail(path_, "a chart cannot be created");
     for (Series* sr : series) {
@@ -295,7 +298,7 @@ class Writer {
     Check(worksheet_insert_chart_opt(s, static_cast<lxw_row_t>(a.row - 1), static_cast<lxw_col_t>(a.col - 1), primary, &opt),
           path_, "placing a chart");
     ++charts_placed_;
-    if (IsCombinedChart(ch))
+    if (own_part)
       combined_["xl/charts/chart" + std::to_string(charts_placed_) + ".xml"] = CombinedChartXml(ch);
   }
 

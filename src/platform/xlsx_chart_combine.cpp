@@ -151,10 +151,24 @@ bool IsCombinedChart(Chart& chart) {
   return families.size() > 1;
 }
 
+bool ChartNeedsOwnPart(Chart& chart) {
+  if (IsCombinedChart(chart)) return true;
+  for (int i = 1; i <= chart.SeriesCount(); ++i) {
+    const Series& s = chart.SeriesCollection(i);
+    if (s.Values() && !s.XValues() && ChartFamily(s.ChartType()) == 2) return true;
+  }
+  return false;
+}
+
 std::string CombinedChartXml(Chart& chart) {
   std::vector<const Series*> series;
-  for (int i = 1; i <= chart.SeriesCount(); ++i)
-    if (chart.SeriesCollection(i).Values()) series.push_back(&chart.SeriesCollection(i));
+  bool categories = false;  // a bar or line group needs a category axis; scatter alone plots on two value axes
+  for (int i = 1; i <= chart.SeriesCount(); ++i) {
+    const Series& s = chart.SeriesCollection(i);
+    if (!s.Values()) continue;
+    series.push_back(&s);
+    categories = categories || ChartFamily(s.ChartType()) != 2;
+  }
 
   std::string x =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -195,22 +209,36 @@ std::string CombinedChartXml(Chart& chart) {
     }
   }
 
+  const char* const between = categories ? "between" : "midCat";
+  auto scaling = [&x](const Axis& ax) {
+    x += "<c:scaling><c:orientation val=\"minMax\"/>";
+    if (ax.MaximumScale() && std::isfinite(*ax.MaximumScale())) x += "<c:max val=\"" + Number(*ax.MaximumScale()) + "\"/>";
+    if (ax.MinimumScale() && std::isfinite(*ax.MinimumScale())) x += "<c:min val=\"" + Number(*ax.MinimumScale()) + "\"/>";
+    x += "</c:scaling>";
+  };
   const Axis& cat = chart.Axes(xlCategory);
-  x += std::string("<c:catAx><c:axId val=\"") + kCatAxisId + "\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling>"
-       "<c:delete val=\"0\"/><c:axPos val=\"b\"/>";
+  if (categories) {
+    x += std::string("<c:catAx><c:axId val=\"") + kCatAxisId + "\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling>"
+         "<c:delete val=\"0\"/><c:axPos val=\"b\"/>";
+  } else {
+    x += std::string("<c:valAx><c:axId val=\"") + kCatAxisId + "\"/>";
+    scaling(cat);
+    x += "<c:delete val=\"0\"/><c:axPos val=\"b\"/>";
+  }
   AxisTitle(x, cat, false);
   x += std::string("<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:tickLblPos val=\"nextTo\"/>") +
-       "<c:crossAx val=\"" + kValAxisId + "\"/><c:crosses val=\"autoZero\"/><c:auto val=\"1\"/>"
-       "<c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/></c:catAx>";
+       "<c:crossAx val=\"" + kValAxisId + "\"/><c:crosses val=\"autoZero\"/>";
+  if (categories) x += "<c:auto val=\"1\"/><c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/></c:catAx>";
+  else x += std::string("<c:crossBetween val=\"") + between + "\"/></c:valAx>";
 
   const Axis& val = chart.Axes(xlValue);
-  x += std::string("<c:valAx><c:axId val=\"") + kValAxisId + "\"/><c:scaling><c:orientation val=\"minMax\"/>";
-  if (val.MaximumScale() && std::isfinite(*val.MaximumScale())) x += "<c:max val=\"" + Number(*val.MaximumScale()) + "\"/>";
-  if (val.MinimumScale() && std::isfinite(*val.MinimumScale())) x += "<c:min val=\"" + Number(*val.MinimumScale()) + "\"/>";
-  x += "</c:scaling><c:delete val=\"0\"/><c:axPos val=\"l\"/><c:majorGridlines/>";
+  x += std::string("<c:valAx><c:axId val=\"") + kValAxisId + "\"/>";
+  scaling(val);
+  x += "<c:delete val=\"0\"/><c:axPos val=\"l\"/><c:majorGridlines/>";
   AxisTitle(x, val, true);
   x += std::string("<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:tickLblPos val=\"nextTo\"/>") +
-       "<c:crossAx val=\"" + kCatAxisId + "\"/><c:crosses val=\"autoZero\"/><c:crossBetween val=\"between\"/></c:valAx>";
+       "<c:crossAx val=\"" + kCatAxisId + "\"/><c:crosses val=\"autoZero\"/><c:crossBetween val=\"" + between +
+       "\"/></c:valAx>";
   x += "</c:plotArea>";
 
   if (chart.HasLegend()) x += "<c:legend><c:legendPos val=\"r\"/><c:layout/><c:overlay val=\"0\"/></c:legend>";

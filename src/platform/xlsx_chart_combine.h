@@ -18,11 +18,16 @@ int ChartFamily(int chart_type);
 // True when the series that have values are of more than one family.
 bool IsCombinedChart(Chart& chart);
 
-// The chart part (an xl/charts/chartN.xml) of a combined chart: title, legend, the series with their names and
+// True when the chart's part is made here rather than by libxlsxwriter: a combined chart, or a scatter chart
+// with a series that has no x values (plotted against 1, 2, ...; libxlsxwriter cannot write such a series).
+bool ChartNeedsOwnPart(Chart& chart);
+
+// The chart part (an xl/charts/chartN.xml) of a combined chart, or of a chart ChartNeedsOwnPart names: title, legend, the series with their names and
 // references (categories and values, or x and y values for scatter series) and cached values, the chart groups
 // in the order bar, line, scatter, the gap width and overlap of the bar group, axis titles and value-axis bounds,
 // empty cells shown as gaps, data of hidden cells plotted. A category axis has no numeric bounds, as in a
-// column or line chart of one type. Series without values are left out.
+// column or line chart of one type; a chart of scatter series alone has a value axis for x, with the category
+// axis' title and bounds. Series without values are left out.
 std::string CombinedChartXml(Chart& chart);
 
 // Rewrites the zip package at path with the named parts' texts replaced; every other entry is copied as it is,
