@@ -248,6 +248,13 @@ void ShowRangeSelector(TGSEdit* Control, bool Restore) {
   if (Restore && ReadSelectionHook) ReadSelectionHook(nullptr);
 }
 
+void ResetSelectionBridge() {
+  RangeSelectState = 0;
+  RangeForm = nullptr;
+  ActiveInputControl = nullptr;
+  CurrentSourceDialog = nullptr;
+}
+
 // --- cell addresses -----------------------------------------------------------------------------------------
 
 std::string ColumnLetters(std::int32_t Index) {

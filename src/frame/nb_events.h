@@ -83,6 +83,10 @@ bool StoreRangeValue(recSelSource& Row, const platform::Variant& V, bool Labels)
 // selection once more.
 void ShowRangeSelector(TGSEdit* Control, bool Restore);
 
+// Forgets the range selection of a dialog that is gone: RangeSelectState 0, no range-selection form, no active
+// edit and no source dialog. Runs before and after every run, so no run starts in the state an earlier one left.
+void ResetSelectionBridge();
+
 // A delayed call: sleeps Delay ms (on the virtual clock), then Callback(Value). Runs on the calling thread.
 struct TThreadDelay {
   std::int32_t Value = 0;

@@ -8,6 +8,7 @@
 #include "frame/globals.h"
 #include "frame/lifetime.h"
 #include "frame/messages.h"
+#include "frame/nb_events.h"
 #include "frame/utils.h"
 #include "platform/message_box.h"
 #include "platform/spreadsheet.h"
@@ -86,6 +87,11 @@ void RunProcedure(std::int32_t Number) {
   auto& table = ProcedureTable();
   const auto it = table.find(Number);
   if (it == table.end() || !it->second.Handler) return;
+  // The dialog of an earlier run is gone, and with it any range selection it had open.
+  ResetSelectionBridge();
+  struct AfterRun {
+    ~AfterRun() { ResetSelectionBridge(); }
+  } afterRun;
   try {
     it->second.Handler();
   } catch (const std::exception& e) {

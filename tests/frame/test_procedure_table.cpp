@@ -14,6 +14,7 @@
 #include "frame/exports.h"
 #include "frame/globals.h"
 #include "frame/lifetime.h"
+#include "frame/nb_events.h"
 #include "frame/utils.h"
 #include "platform/recording_message_boxes.h"
 #include "platform/spreadsheet.h"
@@ -134,14 +135,12 @@ TEST_F(ProcedureTableTest, EveryBuiltProcedureHasAHandlerAndATitle) {
   for (const auto& h : kHandlers) expected.push_back(h.number);
   EXPECT_EQ(numbers, expected);
 
-  std::map<std::int32_t, std::string> listed;
-  const int count = nb_list_procedures(
-      [](std::int32_t number, const char* title, void* ctx) {
-        (*static_cast<std::map<std::int32_t, std::string>*>(ctx))[number] = title;
-      },
-      &listed);
-  EXPECT_EQ(count, static_cast<int>(kHandlers.size()));
-  for (const auto& h : kHandlers) EXPECT_EQ(listed[h.number], h.caption) << h.number;
+  for (const auto& h : kHandlers) EXPECT_EQ(GetLangText(ProcedureTable()[h.number].TitleKey, true), h.caption);
+
+  // Before a successful start-up (the library inert) the export lists nothing; `numbra list` shows the rest.
+  int calls = 0;
+  EXPECT_EQ(nb_list_procedures([](std::int32_t, const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &calls), 0);
+  EXPECT_EQ(calls, 0);
 }
 
 TEST_F(ProcedureTableTest, HandlersStartFromFreshRowsAndDefaults) {
@@ -211,6 +210,26 @@ TEST_F(ProcedureTableTest, AFailingHandlerIsLoggedAndShownNotRaised) {
   ASSERT_TRUE(HasRunLog());
   ASSERT_EQ(RunLog().size(), logged + 1);
   EXPECT_NE(RunLog().back().find("nb_run 424242"), std::string::npos);
+}
+
+TEST_F(ProcedureTableTest, ARunNeverStartsInsideTheRangeSelectionOfAnEarlierOne) {
+  // A dialog that went away while its range selection was open.
+  platform::Panel leftOver(nullptr);
+  RangeSelectState = 1;
+  CurrentSourceDialog = &leftOver;
+  std::uint8_t stateSeen = 255;
+  platform::Control* dialogSeen = &leftOver;
+  ShowSelectSourceProc = [&](const std::string&, std::int32_t, std::function<void()>, bool) {
+    stateSeen = RangeSelectState;
+    dialogSeen = CurrentSourceDialog;
+    RangeSelectState = 1;  // and this one too
+  };
+  RunProcedure(1001);
+  EXPECT_EQ(stateSeen, 0);
+  EXPECT_EQ(dialogSeen, nullptr);
+  EXPECT_EQ(RangeSelectState, 0);
+  EXPECT_EQ(RangeForm, nullptr);
+  EXPECT_EQ(ActiveInputControl, nullptr);
 }
 
 TEST_F(ProcedureTableTest, AHandlerRunsWithoutAConnectedSpreadsheet) {
