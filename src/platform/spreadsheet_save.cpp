@@ -284,7 +284,7 @@ class Writer {
       if (ax.MinimumScale()) chart_axis_set_min(a, *ax.MinimumScale());
       if (ax.MaximumScale()) chart_axis_set_max(a, *ax.MaximumScale());
     };
-    axis(primary->x_axis, ch.Axes(xlCategory));
+    if (!own_part) axis(primary->x_axis, ch.Axes(xlCategory));  // a column chart's x axis takes no bounds
     axis(primary->y_axis, ch.Axes(xlValue));
     // Empty cells are gaps; data on hidden sheets, rows or columns is plotted.
     chart_show_blanks_as(primary, LXW_CHART_BLANKS_AS_GAP);
