@@ -144,6 +144,16 @@ TEST_F(NumbraProgram, GeneralOptionsReachTheReportAndTheSettings) {
   Result next = Run({"run", "1001", "--workbook", kSample, "--select", "1=A1:A31", "--labels", "--print"});
   ASSERT_EQ(next.status, 0) << next.err;
   EXPECT_TRUE(Contains(next.out, "Mean\t171.011\t")) << next.out;
+
+  // The switches of the window: scientific notation and missing-value handling are stored, trailing zeros not.
+  Result switches = Run({"run", "1001", "--workbook", kSample, "--select", "1=A1:A31", "--labels", "--scientific",
+                         "yes", "--missing", "remove", "--hide-zeros", "yes", "--print"});
+  ASSERT_EQ(switches.status, 0) << switches.err;
+  EXPECT_TRUE(Contains(switches.out, "Mean\t1.71E+2\t"))  // three decimals, trailing zero hidden << switches.out;
+  const std::string after = Slurp(dir_ + "/user.reg");
+  EXPECT_TRUE(Contains(after, "\"OutputOpts_ScientificNotation\"=dword:00000001")) << after;
+  EXPECT_TRUE(Contains(after, "\"SelectSource.IgnoreNonNumeric\"=dword:00000001")) << after;
+  EXPECT_FALSE(Contains(after, "HideTrailingZeros")) << after;
 }
 
 TEST_F(NumbraProgram, ListShowsTheProcedures) {
