@@ -149,7 +149,8 @@ TEST_F(NumbraProgram, GeneralOptionsReachTheReportAndTheSettings) {
   Result switches = Run({"run", "1001", "--workbook", kSample, "--select", "1=A1:A31", "--labels", "--scientific",
                          "yes", "--missing", "remove", "--hide-zeros", "yes", "--print"});
   ASSERT_EQ(switches.status, 0) << switches.err;
-  EXPECT_TRUE(Contains(switches.out, "Mean\t1.71E+2\t"))  // three decimals, trailing zero hidden << switches.out;
+  // Three decimals, the trailing zero hidden.
+  EXPECT_TRUE(Contains(switches.out, "Mean\t1.71E+2\t")) << switches.out;
   const std::string after = Slurp(dir_ + "/user.reg");
   EXPECT_TRUE(Contains(after, "\"OutputOpts_ScientificNotation\"=dword:00000001")) << after;
   EXPECT_TRUE(Contains(after, "\"SelectSource.IgnoreNonNumeric\"=dword:00000001")) << after;
