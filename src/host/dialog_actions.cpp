@@ -63,6 +63,7 @@ void QueueStep(platform::UserScript& queue, RunTracker& tracker, std::string wha
   queue.Call(
       [&tracker, what, body = std::move(body)] {
         pf::FormsApplication& app = pf::FormsApplication::Current();
+        if (DataSourceForm(app) != nullptr) tracker.dialogOpened = true;
         try {
           body(app);
         } catch (const pf::EScriptError& e) {

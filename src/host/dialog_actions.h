@@ -19,6 +19,7 @@ namespace numbra::host {
 // What happened to the queued steps during a run.
 struct RunTracker {
   std::vector<std::string> errors;  // steps that could not be carried out, each naming its argument
+  bool dialogOpened = false;        // a step ran while the data-source dialog was up
   bool okPressed = false;           // the final OK of the data-source dialog was pressed
   bool okRefused = false;           // ... and the dialog stayed open (a required row was empty)
   int refusedRow = 0;               // the row (from 1) that took the focus when OK was refused, 0 when unknown

@@ -206,7 +206,10 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
   }
   for (const std::string& file : saved) err << "numbra: report saved to " << file << "\n";
   if (!saved.empty()) return kExitReport;
-  if (!tracker.okPressed)
+  if (!tracker.dialogOpened)
+    err << "numbra: the dialog of procedure " << o.procedure
+        << " did not open (see the message above); no report was written\n";
+  else if (!tracker.okPressed)
     err << "numbra: the dialog was closed before the host pressed OK (by Cancel, its close box or the script): the "
            "run was cancelled and no report was written\n";
   else if (tracker.okRefused)

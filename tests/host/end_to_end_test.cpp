@@ -157,6 +157,22 @@ TEST_F(NumbraProgram, GeneralOptionsReachTheReportAndTheSettings) {
   EXPECT_FALSE(Contains(after, "HideTrailingZeros")) << after;
 }
 
+TEST_F(NumbraProgram, ADialogThatCannotOpenIsReported) {
+  InstallSettings();
+  ASSERT_EQ(Run({"list"}).status, 0);  // the first start copies the settings into the user's hive
+  // A settings value the dialog needs goes missing.
+  std::string user = Slurp(dir_ + "/user.reg"), kept;
+  std::istringstream lines(user);
+  for (std::string line; std::getline(lines, line);)
+    if (!Contains(line, "SelectSource.LabelsInFirstRow")) kept += line + "\n";
+  ASSERT_NE(kept, user);
+  WriteFile("user.reg", kept);
+  Result r = Run({"run", "1001", "--workbook", kSample, "--select", "1=A1:A31"});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_TRUE(Contains(r.err, "SelectSource.LabelsInFirstRow")) << r.err;  // the error box names the value
+  EXPECT_TRUE(Contains(r.err, "the dialog of procedure 1001 did not open")) << r.err;
+}
+
 TEST_F(NumbraProgram, ListShowsTheProcedures) {
   InstallSettings();
   Result r = Run({"list"});
