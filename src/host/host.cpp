@@ -82,16 +82,20 @@ std::unique_ptr<Library> LoadLibrary(std::ostream& err) {
 int List(std::ostream& out, std::ostream& err) {
   auto lib = LoadLibrary(err);
   if (!lib) return kExitInternal;
+  AnsweringSink sink({}, err);
   lib->find<VoidFn>("nb_init")();
+  int listed = 0;
   if (auto list = lib->find<ListFn>("nb_list_procedures")) {
-    list(
+    listed = list(
         [](std::int32_t number, const char* title, void* ctx) {
           *static_cast<std::ostream*>(ctx) << number << "\t" << (title ? title : "") << "\n";
         },
         &out);
   }
   lib->find<VoidFn>("nb_free")();
-  return 0;
+  if (listed > 0) return 0;
+  err << "numbra: the library offers no procedures (its start-up failed)\n";
+  return kExitInternal;
 }
 
 int About(std::ostream& err) {

@@ -184,6 +184,10 @@ TEST_F(NumbraProgram, ListShowsTheProcedures) {
   Result broken = Run({"run", "1001", "--workbook", kSample, "--select", "1=A1:A31"});
   EXPECT_EQ(broken.status, 1) << broken.err;
   EXPECT_TRUE(Contains(broken.err, "start-up")) << broken.err;
+  Result brokenList = Run({"list"});
+  EXPECT_EQ(brokenList.status, 1) << brokenList.err;
+  EXPECT_EQ(brokenList.out, "");
+  EXPECT_TRUE(Contains(brokenList.err, "start-up failed")) << brokenList.err;
 }
 
 TEST_F(NumbraProgram, RunsThatEndWithoutAReport) {
