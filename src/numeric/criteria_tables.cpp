@@ -16,6 +16,9 @@ constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 // Bisection stops at this width; the caps only matter for arguments that never bracket (NaN).
 constexpr int kBisectionCap = 200;
 
+// LnBinomial sums logarithms up to this many terms and takes log-gamma differences beyond.
+constexpr Extended kLnBinomialMaxTerms = 1e6L;
+
 }  // namespace
 
 // Rows N1 = 11..26, columns N2 = 11..26.
@@ -214,9 +217,17 @@ Extended LnBinomial(Extended N, Extended K) {
   if (std::isless(K, 0) || std::isgreater(K, N)) return -std::numeric_limits<Extended>::infinity();
   const Extended s = std::fmin(K, N - K);
   const Extended l = std::fmax(K, N - K);
+  // ln(l + 1) + ... + ln N minus ln 1 + ... + ln s: both sums have the whole part of s terms. Counting them with
+  // an integer keeps the loop finite where adding 1 to a huge l would no longer change it; beyond a million
+  // terms the log-gamma form gives the same value without the wait.
+  const Extended terms = std::floor(s);
+  if (terms > kLnBinomialMaxTerms) return std::lgamma(N + 1) - std::lgamma(s + 1) - std::lgamma(l + 1);
   Extended sum = 0;
-  for (Extended i = l + 1; i <= N; i += 1) sum += std::log(i);
-  for (Extended i = 1; i <= s; i += 1) sum -= std::log(i);
+  const auto count = static_cast<std::int64_t>(terms);
+  for (std::int64_t k = 1; k <= count; ++k) {
+    const Extended ek = static_cast<Extended>(k);
+    sum += std::log(l + ek) - std::log(ek);
+  }
   return sum;
 }
 

@@ -45,8 +45,8 @@ Extended PagurovaCritical(Extended Level, Extended C, Extended Df1, Extended Df2
 // The Level in 0..1 whose critical value equals Stat, by bisection.
 Extended PagurovaLevel(Extended Stat, Extended C, Extended Df1, Extended Df2);
 
-// ln of the binomial coefficient N over K as a sum of logarithms; -infinity when K < 0 or K > N (the
-// coefficient is 0).
+// ln of the binomial coefficient N over K as a sum of logarithms (log-gamma differences beyond a million terms);
+// -infinity when K < 0 or K > N (the coefficient is 0).
 Extended LnBinomial(Extended N, Extended K);
 
 }  // namespace numbra

@@ -231,65 +231,12 @@ double LnGamRaw(double x) {
   return q;
 }
 
-// Continued fraction of the incomplete beta integral, first form.
-double IncBetaCF(double a, double b, double x) {
-  double k1 = a, k2 = a + b, k3 = a, k4 = a + 1.0, k5 = 1.0, k6 = b - 1.0, k7 = k4, k8 = a + 2.0;
+// The two continued fractions of the incomplete beta integral share one recurrence in z, with the factors k1..k8
+// of its terms; k2 and k6 move by +step and -step after each pair of terms. At most 300 pairs, ending when the
+// relative change falls below 3 eps, rescaled by 2^52 whenever the terms grow too large or too small.
+double IncBetaFraction(double a, double z, double k2, double k6, double step) {
+  double k1 = a, k3 = a, k4 = a + 1.0, k5 = 1.0, k7 = a + 1.0, k8 = a + 2.0;
   double pkm2 = 0.0, qkm2 = 1.0, pkm1 = 1.0, qkm1 = 1.0;
-  double ans = 1.0, r = 1.0;
-  const double thresh = 3.0 * kMachEp;
-  for (int n = 0; n < 300; ++n) {
-    double xk = -(x * k1 * k2) / (k3 * k4);
-    double pk = pkm1 + pkm2 * xk;
-    double qk = qkm1 + qkm2 * xk;
-    pkm2 = pkm1;
-    pkm1 = pk;
-    qkm2 = qkm1;
-    qkm1 = qk;
-    xk = (x * k5 * k6) / (k7 * k8);
-    pk = pkm1 + pkm2 * xk;
-    qk = qkm1 + qkm2 * xk;
-    pkm2 = pkm1;
-    pkm1 = pk;
-    qkm2 = qkm1;
-    qkm1 = qk;
-    if (qk != 0) r = pk / qk;
-    double t;
-    if (r != 0) {
-      t = std::fabs((ans - r) / r);
-      ans = r;
-    } else {
-      t = 1.0;
-    }
-    if (t < thresh) break;
-    k1 += 1.0;
-    k2 += 1.0;
-    k3 += 2.0;
-    k4 += 2.0;
-    k5 += 1.0;
-    k6 -= 1.0;
-    k7 += 2.0;
-    k8 += 2.0;
-    if (std::fabs(qk) + std::fabs(pk) > kBig) {
-      pkm2 *= kBigInv;
-      pkm1 *= kBigInv;
-      qkm2 *= kBigInv;
-      qkm1 *= kBigInv;
-    }
-    if (std::fabs(qk) < kBigInv || std::fabs(pk) < kBigInv) {
-      pkm2 *= kBig;
-      pkm1 *= kBig;
-      qkm2 *= kBig;
-      qkm1 *= kBig;
-    }
-  }
-  return ans;
-}
-
-// Continued fraction of the incomplete beta integral, second form (in x / (1 - x)).
-double IncBetaCF2(double a, double b, double x) {
-  double k1 = a, k2 = b - 1.0, k3 = a, k4 = a + 1.0, k5 = 1.0, k6 = a + b, k7 = a + 1.0, k8 = a + 2.0;
-  double pkm2 = 0.0, qkm2 = 1.0, pkm1 = 1.0, qkm1 = 1.0;
-  const double z = x / (1.0 - x);
   double ans = 1.0, r = 1.0;
   const double thresh = 3.0 * kMachEp;
   for (int n = 0; n < 300; ++n) {
@@ -317,11 +264,11 @@ double IncBetaCF2(double a, double b, double x) {
     }
     if (t < thresh) break;
     k1 += 1.0;
-    k2 -= 1.0;
+    k2 += step;
     k3 += 2.0;
     k4 += 2.0;
     k5 += 1.0;
-    k6 += 1.0;
+    k6 -= step;
     k7 += 2.0;
     k8 += 2.0;
     if (std::fabs(qk) + std::fabs(pk) > kBig) {
@@ -340,6 +287,12 @@ double IncBetaCF2(double a, double b, double x) {
   return ans;
 }
 
+// Continued fraction of the incomplete beta integral, first form.
+double IncBetaCF(double a, double b, double x) { return IncBetaFraction(a, x, a + b, b - 1.0, 1.0); }
+
+// Continued fraction of the incomplete beta integral, second form (in x / (1 - x)).
+double IncBetaCF2(double a, double b, double x) { return IncBetaFraction(a, x / (1.0 - x), b - 1.0, a + b, -1.0); }
+
 // Power series of the incomplete beta integral, for small b x and x not too close to 1.
 double IncBetaSeries(double a, double b, double x) {
   const double ai = 1.0 / a;
@@ -350,9 +303,10 @@ double IncBetaSeries(double a, double b, double x) {
   double n = 2.0;
   double s = 0.0;
   const double z = kMachEp * ai;
-  // The terms fall below z after a few hundred steps for every admissible argument; the cap only guards
-  // against arguments that make them stagnate.
-  for (int step = 0; std::fabs(v) > z && step < 100000; ++step) {
+  // The terms fall below z after a few hundred steps for every admissible argument; should they ever stagnate,
+  // the series ends with a loss-of-precision error rather than a wrong sum.
+  for (int step = 0; std::fabs(v) > z; ++step) {
+    if (step >= 100000) RaiseFuncLibError(kFuncLibPartialLoss, kIncbetName);
     u = (n - b) * x / n;
     t *= u;
     v = t / (a + n);

@@ -163,6 +163,11 @@ TEST(LnBinomial, MatchesLchoose) {
   for (const auto& row : rows)
     EXPECT_NEAR(static_cast<double>(LnBinomial(row[0], row[1])), row[2], 1e-13 * row[2] + 1e-15)
         << row[0] << " " << row[1];
+  // Far beyond any table: a huge N (where adding 1 to a term no longer changes it) and sums too long to run.
+  const double huge[][3] = {
+      {1e20, 1, 46.051701859880914}, {1e12, 5e11, 693147180545.90393}, {3e7, 1e7, 19095416.273590568}};
+  for (const auto& row : huge)
+    EXPECT_NEAR(static_cast<double>(LnBinomial(row[0], row[1])), row[2], 1e-13 * row[2]) << row[0] << " " << row[1];
   EXPECT_EQ(LnBinomial(5, -1), -std::numeric_limits<Extended>::infinity());
   EXPECT_EQ(LnBinomial(5, 6), -std::numeric_limits<Extended>::infinity());
 }

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "numeric/distributions.h"
+#include "numeric/float_faults.h"
 #include "numeric/rank_correlation.h"
 
 namespace numbra {
@@ -140,6 +142,10 @@ TEST(RankCorrelation, PerfectNegativeGivesInfiniteT) {
   RankCorrelation(MakeSeries({1, 2, 3, 4, 5}), MakeSeries({9, 7, 5, 3, 1}), rs, t, r, sumD2, ranks, d);
   EXPECT_EQ(static_cast<double>(rs), -1.0);
   EXPECT_EQ(static_cast<double>(t), -std::numeric_limits<double>::infinity());
+  // The caller's two-sided p-value of |T| is then 0, without a floating fault.
+  FloatFaultScope scope;
+  EXPECT_EQ(TTwoTailP(std::fabs(t), 3), 0.0L);
+  EXPECT_NO_THROW(CheckFloatFaults());
 }
 
 TEST(KendallTau, MatchesR) {

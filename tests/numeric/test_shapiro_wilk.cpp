@@ -227,6 +227,30 @@ TEST(ShapiroWilk, CensoredSampleUsesTheUncensoredValues) {
   EXPECT_LT(pw, 1.0);
 }
 
+TEST(ShapiroWilk, CensoredSamplesMatchSciPy) {
+  // The N1 smallest of N values against the single-precision AS R94 that SciPy carries
+  // (tests/reference/shapiro_wilk_censored.py). That routine works in single precision, so W is held to 1e-6 and
+  // the p-value to 5e-5 of its value (seen: 2e-8 and 1e-5); a fault in the censoring adjustment moves the p-value
+  // by far more.
+  struct Row {
+    std::int32_t n, n1;
+    bool skewed;
+    double w, pw;
+  };
+  const Row rows[] = {
+      {40, 30, false, 0.9653292894363403, 0.43272215127944946},
+      {40, 30, true, 0.851714551448822, 0.000786172691732645},
+      {100, 25, false, 0.9729433059692383, 0.8469758629798889},
+      {60, 45, true, 0.8397868871688843, 3.2921241654548794e-05},
+  };
+  for (const Row& row : rows) {
+    const Result r = RunSwilk(row.skewed ? Skewed(row.n) : Normalish(row.n), row.n1);
+    EXPECT_EQ(r.fault, kSwilkOk) << row.n << " " << row.n1;
+    EXPECT_NEAR(r.w, row.w, 1e-6) << row.n << " " << row.n1;
+    EXPECT_NEAR(r.pw, row.pw, 5e-5 * row.pw) << row.n << " " << row.n1;
+  }
+}
+
 TEST(PPND7, MatchesQnormToSevenDigits) {
   // Expected values: qnorm in tests/reference/shapiro_wilk.R.
   const double rows[][2] = {

@@ -35,7 +35,8 @@ for (a in list(c(2.5, 0.3, 9, 14), c(1.0, 0.5, 4, 4), c(4.0, 0.8, 20, 5)))
   cat(sprintf("{%s, %s, %s, %s, %s},\n", g(a[1]), g(a[2]), g(a[3]), g(a[4]),
               g(uniroot(function(l) pag(l, a[2], a[3], a[4]) - a[1], c(1e-12, 1), tol = 1e-14)$root)))
 cat("LnBinomial\n")
-for (a in list(c(5, 2), c(5, 0), c(5, 5), c(20, 7), c(100, 50), c(1000, 3), c(60, 59)))
+for (a in list(c(5, 2), c(5, 0), c(5, 5), c(20, 7), c(100, 50), c(1000, 3), c(60, 59), c(1e20, 1), c(1e12, 5e11),
+               c(3e7, 1e7)))
   cat(sprintf("{%s, %s, %s},\n", g(a[1]), g(a[2]), g(lchoose(a[1], a[2]))))
 cat("Pagurova at C = 0 and C = 1: the t quantiles with df1 and with df2\n")
 cat(sprintf("%s %s\n", g(qt(1 - 0.05 / 2, 9)), g(qt(1 - 0.05 / 2, 14))))
