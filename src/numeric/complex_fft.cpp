@@ -43,39 +43,6 @@ inline TComplex operator*(Extended x, const TComplex& a) { return {x * a.Re, x *
 // i * c * z
 inline TComplex TimesI(Extended c, const TComplex& z) { return {-c * z.Im, c * z.Re}; }
 
-// Factors of n: the radices 10, 8, 5, 4, 3, 2 as often as each divides, an 8 and a final 2 merged into 4 * 4,
-// then the primes left over by trial division; reversed, so the largest prime factor comes first.
-std::vector<std::int32_t> Factorize(std::int32_t n) {
-  std::vector<std::int32_t> f;
-  if (n == 1) return {1};
-  static constexpr std::int32_t kRadices[] = {2, 3, 4, 5, 8, 10};
-  std::int32_t remain = n;
-  for (int j = 5; j >= 0 && remain > 1; --j)
-    while (remain % kRadices[j] == 0) {
-      f.push_back(kRadices[j]);
-      remain /= kRadices[j];
-    }
-  if (!f.empty() && f.back() == 2) {
-    for (std::size_t k = f.size() - 1; k-- > 0;)
-      if (f[k] == 8) {
-        f[k] = 4;
-        f.back() = 4;
-        break;
-      }
-  }
-  if (remain > 1) {
-    const auto limit = static_cast<std::int32_t>(std::sqrt(static_cast<double>(remain)));
-    for (std::int32_t d = 2; d <= limit; ++d)
-      while (remain % d == 0) {
-        f.push_back(d);
-        remain /= d;
-      }
-    if (remain > 1) f.push_back(remain);
-  }
-  std::reverse(f.begin(), f.end());
-  return f;
-}
-
 void Radix2(TComplex* z) {
   const TComplex a = z[0], b = z[1];
   z[0] = a + b;
@@ -240,14 +207,45 @@ void CheckBuffers(std::span<const TComplex> in, std::span<TComplex> out, std::in
 
 }  // namespace
 
+std::vector<std::int32_t> FFTFactors(std::int32_t N) {
+  if (N <= 1) return {1};
+  std::vector<std::int32_t> f;
+  static constexpr std::int32_t kRadices[] = {2, 3, 4, 5, 8, 10};
+  std::int32_t remain = N;
+  for (int j = 5; j >= 0 && remain > 1; --j)
+    while (remain % kRadices[j] == 0) {
+      f.push_back(kRadices[j]);
+      remain /= kRadices[j];
+    }
+  if (!f.empty() && f.back() == 2) {
+    for (std::size_t k = f.size() - 1; k-- > 0;)
+      if (f[k] == 8) {
+        f[k] = 4;
+        f.back() = 4;
+        break;
+      }
+  }
+  if (remain > 1) {
+    const auto limit = static_cast<std::int32_t>(std::sqrt(static_cast<double>(remain)));
+    for (std::int32_t d = 2; d <= limit; ++d)
+      while (remain % d == 0) {
+        f.push_back(d);
+        remain /= d;
+      }
+    if (remain > 1) f.push_back(remain);
+  }
+  std::reverse(f.begin(), f.end());
+  return f;
+}
+
 void FFT(std::span<const TComplex> Input, std::span<TComplex> Output, std::int32_t N) {
   CheckBuffers(Input, Output, N);
   if (N == 0) return;
-  const std::vector<std::int32_t> f = Factorize(N);
+  const std::vector<std::int32_t> f = FFTFactors(N);
   if (*std::max_element(f.begin(), f.end()) > cMaxPrimeFactor) throw EMathError(kPrimeFactorMessage);
 
   const std::size_t k = f.size();
-  // 1-based as in the pass description: factor(i) = f[i - 1]; remain(0) = N, remain(i) = remain(i-1)/factor(i).
+  // Counted from 1: factor(i) = f[i - 1]; remain(0) = N, remain(i) = remain(i-1)/factor(i).
   std::vector<std::int64_t> remain(k + 2, 0);
   std::vector<std::int32_t> sofar(k + 1, 1);
   remain[0] = N;

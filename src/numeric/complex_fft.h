@@ -24,6 +24,11 @@ TComplex ComplexSub(const TComplex& A, const TComplex& B);
 TComplex ComplexMul(const TComplex& A, const TComplex& B);
 TComplex ComplexScale(const TComplex& Z, Extended X);
 
+// The radices of the passes, in their order: 10, 8, 5, 4, 3 and 2 taken out as often as each divides N (a final
+// 2 and the last 8 become 4 and 4), then the primes left over by trial division; the list is reversed, so a
+// leftover prime comes first. N <= 1 gives {1}.
+std::vector<std::int32_t> FFTFactors(std::int32_t N);
+
 // Output[k] := sum over j of Input[j] * exp(-2 pi i j k / N), k = 0..N-1, unscaled. Output may be Input.
 // N = 0 does nothing. Throws EMathError ("Prime factor for FFT length too large...") before writing any output
 // when N has a prime factor above cMaxPrimeFactor; std::invalid_argument when N < 0 or a buffer is shorter than N.

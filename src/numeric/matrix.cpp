@@ -21,6 +21,19 @@ void RequireSquare(const a2d& A, std::int32_t n, const char* who) {
 // |x| >= tol, with NaN counting as below the tolerance.
 bool AtLeast(double x, double tol) { return std::isgreaterequal(std::fabs(x), tol); }
 
+// Partial pivoting in the flat n x n matrix a: the row p >= i with the largest |a[p][i]| (the first maximum
+// wins; NaN never wins), with that magnitude in best.
+std::size_t PivotRow(const a1d& a, std::size_t n, std::size_t i, double& best) {
+  std::size_t p = i;
+  best = std::fabs(a[i * n + i]);
+  for (std::size_t r = i + 1; r < n; ++r)
+    if (std::isgreater(std::fabs(a[r * n + i]), best)) {
+      best = std::fabs(a[r * n + i]);
+      p = r;
+    }
+  return p;
+}
+
 }  // namespace
 
 std::int32_t GaussJordan(a2d& A, a1d& B, std::int32_t Lo, std::int32_t Hi, Extended& Det) {
@@ -113,13 +126,8 @@ std::int16_t GaussSolve(a1d& A, a1d& B, std::int32_t N, double Tol, std::int32_t
   auto b = [&](std::size_t i, std::size_t j) -> double& { return B[i * m + j]; };
 
   for (std::size_t i = 0; i + 1 < n; ++i) {
-    std::size_t p = i;
-    double best = std::fabs(a(i, i));
-    for (std::size_t r = i + 1; r < n; ++r)
-      if (std::isgreater(std::fabs(a(r, i)), best)) {
-        best = std::fabs(a(r, i));
-        p = r;
-      }
+    double best = 0;
+    const std::size_t p = PivotRow(A, n, i, best);
     if (!std::isgreaterequal(best, Tol)) return -2;
     if (p != i) {
       for (std::size_t k = i; k < n; ++k) std::swap(a(i, k), a(p, k));
@@ -192,13 +200,8 @@ Extended LUProduct(a1d& A, std::int32_t N) {
   auto a = [&](std::size_t i, std::size_t j) -> double& { return A[i * n + j]; };
   Extended product = 1;
   for (std::size_t i = 0; i < n; ++i) {
-    std::size_t p = i;
-    double best = std::fabs(a(i, i));
-    for (std::size_t r = i + 1; r < n; ++r)
-      if (std::isgreater(std::fabs(a(r, i)), best)) {
-        best = std::fabs(a(r, i));
-        p = r;
-      }
+    double best = 0;
+    const std::size_t p = PivotRow(A, n, i, best);
     if (best == 0) return 0;  // a whole pivot column is zero: singular
     if (p != i) {
       for (std::size_t k = 0; k < n; ++k) std::swap(a(i, k), a(p, k));

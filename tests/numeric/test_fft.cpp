@@ -63,6 +63,21 @@ TEST(Complex, Arithmetic) {
   EXPECT_EQ(scaled.Im, -6);
 }
 
+TEST(FFT, FactorsOfTheLength) {
+  // 10s, 8s, 5s, 4s, 3s, 2s, then leftover primes; a final 2 with an earlier 8 become 4 and 4; reversed.
+  struct Case {
+    std::int32_t n;
+    std::vector<std::int32_t> factors;
+  };
+  const std::vector<Case> cases = {
+      {1, {1}},          {2, {2}},          {12, {3, 4}},          {16, {4, 4}},
+      {32, {4, 8}},      {48, {4, 3, 4}},   {1000, {10, 10, 10}},  {2042, {1021, 2}},
+      {98, {7, 7, 2}},   {7, {7}},          {1031, {1031}},        {65536, {4, 4, 8, 8, 8, 8}},
+      {59049, std::vector<std::int32_t>(10, 3)},                   {100000, {10, 10, 10, 10, 10}},
+      {2 * 3 * 5 * 7 * 11 * 13, {13, 11, 7, 3, 10}}};
+  for (const auto& c : cases) EXPECT_EQ(FFTFactors(c.n), c.factors) << c.n;
+}
+
 TEST(FFT, MatchesSciPy) {
   struct Bin {
     std::int32_t n, k;
