@@ -66,28 +66,26 @@ void BM_FFTW(benchmark::State& state) {
 }
 #endif
 
-void BM_QuickSort(benchmark::State& state) {
+// Sorts a fresh copy of the same 10^6 values each iteration; the copy is not timed.
+template <class Sort>
+void SortCopies(benchmark::State& state, Sort sort) {
   const std::vector<double> data = RandomValues(kSortSize, 3);
   std::vector<double> work;
   for (auto _ : state) {
     state.PauseTiming();
     work = data;
     state.ResumeTiming();
-    QuickSort(work, 0, static_cast<std::int32_t>(work.size()) - 1);
+    sort(work);
     benchmark::DoNotOptimize(work.data());
   }
 }
 
+void BM_QuickSort(benchmark::State& state) {
+  SortCopies(state, [](std::vector<double>& w) { QuickSort(w, 0, static_cast<std::int32_t>(w.size()) - 1); });
+}
+
 void BM_StdSort(benchmark::State& state) {
-  const std::vector<double> data = RandomValues(kSortSize, 3);
-  std::vector<double> work;
-  for (auto _ : state) {
-    state.PauseTiming();
-    work = data;
-    state.ResumeTiming();
-    std::sort(work.begin(), work.end());
-    benchmark::DoNotOptimize(work.data());
-  }
+  SortCopies(state, [](std::vector<double>& w) { std::sort(w.begin(), w.end()); });
 }
 
 void BM_CalcDescriptiveStats(benchmark::State& state) {

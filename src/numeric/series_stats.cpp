@@ -213,9 +213,10 @@ void CalcDescriptiveStats(SData& Series, StatsMode Mode) {
   Extended sum = 0;
   MinMaxSum(v, mn, mx, sum);
   // Two passes: the mean of the sum, corrected by the mean residual; a constant series gets its value exactly.
+  // The extremes pass over a NaN, the sum does not: a NaN among equal values must not make the series constant.
   Extended mean = mn;
   Extended ssQuick = 0;
-  if (mn != mx) {
+  if (mn != mx || std::isnan(sum)) {
     mean = sum / n;
     Extended r = 0;
     DeviationSums(v, mean, r, ssQuick);

@@ -179,6 +179,7 @@ TEST(CalcDescriptiveStats, AllValuesEqual) {
 }
 
 TEST(CalcDescriptiveStats, UndefinedStatisticsAreNaN) {
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     a1d values;
     const char* field;
@@ -191,12 +192,16 @@ TEST(CalcDescriptiveStats, UndefinedStatisticsAreNaN) {
       {{1, 2}, "SkewnessStdErr", false},  {{1, 2}, "SkewnessG1", true},
       {{-1, 4}, "GeometricMean", true},   {{0, 3}, "HarmonicMean", true},
       {{1, 2, 2, 3, 3}, "Mode", true},
+      {{1, kNaN, 1}, "Mean", true},       {{1, kNaN, 1}, "Variance", true},  // a missing value is not skipped
   };
   for (const auto& c : cases) {
     SData s = Series(c.values);
     CalcDescriptiveStats(s, 3);
     EXPECT_EQ(std::isnan(Field(s, c.field)), c.nan) << c.field << " of " << c.values.size() << " values";
   }
+  SData quick = Series({1, kNaN, 1});
+  CalcDescriptiveStats(quick, 0);
+  EXPECT_TRUE(std::isnan(quick.Variance));
 }
 
 TEST(CalcDescriptiveStats, ErrorsForMissingData) {
