@@ -76,7 +76,7 @@ double PPND7(double p) {
 std::int32_t swilk(bool& Init, std::int32_t N, std::int32_t N1, std::int32_t N2, const a1d& X, a1d& A, double& W,
                    double& PW) {
   PW = 1.0;
-  if (!(W < 0)) W = 1.0;  // NaN on entry also asks for W
+  if (!std::isless(W, 0)) W = 1.0;  // NaN on entry also asks for W
   const double an = N;
   const std::int32_t nn2 = N / 2;
   if (N2 < nn2) return kSwilkFewCoeffs;
@@ -127,14 +127,14 @@ std::int32_t swilk(bool& Init, std::int32_t N, std::int32_t N1, std::int32_t N2,
 
   std::int32_t ifault = kSwilkOk;
   double w1;
-  if (W < 0) {
+  if (std::isless(W, 0)) {
     // W given: only its p-value is wanted.
     w1 = 1.0 + W;
   } else {
     if (X.size() < static_cast<std::size_t>(N1) + 1)
       throw std::invalid_argument("swilk: fewer than N1 values given");
     const double range = X[N1] - X[1];
-    if (!(range >= kSmall)) return kSwilkZeroRange;
+    if (!std::isgreaterequal(range, kSmall)) return kSwilkZeroRange;  // a NaN end value too
 
     // Check the order on the range-scaled values and accumulate their mean and that of the coefficients.
     double xx = X[1] / range;
@@ -142,7 +142,8 @@ std::int32_t swilk(bool& Init, std::int32_t N, std::int32_t N1, std::int32_t N2,
     double sa = -A[1];
     for (std::int32_t i = 2, j = N - 1; i <= N1; ++i, --j) {
       const double xi = X[i] / range;
-      if (xx - xi > kSmall) throw std::runtime_error("swilk : x[" + std::to_string(i) + "]s out of order");
+      // A NaN value has no place in the order either.
+      if (!std::islessequal(xx - xi, kSmall)) throw std::runtime_error("swilk : x[" + std::to_string(i) + "]s out of order");
       sx += xi;
       if (i != j) sa += Sign(1.0, i - j) * A[std::min(i, j)];
       xx = xi;

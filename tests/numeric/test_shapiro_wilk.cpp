@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -154,6 +155,27 @@ TEST(ShapiroWilk, OutOfOrderRaises) {
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()), "swilk : x[3]s out of order");
   }
+}
+
+TEST(ShapiroWilk, NaNValuesAreFaultsNotFloatingFaults) {
+  // Compared without raising the invalid flag: a NaN at either end leaves no range, one inside breaks the order.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  FloatFaultScope scope;
+  bool init = false;
+  a1d a;
+  double w = 0, pw = 0;
+  EXPECT_EQ(swilk(init, 5, 5, 2, a1d{0, 1, 2, 3, 4, nan}, a, w, pw), kSwilkZeroRange);
+  EXPECT_EQ(swilk(init, 5, 5, 2, a1d{0, nan, 2, 3, 4, 5}, a, w, pw), kSwilkZeroRange);
+  try {
+    swilk(init, 5, 5, 2, a1d{0, 1, 2, nan, 4, 5}, a, w, pw);
+    ADD_FAILURE() << "a NaN inside the sample accepted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "swilk : x[3]s out of order");
+  }
+  w = nan;  // asks for W like any value that is not negative
+  EXPECT_EQ(swilk(init, 5, 5, 2, a1d{0, 1, 2, 3, 4, 6}, a, w, pw), kSwilkOk);
+  EXPECT_GT(w, 0.8);
+  EXPECT_NO_THROW(CheckFloatFaults());
 }
 
 TEST(ShapiroWilk, ShortArraysRaiseInsteadOfReadingPastTheEnd) {

@@ -3,7 +3,7 @@
 # tau-b (cor(method = "kendall")) with z = |tau| / sqrt(2(2n + 5)/(9n(n - 1))), the pair counts, and the
 # population covariance.
 sets <- list(
-  part  = list(x = c(1, 2, 2, 3), y = c(4, 3, 2, 1)),
+  tied_x = list(x = c(1, 2, 2, 3), y = c(4, 3, 2, 1)),
   ties  = list(x = c(3.1, 1.2, 5.5, 2.2, 4.8, 1.2, 6.0, 3.1), y = c(2.0, 1.0, 4.0, 3.5, 3.9, 0.5, 5.1, 2.0)),
   far   = list(x = 1e9 + (1:10) / 10, y = 1e9 + c(0.3, 0.1, 0.2, 0.5, 0.4, 0.8, 0.6, 0.7, 1.0, 0.9)),
   neg   = list(x = c(10, 20, 30, 40, 50), y = c(5, 3, 4, 1, 2)),
