@@ -50,6 +50,7 @@ void WriteStatisticsBlock(const SData& s) {
                       {"DS_SKEW", "DS_SKEW_ERR", "DS_KURT", "DS_KURT_ERR", "DS_G1", "DS_G2", "DS_CO_VAR",
                        "DS_MEAN_DEV", "DS_M2", "DS_M3", "DS_M4", "DS_MED", "DS_MEDERR"},
                       fsItalic, 0, true);
+  // The upper quartile is labelled Q3 (not Q2, which names the median).
   const std::string percentile = GetLangText("qnt.Percentile", true);
   out.WriteTextColumn(2, 13, {percentile + " 25% (Q1)", percentile + " 75% (Q3)", "IQR", "MAD"}, fsItalic, 0,
                       false);

@@ -17,8 +17,10 @@ namespace numbra {
 
 TQNTMethods QNTMethods;
 
-std::function<void()> QNTCallback(TQNTProcedure Procedure) {
-  return [Procedure] { (QNTMethods.*Procedure)(nullptr); };
+std::function<void()> QNTCallback(TQNTProcedure Procedure, std::string Where) {
+  return [Procedure, Where = std::move(Where)] {
+    RunProcedureCallback([Procedure] { (QNTMethods.*Procedure)(nullptr); }, Where);
+  };
 }
 
 // --- run handler content ----------------------------------------------------------------------------------

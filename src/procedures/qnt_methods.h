@@ -48,8 +48,10 @@ extern TQNTMethods QNTMethods;
 
 using TQNTProcedure = void (TQNTMethods::*)(platform::Component* Sender);
 
-// The procedure bound to QNTMethods, as the data-source dialog runs it when it closes.
-std::function<void()> QNTCallback(TQNTProcedure Procedure);
+// The procedure bound to QNTMethods, as the data-source dialog runs it when it closes. An error that leaves the
+// procedure (one raised outside its guarded block, or by its final flush) stops at the binding: it is logged with
+// Where and shown in the "ERROR_INFO" box (RunProcedureCallback), so it never reaches the dialog or C code.
+std::function<void()> QNTCallback(TQNTProcedure Procedure, std::string Where = "TfrmSelectSource.FormClose");
 
 // --- run handler content ----------------------------------------------------------------------------------
 

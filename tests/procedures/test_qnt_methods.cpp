@@ -80,6 +80,22 @@ TEST_F(ProcedureTest, CallbackRunsTheProcedureOnTheHolder) {
   EXPECT_EQ(Boxes.count(), 0u);
 }
 
+TEST_F(ProcedureTest, CallbackReportsAnErrorThatLeavesTheProcedure) {
+  // A typed reference that is not a row number fails while the input is read, outside the guarded block.
+  AddNumericRow({{1, 2, 3}});
+  SelSources[0].Reference = "@x";
+  AllowDialogClose = false;
+  std::function<void()> callback = QNTCallback(&TQNTMethods::DoDescriptiveStats_Pre1);
+  EXPECT_NO_THROW(callback());
+  EXPECT_TRUE(AllowDialogClose);  // accepted before the error: the dialog may close
+  EXPECT_TRUE(Reports.empty());
+  ASSERT_EQ(Boxes.count(), 1u);
+  EXPECT_EQ(Boxes.last().text, "The analysis stopped with an error:\r\n'x' is not a valid integer value");
+  EXPECT_EQ(Boxes.last().icon(), platform::MB_ICONERROR);
+  ASSERT_EQ(spy_->Logged.size(), 1u);
+  EXPECT_EQ(spy_->Logged[0].Where, "TfrmSelectSource.FormClose");
+}
+
 TEST_F(ProcedureTest, RunHandlerContentStartsEachRowAfresh) {
   // A row of an earlier run, with its data and reference, must not reach the new run.
   SelSources.assign(3, recSelSource{});
