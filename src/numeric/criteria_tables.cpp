@@ -137,9 +137,9 @@ void RosenbaumQ(const SData& X, const SData& Y, std::int32_t& Q, Extended& Criti
 Extended RosenbaumCritical(std::int32_t N1, std::int32_t N2, Extended Level) {
   if (N1 <= 10 || N1 > 26 || N2 <= 10 || N2 > 26) return kNaN;
   std::size_t table;
-  if (std::fabs(Level - 0.95L) < 1e-10L) {
+  if (std::isless(std::fabs(Level - 0.95L), 1e-10L)) {  // a NaN level matches neither, without a fault
     table = 0;
-  } else if (std::fabs(Level - 0.99L) < 1e-10L) {
+  } else if (std::isless(std::fabs(Level - 0.99L), 1e-10L)) {
     table = 1;
   } else {
     return kNaN;

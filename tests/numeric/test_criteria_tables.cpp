@@ -58,8 +58,9 @@ TEST(Rosenbaum, CriticalTable) {
   } rows[] = {
       {11, 11, 0.95, 6},  {26, 11, 0.99, 12}, {16, 11, 0.95, 8},  {20, 25, 0.95, 7}, {24, 26, 0.99, 9},
       {11, 26, 0.99, 12}, {26, 26, 0.95, 7},  {10, 15, 0.95, nan}, {15, 27, 0.95, nan}, {15, 15, 0.9, nan},
-      {15, 15, 0.95 + 1e-11, 6},
+      {15, 15, 0.95 + 1e-11, 6}, {15, 15, nan, nan},
   };
+  FloatFaultScope scope;  // no comparison raises the invalid flag, not even the NaN level's
   for (const auto& row : rows) {
     const double got = static_cast<double>(RosenbaumCritical(row.n1, row.n2, row.level));
     if (std::isnan(row.expected)) {
@@ -68,6 +69,7 @@ TEST(Rosenbaum, CriticalTable) {
       EXPECT_EQ(got, row.expected) << row.n1 << " " << row.n2 << " " << row.level;
     }
   }
+  EXPECT_NO_THROW(CheckFloatFaults());
 }
 
 TEST(Rosenbaum, QAndCriticalAtTheGlobalLevel) {
