@@ -36,3 +36,5 @@ for (x in list(c(5), c(5, 9), c(1, 4, 10), 1:8)) {
 # Geometric and harmonic means
 for (x in list(c(1, 4, 16), c(0.5, 2, 7.25), c(-1, 3, 6))) suppressWarnings(
   cat(sprintf("x=%s geometric=%.17g harmonic=%.17g\n", paste(x, collapse = ","), exp(mean(log(x))), 1 / mean(1 / x))))
+# A missing value among equal values: the mean and variance are undefined
+cat(sprintf("mean=%s var=%s\n", mean(c(1, NaN, 1)), var(c(1, NaN, 1))))
