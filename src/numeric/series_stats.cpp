@@ -82,8 +82,9 @@ bool FindModeSorted(const a1d& s, Extended& mode) {
   return true;
 }
 
-// The value at 0-based position f*n of the sorted copy, interpolated linearly between its neighbours. A position
-// beyond the last value (short series) gives the last value.
+// The value at 0-based position f*n of the sorted copy, interpolated linearly between its neighbours; a whole
+// position gives its value exactly (std::lerp), also when the lower neighbour is far larger in magnitude. A
+// position beyond the last value (short series) gives the last value.
 Extended InterpolateSorted(const a1d& s, Extended f) {
   const std::size_t n = s.size();
   const Extended pos = f * static_cast<Extended>(n);
@@ -91,8 +92,7 @@ Extended InterpolateSorted(const a1d& s, Extended f) {
   if (k < 1) return s[0];
   if (k > static_cast<Extended>(n - 1)) return s[n - 1];
   const auto hi = static_cast<std::size_t>(k);
-  const Extended lower = s[hi - 1];
-  return lower + (static_cast<Extended>(s[hi]) - lower) * (pos - (k - 1));
+  return std::lerp(static_cast<Extended>(s[hi - 1]), static_cast<Extended>(s[hi]), pos - (k - 1));
 }
 
 // One pass over the values: extremes and a long double sum (four accumulators, so the additions overlap).

@@ -229,7 +229,8 @@ TEST(Quartiles, ShortSeriesStayInside) {
   const std::vector<Case> cases = {{{5}, 5, 5, 5},
                                    {{9, 5}, 7, 9, 7},
                                    {{10, 1, 4}, 3.25, 10, 4},
-                                   {{8, 7, 6, 5, 4, 3, 2, 1}, 3, 7, 4.5}};
+                                   {{8, 7, 6, 5, 4, 3, 2, 1}, 3, 7, 4.5},
+                                   {{3, -1e20, 2, 1}, 1, 3, 1.5}};  // whole positions are exact
   for (const auto& c : cases) {
     SData s = Series(c.values);
     CalcDescriptiveStats(s, 3);

@@ -38,3 +38,6 @@ for (x in list(c(1, 4, 16), c(0.5, 2, 7.25), c(-1, 3, 6))) suppressWarnings(
   cat(sprintf("x=%s geometric=%.17g harmonic=%.17g\n", paste(x, collapse = ","), exp(mean(log(x))), 1 / mean(1 / x))))
 # A missing value among equal values: the mean and variance are undefined
 cat(sprintf("mean=%s var=%s\n", mean(c(1, NaN, 1)), var(c(1, NaN, 1))))
+# A whole position f * n takes the sorted value there (1-based f * n + 1), however far its neighbour lies
+x <- c(3, -1e20, 2, 1); s <- sort(x)
+cat(sprintf("Q1=%.17g Q3=%.17g median=%.17g\n", s[0.25 * 4 + 1], s[0.75 * 4 + 1], median(x)))
