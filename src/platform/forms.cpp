@@ -13,69 +13,6 @@ namespace numbra::platform {
 // ---------------------------------------------------------------------------------------------------------------
 // Text helpers
 
-std::u32string DecodeUtf8(std::string_view text) {
-  // Invalid or truncated sequences give U+FFFD for their first byte and decoding goes on after it.
-  std::u32string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    std::size_t extra = 0;
-    char32_t cp = c;
-    if (c >= 0xF0 && c < 0xF8) {
-      extra = 3;
-      cp = c & 0x07;
-    } else if (c >= 0xE0 && c < 0xF0) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xC0 && c < 0xE0) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0x80) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    bool ok = i + extra < text.size() || extra == 0;
-    for (std::size_t k = 1; ok && k <= extra; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += extra + 1;
-  }
-  return out;
-}
-
-std::string EncodeUtf8(std::u32string_view text) {
-  std::string out;
-  for (char32_t cp : text) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
-
 int TextHeight(const Font& font) { return -font.Height(); }
 
 int TextWidth(const Font& font, std::string_view text) {

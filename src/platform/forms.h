@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text.h"  // DecodeUtf8 and EncodeUtf8 of the edits
 #include "platform/user_script.h"
 #include "platform/virtual_clock.h"
 
@@ -666,9 +667,5 @@ class FormsApplication : public Component {
   bool running_ = false;
   std::uint64_t next_show_seq_ = 1;
 };
-
-// UTF-8 helpers of the edits: code points of a text, and one code point encoded.
-std::u32string DecodeUtf8(std::string_view text);
-std::string EncodeUtf8(std::u32string_view text);
 
 }  // namespace numbra::platform

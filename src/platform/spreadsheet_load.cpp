@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -568,6 +569,17 @@ std::map<std::string, bool> OdsHiddenSheets(const std::vector<ZipEntry>& entries
 
 enum class Format { Xlsx, Ods, Csv };
 
+// The text of a csv file as UTF-8: a byte order mark is dropped, and a file that is not valid UTF-8 is taken as
+// written in the Windows Western code page, as Windows programs save csv files.
+std::string CsvText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) Fail(path, "the file cannot be read");
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  if (!IsValidUtf8(text)) text = Windows1252ToUtf8(text);
+  return text;
+}
+
 std::string LowerExtension(const std::string& path) { return LowerCase(std::filesystem::path(path).extension().string()); }
 
 }  // namespace
@@ -632,7 +644,7 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
       reader.read_file(path);
     } else {
       orcus::orcus_csv reader(&factory);
-      reader.read_file(path);
+      reader.read_stream(CsvText(path));
     }
   } catch (const ESpreadsheetError&) {
     throw;

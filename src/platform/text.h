@@ -1,6 +1,6 @@
 #pragma once
 // Text helpers of the fixed locale: case-insensitive comparison and upper-casing (ASCII letters and UTF-8 bytes
-// beyond ASCII are compared as they stand).
+// beyond ASCII are compared as they stand), and UTF-8 decoding and encoding.
 #include <string>
 #include <string_view>
 
@@ -11,6 +11,16 @@ std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);
 int CompareText(std::string_view a, std::string_view b);  // <0, 0, >0 without regard to case
+
+// Code points of a UTF-8 text. A byte that starts no valid sequence (a stray or truncated one, an overlong form,
+// a surrogate, beyond U+10FFFF) gives U+FFFD and decoding goes on after it.
+std::u32string DecodeUtf8(std::string_view text);
+// UTF-8 of code points; a surrogate or a value beyond U+10FFFF is written as U+FFFD.
+std::string EncodeUtf8(std::u32string_view text);
+void AppendUtf8(std::string& out, char32_t cp);
+bool IsValidUtf8(std::string_view text);
+// A text in the Windows Western code page (1252, as Windows programs write csv files) as UTF-8.
+std::string Windows1252ToUtf8(std::string_view text);
 
 struct CaseInsensitiveLess {
   using is_transparent = void;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/spreadsheet.h"
+#include "platform/spreadsheet_fixture.h"
 #include "platform/xlsx_chart_combine.h"
 
 namespace fs = std::filesystem;
@@ -19,21 +20,8 @@ using namespace numbra::platform;
 
 namespace {
 
-class ChartCombineTest : public ::testing::Test {
+class ChartCombineTest : public SpreadsheetTest {
  protected:
-  void SetUp() override {
-    SpreadsheetApplication().Reset();
-    dir_ = fs::temp_directory_path() / ("numbra-combine-test-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    SpreadsheetApplication().Reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string Temp(const std::string& name) const { return (dir_ / name).string(); }
-
   // A report sheet and a hidden data sheet as the report writer makes them: column B holds 1, 4, (empty), 5,
   // 2; column C the 6 points 0.5 .. 3; column D 6 x values.
   Workbook& NewBook() {
@@ -63,7 +51,6 @@ class ChartCombineTest : public ::testing::Test {
     return ch;
   }
 
-  fs::path dir_;
 };
 
 Series& AddSeries(Chart& ch, int type, const char* name, const char* values, const char* xvalues = nullptr) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/spreadsheet.h"
+#include "platform/spreadsheet_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace numbra::platform;
@@ -23,23 +24,6 @@ void PrintTo(const Variant& v, std::ostream* os) {
 namespace {
 
 std::string Data(const std::string& name) { return std::string(NUMBRA_TEST_DATA) + "/" + name; }
-
-class SpreadsheetTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SpreadsheetApplication().Reset();
-    dir_ = fs::temp_directory_path() / ("numbra-sheet-test-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    SpreadsheetApplication().Reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string Temp(const std::string& name) const { return (dir_ / name).string(); }
-  fs::path dir_;
-};
 
 // ---- references -------------------------------------------------------------------------------------------
 
@@ -386,6 +370,21 @@ TEST_F(SpreadsheetTest, LoadsTheSameCellsFromEveryFormat) {
     EXPECT_EQ(ws.LastRow(), 5);
     EXPECT_EQ(ws.LastColumn(), 3);
     EXPECT_FALSE(wb.IsNew());
+  }
+}
+
+// A csv saved by a Windows program (code page 1252) or with a byte order mark gives the same UTF-8 label.
+TEST_F(SpreadsheetTest, CsvTextComesOutAsUtf8) {
+  for (const char* file : {"sheet_cp1252.csv", "sheet_bom.csv", "sheet_data.csv"}) {
+    SCOPED_TRACE(file);
+    Worksheet& ws = SpreadsheetApplication().OpenWorkbook(Data(file)).Worksheets(1);
+    if (std::string(file) == "sheet_data.csv") {
+      EXPECT_EQ(ws.Cells(1, 1).Value(), Variant("Height"));  // plain ASCII stays as it is
+      continue;
+    }
+    EXPECT_EQ(ws.Cells(1, 1).Value(), Variant("Gr\xc3\xb6\xc3\x9f" "e \xe2\x82\xac"));
+    EXPECT_EQ(ws.Cells(1, 2).Value(), Variant("n"));
+    EXPECT_EQ(ws.Cells(2, 1).Value(), Variant(1.5));
   }
 }
 

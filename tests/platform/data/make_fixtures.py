@@ -95,6 +95,15 @@ def write_csv():
             f.write(",".join(text(v) for v in r) + "\r\n")
 
 
+def write_encoded_csv():
+    # The same label as Windows programs save it (code page 1252) and as a UTF-8 file with a byte order mark.
+    rows = "Gr\u00f6\u00dfe \u20ac,n\r\n1.5,2\r\n"
+    with open(path("sheet_cp1252.csv"), "wb") as f:
+        f.write(rows.encode("cp1252"))
+    with open(path("sheet_bom.csv"), "wb") as f:
+        f.write(rows.encode("utf-8-sig"))
+
+
 def write_broken():
     open(path("sheet_empty.xlsx"), "wb").close()
     data = open(path("sheet_openpyxl.xlsx"), "rb").read()
@@ -111,4 +120,5 @@ if __name__ == "__main__":
     write_libxlsxwriter()
     write_ods()
     write_csv()
+    write_encoded_csv()
     write_broken()
