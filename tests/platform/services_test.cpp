@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "platform/clipboard.h"
 #include "platform/message_box.h"
@@ -65,8 +67,25 @@ TEST(MessageBoxes, DefaultSinkWritesToStandardError) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Something failed\n");
 }
 
+// Sets an environment variable for the lifetime of the object; the previous value comes back afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = getenv(name)) previous_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (previous_) setenv(name_, previous_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
 TEST(Shell, RecordsRequestsAndFailsForMissingFiles) {
-  ASSERT_STREQ(getenv("NUMBRA_TESTING"), "1");  // ctest sets it: nothing is launched
+  ScopedEnv no_launch("NUMBRA_NO_LAUNCH", "1");  // nothing is launched, however the test program is started
   ClearShellRequests();
   const std::string file = TempFolder() + "numbra-shell-test.txt";
   std::ofstream(file) << "x";
