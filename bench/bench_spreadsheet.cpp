@@ -37,10 +37,13 @@ void WritePlain(const std::string& path, bool formatted) {
   workbook_close(wb);
 }
 
+// Written on first use, so that a run filtered to other benchmarks does not pay for it.
+bool g_input_written = false;
 const std::string& InputFile() {
   static const std::string path = [] {
     std::string p = TempPath("input.xlsx");
     WritePlain(p, false);
+    g_input_written = true;
     return p;
   }();
   return path;
@@ -99,6 +102,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::remove(InputFile());
+  if (g_input_written) std::filesystem::remove(InputFile());
   return 0;
 }
