@@ -171,6 +171,8 @@ TEST(SpecialErrors, KindsAndMessages) {
       {[] { return bdtri(10, 10, 0.5); }, "Аргумент bdtri вне области определения", "bdtri(10, 10, 0.5)"},
       {[] { return bdtri(-1, 10, 0.5); }, "Аргумент bdtri вне области определения", "bdtri(-1, 10, 0.5)"},
       {[] { return bdtri(2, 10, 1.1); }, "Аргумент bdtri вне области определения", "bdtri(2, 10, 1.1)"},
+      // The root lies below the smallest double (R's qbeta gives 0): the halving reaches 0.
+      {[] { return incbi(0.5, 0.5, 1e-200); }, "incbi - антипереполнение (underflow) ", "incbi(0.5, 0.5, 1e-200)"},
   };
   for (const auto& c : cases) {
     try {
