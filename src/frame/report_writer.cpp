@@ -8,6 +8,7 @@
 
 #include "frame/catalogue.h"
 #include "frame/globals.h"
+#include "frame/nb_events.h"
 #include "platform/spreadsheet.h"
 #include "platform/text.h"
 
@@ -17,21 +18,8 @@ namespace sp = numbra::platform;
 
 namespace {
 
-// Column letters of a zero-based column index: 0 A, 25 Z, 26 AA, 701 ZZ.
-std::string ColumnLettersOf(std::int32_t index) {
-  std::string s;
-  std::int64_t n = static_cast<std::int64_t>(index) + 1;
-  while (n > 0) {
-    s.insert(s.begin(), static_cast<char>('A' + (n - 1) % 26));
-    n = (n - 1) / 26;
-  }
-  return s;
-}
-
 // "A1" address of a zero-based (column, row).
-std::string CellAddressOf(std::int32_t col, std::int32_t row) {
-  return ColumnLettersOf(col) + std::to_string(static_cast<std::int64_t>(row) + 1);
-}
+std::string CellAddressOf(std::int32_t col, std::int32_t row) { return CellAddress(TCellPoint{col, row}); }
 
 // The characters of a UTF-8 text, one string each (a stray byte counts as one character).
 std::vector<std::string> SplitCharacters(const std::string& s) {
@@ -87,7 +75,9 @@ void WriteCells(sp::Worksheet& sheet, const TOutBufSheet& buffer, const std::str
     sp::Range cell = sheet.Cells(rec.Row + 1, rec.Col + 1);
     const TCellValue& v = rec.Value;
     if (v.IsFloat() || v.IsInteger()) {
-      if (v.IsFloat() && std::isnan(static_cast<float>(v.AsFloat()))) {
+      // A double is NaN exactly when its single-precision value is; testing the double itself keeps values beyond
+      // the single range from raising the overflow flag (and from an out-of-range conversion).
+      if (v.IsFloat() && std::isnan(v.AsFloat())) {
         cell.SetValue(sp::Variant(missingText));
       } else if (v.IsFloat()) {
         cell.SetNumberFormat(floatFormat);
@@ -308,7 +298,7 @@ void WriteOutputSheet(void* /*Sender*/, const TOutBufSheet& Buffer) {
   screen.Release();
 
   for (std::int32_t c = 0; c < Buffer.ColCount(); ++c) {
-    const std::string letters = ColumnLettersOf(c);
+    const std::string letters = ColumnLetters(c);
     sheet.GetRange(letters + ":" + letters).EntireColumn().AutoFit();
   }
   sheet.GetRange("A1").Select();

@@ -23,6 +23,7 @@
 #include "frame/globals.h"
 #include "frame/out_buf_sheet.h"
 #include "frame/report_writer.h"
+#include "numeric/float_faults.h"
 #include "platform/spreadsheet.h"
 
 namespace numbra {
@@ -412,6 +413,24 @@ TEST_F(ReportWriterTest, SettingsChangeTheFloatFormat) {
     sp::Worksheet& ws = Flush(buf).Worksheets(1);
     EXPECT_EQ(ws.FormatAt(1, 1).number_format, c.format);
     EXPECT_EQ(ws.ShownText(1, 1), c.shown);
+  }
+}
+
+// Values beyond single precision are numbers like any other: only NaN becomes the "N_A" text, and writing them
+// leaves no floating fault behind for a procedure that flushes inside its guarded computation.
+TEST_F(ReportWriterTest, HugeValuesAreWrittenWithoutAFloatFault) {
+  const double values[] = {1e300, -1e300, std::numeric_limits<double>::max(), 1e-300};
+  TOutBufSheet buf;
+  buf.BeginSheet(4, "Huge");
+  for (int c = 0; c < 4; ++c) buf.WriteNumber(c, 0, values[c], false);
+  FloatFaultScope scope;
+  sp::Worksheet& ws = Flush(buf).Worksheets(1);
+  EXPECT_NO_THROW(CheckFloatFaults());
+  for (int c = 0; c < 4; ++c) {
+    SCOPED_TRACE(c);
+    ASSERT_NE(ws.FindCell(1, c + 1), nullptr);
+    EXPECT_EQ(ws.FindCell(1, c + 1)->value.kind(), sp::Variant::Kind::Double);
+    EXPECT_EQ(ws.FindCell(1, c + 1)->value.AsDouble(), values[c]);
   }
 }
 
