@@ -41,3 +41,13 @@ cat(sprintf("mean=%s var=%s\n", mean(c(1, NaN, 1)), var(c(1, NaN, 1))))
 # A whole position f * n takes the sorted value there (1-based f * n + 1), however far its neighbour lies
 x <- c(3, -1e20, 2, 1); s <- sort(x)
 cat(sprintf("Q1=%.17g Q3=%.17g median=%.17g\n", s[0.25 * 4 + 1], s[0.75 * 4 + 1], median(x)))
+# CeilToDigit / FloorToDigit: 10^d times the ceiling (floor) of x / 10^d, a quotient within one double epsilon
+# (relative) of a whole number counting as that number
+to_digit <- function(d, x, f) {
+  q <- if (d >= 0) x / 10^d else x * 10^-d
+  q <- if (abs(q - round(q)) <= .Machine$double.eps * abs(q)) round(q) else f(q)
+  if (d >= 0) q * 10^d else q / 10^-d
+}
+for (a in list(c(1, 123), c(-1, 0.37), c(-1, 0.3), c(-2, 1.005), c(0, -2.5), c(2, -1234), c(0, 1e20 + 65536),
+               c(-3, 4.2e12), c(3, 7), c(0, 0)))
+  cat(sprintf("{%g, %.17g, %.17g, %.17g}\n", a[1], a[2], to_digit(a[1], a[2], ceiling), to_digit(a[1], a[2], floor)))
