@@ -8,6 +8,9 @@
 #include "platform/clipboard.h"
 #include "platform/forms.h"
 #include "platform/recording_message_boxes.h"
+#include "platform/shell.h"
+#include "platform/virtual_clock.h"
+#include "frame/test_support.h"
 
 namespace numbra {
 namespace {
@@ -48,6 +51,11 @@ cbPlain.item0=First
 cbPlain.item1=Second
 frameIn.btnX.caption=Inline frame button
 pages.item0=Page one
+lbList.item0=One
+lbList.item1=Two
+grid.item0=Alpha
+grid.item2=Gamma
+grpIn.lblIn.caption=Group in inline frame
 
 [TframeBottom]
 hint=Bottom hint
@@ -215,6 +223,59 @@ TEST_F(CatalogueTest, LocalizeFormFollowsTheSectionsAndTagRules) {
   t.form->SetCaption("again");
   LocalizeForm(*t.form, false);
   EXPECT_EQ(t.form->Caption(), "again");
+}
+
+TEST_F(CatalogueTest, ListsPagesAndGridItemsTakeNumberedKeys) {
+  Form* form = new Form(nullptr, "TfrmTest");
+  form->Name = "frmTest";
+  auto* list = new ListBox(form, form);
+  list->Name = "lbList";
+  list->Items = {"a", "b", "c"};
+  list->SetItemIndex(2);
+  auto* pages = new PageControl(form, form);
+  pages->Name = "pages";
+  auto* page0 = new TabSheet(form, pages);
+  auto* page1 = new TabSheet(form, pages);
+  page0->SetCaption("design 0");
+  page1->SetCaption("design 1");
+  auto* grid = new ItemListEditor(form, form);
+  grid->Name = "grid";
+  grid->AddItem("first");
+  grid->AddItem("");  // an item without a name stays without one
+  grid->AddItem("third");
+  // A group box inside a frame localised within the form's section: the group box's name alone is the prefix.
+  auto* inlineFrame = new Frame(form, "TframeInline", form);
+  inlineFrame->Name = "frameIn";
+  inlineFrame->Tag = 64;
+  auto* group = new GroupBox(inlineFrame, inlineFrame);
+  group->Name = "grpIn";
+  auto* inner = new Label(group, group);
+  inner->Name = "lblIn";
+
+  LocalizeForm(*form, true);
+  EXPECT_EQ(list->Items, (std::vector<std::string>{"One", "Two", ""}));  // item2 missing: emptied
+  EXPECT_EQ(list->ItemIndex(), 2);                                        // the selection stays
+  EXPECT_EQ(page0->Caption(), "Page one");
+  EXPECT_EQ(page1->Caption(), "");
+  ASSERT_EQ(grid->Items.size(), 3u);
+  EXPECT_EQ(grid->Items[0].Name, "Alpha");
+  EXPECT_EQ(grid->Items[1].Name, "");
+  EXPECT_EQ(grid->Items[2].Name, "Gamma");
+  EXPECT_EQ(grid->ControlFont.Charset, 204);
+  EXPECT_EQ(inner->Caption(), "Group in inline frame");
+  form->Free();
+}
+
+TEST_F(CatalogueTest, OpenProgramSiteAsksTheShellAndPausesASecond) {
+  ClearShellRequests();
+  const auto before = GetTickCount();
+  OpenProgramSite();
+  EXPECT_EQ(GetTickCount() - before, 1000u);
+  const auto requests = ShellRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].verb, "");
+  EXPECT_EQ(requests[0].file, "https://numbra.example.org/");
+  EXPECT_FALSE(requests[0].launched);
 }
 
 TEST_F(CatalogueTest, FormWithTag80AndFormWithoutCatalogueKeepTheirTexts) {

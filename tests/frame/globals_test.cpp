@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "frame/utils.h"
 #include "frame/test_support.h"
@@ -87,6 +88,24 @@ TEST(SortIndexRange, SortsThroughTheCallbacks) {
   std::vector<int> w = {9, 4, 3, 2, 0};
   SortIndexRange([&](int i, int j) { return w[i] - w[j]; }, [&](int i, int j) { std::swap(w[i], w[j]); }, 1, 3);
   EXPECT_EQ(w, (std::vector<int>{9, 2, 3, 4, 0}));
+}
+
+TEST(SortIndexRange, SortsEveryShapeOfSmallSequence) {
+  // Many short sequences with few distinct values (runs of equal keys, sorted and reversed input) are where a
+  // quicksort that tracks its pivot by position goes wrong.
+  std::mt19937 random(12345);
+  for (int trial = 0; trial < 2000; ++trial) {
+    const int n = trial % 24;
+    std::vector<int> v(static_cast<std::size_t>(n));
+    for (auto& x : v) x = static_cast<int>(random() % (1 + trial % 5));
+    if (trial % 7 == 0) std::sort(v.begin(), v.end());
+    if (trial % 11 == 0) std::sort(v.rbegin(), v.rend());
+    std::vector<int> expected = v;
+    std::sort(expected.begin(), expected.end());
+    SortIndexRange([&](int i, int j) { return (v.at(i) > v.at(j)) - (v.at(i) < v.at(j)); },
+                   [&](int i, int j) { std::swap(v.at(i), v.at(j)); }, 0, n - 1);
+    ASSERT_EQ(v, expected) << "trial " << trial;
+  }
 }
 
 TEST(SortIndexRange, EmptyOrSingleRangesExchangeNothing) {

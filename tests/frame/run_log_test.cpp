@@ -5,6 +5,7 @@
 #include "frame/test_support.h"
 #include "frame/utils.h"
 #include "platform/forms.h"
+#include "platform/virtual_clock.h"
 
 namespace numbra {
 namespace {
@@ -29,6 +30,26 @@ TEST(RunLog, LinesCarryTimeSenderAndException) {
   EXPECT_EQ(temp.Files().size(), 1u);
   EXPECT_EQ(RunLogFileName().rfind(temp.path + "/~orvalis", 0), 0u);
   EXPECT_EQ(RunLogFileName().size(), (temp.path + "/~orvalis").size() + 10 + 4);
+}
+
+TEST(ApplicationObject, FreshForEachWindowAndTornDownAfterIt) {
+  PrepareApplication();
+  platform::FormsApplication* first = &platform::FormsApplication::Current();
+  auto* form = first->CreateForm<platform::Form>();
+  form->Name = "frmWindow";
+  EXPECT_EQ(first->ComponentCount(), 1);
+
+  const auto before = platform::GetTickCount();
+  ReleaseApplication();
+  EXPECT_EQ(platform::GetTickCount() - before, 500u);  // the pause, on the virtual clock
+  EXPECT_EQ(&platform::FormsApplication::Current(), first);
+  EXPECT_EQ(first->ComponentCount(), 0);  // the window is gone with the application's components
+  EXPECT_FALSE(first->ShowHint);
+  EXPECT_TRUE(first->Destroying);
+
+  PrepareApplication();  // the next window gets an application object of its own
+  EXPECT_TRUE(platform::FormsApplication::Current().ShowHint);
+  EXPECT_FALSE(platform::FormsApplication::Current().Destroying);
 }
 
 }  // namespace

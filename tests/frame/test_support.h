@@ -9,6 +9,13 @@
 
 namespace numbra {
 
+// The frame tests open help files and web addresses through the shell stand-in; it must only record them, also
+// when the test program is run by hand rather than through ctest (which sets NUMBRA_TESTING).
+inline const bool kShellLaunchDisabled = [] {
+  setenv("NUMBRA_NO_LAUNCH", "1", 1);
+  return true;
+}();
+
 // A fresh folder under the system's temporary folder, removed with everything in it at the end of the scope.
 struct TempDir {
   std::string path;
