@@ -23,9 +23,9 @@ block <- function(name, x) {
   n <- length(x); m <- mean(x); d <- x - m; s <- sd(x); se <- s / sqrt(n)
   m2 <- mean(d^2); m3 <- mean(d^3); m4 <- mean(d^4); skew <- m3 / m2^1.5; kurt <- m4 / m2^2
   ci <- t.test(x, conf.level = 0.95)$conf.int
-  # Geometric and harmonic means skip the values they cannot take (x <= 0, x = 0) but count them in n.
-  lx <- numeric(n); lx[x > 0] <- log(x[x > 0]); geo <- exp(mean(lx))
-  ix <- numeric(n); ix[x != 0] <- 1 / x[x != 0]; harm <- if (sum(ix) != 0) 1 / mean(ix) else NaN
+  # Geometric and harmonic means are undefined (NaN) when a value is not positive, or is zero.
+  geo <- if (all(x > 0)) exp(mean(log(x))) else NaN
+  harm <- if (all(x != 0)) 1 / mean(1 / x) else NaN
   col1 <- c(m, ci[1], ci[2], var(x), s, se, min(x), max(x), max(x) - min(x), sum(x), n * se, sum(x^2), sum(d^2),
             geo, harm, mode1(x))
   col3 <- c(skew, sqrt(6 * (n - 1) / ((n + 1) * (n + 3))), kurt,
