@@ -535,6 +535,37 @@ std::map<std::string, bool> XlsxHiddenSheets(const std::vector<ZipEntry>& entrie
   return hidden;
 }
 
+// The name of the first sheet of an xlsx that workbook.xml lists but whose part the package lacks ("" when every
+// sheet is there). liborcus reads such a sheet as empty, which would pass a damaged file off as one without data.
+std::string XlsxSheetWithoutPart(const std::vector<ZipEntry>& entries) {
+  std::string wb_name = "xl/workbook.xml";
+  if (const ZipEntry* root = FindEntry(entries, "_rels/.rels"))
+    ForEachTag(root->data, "Relationship", [&](std::string_view tag) {
+      std::string type = Attribute(tag, "Type");
+      if (type.size() > 15 && type.compare(type.size() - 15, 15, "/officeDocument") == 0) {
+        std::string t = Attribute(tag, "Target");
+        wb_name = !t.empty() && t[0] == '/' ? t.substr(1) : t;
+      }
+    });
+  const ZipEntry* wb = FindEntry(entries, wb_name);
+  const std::filesystem::path folder = std::filesystem::path(wb_name).parent_path();
+  const ZipEntry* rels = FindEntry(entries, (folder / "_rels" / (std::filesystem::path(wb_name).filename().string() + ".rels")).string());
+  if (!wb || !rels) return {};
+  std::map<std::string, std::string> targets;  // relationship id -> part name
+  ForEachTag(rels->data, "Relationship", [&](std::string_view tag) {
+    std::string t = DecodeXml(Attribute(tag, "Target"));
+    if (t.empty() || Attribute(tag, "TargetMode") == "External") return;
+    targets[Attribute(tag, "Id")] = t[0] == '/' ? t.substr(1) : (folder / t).lexically_normal().string();
+  });
+  std::string missing;
+  ForEachTag(wb->data, "sheet", [&](std::string_view tag) {
+    auto it = targets.find(Attribute(tag, "r:id"));
+    if (missing.empty() && it != targets.end() && !FindEntry(entries, it->second))
+      missing = DecodeXml(Attribute(tag, "name"));
+  });
+  return missing;
+}
+
 // Sheet visibility of an ods: tables whose table style has table:display="false".
 std::map<std::string, bool> OdsHiddenSheets(const std::vector<ZipEntry>& entries) {
   std::map<std::string, bool> hidden;
@@ -627,6 +658,8 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
   try {
     if (format == Format::Xlsx) {
       hidden = XlsxHiddenSheets(entries);
+      if (std::string sheet = XlsxSheetWithoutPart(entries); !sheet.empty())
+        Fail(path, "the file is damaged: the sheet \"" + sheet + "\" has no data part");
       bool rewrite = MoveInlineStrings(entries);
       for (ZipEntry& e : entries)
         if (e.name.size() > 5 && e.name.compare(e.name.size() - 5, 5, ".rels") == 0) rewrite |= RelativiseRels(e.name, e.data);

@@ -407,7 +407,7 @@ TEST_F(SpreadsheetTest, LoadsTheExampleWorkbook) {
 TEST_F(SpreadsheetTest, BadFilesGiveAClearErrorNamingTheFile) {
   const std::string missing = Temp("missing.xlsx");
   for (const std::string& path : {Data("sheet_empty.xlsx"), Data("sheet_truncated.xlsx"), Data("sheet_not_a_sheet.xlsx"),
-                                  Data("sheet_plain.zip"), missing, dir_.string()}) {
+                                  Data("sheet_plain.zip"), Data("sheet_no_part.xlsx"), missing, dir_.string()}) {
     SCOPED_TRACE(path);
     try {
       SpreadsheetApplication().OpenWorkbook(path);

@@ -113,6 +113,11 @@ def write_broken():
         f.write(b"\x89PNG\r\n\x1a\n" + bytes(range(256)))
     with zipfile.ZipFile(path("sheet_plain.zip"), "w") as z:
         z.writestr("readme.txt", "no spreadsheet here")
+    # A package whose first sheet's part is missing.
+    with zipfile.ZipFile(path("sheet_openpyxl.xlsx")) as src, zipfile.ZipFile(path("sheet_no_part.xlsx"), "w") as z:
+        for item in src.infolist():
+            if item.filename != "xl/worksheets/sheet1.xml":
+                z.writestr(item, src.read(item.filename))
 
 
 if __name__ == "__main__":
