@@ -85,6 +85,7 @@ void BuildReport(TOutBufSheet& buf) {
   buf.WriteTitle("$qnt.DS", 0);
   buf.SetNextFontStyle(fsBold);
   buf.WriteRow({"@VAL|@Name", "@2@$qnt.mean", UserText("$raw")}, 0, true);
+  buf.SetNextAlign(haRight);
   buf.WriteRow({UserText("@group"), 3.14159, 42, NaN}, 0, true);
   buf.WriteText(0, 0, "colours", fsUnderline, 0xFF0000);
   buf.SetCellColors(0, 0, 0x0000FF, 0x00FF00);
@@ -100,13 +101,16 @@ void BuildReport(TOutBufSheet& buf) {
   buf.SetFontStyle(2, 1, fsBold | fsItalic);
   buf.SetHAlign(3, 1, haLeft);
   buf.SetFontColor(3, 1, 0x123456);
+  buf.WriteLiteralText(4, 1, "$E", 0, 0);  // a fifth column, fitted once EnsureColumns widens the table
   buf.NextRow(2);
 
   buf.BeginChart("Lines", 1);
   buf.SetChartAxis(kValueAxis, "Value", 0, 0.0, 10.0);
   buf.SetChartAxis(kCategoryAxis, "Index", 0, NaN, NaN);
+  buf.SetChartAxisUnit(kValueAxis, 2.0);  // kept in the buffer; the report does not use it
   buf.AddLineSeries({1, 2, NaN, 4, 5}, {}, "line", 0, 0, 0, 1, -1, -1);
   buf.AddLineSeries({1, 2, 3, 4, 5}, {}, "part", 0, 0, 0, 0, 1, 3);
+  buf.SetSeriesColor(0x0000FF, -1);  // likewise
   buf.EndChart({0, 0, 4, 10});
   buf.BeginChart("Scatter", 0);
   buf.SetChartAxis(kValueAxis, "Y", 0, NaN, 100.0);
@@ -117,7 +121,10 @@ void BuildReport(TOutBufSheet& buf) {
   buf.AddColumnSeries({5, 6, 7}, {}, "cols", 0, 0, 0);
   buf.AddScatterSeries({1, 4}, {0, 1}, "fit", 0);
   buf.SetSeriesKind(serScatterLines, -1);
+  buf.AddScatterSeries({2, 3}, {0, 1}, "kind3", 0);
+  buf.SetSeriesKind(serScatter3, -1);
   buf.EndChart({0, 11, 8, 20});
+  buf.EnsureColumns(5);  // widens the fitted columns only: the title merge was already buffered
 }
 
 TEST(ReportSheetName, ShorteningAndValidNames) {
@@ -224,6 +231,7 @@ TEST_F(ReportWriterTest, CellsAndFormatsOnTheReportSheet) {
       {5, 1, "Mean", "General"},
       {6, 1, "plain", "General"},
       {6, 2, "1,234.5000", "#,##0.0000"},
+      {6, 5, "$E", "General"},
   };
   for (const CellCase& c : cells) {
     SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
@@ -256,6 +264,8 @@ TEST_F(ReportWriterTest, CellsAndFormatsOnTheReportSheet) {
   EXPECT_TRUE(ws.FormatAt(2, 4).bold && ws.FormatAt(2, 4).italic);  // pending bold on every value
   EXPECT_FALSE(ws.FormatAt(3, 1).bold);
   EXPECT_TRUE(ws.FormatAt(3, 1).italic);
+  for (int c = 1; c <= 4; ++c) EXPECT_EQ(ws.FormatAt(3, c).horizontal_alignment, sp::xlRight) << c;  // pending
+  EXPECT_EQ(ws.FormatAt(4, 1).horizontal_alignment, sp::xlGeneral);
   const sp::CellFormat& colours = ws.FormatAt(4, 1);
   EXPECT_TRUE(colours.underline);
   EXPECT_EQ(colours.interior_color, 0x0000FF);
@@ -273,9 +283,9 @@ TEST_F(ReportWriterTest, CellsAndFormatsOnTheReportSheet) {
   EXPECT_EQ(ws.FormatAt(6, 4).horizontal_alignment, sp::xlLeft);
   EXPECT_EQ(ws.FormatAt(6, 4).font_color, 0x123456);
 
-  // Columns A:D fitted; nothing else.
-  for (int c = 1; c <= 4; ++c) EXPECT_TRUE(ws.ColumnWidthSet(c)) << c;
-  EXPECT_FALSE(ws.ColumnWidthSet(5));
+  // Columns A:E fitted (ColCount after EnsureColumns); nothing else.
+  for (int c = 1; c <= 5; ++c) EXPECT_TRUE(ws.ColumnWidthSet(c)) << c;
+  EXPECT_FALSE(ws.ColumnWidthSet(6));
   EXPECT_EQ(sp::SpreadsheetApplication().Selection()->Address(), "$A$1");
   EXPECT_TRUE(sp::SpreadsheetApplication().ScreenUpdating());
 }
@@ -297,7 +307,7 @@ TEST_F(ReportWriterTest, ChartsReadTheHiddenDataSheet) {
   };
   const Column columns[] = {
       {2, {1, 2, NaN, 4, 5}}, {3, {NaN, 2, 3, 4, NaN}}, {4, {3, 1, 2}}, {5, {1, 2, 3}},
-      {6, {5, 6, 7}},         {7, {1, 4}},              {8, {0, 1}},
+      {6, {5, 6, 7}},         {7, {1, 4}},              {8, {0, 1}},       {9, {2, 3}}, {10, {0, 1}},
   };
   for (const Column& c : columns) {
     SCOPED_TRACE(c.col);
@@ -319,8 +329,8 @@ TEST_F(ReportWriterTest, ChartsReadTheHiddenDataSheet) {
     EXPECT_EQ(&name->refers_to.Worksheet(), &data);
     EXPECT_EQ(name->refers_to.Rect(), (sp::CellRect{2, c.col, n + 1, c.col}));
   }
-  EXPECT_EQ(data.LastColumn(), 8);
-  EXPECT_EQ(wb.Names().size(), 7u);
+  EXPECT_EQ(data.LastColumn(), 10);
+  EXPECT_EQ(wb.Names().size(), 9u);
 
   ASSERT_EQ(ws.ChartObjectsCount(), 3);
   EXPECT_EQ(wb.ChartSheetsCount(), 0);  // every chart moved onto the report sheet
@@ -353,12 +363,15 @@ TEST_F(ReportWriterTest, ChartsReadTheHiddenDataSheet) {
   EXPECT_EQ(scatter.SeriesCollection(1).XValues()->Rect(), (sp::CellRect{2, 5, 4, 5}));
 
   sp::Chart& columns3 = ws.ChartObjects(3).Chart();
-  ASSERT_EQ(columns3.SeriesCount(), 2);
+  ASSERT_EQ(columns3.SeriesCount(), 3);
   EXPECT_EQ(columns3.SeriesCollection(1).ChartType(), sp::xlColumn);
   EXPECT_EQ(columns3.ChartGroups(1).overlap, 100);
   EXPECT_EQ(columns3.ChartGroups(1).gap_width, 0);
   EXPECT_EQ(columns3.SeriesCollection(2).ChartType(), sp::xlXYScatterLinesNoMarkers);
   EXPECT_EQ(columns3.SeriesCollection(2).XValues()->Rect(), (sp::CellRect{2, 8, 3, 8}));
+  EXPECT_EQ(columns3.SeriesCollection(3).ChartType(), sp::xlXYScatter);  // kind 3 is drawn as kind 1
+  EXPECT_EQ(columns3.SeriesCollection(3).Values()->Rect(), (sp::CellRect{2, 9, 3, 9}));
+  EXPECT_EQ(columns3.SeriesCollection(3).XValues()->Rect(), (sp::CellRect{2, 10, 3, 10}));
 
   // Placed over the cells of their rectangles (shifted by the cursor: charts start at sheet row 7).
   struct Place {
@@ -445,6 +458,18 @@ std::string ZipEntry(const std::string& path, const std::string& entry) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// The number format that a saved cell's format names, through liborcus's document model.
+std::string SavedNumberFormat(const orcus::spreadsheet::document& doc, const orcus::spreadsheet::sheet& sheet,
+                              int row, int col) {
+  const orcus::spreadsheet::styles& styles = doc.get_styles();
+  const orcus::spreadsheet::cell_format_t* xf = styles.get_cell_format(sheet.get_cell_format(row, col));
+  if (!xf) return "(no cell format)";
+  for (std::size_t i = 0; i < styles.get_number_format_count(); ++i)
+    if (const auto* nf = styles.get_number_format(i); nf && nf->identifier == xf->number_format)
+      return std::string(nf->format_string);
+  return "(no number format)";
+}
+
 TEST_F(ReportWriterTest, SavedReportReadsBackThroughLiborcus) {
   TOutBufSheet buf;
   BuildReport(buf);
@@ -481,17 +506,9 @@ TEST_F(ReportWriterTest, SavedReportReadsBackThroughLiborcus) {
   const Format formats[] = {
       {2, 1, "#,##0.0000"}, {3, 1, "#,##0.0000%"}, {5, 1, "#,##0.0000"},
   };
-  const ss::styles& styles = doc.get_styles();
   for (const Format& f : formats) {
     SCOPED_TRACE(std::to_string(f.row) + "," + std::to_string(f.col));
-    const ss::cell_format_t* xf = styles.get_cell_format(report->get_cell_format(f.row, f.col));
-    ASSERT_NE(xf, nullptr);
-    // The cell format names its number format by identifier.
-    std::string_view format;
-    for (std::size_t i = 0; i < styles.get_number_format_count(); ++i)
-      if (const ss::number_format_t* nf = styles.get_number_format(i); nf && nf->identifier == xf->number_format)
-        format = nf->format_string;
-    EXPECT_EQ(format, f.format);
+    EXPECT_EQ(SavedNumberFormat(doc, *report, f.row, f.col), f.format);
   }
 
   // Values, texts, sheet names and visibility through the stand-in's loader.
@@ -531,6 +548,39 @@ TEST_F(ReportWriterTest, SavedReportReadsBackThroughLiborcus) {
   EXPECT_NE(chart2.find("<c:min val=\"-1\"/>"), std::string::npos);
   EXPECT_NE(chart3.find("<c:barChart>"), std::string::npos);
   EXPECT_NE(chart3.find("ChartsData_Hidden!$H$2:$H$3"), std::string::npos);
+  EXPECT_NE(chart3.find("ChartsData_Hidden!$I$2:$I$3"), std::string::npos);
+  EXPECT_NE(chart3.find("ChartsData_Hidden!$J$2:$J$3"), std::string::npos);
+}
+
+// The scientific and hidden-zero forms survive saving as well.
+TEST_F(ReportWriterTest, SavedFloatFormatsFollowTheSettings) {
+  struct Case {
+    std::int32_t precision;
+    bool hide, sci;
+    const char* format;
+  };
+  const Case cases[] = {
+      {4, false, false, "#,##0.0000"}, {4, true, false, "#,##0.####"}, {4, false, true, "0.0000E+#"},
+      {2, true, true, "0.##E+#"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    Precision = c.precision;
+    HideTrailingZeros = c.hide;
+    OutputOpts_ScientificNotation = c.sci;
+    TOutBufSheet buf;
+    buf.BeginSheet(1, "F");
+    buf.WriteNumber(0, 0, 2.5L, false);
+    const std::string path = (dir_ / "formats.xlsx").string();
+    Flush(buf).SaveAs(path);
+    namespace ss = orcus::spreadsheet;
+    ss::document doc{ss::range_size_t{1048576, 16384}};
+    ss::import_factory factory{doc};
+    orcus::orcus_xlsx loader(&factory);
+    loader.read_file(path);
+    ASSERT_NE(doc.get_sheet(0), nullptr);
+    EXPECT_EQ(SavedNumberFormat(doc, *doc.get_sheet(0), 0, 0), c.format);
+  }
 }
 
 }  // namespace
