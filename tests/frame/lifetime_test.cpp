@@ -186,6 +186,18 @@ TEST_F(StartupTest, BothKeysMissingShowsTheBoxAndLeavesTheLibraryInert) {
   ProcedureTable().erase(424242);
 }
 
+TEST_F(StartupTest, DamagedUserHiveFailsStartUpNamingTheFileAndKeepsIt) {
+  WriteSettings(RootKey::LocalMachine);
+  const std::string userHive = platform::HiveFilePath(RootKey::CurrentUser);
+  WriteText(userHive, "not a hive\n[broken\n");
+  nb_init();
+  EXPECT_EQ(LibraryState(), TLibraryState::Inert);
+  ASSERT_EQ(boxes->count(), 1u);
+  EXPECT_NE(boxes->last().text.find("did not start successfully"), std::string::npos);
+  EXPECT_NE(boxes->last().text.find(userHive), std::string::npos);
+  EXPECT_EQ(ReadText(userHive), "not a hive\n[broken\n");  // nothing copied over it
+}
+
 TEST_F(StartupTest, LanguageChoices) {
   WriteText(program.path + "/Langs/Testish", "[WINGUI]\nMB_ERROR=Fehler-T\n");
   struct Case {
