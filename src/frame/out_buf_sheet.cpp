@@ -345,27 +345,25 @@ void TOutBufSheet::AddLineSeries(const a1d& Y, const a1d& X, const std::string& 
 }
 
 void TOutBufSheet::AddScatterSeries(const a1d& Y, const a1d& X, const std::string& Name, std::uint8_t S1) {
-  CheckXLength(Y, X, Name);
-  TChartSeries s;
-  s.Kind = serScatter;
-  s.Color = clAutomatic;
-  s.X = X;
-  s.Y = Y;
-  s.Name = Name;
-  s.Style = S1;
-  CurChart_.Series.push_back(std::move(s));
+  AppendSeries(serScatter, Y, X, Name, S1);
 }
 
 void TOutBufSheet::AddColumnSeries(const a1d& Y, const a1d& X, const std::string& Name, std::uint8_t S1,
                                    std::uint8_t S2, std::uint8_t S3) {
+  AppendSeries(serColumn, Y, X, Name, S2 | ((S1 | (S3 << 1)) << 8));
+}
+
+// A series over all of its points, in the automatic colour.
+void TOutBufSheet::AppendSeries(std::uint8_t Kind, const a1d& Y, const a1d& X, const std::string& Name,
+                                std::int32_t Style) {
   CheckXLength(Y, X, Name);
   TChartSeries s;
-  s.Kind = serColumn;
+  s.Kind = Kind;
   s.Color = clAutomatic;
   s.X = X;
   s.Y = Y;
   s.Name = Name;
-  s.Style = S2 | ((S1 | (S3 << 1)) << 8);
+  s.Style = Style;
   CurChart_.Series.push_back(std::move(s));
 }
 

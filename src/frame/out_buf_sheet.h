@@ -348,6 +348,7 @@ class TOutBufSheet final : public IOutBufSheet {
   void PutText(std::int32_t Col, std::int32_t Row, std::string Text, TFontStyles FontStyle,
                std::int32_t FontColor);
   TChartSeries* SeriesAt(std::int32_t Index);
+  void AppendSeries(std::uint8_t Kind, const a1d& Y, const a1d& X, const std::string& Name, std::int32_t Style);
 
   double Scale_ = 1.0;
   std::uint8_t Mode_ = 0;
