@@ -69,60 +69,57 @@ std::string ColumnLabel(const platform::VariantArray& a, int c) {
 
 }  // namespace
 
+namespace {
+
+// The columns of rows f + 1 .. r of a, each cell through Cell (a cell that cannot be read is skipped). A column
+// without entries is dropped together with its label; Names gets the labels of the kept columns when Labels.
+template <class Column, class CellFn>
+std::vector<Column> ReadColumns(const platform::VariantArray& a, bool Labels, a1s& Names, CellFn Cell) {
+  const int r = a.Rows(), c = a.Cols(), f = Labels ? 1 : 0;
+  std::vector<Column> columns;
+  Names.clear();
+  for (int k = 1; k <= c; ++k) {
+    Column column;
+    for (int i = f + 1; i <= r; ++i) {
+      try {
+        column.push_back(Cell(a(i, k)));
+      } catch (...) {
+      }
+    }
+    if (column.empty()) continue;
+    if (Labels) Names.push_back(ColumnLabel(a, k));
+    columns.push_back(std::move(column));
+  }
+  return columns;
+}
+
+}  // namespace
+
 bool StoreRangeValue(recSelSource& Row, const platform::Variant& V, bool Labels) {
   if (V.IsEmpty()) return false;
   if (!V.IsArray()) {
     if (!V.IsNumber()) return false;  // a single text cell stores nothing
     Row.Names.clear();
     Row.TextColumns.clear();
+    // The texts of an earlier pick go too: a text row would otherwise be read from a range the edit no longer
+    // shows.
+    Row.Texts.clear();
     Row.Numbers.assign(1, a1d{V.AsDouble()});
     return true;
   }
   const platform::VariantArray& a = V.AsArray();
-  const int r = a.Rows(), c = a.Cols();
-  const int f = Labels ? 1 : 0;
   if ((Row.Kind & skText) == 0) {
-    a1s names;
-    a2d columns;
-    for (int k = 1; k <= c; ++k) {
-      a1d column;
-      for (int i = f + 1; i <= r; ++i) {
-        try {
-          column.push_back(CellNumber(a(i, k)));
-        } catch (...) {
-        }
-      }
-      if (column.empty()) continue;  // dropped with its name
-      if (f == 1) names.push_back(ColumnLabel(a, k));
-      columns.push_back(std::move(column));
-    }
-    Row.Names = std::move(names);
-    Row.Numbers = std::move(columns);
+    Row.Numbers = ReadColumns<a1d>(a, Labels, Row.Names, CellNumber);
     return !Row.Numbers.empty();
   }
   if ((Row.Kind & skMultiColumn) != 0) {
-    a1s names;
-    a2s columns;
-    for (int k = 1; k <= c; ++k) {
-      a1s column;
-      for (int i = f + 1; i <= r; ++i) {
-        try {
-          column.push_back(CellText(a(i, k)));
-        } catch (...) {
-        }
-      }
-      if (column.empty()) continue;
-      if (f == 1) names.push_back(ColumnLabel(a, k));
-      columns.push_back(std::move(column));
-    }
-    Row.Names = std::move(names);
-    Row.TextColumns = std::move(columns);
+    Row.TextColumns = ReadColumns<a1s>(a, Labels, Row.Names, CellText);
     return !Row.TextColumns.empty();
   }
   Row.Names.clear();
-  if (f == 1) Row.Names.push_back(ColumnLabel(a, 1));
+  if (Labels) Row.Names.push_back(ColumnLabel(a, 1));
   a1s texts;
-  for (int i = f + 1; i <= r; ++i) {
+  for (int i = (Labels ? 1 : 0) + 1; i <= a.Rows(); ++i) {
     try {
       texts.push_back(CellText(a(i, 1)));
     } catch (...) {

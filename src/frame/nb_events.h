@@ -74,8 +74,9 @@ platform::SheetSelectionChangeHandler NBSelectionChangeHandler();
 // numeric row gets one column of Numbers per column of V (NaN for an empty or non-numeric cell), a text row of
 // several columns TextColumns, a text row of one column Texts of its first column; with Labels the first row
 // gives Names and no data. A column without data rows is dropped with its name. A single value is stored only
-// when it is a number. Fields the row's kind does not use keep their content. True when something was stored
-// (the edit then shows the range's reference).
+// when it is a number: one 1 x 1 column of Numbers, with Names, TextColumns and Texts emptied. Otherwise the
+// fields the row's kind does not use keep their content. True when something was stored (the edit then shows
+// the range's reference).
 bool StoreRangeValue(recSelSource& Row, const platform::Variant& V, bool Labels);
 
 // Opens the range-selection form for Control (RangeSelectState 0), or closes it (RangeSelectState 1), putting

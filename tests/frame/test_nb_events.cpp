@@ -141,6 +141,12 @@ TEST(StoreRangeValue, SingleCellsAndTextRows) {
   ASSERT_TRUE(StoreRangeValue(multi, groups, false));
   EXPECT_TRUE(multi.Names.empty());
   EXPECT_EQ(multi.TextColumns, (a2s{{"grp", "a", "", "2"}, {"other", "1", "y", ""}}));
+
+  // A single number picked after a range leaves nothing of that range: the text row is not read from it.
+  ASSERT_TRUE(StoreRangeValue(single, pf::Variant(7.0), true));
+  EXPECT_TRUE(single.Texts.empty());
+  EXPECT_TRUE(single.Names.empty());
+  ExpectColumns(single.Numbers, {{7}});
 }
 
 // --- the reader and the range-selection form with a real edit -----------------------------------------------
