@@ -86,6 +86,18 @@ std::vector<Token> Tokenize(std::string_view s) {
   return out;
 }
 
+// Takes the tokens from position t up to the next run of digits, handing each run of letters on the way to
+// OnLetters; answers that run of digits, or null at the end of the text.
+template <class F>
+const Token* NextDigitToken(const std::vector<Token>& tokens, std::size_t& t, F OnLetters) {
+  while (t < tokens.size()) {
+    const Token& tok = tokens[t++];
+    if (tok.digits) return &tok;
+    OnLetters(tok.text);
+  }
+  return nullptr;
+}
+
 // The distinct letters of `wanted` in their first order of appearance in the format (upper-cased).
 std::string FieldOrder(std::string_view format, std::string_view wanted) {
   std::string order;
@@ -345,19 +357,13 @@ double ParseDateText(std::string_view S, const FormatSettings& Settings, double 
   std::vector<Token> tokens = Tokenize(trimmed);
   std::size_t t = 0;
   for (int round = 0; round < 3; ++round) {
-    const Token* digit = nullptr;
-    while (t < tokens.size()) {
-      const Token& tok = tokens[t++];
-      if (tok.digits) {
-        digit = &tok;
-        break;
-      }
-      int m = MonthFromName(tok.text, Settings);
+    const Token* digit = NextDigitToken(tokens, t, [&](const std::string& letters) {
+      const int m = MonthFromName(letters, Settings);
       if (m > 0) {
         month = m;
         RemoveLetter(order, 'M');
       }
-    }
+    });
     if (!digit || order.empty()) continue;
     const int n = DigitValue(digit->text);
     char field;
@@ -397,15 +403,9 @@ double ParseTimeText(std::string_view S, const FormatSettings& Settings) {
   std::vector<Token> tokens = Tokenize(S);
   std::size_t t = 0;
   for (int round = 0; round < 4; ++round) {
-    const Token* digit = nullptr;
-    while (t < tokens.size()) {
-      const Token& tok = tokens[t++];
-      if (tok.digits) {
-        digit = &tok;
-        break;
-      }
-      if (marker == 0) marker = AmPmOf(tok.text, Settings);
-    }
+    const Token* digit = NextDigitToken(tokens, t, [&](const std::string& letters) {
+      if (marker == 0) marker = AmPmOf(letters, Settings);
+    });
     if (!digit) break;
     if (order.empty()) continue;
     const int n = DigitValue(digit->text);
