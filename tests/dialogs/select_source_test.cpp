@@ -479,6 +479,27 @@ TEST_F(AdvOptionsTest, TextThatDoesNotConvertIsReportedAndNothingIsCommitted) {
   EXPECT_EQ(std::get<std::int32_t>(AdvOptValues[1].Value), 12);
 }
 
+TEST_F(AdvOptionsTest, FloatOptionsShowFifteenDigitsAndReadBackStrictly) {
+  FormsApplication::CreateFresh();
+  SetAdvOptCount(2);
+  AdvOptValues[0] = {"Weight", 1.0 / 3.0, {}, 0};
+  AdvOptValues[1] = {"Bin width", 2.5e-5, {}, 0};
+  ItemListEditor grid(nullptr);
+  AdvOptsPut(grid);
+  EXPECT_EQ(grid.Items[1].TypeKind, tkFloat);
+  EXPECT_EQ(grid.Items[1].Value, "0.333333333333333");
+  EXPECT_EQ(grid.Items[2].Value, "2.5E-5");
+  for (const char* bad : {"inf", "nan", "0x10", "1,5"}) {
+    grid.Items[1].Value = bad;
+    EXPECT_THROW(AdvOptsGet(grid), EConvertError) << bad;
+    EXPECT_DOUBLE_EQ(std::get<double>(AdvOptValues[0].Value), 1.0 / 3.0) << bad;
+  }
+  grid.Items[1].Value = "-1.25e2";
+  AdvOptsGet(grid);
+  EXPECT_EQ(std::get<double>(AdvOptValues[0].Value), -125.0);
+  EXPECT_EQ(VarType(AdvOptValues[1].Value), varDouble);
+}
+
 TEST_F(AdvOptionsTest, FailedRegistryWriteIsReported) {
   const auto before = RegistrySnapshot();
   auto writable = std::move(SettingsRegistry);

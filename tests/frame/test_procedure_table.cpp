@@ -18,6 +18,7 @@
 #include "frame/utils.h"
 #include "platform/recording_message_boxes.h"
 #include "platform/spreadsheet.h"
+#include "procedures/qnt_methods.h"
 
 namespace numbra {
 namespace {
@@ -50,6 +51,7 @@ struct ExpectedHandler {
   std::vector<ExpectedOption> options;
   bool openAdvOptionsAtStart;
   std::int32_t advOptValueWidth;
+  TQNTProcedure procedure;
 };
 
 // The handlers of every procedure built so far, with the English texts of their keys.
@@ -58,12 +60,13 @@ const std::vector<ExpectedOption> kDescriptiveOptions = {{"Plot histogram", fals
                                                          {"Number of intervals", std::int32_t{10}}};
 const std::vector<ExpectedHandler> kHandlers = {
     {1001, "Descriptive Statistics", 1001, "Produces descriptive statistics for each variable (column).",
-     "Descriptive Statistics", {{0x17, "Variables", "Variable(s) for analysis."}}, kDescriptiveOptions, false, 80},
+     "Descriptive Statistics", {{0x17, "Variables", "Variable(s) for analysis."}}, kDescriptiveOptions, false, 80,
+     &TQNTMethods::DoDescriptiveStats_Pre1},
     {1013, "Descriptive Statistics", 1001, "Produces descriptive statistics for each variable (column).",
      "Descriptive Statistics",
      {{0x13, "Variable", "Specify the series (variable) on which to run the analysis."},
       {0x33, "Groups", "Groups Variable"}},
-     kDescriptiveOptions, false, 80},
+     kDescriptiveOptions, false, 80, &TQNTMethods::DoDescriptiveStats_Pre2},
 };
 
 class ProcedureTableTest : public ::testing::Test {
@@ -135,7 +138,14 @@ TEST_F(ProcedureTableTest, EveryBuiltProcedureHasAHandlerAndATitle) {
   for (const auto& h : kHandlers) expected.push_back(h.number);
   EXPECT_EQ(numbers, expected);
 
-  for (const auto& h : kHandlers) EXPECT_EQ(GetLangText(ProcedureTable()[h.number].TitleKey, true), h.caption);
+  for (const auto& h : kHandlers) {
+    const TProcedureEntry& entry = ProcedureTable()[h.number];
+    EXPECT_EQ(GetLangText(entry.TitleKey, true), h.caption);
+    // The dialog runs the number's own procedure.
+    ASSERT_NE(entry.Setup, nullptr) << h.number;
+    EXPECT_EQ(entry.Setup->Number, h.number);
+    EXPECT_TRUE(entry.Setup->Procedure == h.procedure) << h.number;
+  }
 
   // Before a successful start-up (the library inert) the export lists nothing; `numbra list` shows the rest.
   int calls = 0;
