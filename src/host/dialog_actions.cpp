@@ -145,6 +145,18 @@ std::string Choices(const pf::InspectorItem& item) {
   return s;
 }
 
+// A 32-bit integer as the option grid reads one back: decimal digits with an optional sign, blanks around them
+// allowed; no hexadecimal forms ("$10", "0x10").
+bool IsDecimalInteger(const std::string& text) {
+  const std::size_t b = text.find_first_not_of(" \t");
+  if (b == std::string::npos) return false;
+  const std::string t = text.substr(b, text.find_last_not_of(" \t") - b + 1);
+  const std::size_t digits = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  std::int32_t n = 0;
+  return digits < t.size() && t.find_first_not_of("0123456789", digits) == std::string::npos &&
+         pf::TryStrToInt(t, n);
+}
+
 void SetItem(pf::FormsApplication& app, pf::ItemListEditor& grid, int index, const std::string& text) {
   const pf::InspectorItem& item = grid.Items.at(static_cast<std::size_t>(index));
   if (item.EditStyle == pf::esPickList) {
@@ -152,8 +164,7 @@ void SetItem(pf::FormsApplication& app, pf::ItemListEditor& grid, int index, con
     for (const std::string& line : item.PickList) found = found || pf::SameText(line, text);
     if (!found) throw UsageError("'" + item.Name + "' takes one of " + Choices(item) + ", not '" + text + "'");
   } else if (item.TypeKind == pf::tkInteger) {
-    std::int32_t n = 0;
-    if (!pf::TryStrToInt(text, n)) throw UsageError("'" + item.Name + "' takes an integer, not '" + text + "'");
+    if (!IsDecimalInteger(text)) throw UsageError("'" + item.Name + "' takes an integer, not '" + text + "'");
   } else if (item.TypeKind == pf::tkFloat) {
     double x = 0;
     if (!pf::TryStrToFloat(text, x)) throw UsageError("'" + item.Name + "' takes a number, not '" + text + "'");

@@ -205,6 +205,8 @@ TEST_F(NumbraProgram, RunsThatEndWithoutAReport) {
       {{"--type", "1=5"}, 2, "--type 1=5: input row 1 takes a range"},
       {{"--select", "1=A1:A31", "--option", "4=1"}, 2, "--option 4=1: the procedure has 3 advanced options"},
       {{"--select", "1=A1:A31", "--option", "3=abc"}, 2, "'Number of intervals' takes an integer, not 'abc'"},
+      // Hexadecimal is no integer in the option grid.
+      {{"--select", "1=A1:A31", "--option", "3=$10"}, 2, "'Number of intervals' takes an integer, not '$10'"},
       {{"--select", "1=A1:A31", "--alpha", "3"}, 2, "takes one of 10%, 5%, 2%, 1%, 0.1%, not '3%'"},
       {{"--select", "1=A1:A31", "--script", "bad.txt"}, 2, "bad.txt:2: click nothing: no control named 'nothing'"},
       {{"--select", "1=A1:A31", "--script", "cancel.txt"}, 3, "the run was cancelled"},
