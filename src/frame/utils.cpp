@@ -20,8 +20,8 @@ namespace numbra {
 
 namespace {
 
-// The file version of the library (the project version; the build number is 0 for builds from source).
-constexpr TFileVersion kFileVersion{7, 0, 0, 0};
+// The file version of the library: the project version the build was configured with (build number 0).
+constexpr TFileVersion kFileVersion{NUMBRA_VERSION_MAJOR, NUMBRA_VERSION_MINOR, NUMBRA_VERSION_PATCH, 0};
 
 std::unique_ptr<std::vector<std::string>> runLog;
 
