@@ -79,7 +79,7 @@ class ReportWriterTest : public ::testing::Test {
 };
 
 // A report that uses every writing operation. Sheet rows (1-based): 1 title, 2 header, 3 values, 4 percent and
-// colours, 5-6 a text column, charts from row 7.
+// colours, 5-6 a text column (and a literal text in column E), charts from row 7.
 void BuildReport(TOutBufSheet& buf) {
   buf.BeginSheet(4, "$qnt.DS");
   buf.WriteTitle("$qnt.DS", 0);
@@ -539,6 +539,7 @@ TEST_F(ReportWriterTest, SavedReportReadsBackThroughLiborcus) {
   EXPECT_NE(chart1.find("ChartsData_Hidden!$C$2:$C$6"), std::string::npos);
   EXPECT_NE(chart1.find("Lines"), std::string::npos);
   EXPECT_NE(chart1.find("Value"), std::string::npos);
+  EXPECT_NE(chart1.find("Index"), std::string::npos);
   EXPECT_NE(chart1.find("<c:max val=\"10\"/>"), std::string::npos);
   // Empty cells show as gaps: the file says so, or leaves it to the default, which is a gap.
   EXPECT_TRUE(chart1.find("dispBlanksAs") == std::string::npos ||
