@@ -3,6 +3,7 @@
 // written to the registry, for each way of filling and closing the dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -430,6 +431,21 @@ TEST_F(AdvOptionsTest, OkWritesOptionsSettingsAndTheRegistry) {
             "OutputOpts_ScientificNotation=1 Precision=6 ReliabilityLevel=3 SelectSource.IgnoreNonNumeric=1");
   EXPECT_EQ(boxes.count(), 0u);
   HideTrailingZeros = OutputOpts_ScientificNotation = false;
+}
+
+TEST_F(AdvOptionsTest, SettingsAreWrittenInTheirOrder) {
+  const std::vector<std::string> order = {"ReliabilityLevel", "SelectSource.IgnoreNonNumeric", "Precision",
+                                          "OutputOpts_ScientificNotation"};
+  // Once the dialog has read its switches, the values go, so the hive lists them again in the order of writing.
+  UserScript::Global().Call([&] {
+    for (const std::string& name : order) SettingsRegistry->DeleteValue(name);
+  });
+  Run("click lblAdvOptions\nclick frameBottom.btnOk\n@fill\nclick frameBottom.btnOk");
+  ASSERT_EQ(calls_.size(), 1u);
+  std::vector<std::string> written;
+  for (const std::string& name : SettingsRegistry->GetValueNames())
+    if (std::find(order.begin(), order.end(), name) != order.end()) written.push_back(name);
+  EXPECT_EQ(written, order);
 }
 
 TEST_F(AdvOptionsTest, CancelChangesNothing) {
