@@ -693,7 +693,9 @@ void TGSCustomEdit::DropDown() {
 
 void TGSCustomEdit::Spin(bool Up) {
   if (edit_type_ == etInteger) {
-    const long long step = std::max<long long>(1, std::llround(Increment));
+    // The increment rounded (halves to even), at least 1.
+    const long double rounded = std::nearbyint(static_cast<long double>(Increment));
+    const long long step = std::isnan(rounded) ? 1 : std::max<long long>(1, SaturateInt32(rounded));
     const long long next = static_cast<long long>(as_integer_) + (Up ? step : -step);
     SetAsInteger(SaturateInt32(static_cast<long double>(next)));
   } else if (edit_type_ == etFloat) {

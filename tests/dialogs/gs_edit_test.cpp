@@ -200,6 +200,19 @@ TEST_F(GSEditTest, LimitsClampSettersAndSpinning) {
   EXPECT_EQ(ClampToLimits(*edit_, 11.5), 10);
 }
 
+TEST_F(GSEditTest, IntegerSpinStepIsTheIncrementRoundedHalfToEven) {
+  const struct {
+    double increment;
+    int step;
+  } cases[] = {{2.5, 2}, {3.5, 4}, {0.2, 1}, {-3, 1}, {1.6, 2}};
+  for (const auto& c : cases) {
+    edit_->SetAsInteger(0);
+    edit_->Increment = c.increment;
+    Do("focus E1\nkey Shift+Up");
+    EXPECT_EQ(edit_->AsInteger(), c.step) << c.increment;
+  }
+}
+
 TEST_F(GSEditTest, HeldSpinnerRepeatsAfter250MsThenFaster) {
   edit_->SetAsInteger(0);
   edit_->Increment = 1;
