@@ -1,4 +1,4 @@
-# Expected values of tests/numeric/test_distributions.cpp and test_special_functions.cpp.
+# Expected values of tests/numeric/test_distributions.cpp and test_math_functions.cpp.
 # Run: Rscript tests/reference/distributions.R   (prints the table rows pasted into the tests)
 f <- function(x) sprintf("%.17g", x)
 rows <- function(name, args, values) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "numeric/float_faults.h"
-#include "numeric/special_functions.h"
+#include "numeric/math_functions.h"
 
 namespace numbra {
 namespace {

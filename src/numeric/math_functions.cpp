@@ -1,4 +1,4 @@
-#include "numeric/special_functions.h"
+#include "numeric/math_functions.h"
 
 #include <cmath>
 #include <limits>
