@@ -48,16 +48,6 @@ Extended Divide(Extended a, Extended b) {
   return a / b;
 }
 
-// Runs f with the floating-fault flags watched: an invalid operation, a division by zero or an overflow inside
-// raises EMathError.
-template <class F>
-Extended Guarded(F&& f) {
-  FloatFaultScope scope;
-  Extended value = f();
-  CheckFloatFaults();
-  return value;
-}
-
 template <class... T>
 bool AnyNaN(T... values) {
   return (std::isnan(static_cast<Extended>(values)) || ...);
@@ -394,7 +384,7 @@ const std::array<Extended, 20> StirlingCoefficients = {
 
 Extended NormalCDF(Extended x) {
   if (AnyNaN(x)) return kNaN;
-  return Guarded([&] {
+  return FaultChecked([&] {
     const Extended a = GammaCDFRaw(InitGammaDistRaw(0.5L, 1), x * x / 2) / 2;
     return x >= 0 ? 0.5L + a : 0.5L - a;
   });
@@ -402,7 +392,7 @@ Extended NormalCDF(Extended x) {
 
 Extended NormalTwoTailP(Extended x) {
   if (AnyNaN(x)) return kNaN;
-  return Guarded([&]() -> Extended {
+  return FaultChecked([&]() -> Extended {
     constexpr Extended d1 = 0.04986735L, d2 = 0.02114101L, d3 = 0.00327763L, d4 = 0.0000380036L,
                        d5 = 0.0000488906L, d6 = 0.000005383L;
     const Extended y = std::fabs(x);
@@ -419,7 +409,7 @@ Extended NormalTwoTailP(Extended x) {
 
 Extended NormalQuantile(Extended p) {
   if (AnyNaN(p)) return kNaN;
-  return Guarded([&]() -> Extended {
+  return FaultChecked([&]() -> Extended {
     constexpr Extended p0 = -0.322232431088L, p1 = -1, p2 = -0.342242088547L, p3 = -0.0204231210245L,
                        p4 = -0.0000453642210148L;
     constexpr Extended q0 = 0.099348462606L, q1 = 0.588581570495L, q2 = 0.531103462366L, q3 = 0.10353775285L,
@@ -436,7 +426,7 @@ Extended NormalQuantile(Extended p) {
 Extended TCDF(Extended t, Extended df) {
   if (AnyNaN(t, df)) return kNaN;
   if (t == 0) return 0.5L;
-  return Guarded([&] {
+  return FaultChecked([&] {
     const TBetaDist dist = InitBetaDistRaw(df / 2, 0.5L);
     const Extended h = BetaCDFRaw(dist, df / (df + t * t)) / 2;
     return t > 0 ? 1 - h : h;
@@ -450,7 +440,7 @@ Extended TTwoTailP(Extended t, Extended df) {
 
 Extended TQuantile(Extended p, Extended df) {
   if (AnyNaN(p, df)) return kNaN;
-  return Guarded([&] { return TQuantileRaw(p, df); });
+  return FaultChecked([&] { return TQuantileRaw(p, df); });
 }
 
 Extended TCritical(std::int32_t df, Extended alpha) {
@@ -461,7 +451,7 @@ Extended TCritical(std::int32_t df, Extended alpha) {
 
 Extended FDistCDF(Extended F, Extended dfDen, Extended dfNum) {
   if (AnyNaN(F, dfDen, dfNum)) return kNaN;
-  return Guarded([&] {
+  return FaultChecked([&] {
     const TBetaDist dist = InitBetaDistRaw(dfDen / 2, dfNum / 2);
     return 1 - BetaCDFRaw(dist, dfDen / (dfDen + dfNum * F));
   });
@@ -469,7 +459,7 @@ Extended FDistCDF(Extended F, Extended dfDen, Extended dfNum) {
 
 Extended FQuantile(Extended p, Extended dfDen, Extended dfNum) {
   if (AnyNaN(p, dfDen, dfNum)) return kNaN;
-  return Guarded([&] {
+  return FaultChecked([&] {
     const TBetaDist dist = InitBetaDistRaw(dfNum / 2, dfDen / 2);
     const Extended e = BetaQuantileRaw(dist, p);
     return Divide(dfDen * e, dfNum * (1 - e));
@@ -478,7 +468,7 @@ Extended FQuantile(Extended p, Extended dfDen, Extended dfNum) {
 
 Extended ChiSquareCDF(Extended x, Extended df) {
   if (AnyNaN(x, df)) return kNaN;
-  return Guarded([&] { return GammaCDFRaw(InitGammaDistRaw(df / 2, 1), x / 2); });
+  return FaultChecked([&] { return GammaCDFRaw(InitGammaDistRaw(df / 2, 1), x / 2); });
 }
 
 Extended StudentizedRangeP(Extended q, Extended df, Extended r) {
@@ -496,22 +486,22 @@ Extended StudentizedRangeP(Extended q, Extended df, Extended r) {
 Extended PrTRng(Extended q, Extended df, Extended r, std::int32_t& ifault) {
   ifault = 0;
   if (AnyNaN(q, df, r)) return kNaN;
-  return Guarded([&] { return PrTRngRaw(q, df, r, ifault); });
+  return FaultChecked([&] { return PrTRngRaw(q, df, r, ifault); });
 }
 
 Extended AlNorm(Extended x, bool upper) {
   if (AnyNaN(x)) return kNaN;
-  return Guarded([&] { return AlNormRaw(x, upper); });
+  return FaultChecked([&] { return AlNormRaw(x, upper); });
 }
 
 Extended PowerOf(Extended e, Extended b) {
   if (AnyNaN(e, b)) return kNaN;
-  return Guarded([&] { return PowerOfRaw(e, b); });
+  return FaultChecked([&] { return PowerOfRaw(e, b); });
 }
 
 Extended LnGamma(Extended x) {
   if (AnyNaN(x)) return kNaN;
-  return Guarded([&] { return LnGammaRaw(x); });
+  return FaultChecked([&] { return LnGammaRaw(x); });
 }
 
 TBetaDist InitBetaDist(Extended A, Extended B) {
@@ -519,20 +509,17 @@ TBetaDist InitBetaDist(Extended A, Extended B) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     return TBetaDist{nan, nan, nan};
   }
-  FloatFaultScope scope;
-  const TBetaDist d = InitBetaDistRaw(A, B);
-  CheckFloatFaults();
-  return d;
+  return FaultChecked([&] { return InitBetaDistRaw(A, B); });
 }
 
 Extended BetaCDF(const TBetaDist& dist, Extended x) {
   if (AnyNaN(x, dist.A, dist.B, dist.LnBeta)) return kNaN;
-  return Guarded([&] { return BetaCDFRaw(dist, x); });
+  return FaultChecked([&] { return BetaCDFRaw(dist, x); });
 }
 
 Extended BetaQuantile(const TBetaDist& dist, Extended p) {
   if (AnyNaN(p, dist.A, dist.B, dist.LnBeta)) return kNaN;
-  return Guarded([&] { return BetaQuantileRaw(dist, p); });
+  return FaultChecked([&] { return BetaQuantileRaw(dist, p); });
 }
 
 TGammaDist InitGammaDist(Extended Shape, Extended Scale) {
@@ -540,40 +527,37 @@ TGammaDist InitGammaDist(Extended Shape, Extended Scale) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     return TGammaDist{nan, nan, nan};
   }
-  FloatFaultScope scope;
-  const TGammaDist d = InitGammaDistRaw(Shape, Scale);
-  CheckFloatFaults();
-  return d;
+  return FaultChecked([&] { return InitGammaDistRaw(Shape, Scale); });
 }
 
 Extended GammaCDF(const TGammaDist& dist, Extended x) {
   if (AnyNaN(x, dist.Shape, dist.Scale, dist.LnGammaShape)) return kNaN;
-  return Guarded([&] { return GammaCDFRaw(dist, x); });
+  return FaultChecked([&] { return GammaCDFRaw(dist, x); });
 }
 
 Extended GammaQuantile(const TGammaDist& dist, Extended p) {
   if (AnyNaN(p, dist.Shape, dist.Scale, dist.LnGammaShape)) return kNaN;
-  return Guarded([&] { return GammaQuantileRaw(dist, p); });
+  return FaultChecked([&] { return GammaQuantileRaw(dist, p); });
 }
 
 Extended GammaCDFAt(Extended x, Extended Scale, Extended Shape) {
   if (AnyNaN(x, Scale, Shape)) return kNaN;
-  return Guarded([&] { return GammaCDFRaw(InitGammaDistRaw(Shape, Scale), x); });
+  return FaultChecked([&] { return GammaCDFRaw(InitGammaDistRaw(Shape, Scale), x); });
 }
 
 Extended GammaQuantileAt(Extended p, Extended Scale, Extended Shape) {
   if (AnyNaN(p, Scale, Shape)) return kNaN;
-  return Guarded([&] { return GammaQuantileRaw(InitGammaDistRaw(Shape, Scale), p); });
+  return FaultChecked([&] { return GammaQuantileRaw(InitGammaDistRaw(Shape, Scale), p); });
 }
 
 Extended WeibullCDF(Extended Shape, Extended Scale, Extended x) {
   if (AnyNaN(Shape, Scale, x)) return kNaN;
-  return Guarded([&] { return 1 - static_cast<Extended>(DExp(-DPower(Divide(x, Scale), Shape))); });
+  return FaultChecked([&] { return 1 - static_cast<Extended>(DExp(-DPower(Divide(x, Scale), Shape))); });
 }
 
 Extended WeibullQuantile(Extended Shape, Extended Scale, Extended p) {
   if (AnyNaN(Shape, Scale, p)) return kNaN;
-  return Guarded([&]() -> Extended {
+  return FaultChecked([&]() -> Extended {
     if (p == 0) return 0;
     return Scale * DPower(-DLn(1 - p), Divide(1, Shape));
   });

@@ -37,6 +37,16 @@ void CheckFloatFaults();
 // Clears the three flags without reporting (after a fault that was caught and turned into NaN).
 void ClearFloatFaults();
 
+// Runs f inside a scope and returns its value; an invalid operation, a division by zero or an overflow inside
+// raises EMathError.
+template <class F>
+auto FaultChecked(F&& f) -> decltype(f()) {
+  FloatFaultScope scope;
+  auto value = f();
+  CheckFloatFaults();
+  return value;
+}
+
 // Runs f inside a scope and returns its value, or `fallback` when f raised a math error or left a fault flag set.
 template <class F, class T>
 auto OrOnFloatFault(F&& f, T fallback) -> decltype(f()) {

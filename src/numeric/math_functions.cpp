@@ -97,15 +97,6 @@ constexpr double kExpP[] = {1.2617719307481059087798E-4, 3.029944077074419612995
 constexpr double kExpQ[] = {3.0019850513866445504159E-6, 2.5244834034968410419224E-3, 2.2726554820815502876593E-1,
                             2.0000000000000000000897E0};
 
-// Runs f with the floating-fault flags watched, so an unchecked invalid operation, division by zero or overflow
-// surfaces as EMathError.
-template <class F>
-double Guarded(F&& f) {
-  FloatFaultScope scope;
-  const double value = f();
-  CheckFloatFaults();
-  return value;
-}
 
 double StirlingGamma(double x) {
   double w = 1.0 / x;
@@ -652,32 +643,32 @@ double GammaSign() { return gammaSign; }
 
 double GammaFn(double x) {
   if (std::isnan(x)) return x;
-  return Guarded([&] { return GammaRaw(x); });
+  return FaultChecked([&] { return GammaRaw(x); });
 }
 
 double LnGam(double x) {
   if (std::isnan(x)) return x;
-  return Guarded([&] { return LnGamRaw(x); });
+  return FaultChecked([&] { return LnGamRaw(x); });
 }
 
 double incbet(double a, double b, double x) {
   if (std::isnan(a) || std::isnan(b) || std::isnan(x)) return std::numeric_limits<double>::quiet_NaN();
-  return Guarded([&] { return IncBetRaw(a, b, x); });
+  return FaultChecked([&] { return IncBetRaw(a, b, x); });
 }
 
 double incbi(double a, double b, double y) {
   if (std::isnan(a) || std::isnan(b) || std::isnan(y)) return std::numeric_limits<double>::quiet_NaN();
-  return Guarded([&] { return IncBiRaw(a, b, y); });
+  return FaultChecked([&] { return IncBiRaw(a, b, y); });
 }
 
 double ndtri(double y) {
   if (std::isnan(y)) return y;
-  return Guarded([&] { return NdtriRaw(y); });
+  return FaultChecked([&] { return NdtriRaw(y); });
 }
 
 double bdtri(std::int32_t k, std::int32_t n, double y) {
   if (std::isnan(y)) return y;
-  return Guarded([&] {
+  return FaultChecked([&] {
     if (y < 0.0 || y > 1.0 || k < 0 || n <= k) RaiseFuncLibError(kFuncLibDomain, kBdtriName);
     const double dn = static_cast<double>(n) - k;
     if (k == 0) {
@@ -692,12 +683,12 @@ double bdtri(std::int32_t k, std::int32_t n, double y) {
 
 double LogOnePlus(double x) {
   if (std::isnan(x)) return x;
-  return Guarded([&] { return LogOnePlusRaw(x); });
+  return FaultChecked([&] { return LogOnePlusRaw(x); });
 }
 
 double ExpMinusOne(double x) {
   if (std::isnan(x)) return x;
-  return Guarded([&] { return ExpMinusOneRaw(x); });
+  return FaultChecked([&] { return ExpMinusOneRaw(x); });
 }
 
 }  // namespace numbra
