@@ -161,19 +161,21 @@ TEST(ReportSheetName, ShorteningAndValidNames) {
   FreeLanguage();
 }
 
+// The float number format of each combination of the output settings, in memory and after saving.
+struct FloatFormatCase {
+  std::int32_t precision;
+  bool hide, sci;
+  const char* format;
+};
+const FloatFormatCase kFloatFormatCases[] = {
+    {4, false, false, "#,##0.0000"}, {4, true, false, "#,##0.####"}, {4, false, true, "0.0000E+#"},
+    {2, true, true, "0.##E+#"},      {15, false, false, "#,##0.000000000000000"},
+};
+
 TEST(FloatNumberFormat, FromTheOutputSettings) {
   const std::int32_t p = Precision;
   const bool h = HideTrailingZeros, s = OutputOpts_ScientificNotation;
-  struct Case {
-    std::int32_t precision;
-    bool hide, sci;
-    const char* format;
-  };
-  const Case cases[] = {
-      {4, false, false, "#,##0.0000"}, {4, true, false, "#,##0.####"}, {4, false, true, "0.0000E+#"},
-      {2, true, true, "0.##E+#"},      {15, false, false, "#,##0.000000000000000"},
-  };
-  for (const Case& c : cases) {
+  for (const FloatFormatCase& c : kFloatFormatCases) {
     Precision = c.precision;
     HideTrailingZeros = c.hide;
     OutputOpts_ScientificNotation = c.sci;
@@ -458,6 +460,16 @@ std::string ZipEntry(const std::string& path, const std::string& entry) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// A saved xlsx file read into liborcus's document model.
+struct OrcusBook {
+  orcus::spreadsheet::document doc{orcus::spreadsheet::range_size_t{1048576, 16384}};
+  orcus::spreadsheet::import_factory factory{doc};
+  explicit OrcusBook(const std::string& path) {
+    orcus::orcus_xlsx loader(&factory);
+    loader.read_file(path);
+  }
+};
+
 // The number format that a saved cell's format names, through liborcus's document model.
 std::string SavedNumberFormat(const orcus::spreadsheet::document& doc, const orcus::spreadsheet::sheet& sheet,
                               int row, int col) {
@@ -483,11 +495,8 @@ TEST_F(ReportWriterTest, SavedReportReadsBackThroughLiborcus) {
   // Merges and number formats through liborcus's document model. The expected values are what openpyxl reads
   // from the same file (tests/reference/report_writer_openpyxl.py).
   namespace ss = orcus::spreadsheet;
-  ss::document doc{ss::range_size_t{1048576, 16384}};
-  ss::import_factory factory{doc};
-  orcus::orcus_xlsx loader(&factory);
-  loader.read_file(path);
-  const ss::sheet* report = doc.get_sheet(0);
+  const OrcusBook saved(path);
+  const ss::sheet* report = saved.doc.get_sheet(0);
   ASSERT_NE(report, nullptr);
   struct Merge {
     int row, col, lastRow, lastCol;  // 0-based
@@ -508,7 +517,7 @@ TEST_F(ReportWriterTest, SavedReportReadsBackThroughLiborcus) {
   };
   for (const Format& f : formats) {
     SCOPED_TRACE(std::to_string(f.row) + "," + std::to_string(f.col));
-    EXPECT_EQ(SavedNumberFormat(doc, *report, f.row, f.col), f.format);
+    EXPECT_EQ(SavedNumberFormat(saved.doc, *report, f.row, f.col), f.format);
   }
 
   // Values, texts, sheet names and visibility through the stand-in's loader.
@@ -555,16 +564,7 @@ TEST_F(ReportWriterTest, SavedReportReadsBackThroughLiborcus) {
 
 // The scientific and hidden-zero forms survive saving as well.
 TEST_F(ReportWriterTest, SavedFloatFormatsFollowTheSettings) {
-  struct Case {
-    std::int32_t precision;
-    bool hide, sci;
-    const char* format;
-  };
-  const Case cases[] = {
-      {4, false, false, "#,##0.0000"}, {4, true, false, "#,##0.####"}, {4, false, true, "0.0000E+#"},
-      {2, true, true, "0.##E+#"},
-  };
-  for (const Case& c : cases) {
+  for (const FloatFormatCase& c : kFloatFormatCases) {
     SCOPED_TRACE(c.format);
     Precision = c.precision;
     HideTrailingZeros = c.hide;
@@ -574,13 +574,9 @@ TEST_F(ReportWriterTest, SavedFloatFormatsFollowTheSettings) {
     buf.WriteNumber(0, 0, 2.5L, false);
     const std::string path = (dir_ / "formats.xlsx").string();
     Flush(buf).SaveAs(path);
-    namespace ss = orcus::spreadsheet;
-    ss::document doc{ss::range_size_t{1048576, 16384}};
-    ss::import_factory factory{doc};
-    orcus::orcus_xlsx loader(&factory);
-    loader.read_file(path);
-    ASSERT_NE(doc.get_sheet(0), nullptr);
-    EXPECT_EQ(SavedNumberFormat(doc, *doc.get_sheet(0), 0, 0), c.format);
+    const OrcusBook saved(path);
+    ASSERT_NE(saved.doc.get_sheet(0), nullptr);
+    EXPECT_EQ(SavedNumberFormat(saved.doc, *saved.doc.get_sheet(0), 0, 0), c.format);
   }
 }
 
