@@ -8,16 +8,10 @@
 #include "numeric/criteria_tables.h"
 #include "numeric/float_faults.h"
 #include "numeric/reliability.h"
+#include "sample_fixture.h"
 
 namespace numbra {
 namespace {
-
-SData Sample(const a1d& values) {
-  SData s;
-  s.Values = values;
-  s.Count = static_cast<std::int32_t>(values.size());
-  return s;
-}
 
 // Restores the global significance level a test changes.
 class LevelGuard {

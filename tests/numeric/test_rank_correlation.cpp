@@ -10,15 +10,14 @@
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
 #include "numeric/rank_correlation.h"
+#include "sample_fixture.h"
 
 namespace numbra {
 namespace {
 
 // A series with the fields the kernels read, computed here about the mean in extended precision.
 SData MakeSeries(const a1d& values) {
-  SData s;
-  s.Values = values;
-  s.Count = static_cast<std::int32_t>(values.size());
+  SData s = Sample(values);
   Extended sum = 0;
   for (double v : values) sum += v;
   s.Mean = values.empty() ? 0 : sum / values.size();
