@@ -463,6 +463,15 @@ auto Mutate(Hive& h, F&& change) {
   struct stat old {};
   if (::stat(h.path.c_str(), &old) == 0) mode = old.st_mode & 07777;
   std::string tmp = h.path + ".tmp." + std::to_string(::getpid());
+  const std::string writeFailed = "cannot write '" + tmp + "'";
+  // After a failed write or rename: removes the temporary file, forgets the tree (so it is read again) and
+  // returns the error of errno as it was at the failure (read first, before anything can change it).
+  auto discard = [&](std::string_view what) -> ERegistryException {
+    const int err = errno;
+    ::unlink(tmp.c_str());
+    h.loaded = false;
+    return fail(std::string(what), err);
+  };
   {
     Fd out(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
     if (out.fd < 0) {
@@ -474,26 +483,13 @@ auto Mutate(Hive& h, F&& change) {
       ssize_t n = ::write(out.fd, text.data() + done, text.size() - done);
       if (n < 0) {
         if (errno == EINTR) continue;
-        int err = errno;
-        ::unlink(tmp.c_str());
-        h.loaded = false;
-        throw fail("cannot write '" + tmp + "'", err);
+        throw discard(writeFailed);
       }
       done += static_cast<std::size_t>(n);
     }
-    if (::fsync(out.fd) != 0) {
-      int err = errno;
-      ::unlink(tmp.c_str());
-      h.loaded = false;
-      throw fail("cannot write '" + tmp + "'", err);
-    }
+    if (::fsync(out.fd) != 0) throw discard(writeFailed);
   }
-  if (::rename(tmp.c_str(), h.path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    h.loaded = false;
-    throw fail("cannot replace the file", err);
-  }
+  if (::rename(tmp.c_str(), h.path.c_str()) != 0) throw discard("cannot replace the file");
   struct stat st {};
   if (::stat(h.path.c_str(), &st) == 0) {
     h.stamp = StampOf(st);
@@ -502,6 +498,22 @@ auto Mutate(Hive& h, F&& change) {
     h.loaded = false;
   }
   return result.first;
+}
+
+// The hive of `root`, read again when its file changed since the last read. The caller holds g_mutex.
+Hive& LoadedHive(RootKey root) {
+  Hive& h = HiveFor(root);
+  Load(h, false);
+  return h;
+}
+
+// Creates the key at `path` and any missing keys above it, and writes the file.
+bool AddKeyPath(Hive& h, const std::vector<std::string>& path) {
+  return Mutate(h, [&](Key& tree) {
+    Key* k = &tree;
+    for (const auto& seg : path) k = k->addChild(seg);
+    return std::pair{true, true};
+  });
 }
 
 std::vector<std::string> SplitPath(std::string_view key) {
@@ -612,17 +624,12 @@ void Registry::CheckWritable(std::string_view what) const {
 bool Registry::OpenKey(std::string_view key, bool canCreate) {
   auto path = Resolve(key);
   std::lock_guard lock(g_mutex);
-  Hive& h = HiveFor(root_);
-  Load(h, false);
+  Hive& h = LoadedHive(root_);
   bool exists = Find(*h.tree, path) != nullptr;
   if (!exists) {
     if (!canCreate) return false;
     if ((access_ & KEY_CREATE_SUB_KEY) == 0) return false;
-    Mutate(h, [&](Key& tree) {
-      Key* k = &tree;
-      for (const auto& seg : path) k = k->addChild(seg);
-      return std::pair{true, true};
-    });
+    AddKeyPath(h, path);
   }
   current_ = std::move(path);
   readOnly_ = (access_ & KEY_SET_VALUE) == 0;
@@ -632,8 +639,7 @@ bool Registry::OpenKey(std::string_view key, bool canCreate) {
 bool Registry::OpenKeyReadOnly(std::string_view key) {
   auto path = Resolve(key);
   std::lock_guard lock(g_mutex);
-  Hive& h = HiveFor(root_);
-  Load(h, false);
+  Hive& h = LoadedHive(root_);
   if (!Find(*h.tree, path)) return false;
   current_ = std::move(path);
   readOnly_ = true;
@@ -650,8 +656,7 @@ std::string Registry::CurrentPath() const { return Join(current_); }
 bool Registry::KeyExists(std::string_view key) const {
   auto path = Resolve(key);
   std::lock_guard lock(g_mutex);
-  Hive& h = HiveFor(root_);
-  Load(h, false);
+  Hive& h = LoadedHive(root_);
   return Find(*h.tree, path) != nullptr;
 }
 
@@ -660,14 +665,9 @@ bool Registry::CreateKey(std::string_view key) {
   if ((access_ & KEY_CREATE_SUB_KEY) == 0)
     throw ERegistryException("Failed to create key " + std::string(key) + ": read-only access");
   std::lock_guard lock(g_mutex);
-  Hive& h = HiveFor(root_);
-  Load(h, false);
+  Hive& h = LoadedHive(root_);
   if (Find(*h.tree, path)) return true;
-  return Mutate(h, [&](Key& tree) {
-    Key* k = &tree;
-    for (const auto& seg : path) k = k->addChild(seg);
-    return std::pair{true, true};
-  });
+  return AddKeyPath(h, path);
 }
 
 bool Registry::DeleteKey(std::string_view key) {
@@ -693,8 +693,7 @@ bool Registry::HasSubKeys() const { return !GetKeyNames().empty(); }
 
 std::vector<std::string> Registry::GetKeyNames() const {
   std::lock_guard lock(g_mutex);
-  Hive& h = HiveFor(root_);
-  Load(h, false);
+  Hive& h = LoadedHive(root_);
   std::vector<std::string> out;
   if (const Key* k = Find(*h.tree, current_))
     for (const auto& c : k->children) out.push_back(c->name);
@@ -703,8 +702,7 @@ std::vector<std::string> Registry::GetKeyNames() const {
 
 std::vector<std::string> Registry::GetValueNames() const {
   std::lock_guard lock(g_mutex);
-  Hive& h = HiveFor(root_);
-  Load(h, false);
+  Hive& h = LoadedHive(root_);
   std::vector<std::string> out;
   if (const Key* k = Find(*h.tree, current_))
     for (const auto& v : k->values) out.push_back(v.first);
@@ -713,8 +711,7 @@ std::vector<std::string> Registry::GetValueNames() const {
 
 std::optional<RegValue> Registry::ReadValue(std::string_view name) const {
   std::lock_guard lock(g_mutex);
-  Hive& h = HiveFor(root_);
-  Load(h, false);
+  Hive& h = LoadedHive(root_);
   const Key* k = Find(*h.tree, current_);
   if (!k) return std::nullopt;
   const RegValue* v = k->value(name);
