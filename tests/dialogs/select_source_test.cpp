@@ -24,6 +24,7 @@
 #include "frame/utils.h"
 #include "numeric/reliability.h"
 #include "platform/forms.h"
+#include "platform/param_label_name.h"
 #include "platform/recording_message_boxes.h"
 #include "platform/registry.h"
 #include "platform/spreadsheet.h"
@@ -290,13 +291,7 @@ TEST_P(DialogRunTest, ProcedureReceives) {
   EXPECT_EQ(frmSelectSource, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialog, DialogRunTest, ::testing::ValuesIn(kRuns),
-                         [](const ::testing::TestParamInfo<DialogRun>& info) {
-                           std::string name;
-                           for (const char* p = info.param.label; *p; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Dialog, DialogRunTest, ::testing::ValuesIn(kRuns), numbra::ParamLabelName{});
 
 TEST_F(SelectSourceTest, MissingRegistryValueShowsAnErrorAndRunsNothing) {
   SettingsRegistry->DeleteValue("SelectSource.IgnoreNonNumeric");

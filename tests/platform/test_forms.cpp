@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/forms.h"
+#include "param_label_name.h"
 #include "test_forms_fixture.h"
 
 namespace numbra::platform::testing {
@@ -62,13 +63,7 @@ TEST_P(ScriptedRunTest, EndsAsExpected) {
   EXPECT_TRUE(Script().Empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ScriptedRunTest, ::testing::ValuesIn(kRuns),
-                         [](const ::testing::TestParamInfo<ScriptedRun>& info) {
-                           std::string name;
-                           for (const char* p = info.param.label; *p; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Forms, ScriptedRunTest, ::testing::ValuesIn(kRuns), numbra::ParamLabelName{});
 
 TEST_F(FormsTest, ScriptErrorNamesTheLineAndTheHandlerSeesTheExceptionText) {
   TestDialog dialog;
