@@ -8,7 +8,7 @@
 #include "numeric/criteria_tables.h"
 #include "numeric/float_faults.h"
 #include "numeric/reliability.h"
-#include "sample_fixture.h"
+#include "numeric_test_support.h"
 
 namespace numbra {
 namespace {

@@ -13,6 +13,7 @@
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
 #include "numeric/reliability.h"
+#include "numeric_test_support.h"
 
 namespace numbra {
 namespace {
@@ -270,14 +271,7 @@ TEST(DistributionFaults, LogarithmsOfZeroAndBelowRaise) {
       {[] { return TQuantile(1, 10); }, kZeroDivideMessage, "TQuantile(1)"},
       {[] { return WeibullCDF(1.5, 2, -1); }, kInvalidOpMessage, "WeibullCDF at x < 0"},
   };
-  for (const auto& c : cases) {
-    try {
-      c.call();
-      ADD_FAILURE() << c.what << " raised nothing";
-    } catch (const EMathError& e) {
-      EXPECT_EQ(std::string(e.what()), c.message) << c.what;
-    }
-  }
+  ExpectEachRaises<EMathError>(cases);
 }
 
 TEST(DistributionFaults, NaNArgumentsGiveNaNWithoutHanging) {

@@ -11,6 +11,7 @@
 
 #include "numeric/float_faults.h"
 #include "numeric/math_functions.h"
+#include "numeric_test_support.h"
 
 namespace numbra {
 namespace {
@@ -174,14 +175,7 @@ TEST(SpecialErrors, KindsAndMessages) {
       // The root lies below the smallest double (R's qbeta gives 0): the halving reaches 0.
       {[] { return incbi(0.5, 0.5, 1e-200); }, "incbi - антипереполнение (underflow) ", "incbi(0.5, 0.5, 1e-200)"},
   };
-  for (const auto& c : cases) {
-    try {
-      c.call();
-      ADD_FAILURE() << c.what << " raised nothing";
-    } catch (const EFuncLib& e) {
-      EXPECT_EQ(std::string(e.what()), c.message) << c.what;
-    }
-  }
+  ExpectEachRaises<EFuncLib>(cases);
 
   struct KindText {
     std::uint8_t kind;

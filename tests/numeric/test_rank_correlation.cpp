@@ -10,7 +10,7 @@
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
 #include "numeric/rank_correlation.h"
-#include "sample_fixture.h"
+#include "numeric_test_support.h"
 
 namespace numbra {
 namespace {
