@@ -47,15 +47,6 @@ int RowCount(pf::Form& form) {
 
 pf::Edit* RowEdit(pf::Form& form, int row) { return form.FindNamedAs<pf::Edit>(RowEditName(row)); }
 
-pf::ScriptAction Action(pf::ScriptActionKind kind, std::string target, std::string text = {}, int number = -1) {
-  pf::ScriptAction a;
-  a.kind = kind;
-  a.target = std::move(target);
-  a.text = std::move(text);
-  a.number = number;
-  return a;
-}
-
 // One queued step: runs body when the loop takes it; a step that cannot be carried out records the error, named
 // by `what`, and drops the rest of the queue.
 void QueueStep(platform::UserScript& queue, RunTracker& tracker, std::string what,
@@ -96,18 +87,18 @@ pf::Edit& RequireRow(pf::Form& form, int row) {
 void SelectStep(pf::FormsApplication& app, int row, const std::string& ref) {
   pf::Form& form = RequireDataSourceForm(app);
   RequireRow(form, row);
-  app.Execute(Action(pf::ScriptActionKind::Focus, RowEditName(row)));
+  app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Focus, RowEditName(row)));
   // Ctrl+Enter presses the edit's extra button, which opens the range selection.
-  pf::ScriptAction key = Action(pf::ScriptActionKind::Key, {});
+  pf::ScriptAction key = pf::MakeScriptAction(pf::ScriptActionKind::Key, {});
   key.key = pf::VK_RETURN;
   key.shift = pf::ssCtrl;
   app.Execute(key);
   if (OpenForm(app, kRangeForm) == nullptr)
     throw UsageError("input row " + std::to_string(row) + " takes no range; give its value with --type " +
                      std::to_string(row) + "=TEXT");
-  app.Execute(Action(pf::ScriptActionKind::Select, {}, ref));
+  app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Select, {}, ref));
   // The selection closes the range selection; should it still be open, its close box puts the edit back.
-  if (OpenForm(app, kRangeForm) != nullptr) app.Execute(Action(pf::ScriptActionKind::Close, kRangeForm));
+  if (OpenForm(app, kRangeForm) != nullptr) app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Close, kRangeForm));
 }
 
 void TypeStep(pf::FormsApplication& app, int row, const std::string& text) {
@@ -116,16 +107,16 @@ void TypeStep(pf::FormsApplication& app, int row, const std::string& text) {
   if (edit.ReadOnly)
     throw UsageError("input row " + std::to_string(row) + " takes a range; select it with --select " +
                      std::to_string(row) + "=REF");
-  app.Execute(Action(pf::ScriptActionKind::Focus, RowEditName(row)));
+  app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Focus, RowEditName(row)));
   // The focus selects the whole text, so typing replaces it; an empty text clears the row.
   if (text.empty()) {
-    pf::ScriptAction del = Action(pf::ScriptActionKind::Key, {});
+    pf::ScriptAction del = pf::MakeScriptAction(pf::ScriptActionKind::Key, {});
     del.key = pf::VK_DELETE;
     edit.SelectAll();
     app.Execute(del);
   } else {
     edit.SelectAll();
-    app.Execute(Action(pf::ScriptActionKind::Type, {}, text));
+    app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Type, {}, text));
   }
   if (edit.Text() != text)
     throw UsageError("input row " + std::to_string(row) + " does not take '" + text + "' (it shows '" + edit.Text() +
@@ -169,7 +160,7 @@ void SetItem(pf::FormsApplication& app, pf::ItemListEditor& grid, int index, con
     double x = 0;
     if (!pf::TryStrToFloat(text, x)) throw UsageError("'" + item.Name + "' takes a number, not '" + text + "'");
   }
-  app.Execute(Action(pf::ScriptActionKind::Item, kOptionsGrid, text, index));
+  app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Item, kOptionsGrid, text, index));
 }
 
 bool WantsAdvancedOptions(const HostOptions& o) {
@@ -224,7 +215,7 @@ void AdvancedOptionsStep(pf::FormsApplication& app, const HostOptions& o) {
     });
   }
   // OK ends the window's loop once this step returns.
-  app.Execute(Action(pf::ScriptActionKind::Click, kOkButton));
+  app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Click, kOkButton));
   if (form->ModalResult != pf::mrOk) throw UsageError("Advanced Options: the window did not take OK");
 }
 
@@ -232,7 +223,7 @@ void FinalOk(pf::FormsApplication& app, RunTracker& tracker) {
   pf::Form* form = DataSourceForm(app);
   if (form == nullptr || !form->Visible()) return;
   tracker.okPressed = true;
-  app.Execute(Action(pf::ScriptActionKind::Click, kOkButton));
+  app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Click, kOkButton));
   form = DataSourceForm(app);
   if (form != nullptr && form->Visible()) {
     tracker.okRefused = true;
@@ -272,7 +263,7 @@ void QueueDialogActions(const HostOptions& o, const std::vector<platform::Script
     const bool on = *o.labels;
     QueueStep(queue, tracker, on ? "--labels" : "--no-labels", [on](pf::FormsApplication& app) {
       RequireDataSourceForm(app);
-      app.Execute(Action(pf::ScriptActionKind::Check, kLabelsBox, {}, on ? 1 : 0));
+      app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Check, kLabelsBox, {}, on ? 1 : 0));
     });
   }
   for (const auto& [row, ref] : o.selects) {
@@ -287,7 +278,7 @@ void QueueDialogActions(const HostOptions& o, const std::vector<platform::Script
     // The click opens the modal window, whose own loop takes the next step.
     QueueStep(queue, tracker, "Advanced Options", [](pf::FormsApplication& app) {
       RequireDataSourceForm(app);
-      app.Execute(Action(pf::ScriptActionKind::Click, kAdvOptionsButton));
+      app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Click, kAdvOptionsButton));
     });
     // Its errors name their own argument.
     QueueStep(queue, tracker, {}, [&o](pf::FormsApplication& app) { AdvancedOptionsStep(app, o); });

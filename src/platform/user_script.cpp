@@ -361,8 +361,7 @@ std::optional<ScriptAction> UserScript::Pop() {
   return a;
 }
 
-namespace {
-ScriptAction Make(ScriptActionKind kind, std::string target = {}, std::string text = {}, int number = -1) {
+ScriptAction MakeScriptAction(ScriptActionKind kind, std::string target, std::string text, int number) {
   ScriptAction a;
   a.kind = kind;
   a.target = std::move(target);
@@ -370,13 +369,18 @@ ScriptAction Make(ScriptActionKind kind, std::string target = {}, std::string te
   a.number = number;
   return a;
 }
-}  // namespace
 
-UserScript& UserScript::Click(std::string name) { return Push(Make(ScriptActionKind::Click, std::move(name))), *this; }
-UserScript& UserScript::Focus(std::string name) { return Push(Make(ScriptActionKind::Focus, std::move(name))), *this; }
-UserScript& UserScript::Type(std::string text) { return Push(Make(ScriptActionKind::Type, {}, std::move(text))), *this; }
+UserScript& UserScript::Click(std::string name) {
+  return Push(MakeScriptAction(ScriptActionKind::Click, std::move(name))), *this;
+}
+UserScript& UserScript::Focus(std::string name) {
+  return Push(MakeScriptAction(ScriptActionKind::Focus, std::move(name))), *this;
+}
+UserScript& UserScript::Type(std::string text) {
+  return Push(MakeScriptAction(ScriptActionKind::Type, {}, std::move(text))), *this;
+}
 UserScript& UserScript::Key(std::uint16_t key, std::uint8_t shift) {
-  ScriptAction a = Make(ScriptActionKind::Key);
+  ScriptAction a = MakeScriptAction(ScriptActionKind::Key);
   a.key = key;
   a.shift = shift;
   a.text = KeyName(key, shift);
@@ -384,34 +388,34 @@ UserScript& UserScript::Key(std::uint16_t key, std::uint8_t shift) {
   return *this;
 }
 UserScript& UserScript::SetText(std::string name, std::string text) {
-  return Push(Make(ScriptActionKind::SetText, std::move(name), std::move(text))), *this;
+  return Push(MakeScriptAction(ScriptActionKind::SetText, std::move(name), std::move(text))), *this;
 }
 UserScript& UserScript::Check(std::string name, bool on) {
-  return Push(Make(ScriptActionKind::Check, std::move(name), {}, on ? 1 : 0)), *this;
+  return Push(MakeScriptAction(ScriptActionKind::Check, std::move(name), {}, on ? 1 : 0)), *this;
 }
 UserScript& UserScript::Choose(std::string name, int index) {
-  return Push(Make(ScriptActionKind::Choose, std::move(name), {}, index)), *this;
+  return Push(MakeScriptAction(ScriptActionKind::Choose, std::move(name), {}, index)), *this;
 }
 UserScript& UserScript::ChooseText(std::string name, std::string text) {
-  return Push(Make(ScriptActionKind::Choose, std::move(name), std::move(text), -1)), *this;
+  return Push(MakeScriptAction(ScriptActionKind::Choose, std::move(name), std::move(text), -1)), *this;
 }
 UserScript& UserScript::Page(std::string name, int index) {
-  return Push(Make(ScriptActionKind::Page, std::move(name), {}, index)), *this;
+  return Push(MakeScriptAction(ScriptActionKind::Page, std::move(name), {}, index)), *this;
 }
 UserScript& UserScript::Item(std::string name, int index, std::string text) {
-  return Push(Make(ScriptActionKind::Item, std::move(name), std::move(text), index)), *this;
+  return Push(MakeScriptAction(ScriptActionKind::Item, std::move(name), std::move(text), index)), *this;
 }
 UserScript& UserScript::Close(std::string form_name) {
-  return Push(Make(ScriptActionKind::Close, std::move(form_name))), *this;
+  return Push(MakeScriptAction(ScriptActionKind::Close, std::move(form_name))), *this;
 }
 UserScript& UserScript::Wait(std::uint32_t ms) {
-  return Push(Make(ScriptActionKind::Wait, {}, {}, static_cast<int>(ms))), *this;
+  return Push(MakeScriptAction(ScriptActionKind::Wait, {}, {}, static_cast<int>(ms))), *this;
 }
 UserScript& UserScript::Select(std::string reference) {
-  return Push(Make(ScriptActionKind::Select, {}, std::move(reference))), *this;
+  return Push(MakeScriptAction(ScriptActionKind::Select, {}, std::move(reference))), *this;
 }
 UserScript& UserScript::Call(std::function<void()> callback, std::string label) {
-  ScriptAction a = Make(ScriptActionKind::Call, {}, std::move(label));
+  ScriptAction a = MakeScriptAction(ScriptActionKind::Call, {}, std::move(label));
   a.callback = std::move(callback);
   Push(std::move(a));
   return *this;

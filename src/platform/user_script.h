@@ -77,6 +77,9 @@ struct ScriptAction {
   std::string ToString() const;
 };
 
+// An action of `kind` at `target`, with its text and number; the key, callback and source stay empty.
+ScriptAction MakeScriptAction(ScriptActionKind kind, std::string target = {}, std::string text = {}, int number = -1);
+
 // Parses script text; throws EScriptError naming source and line for the first bad line.
 std::vector<ScriptAction> ParseUserScript(std::string_view text, std::string_view source = "script");
 
