@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <unistd.h>
 
 #include <orcus/exception.hpp>
@@ -289,6 +290,10 @@ const ZipEntry* FindEntry(const std::vector<ZipEntry>& entries, std::string_view
   return nullptr;
 }
 
+ZipEntry* FindEntry(std::vector<ZipEntry>& entries, std::string_view name) {
+  return const_cast<ZipEntry*>(FindEntry(std::as_const(entries), name));
+}
+
 // The value of attribute `attr` inside the tag text `tag` ("" when absent).
 std::string Attribute(std::string_view tag, std::string_view attr) {
   size_t pos = 0;
@@ -391,12 +396,7 @@ bool RelativiseRels(const std::string& rels_name, std::string& xml) {
 // liborcus 0.17 also drops inline strings (t="inlineStr", as openpyxl writes every text). They are moved into
 // the shared-string table: each such cell becomes a shared-string cell. Returns true when it changed anything.
 bool MoveInlineStrings(std::vector<ZipEntry>& entries) {
-  auto find = [&entries](std::string_view name) -> ZipEntry* {
-    for (ZipEntry& e : entries)
-      if (e.name == name) return &e;
-    return nullptr;
-  };
-  ZipEntry* rels = find("xl/_rels/workbook.xml.rels");
+  ZipEntry* rels = FindEntry(entries, "xl/_rels/workbook.xml.rels");
   if (!rels) return false;
   std::string sst_name;
   ForEachTag(rels->data, "Relationship", [&](std::string_view tag) {
@@ -407,7 +407,7 @@ bool MoveInlineStrings(std::vector<ZipEntry>& entries) {
     }
   });
   size_t base = 0;  // the moved strings follow those the table already holds
-  if (ZipEntry* sst = sst_name.empty() ? nullptr : find(sst_name))
+  if (ZipEntry* sst = sst_name.empty() ? nullptr : FindEntry(entries, sst_name))
     ForEachTag(sst->data, "si", [&](std::string_view) { ++base; });
   std::vector<std::string> added;
   for (ZipEntry& e : entries) {
@@ -458,21 +458,21 @@ bool MoveInlineStrings(std::vector<ZipEntry>& entries) {
     xml = std::move(out);
   }
   if (added.empty()) return false;
-  ZipEntry* sst = sst_name.empty() ? nullptr : find(sst_name);
+  ZipEntry* sst = sst_name.empty() ? nullptr : FindEntry(entries, sst_name);
   if (!sst) {
     entries.push_back({"xl/sharedStrings.xml",
                        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst "
                        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"></sst>"});
-    rels = find("xl/_rels/workbook.xml.rels");
+    rels = FindEntry(entries, "xl/_rels/workbook.xml.rels");
     size_t end = rels->data.rfind("</Relationships>");
     if (end == std::string::npos) return false;
     rels->data.insert(end, "<Relationship Id=\"rIdInlineStrings\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>");
-    if (ZipEntry* types = find("[Content_Types].xml")) {
+    if (ZipEntry* types = FindEntry(entries, "[Content_Types].xml")) {
       size_t tend = types->data.rfind("</Types>");
       if (tend != std::string::npos)
         types->data.insert(tend, "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>");
     }
-    sst = find("xl/sharedStrings.xml");
+    sst = FindEntry(entries, "xl/sharedStrings.xml");
   }
   std::string items;
   for (const std::string& t : added) items += "<si><t xml:space=\"preserve\">" + t + "</t></si>";
