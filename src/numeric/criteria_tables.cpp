@@ -180,19 +180,18 @@ Extended GCriterionLevel(std::int32_t N, Extended G) {
 
 Extended PagurovaCritical(Extended Level, Extended C, Extended Df1, Extended Df2) {
   if (Level == 0) return 10000;
-  FloatFaultScope scope;
-  const Extended a = 1 - Level / 2;
-  const Extended t1 = TQuantile(a, Df1);
-  const Extended t12 = TQuantile(a, Df1 + Df2);
-  const Extended t2 = TQuantile(a, Df2);
-  const Extended m = C - 2 * C * (1 - C) * ((1 - C) / Df1 - C / Df2);
-  const Extended f = Df2 / (Df1 + Df2);
-  const Extended d = m - f;
-  const Extended g = 1 - f;
-  const Extended result = t2 * m * d * d / (g * g) + t12 * (1 - m) * m * (f * g + d * (2 * f - 1)) / (f * f * g * g) +
-                          t1 * d * d * (1 - m) / (f * f);
-  CheckFloatFaults();
-  return result;
+  return FaultChecked([&] {
+    const Extended a = 1 - Level / 2;
+    const Extended t1 = TQuantile(a, Df1);
+    const Extended t12 = TQuantile(a, Df1 + Df2);
+    const Extended t2 = TQuantile(a, Df2);
+    const Extended m = C - 2 * C * (1 - C) * ((1 - C) / Df1 - C / Df2);
+    const Extended f = Df2 / (Df1 + Df2);
+    const Extended d = m - f;
+    const Extended g = 1 - f;
+    return t2 * m * d * d / (g * g) + t12 * (1 - m) * m * (f * g + d * (2 * f - 1)) / (f * f * g * g) +
+           t1 * d * d * (1 - m) / (f * f);
+  });
 }
 
 Extended PagurovaLevel(Extended Stat, Extended C, Extended Df1, Extended Df2) {
