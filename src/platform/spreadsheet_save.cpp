@@ -17,12 +17,8 @@ namespace numbra::platform {
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& path, const std::string& what) {
-  throw ESpreadsheetError("Cannot save \"" + path + "\": " + what);
-}
-
 void Check(lxw_error err, const std::string& path, const char* step) {
-  if (err != LXW_NO_ERROR) Fail(path, std::string(step) + ": " + lxw_strerror(err));
+  if (err != LXW_NO_ERROR) SaveFailed(path, std::string(step) + ": " + lxw_strerror(err));
 }
 
 // 0x00BBGGRR -> 0xRRGGBB
@@ -61,7 +57,7 @@ class Writer {
     opts.tmpdir = tmpdir.data();
     opts.use_zip64 = LXW_TRUE;
     book_ = workbook_new_opt(out_.c_str(), &opts);
-    if (!book_) Fail(path_, "the file cannot be created");
+    if (!book_) SaveFailed(path_, "the file cannot be created");
     lxw_doc_properties props{};
     std::string author = wb_.Author();
     if (!author.empty()) {
@@ -74,7 +70,7 @@ class Writer {
     for (int i = 1; i <= wb_.WorksheetsCount(); ++i) {
       Worksheet& ws = wb_.Worksheets(i);
       lxw_worksheet* s = workbook_add_worksheet(book_, ws.Name().c_str());
-      if (!s) Fail(path_, "the sheet \"" + ws.Name() + "\" cannot be added");
+      if (!s) SaveFailed(path_, "the sheet \"" + ws.Name() + "\" cannot be added");
       sheets.push_back(s);
     }
     // The active sheet must be a visible one; libxlsxwriter cannot hide the active sheet.
@@ -106,7 +102,7 @@ class Writer {
     if (err != LXW_NO_ERROR) {
       std::error_code ec;
       std::filesystem::remove(out_, ec);
-      Fail(path_, lxw_strerror(err));
+      SaveFailed(path_, lxw_strerror(err));
     }
     if (combined_.empty()) return;
     try {
@@ -248,11 +244,11 @@ class Writer {
     const bool own_part = ChartNeedsOwnPart(ch);
     if (own_part) kind = LXW_CHART_COLUMN;
     lxw_chart* primary = workbook_add_chart(book_, kind);
-    if (!primary) Fail(path_, "a chart cannot be created");
+    if (!primary) SaveFailed(path_, "a chart cannot be created");
     for (Series* sr : series) {
       int fam = Family(sr->ChartType());
       lxw_chart_series* x = chart_add_series(primary, nullptr, nullptr);
-      if (!x) Fail(path_, "a chart series cannot be created");
+      if (!x) SaveFailed(path_, "a chart series cannot be created");
       SetRange(*sr->Values(), x, false);
       if (sr->XValues()) SetRange(*sr->XValues(), x, true);
       if (!sr->Name().empty()) chart_series_set_name(x, sr->Name().c_str());
@@ -317,17 +313,13 @@ void SaveWorkbookFile(Workbook& wb, const std::string& path) {
   if (path.empty()) throw ESpreadsheetError("Cannot save a workbook without a file name");
   fs::path target(path);
   std::error_code ec;
-  if (fs::is_directory(target, ec)) Fail(path, "it is a folder");
+  if (fs::is_directory(target, ec)) SaveFailed(path, "it is a folder");
   fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  if (!fs::is_directory(dir, ec)) Fail(path, "the folder " + dir.string() + " does not exist");
+  if (!fs::is_directory(dir, ec)) SaveFailed(path, "the folder " + dir.string() + " does not exist");
   // Written beside the target and renamed over it, so a failure never leaves half a file in its place.
   std::string tmp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()))).string();
   Writer(wb, path, tmp).Run();
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    Fail(path, "the file cannot be replaced");
-  }
+  ReplaceWithTemporary(tmp, target.string(), path);
 }
 
 }  // namespace numbra::platform

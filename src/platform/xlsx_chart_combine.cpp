@@ -20,10 +20,6 @@ namespace numbra::platform {
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& path, const std::string& what) {
-  throw ESpreadsheetError("Cannot save \"" + path + "\": " + what);
-}
-
 // Text content or attribute value: the five markup characters escaped, characters XML 1.0 cannot hold dropped.
 std::string Xml(std::string_view text) {
   std::string out;
@@ -255,10 +251,10 @@ void ReplacePackageParts(const std::string& path, const std::map<std::string, st
   std::set<std::string> done;
   {
     unzFile in = unzOpen64(path.c_str());
-    if (!in) Fail(path, "the saved package cannot be read again");
+    if (!in) SaveFailed(path, "the saved package cannot be read again");
     std::unique_ptr<void, int (*)(unzFile)> in_guard(in, unzClose);
     zipFile out = zipOpen64(tmp.c_str(), APPEND_STATUS_CREATE);
-    if (!out) Fail(path, "the temporary file " + tmp + " cannot be created");
+    if (!out) SaveFailed(path, "the temporary file " + tmp + " cannot be created");
     bool ok = true;
     auto discard = [&]() {
       zipClose(out, nullptr);
@@ -303,24 +299,32 @@ void ReplacePackageParts(const std::string& path, const std::map<std::string, st
     }
     if (!ok || (rc != UNZ_OK && rc != UNZ_END_OF_LIST_OF_FILE)) {
       discard();
-      Fail(path, "the saved package cannot be rewritten");
+      SaveFailed(path, "the saved package cannot be rewritten");
     }
     for (const auto& [part, text] : parts)
       if (!done.count(part)) {
         discard();
-        Fail(path, "the package has no part " + part);
+        SaveFailed(path, "the package has no part " + part);
       }
     if (zipClose(out, nullptr) != ZIP_OK) {
       std::error_code ec;
       fs::remove(tmp, ec);
-      Fail(path, "the temporary file " + tmp + " cannot be written");
+      SaveFailed(path, "the temporary file " + tmp + " cannot be written");
     }
   }
+  ReplaceWithTemporary(tmp, path, path);
+}
+
+void SaveFailed(const std::string& path, const std::string& what) {
+  throw ESpreadsheetError("Cannot save \"" + path + "\": " + what);
+}
+
+void ReplaceWithTemporary(const std::string& tmp, const std::string& target, const std::string& path) {
   std::error_code ec;
-  fs::rename(tmp, path, ec);
+  std::filesystem::rename(tmp, target, ec);
   if (ec) {
-    fs::remove(tmp, ec);
-    Fail(path, "the file cannot be replaced");
+    std::filesystem::remove(tmp, ec);
+    SaveFailed(path, "the file cannot be replaced");
   }
 }
 

@@ -35,4 +35,11 @@ std::string CombinedChartXml(Chart& chart);
 // it was. Raises ESpreadsheetError naming path when it cannot be read or written, or when a part is missing.
 void ReplacePackageParts(const std::string& path, const std::map<std::string, std::string>& parts);
 
+// The error of a failed save of path: ESpreadsheetError "Cannot save "<path>": <what>".
+[[noreturn]] void SaveFailed(const std::string& path, const std::string& what);
+
+// Renames the finished temporary file tmp over target. When that fails, tmp is removed and the save of path fails
+// with "the file cannot be replaced".
+void ReplaceWithTemporary(const std::string& tmp, const std::string& target, const std::string& path);
+
 }  // namespace numbra::platform
