@@ -18,6 +18,7 @@
 
 #include "numeric/complex_fft.h"
 #include "numeric/series_stats.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -113,24 +114,6 @@ void BM_TwoPassLoop(benchmark::State& state) {
   }
 }
 
-// Console output as usual, keeping each run's mean real time per iteration for the ratio lines.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio(const std::string& ours, const std::string& base) const {
-    const auto a = times_.find(ours), b = times_.find(base);
-    if (a == times_.end() || b == times_.end() || b->second <= 0) return;
-    std::printf("ratio %-34s / %-24s = %8.2f\n", ours.c_str(), base.c_str(), a->second / b->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,7 +131,7 @@ int main(int argc, char** argv) {
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  numbra::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
   for (std::int64_t n : kFftSizes) reporter.PrintRatio("FFT/" + std::to_string(n), "FFTW/" + std::to_string(n));

@@ -14,6 +14,7 @@
 #include "frame/out_buf_sheet.h"
 #include "frame/report_writer.h"
 #include "platform/spreadsheet.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -78,28 +79,16 @@ void BM_XlsxwriterDirect(benchmark::State& state) {
 BENCHMARK(BM_BufferWriteSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_XlsxwriterDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Keeps each benchmark's time per iteration so main can print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  numbra::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   double pipeline = 0, direct = 0;
-  for (const auto& [name, t] : reporter.times) {
+  for (const auto& [name, t] : reporter.Times()) {
     if (name.rfind("BM_BufferWriteSave", 0) == 0) pipeline = t;
     if (name.rfind("BM_XlsxwriterDirect", 0) == 0) direct = t;
   }
