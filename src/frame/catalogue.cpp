@@ -8,6 +8,7 @@
 
 #include "frame/globals.h"
 #include "frame/messages.h"
+#include "platform/text.h"
 
 namespace numbra {
 
@@ -29,12 +30,7 @@ std::vector<TLanguageLoadedHook> LanguageLoadedHooks;
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  const char* blanks = " \t\r\n\f\v";
-  const auto first = s.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(blanks) - first + 1);
-}
+std::string_view Trim(std::string_view s) { return platform::TrimChars(s, " \t\r\n\f\v"); }
 
 // Trims blanks, except that a trailing escape "\ " keeps its blank: the escape exists to let a value end with one.
 std::string_view TrimLine(std::string_view raw) {

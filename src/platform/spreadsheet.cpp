@@ -71,11 +71,7 @@ bool ParseCorner(std::string_view s, int& row, int& col) {
   return true;
 }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+std::string_view Trim(std::string_view s) { return TrimChars(s, " \t"); }
 
 bool IsValidSheetName(std::string_view name) {
   if (name.empty() || name.size() > 31) return false;

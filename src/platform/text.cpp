@@ -19,6 +19,12 @@ std::string LowerCase(std::string_view s) {
   return out;
 }
 
+std::string_view TrimChars(std::string_view s, std::string_view lead, std::string_view trail) {
+  while (!s.empty() && lead.find(s.front()) != std::string_view::npos) s.remove_prefix(1);
+  while (!s.empty() && trail.find(s.back()) != std::string_view::npos) s.remove_suffix(1);
+  return s;
+}
+
 int CompareText(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {

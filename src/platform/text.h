@@ -12,6 +12,11 @@ std::string LowerCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);
 int CompareText(std::string_view a, std::string_view b);  // <0, 0, >0 without regard to case
 
+// s without the leading characters that are in `lead` and the trailing ones that are in `trail`; the result is a
+// view into s.
+std::string_view TrimChars(std::string_view s, std::string_view lead, std::string_view trail);
+inline std::string_view TrimChars(std::string_view s, std::string_view blanks) { return TrimChars(s, blanks, blanks); }
+
 // Code points of a UTF-8 text. A byte that starts no valid sequence (a stray or truncated one, an overlong form,
 // a surrogate, beyond U+10FFFF) gives U+FFFD and decoding goes on after it.
 std::u32string DecodeUtf8(std::string_view text);

@@ -40,11 +40,7 @@ constexpr KeyEntry kKeys[] = {
     {"PageUp", VK_PRIOR}, {"PageDown", VK_NEXT},
 };
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
+std::string_view Trim(std::string_view s) { return TrimChars(s, " \t\r"); }
 
 // Splits off the first blank-separated word.
 std::string_view NextWord(std::string_view& rest) {
