@@ -71,6 +71,14 @@ class ReportWriterTest : public ::testing::Test {
     return *books.back();
   }
 
+  // A report of the single number 2.5 on a sheet "F", flushed into a new workbook.
+  sp::Workbook& FlushTwoAndAHalf() {
+    TOutBufSheet buf;
+    buf.BeginSheet(1, "F");
+    buf.WriteNumber(0, 0, 2.5L, false);
+    return Flush(buf);
+  }
+
   struct Saved {
     std::int32_t precision;
     bool hide, sci;
@@ -162,14 +170,19 @@ TEST(ReportSheetName, ShorteningAndValidNames) {
 }
 
 // The float number format of each combination of the output settings, in memory and after saving.
+// `shown` is how 2.5 shows in that format.
 struct FloatFormatCase {
   std::int32_t precision;
   bool hide, sci;
   const char* format;
+  const char* shown;
 };
 const FloatFormatCase kFloatFormatCases[] = {
-    {4, false, false, "#,##0.0000"}, {4, true, false, "#,##0.####"}, {4, false, true, "0.0000E+#"},
-    {2, true, true, "0.##E+#"},      {15, false, false, "#,##0.000000000000000"},
+    {4, false, false, "#,##0.0000", "2.5000"},
+    {4, true, false, "#,##0.####", "2.5"},
+    {4, false, true, "0.0000E+#", "2.5000E+0"},
+    {2, true, true, "0.##E+#", "2.5E+0"},
+    {15, false, false, "#,##0.000000000000000", "2.500000000000000"},
 };
 
 TEST(FloatNumberFormat, FromTheOutputSettings) {
@@ -408,24 +421,12 @@ TEST_F(ReportWriterTest, HostErrorLeavesTheApplicationSettingsRestored) {
 }
 
 TEST_F(ReportWriterTest, SettingsChangeTheFloatFormat) {
-  struct Case {
-    bool hide, sci;
-    const char* format;
-    const char* shown;
-  };
-  const Case cases[] = {
-      {false, false, "#,##0.0000", "2.5000"},
-      {true, false, "#,##0.####", "2.5"},
-      {false, true, "0.0000E+#", "2.5000E+0"},
-  };
-  for (const Case& c : cases) {
+  for (const FloatFormatCase& c : kFloatFormatCases) {
     SCOPED_TRACE(c.format);
+    Precision = c.precision;
     HideTrailingZeros = c.hide;
     OutputOpts_ScientificNotation = c.sci;
-    TOutBufSheet buf;
-    buf.BeginSheet(1, "F");
-    buf.WriteNumber(0, 0, 2.5L, false);
-    sp::Worksheet& ws = Flush(buf).Worksheets(1);
+    sp::Worksheet& ws = FlushTwoAndAHalf().Worksheets(1);
     EXPECT_EQ(ws.FormatAt(1, 1).number_format, c.format);
     EXPECT_EQ(ws.ShownText(1, 1), c.shown);
   }
@@ -569,11 +570,8 @@ TEST_F(ReportWriterTest, SavedFloatFormatsFollowTheSettings) {
     Precision = c.precision;
     HideTrailingZeros = c.hide;
     OutputOpts_ScientificNotation = c.sci;
-    TOutBufSheet buf;
-    buf.BeginSheet(1, "F");
-    buf.WriteNumber(0, 0, 2.5L, false);
     const std::string path = (dir_ / "formats.xlsx").string();
-    Flush(buf).SaveAs(path);
+    FlushTwoAndAHalf().SaveAs(path);
     const OrcusBook saved(path);
     ASSERT_NE(saved.doc.get_sheet(0), nullptr);
     EXPECT_EQ(SavedNumberFormat(saved.doc, *saved.doc.get_sheet(0), 0, 0), c.format);
