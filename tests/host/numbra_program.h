@@ -1,0 +1,89 @@
+#pragma once
+// Runs the built `numbra` program as a user would: a temporary folder holds its settings, its reports and the
+// files a test writes; standard output and error are captured.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace numbra::test {
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+inline std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class NumbraProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/numbra-host-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  Result Run(std::vector<std::string> args) {
+    const std::string program = std::string(NUMBRA_BINARY_DIR) + "/bin/numbra";
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // The program's settings go to the temporary folder, never to the home directory.
+    std::vector<std::string> env{"NUMBRA_REGISTRY_DIR=" + dir_, "NUMBRA_TESTING=1", "HOME=" + dir_, "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string outFile = dir_ + "/stdout", errFile = dir_ + "/stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+    pid_t pid = 0;
+    Result r;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      ADD_FAILURE() << "cannot start " << program;
+      return r;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = Slurp(outFile);
+    r.err = Slurp(errFile);
+    return r;
+  }
+
+  // The product's default settings, as the build writes them, for a library that has to start.
+  void InstallSettings() {
+    std::filesystem::copy_file(std::string(NUMBRA_BINARY_DIR) + "/etc/numbra/machine.reg", dir_ + "/machine.reg",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  void WriteFile(const std::string& name, const std::string& text) { std::ofstream(dir_ + "/" + name) << text; }
+
+  std::string dir_;
+};
+
+inline const std::string kSample = std::string(NUMBRA_SOURCE_DIR) + "/examples/sample.xlsx";
+
+inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace numbra::test
