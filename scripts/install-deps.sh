@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages numbra builds with, when any is missing.
+# Installs the Debian packages numbra builds and tests with, when any is missing. scripts/check-deps.sh checks after
+# a build that this list brings in every header and shared library the build used (libboost-dev: the liborcus and
+# libixion headers include Boost headers, which their packages do not pull in).
 set -euo pipefail
 packages=(cmake g++ make pkg-config liborcus-dev libixion-dev libxlsxwriter-dev libminizip-dev libjpeg-dev zlib1g-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
+          libboost-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
