@@ -25,6 +25,16 @@ std::function<void()> QNTCallback(TQNTProcedure Procedure, std::string Where) {
 
 // --- run handler content ----------------------------------------------------------------------------------
 
+namespace {
+
+std::string InitialReferenceText(std::string Text) {
+  for (char& c : Text)
+    if (c == '.') c = platform::CurrentFormatSettings().DecimalSeparator;
+  return Text;
+}
+
+}  // namespace
+
 bool ApplyProcedureSetup(const TProcedureSetup& Setup) {
   SelSources.assign(Setup.Rows.size(), recSelSource{});
   for (std::size_t i = 0; i < Setup.Rows.size(); ++i) {
@@ -32,6 +42,7 @@ bool ApplyProcedureSetup(const TProcedureSetup& Setup) {
     SelSources[i].Kind = row.Kind;
     SelSources[i].Caption = GetLangText(row.CaptionKey, true);
     if (!row.DescriptionKey.empty()) SelSources[i].Description = GetLangText(row.DescriptionKey, true);
+    SelSources[i].Reference = InitialReferenceText(row.InitialReference);
   }
   if (Setup.Options.empty()) return false;
   SetAdvOptCount(static_cast<std::int32_t>(Setup.Options.size()));

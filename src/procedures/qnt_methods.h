@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/globals.h"
@@ -57,9 +58,20 @@ std::function<void()> QNTCallback(TQNTProcedure Procedure, std::string Where = "
 
 // One input row of a procedure's data-source dialog: its kind flags (sk* of frame/globals.h) and catalogue keys.
 struct TInputRowSetup {
+  TInputRowSetup() = default;
+  TInputRowSetup(std::uint32_t Kind, std::string CaptionKey, std::string DescriptionKey = {},
+                 std::string InitialReference = {})
+      : Kind(Kind),
+        CaptionKey(std::move(CaptionKey)),
+        DescriptionKey(std::move(DescriptionKey)),
+        InitialReference(std::move(InitialReference)) {}
+
   std::uint32_t Kind = 0;
   std::string CaptionKey;
   std::string DescriptionKey;  // empty: no description
+  // The row's Reference before the dialog shows: the text a row with skInitReference or skKeepChoices starts
+  // with, a default number such as "50" or "0.95" (its "." shown as the locale's decimal separator).
+  std::string InitialReference;
 };
 
 // One advanced option: caption key and default value; a pick list has Kind 1, Value the catalogue key of its
