@@ -14,6 +14,7 @@
 #include "platform/spreadsheet.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/qnt_methods.h"
+#include "procedures/sample_sizes.h"
 
 namespace numbra {
 
@@ -43,6 +44,11 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   // Descriptive statistics: of one or more columns, and of one column split by group labels.
   table[1001] = CommonEntry(DescriptiveStatsSetup1001());
   table[1013] = CommonEntry(DescriptiveStatsSetup1013());
+  // Sample sizes and the exact binomial interval; 7004 asks for its design in Advanced Options first.
+  table[7001] = CommonEntry(SampleSizeSetup7001());
+  table[7002] = CommonEntry(SampleSizeSetup7002());
+  table[7003] = CommonEntry(SampleSizeSetup7003());
+  table[7004] = CommonEntry(SampleSizeSetup7004(), true);
   return table;
 }
 

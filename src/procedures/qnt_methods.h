@@ -42,6 +42,12 @@ class TQNTMethods {
   // A histogram of the series with an optional normal curve, placed at Place (relative to the current row).
   // True when a chart was added.
   bool WriteDSHistogram(SData Series, bool Overlay, TBufRect Place, std::int32_t Intervals);
+
+  // Sample sizes (sample_sizes.cpp).
+  void DoPASS_PrevSurvey(platform::Component* Sender = nullptr);      // 7001
+  void DoPASS_BinomCI(platform::Component* Sender = nullptr);         // 7002
+  void DoPASS_ObserveN(platform::Component* Sender = nullptr);        // 7003
+  void DoPASS_SSControlStudy(platform::Component* Sender = nullptr);  // 7004
 };
 
 // The single holder instance, the object half of every procedure callback.

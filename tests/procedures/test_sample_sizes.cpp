@@ -1,0 +1,217 @@
+// Sample sizes and the exact binomial interval against their closed formulas and binom.test computed in R
+// (tests/reference/sample_sizes.R), through the procedures as the dialog leaves their rows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/catalogue.h"
+#include "frame/lifetime.h"
+#include "procedure_fixture.h"
+#include "procedures/sample_sizes.h"
+
+namespace numbra {
+namespace {
+
+using test::TReport;
+
+class SampleSizeTest : public test::ProcedureTest {
+ protected:
+  void SetUp() override {
+    ProcedureTest::SetUp();
+    savedOut_ = SampSizeOut;
+    SampSizeOut = spy_;
+  }
+  void TearDown() override {
+    SampSizeOut = savedOut_;
+    ProcedureTest::TearDown();
+  }
+
+  // The rows as the dialog leaves them at OK: each typed text is the row's Reference.
+  void Run(const TProcedureSetup& Setup, const std::vector<std::string>& Typed) {
+    ApplyProcedureSetup(Setup);
+    for (std::size_t i = 0; i < Typed.size(); ++i) SelSources[i].Reference = Typed[i];
+    (QNTMethods.*Setup.Procedure)(nullptr);
+  }
+
+  // The value beside the row whose label (column 0) is Label ("$" + key: the key's English text).
+  static const TCellValue& ValueOf(const TReport& r, const std::string& Label) {
+    const std::string text = Label.starts_with("$") ? GetLangText(Label.substr(1), true) : Label;
+    for (const auto& [pos, v] : r.Cells)
+      if (pos.second == 0 && v.IsText() && v.AsText() == text) return r.At(pos.first, 1);
+    throw std::out_of_range("no row " + Label);
+  }
+  static double NumberOf(const TReport& r, const std::string& Label) {
+    const TCellValue& v = ValueOf(r, Label);
+    return v.IsInteger() ? static_cast<double>(v.AsInteger()) : v.AsFloat();
+  }
+
+  IOutBufSheetRef savedOut_;
+};
+
+TEST_F(SampleSizeTest, PrevalenceSurveyMatchesTheClosedFormula) {
+  struct Case {
+    std::vector<std::string> typed;  // precision, prevalence, population, confidence
+    double n;
+    std::string level, ci, exactCount, exactCi;  // exact rows only for an infinite population
+  };
+  const Case cases[] = {
+      {{"5", "50", "0", "0.95"}, 385, "95% confidence limits", "45.0000% -- 55.0000%", "193",
+       "45.0212% -- 55.2365%"},
+      {{"5", "50", "1000", "0.95"}, 278, "95% confidence limits", "45.0000% -- 55.0000%", "", ""},
+      {{"2", "10", "0", "0.99"}, 1493, "99% confidence limits", "8.0000% -- 12.0000%", "149", ""},
+      // No prevalence: a one-sided bound, labelled with its one-sided level (97.5 shown rounded to 98).
+      {{"5", "0", "0", "0.95"}, 72, "98% confidence limits", "0.0000% -- 5.0000%", "0",
+       "0.0000% -- 4.9944%"},
+      {{"10", "30", "250.7", "0.9"}, 47, "90% confidence limits", "20.0000% -- 40.0000%", "", ""},
+  };
+  for (const Case& c : cases) {
+    Reports.clear();
+    Run(SampleSizeSetup7001(), c.typed);
+    ASSERT_EQ(Reports.size(), 1u) << c.typed[0];
+    const TReport& r = Reports[0];
+    EXPECT_EQ(NumberOf(r, "n"), c.n) << c.typed[1];
+    EXPECT_EQ(ValueOf(r, c.level).AsText(), c.ci);
+    if (c.exactCount.empty()) {
+      EXPECT_THROW(ValueOf(r, "$qnt.pass.n_prev"), std::out_of_range);
+      EXPECT_EQ(ValueOf(r, "$qnt.pass.popsize").AsInteger(), std::stoi(c.typed[2]));  // truncated
+    } else {
+      EXPECT_EQ(NumberOf(r, "$qnt.pass.n_prev"), std::stod(c.exactCount));
+      EXPECT_EQ(ValueOf(r, "$qnt.pass.popsize").AsText(), "Infinite");
+      if (!c.exactCi.empty()) {
+        EXPECT_EQ(ValueOf(r, c.level.substr(0, 4) + "binomial exact confidence interval").AsText(), c.exactCi);
+      }
+    }
+  }
+}
+
+TEST_F(SampleSizeTest, BinomialIntervalIsClopperPearson) {
+  struct Case {
+    std::vector<std::string> typed;  // successes, total, confidence
+    std::string label, interval;
+  };
+  const Case cases[] = {
+      {{"3", "10", "0.95"}, "Binomial exact one-sided 95.0000 confidence interval", "6.6740% -- 65.2453%"},
+      {{"193", "385", "0.95"}, "Binomial exact one-sided 95.0000 confidence interval", "45.0212% -- 55.2365%"},
+      {{"1", "1000", "0.99"}, "Binomial exact one-sided 99.0000 confidence interval", "0.0005% -- 0.7406%"},
+      {{"999", "1000", "0.9"}, "Binomial exact one-sided 90.0000 confidence interval", "99.5265% -- 99.9949%"},
+      // An interval that reaches 0 or 1 is labelled with its one-sided level.
+      {{"0", "10", "0.95"}, "Binomial exact one-sided 97.5000 confidence interval", "0.0000% -- 30.8497%"},
+      {{"10", "10", "0.95"}, "Binomial exact one-sided 97.5000 confidence interval", "69.1503% -- 100.0000%"},
+  };
+  for (const Case& c : cases) {
+    Reports.clear();
+    Run(SampleSizeSetup7002(), c.typed);
+    ASSERT_EQ(Reports.size(), 1u) << c.typed[0];
+    EXPECT_EQ(ValueOf(Reports[0], c.label).AsText(), c.interval);
+    EXPECT_EQ(NumberOf(Reports[0], "$qnt.pass.N_succ"), std::stod(c.typed[0]));
+    EXPECT_EQ(NumberOf(Reports[0], "$qnt.nps.chi.total"), std::stod(c.typed[1]));
+  }
+  const TBinomialLimits l = BinomialLimits(0.95, 10, 3);
+  EXPECT_NEAR(l.Lower, 0.066739511177734495, 1e-12);
+  EXPECT_NEAR(l.Upper, 0.65245285005999731, 1e-12);
+}
+
+TEST_F(SampleSizeTest, TrialsToObserveAreTheLeastThatReachTheLevel) {
+  struct Case {
+    std::vector<std::string> typed;  // prevalence, minimum successes, level
+    double n;
+  };
+  const Case cases[] = {{{"50", "1", "0.95"}, 5},
+                        {{"10", "5", "0.9"}, 78},
+                        {{"1", "3", "0.99"}, 838},
+                        {{"100", "1", "0.5"}, 1},
+                        {{"30", "20", "0.95"}, 89}};
+  for (const Case& c : cases) {
+    Reports.clear();
+    Run(SampleSizeSetup7003(), c.typed);
+    ASSERT_EQ(Reports.size(), 1u) << c.typed[0];
+    EXPECT_EQ(NumberOf(Reports[0], "n"), c.n) << c.typed[0] << " " << c.typed[1];
+  }
+}
+
+TEST_F(SampleSizeTest, CaseControlSizes) {
+  struct Case {
+    std::vector<std::string> typed;  // odds ratio, exposed controls, power, controls per case
+    bool oneSided, matched;
+    std::int32_t level;  // index of the significance level: 1 = 5 %, 3 = 1 %
+    std::vector<std::pair<std::string, double>> rows;
+  };
+  const Case cases[] = {
+      {{"2", "30", "90", "1"}, false, false, 1,
+       {{"$qnt.pass.num_cases", 188}, {"$qnt.pass.n_controls", 188}, {"$TOTAL", 376},
+        {"$qnt.pass.total_ex", 38.076923076923075}}},
+      {{"2", "30", "90", "2"}, false, false, 1,
+       {{"$qnt.pass.num_cases", 140}, {"$qnt.pass.n_controls", 280}, {"$TOTAL", 420}}},
+      {{"3", "10", "80", "1"}, true, false, 3, {{"$qnt.pass.num_cases", 128}, {"$qnt.pass.alpharisk_os", 1}}},
+      {{"0.5", "40", "90", "4"}, false, false, 1, {{"$qnt.pass.num_cases", 128}, {"$qnt.pass.total_ex", 37}}},
+      {{"2", "30", "90", "1"}, false, true, 1,
+       {{"$qnt.pass.n_expdiscpairs", 91}, {"$qnt.pass.n_pairs", 188}, {"$TOTAL", 376},
+        {"$qnt.pass.ed_pair_prob", 48.461538461538456}, {"$qnt.pass.alpharisk", 5}}},
+  };
+  for (const Case& c : cases) {
+    Reports.clear();
+    ReliabilityLevel = c.level;
+    ApplyProcedureSetup(SampleSizeSetup7004());
+    AdvOptValues[0].Value = c.oneSided;
+    AdvOptValues[1].Value = c.matched;
+    for (std::size_t i = 0; i < c.typed.size(); ++i) SelSources[i].Reference = c.typed[i];
+    QNTMethods.DoPASS_SSControlStudy(nullptr);
+    ASSERT_EQ(Reports.size(), 1u) << c.typed[0];
+    for (const auto& [label, value] : c.rows) EXPECT_NEAR(NumberOf(Reports[0], label), value, 1e-9) << label;
+  }
+}
+
+TEST_F(SampleSizeTest, RowsStartWithTheirDefaultsAndTakePickedCells) {
+  ApplyProcedureSetup(SampleSizeSetup7001());
+  ASSERT_EQ(SelSources.size(), 4u);
+  EXPECT_EQ(SelSources[0].Kind, skRequired);
+  EXPECT_EQ(SelSources[1].Kind, skRequired | skKeepChoices);
+  EXPECT_EQ(SelSources[0].Caption, "Precision (%)");
+  EXPECT_EQ(SelSources[1].Reference, "50");
+  EXPECT_EQ(SelSources[2].Reference, "0");
+  EXPECT_EQ(SelSources[3].Reference, "0.95");
+  // A row that holds no number is a cell reference: the first picked value is used.
+  SelSources[0].Reference = "@0";
+  SelSources[0].Numbers = {{5, 7}};
+  QNTMethods.DoPASS_PrevSurvey(nullptr);
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(NumberOf(Reports[0], "n"), 385);
+}
+
+TEST_F(SampleSizeTest, InputsWithNoFiniteAnswerAreRefusedWithAMessage) {
+  struct Case {
+    const TProcedureSetup& setup;
+    std::vector<std::string> typed;
+    std::string message;
+  };
+  const Case cases[] = {
+      {SampleSizeSetup7001(), {"0", "50", "0", "0.95"}, "Error: Precision cannot be equal to 0."},
+      {SampleSizeSetup7001(), {"5", "50", "0", "1"}, "Incorrect value of 'Alpha value (for confidence interval)' : '1'."},
+      {SampleSizeSetup7001(), {"abc", "50", "0", "0.95"},
+       "Cannot do the analysis. Check the variables and options for analysis."},
+      {SampleSizeSetup7002(), {"12", "10", "0.95"},
+       "The number of successful cases cannot exceed the total number of cases."},
+      {SampleSizeSetup7002(), {"1", "10", "1.5"}, "Incorrect value of 'Alpha value (for confidence interval)' : '1.5'."},
+      {SampleSizeSetup7003(), {"0", "1", "0.95"}, "Incorrect value of 'Prevalence (%)' : '0'."},
+      {SampleSizeSetup7003(), {"50", "1", "1"}, "Incorrect value of 'p-level' : '1'."},
+      {SampleSizeSetup7003(), {"50", "0", "0.9"}, "Incorrect value of 'Minimum number of successes' : '0'."},
+      {SampleSizeSetup7003(), {"50", "2.5", "0.9"},
+       "Cannot do the analysis. Check the variables and options for analysis."},
+      {SampleSizeSetup7004(), {"1", "30", "90", "1"}, "Incorrect value of 'Minimum odds ratio' : '1'."},
+      {SampleSizeSetup7004(), {"2", "100", "90", "1"}, "Incorrect value of 'Exposed controls (%)' : '100'."},
+      {SampleSizeSetup7004(), {"2", "30", "100", "1"}, "Incorrect value of 'Power (%)' : '100'."},
+      {SampleSizeSetup7004(), {"2", "30", "90", "0"}, "Incorrect value of 'Number of controls per case' : '0'."},
+  };
+  for (const Case& c : cases) {
+    Reports.clear();
+    Boxes.clear();
+    Run(c.setup, c.typed);
+    EXPECT_TRUE(Reports.empty()) << c.message;
+    ASSERT_EQ(Boxes.count(), 1u) << c.message;
+    EXPECT_EQ(Boxes.last().text, c.message);
+  }
+}
+
+}  // namespace
+}  // namespace numbra

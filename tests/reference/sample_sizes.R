@@ -1,0 +1,27 @@
+# Expected values of tests/procedures/test_sample_sizes.cpp: the sample sizes by their closed formulas and the
+# exact binomial limits by binom.test (Clopper-Pearson).
+options(digits = 17)
+z <- function(a) qnorm(1 - a)
+prev <- function(C, pop, P, D) {
+  if (P == 0) return(ceiling(log((1 - C) / 2) / log(1 - D)))
+  b <- qnorm(1 - (1 - C) / 2)^2 * P * (1 - P) / D^2
+  ceiling(if (pop > 0) pop * b / (b + pop - 1) else b)
+}
+cat("prevalence", prev(.95, 0, .5, .05), prev(.95, 1000, .5, .05), prev(.99, 0, .1, .02), prev(.95, 0, 0, .05),
+    prev(.9, 250, .3, .1), "\n")
+ci <- function(k, n, C) binom.test(k, n, conf.level = C)$conf.int
+for (a in list(c(193, 385, .95), c(3, 10, .95), c(0, 10, .95), c(10, 10, .95), c(1, 1000, .99), c(999, 1000, .9)))
+  cat("binom", a, ci(a[1], a[2], a[3]), "\n")
+# One-sided bounds of the P = 0 survey: the upper limit of 0 in n at C is 1 - ((1 - C)/2)^(1/n).
+cat("zero", 1 - 0.025^(1 / 72), "\n")
+trials <- function(K, p, L) { n <- K; while (pbinom(K - 1, n, p, lower.tail = FALSE) < L) n <- n + 1; n }
+cat("trials", trials(1, .5, .95), trials(5, .1, .9), trials(3, .01, .99), trials(1, 1, .5), trials(20, .3, .95), "\n")
+cc <- function(or, p0, power, c, alpha, one = FALSE) {
+  za <- if (one) z(alpha) else z(alpha / 2); zb <- qnorm(power)
+  p1 <- p0 * or / (p0 * (or - 1) + 1); pb <- (p1 + c * p0) / (c + 1)
+  s <- za * sqrt((1 - pb) * pb * (1 / c + 1)) + zb * sqrt(p1 * (1 - p1) + p0 * (1 - p0) / c)
+  P <- or / (or + 1); m <- ceiling((zb * sqrt(P * (1 - P)) + za / 2)^2 / (P - .5)^2)
+  dp <- p0 * (1 - p1) + p1 * (1 - p0)
+  c(cases = ceiling(s^2 / (p1 - p0)^2), pbar = pb, disc = m, dprob = dp, pairs = ceiling(m / dp))
+}
+print(rbind(cc(2, .3, .9, 1, .05), cc(2, .3, .9, 2, .05), cc(3, .1, .8, 1, .01, TRUE), cc(.5, .4, .9, 4, .05)))
