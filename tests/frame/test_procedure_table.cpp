@@ -36,6 +36,7 @@ struct ExpectedRow {
   std::uint32_t kind;
   const char* caption;
   const char* description;
+  const char* reference;  // the default a row starts with
 };
 struct ExpectedOption {
   const char* caption;
@@ -60,13 +61,44 @@ const std::vector<ExpectedOption> kDescriptiveOptions = {{"Plot histogram", fals
                                                          {"Number of intervals", std::int32_t{10}}};
 const std::vector<ExpectedHandler> kHandlers = {
     {1001, "Descriptive Statistics", 1001, "Produces descriptive statistics for each variable (column).",
-     "Descriptive Statistics", {{0x17, "Variables", "Variable(s) for analysis."}}, kDescriptiveOptions, false, 80,
+     "Descriptive Statistics", {{0x17, "Variables", "Variable(s) for analysis.", ""}}, kDescriptiveOptions, false, 80,
      &TQNTMethods::DoDescriptiveStats_Pre1},
     {1013, "Descriptive Statistics", 1001, "Produces descriptive statistics for each variable (column).",
      "Descriptive Statistics",
-     {{0x13, "Variable", "Specify the series (variable) on which to run the analysis."},
-      {0x33, "Groups", "Groups Variable"}},
+     {{0x13, "Variable", "Specify the series (variable) on which to run the analysis.", ""},
+      {0x33, "Groups", "Groups Variable", ""}},
      kDescriptiveOptions, false, 80, &TQNTMethods::DoDescriptiveStats_Pre2},
+    // Sample sizes: typed numbers (0x100001 rows start with their default).
+    {7001, "Sample Size for a Prevalence Survey", 0,
+     "Computes the number of subjects a survey needs to estimate a prevalence with the given precision.",
+     "Sample Size for a Prevalence Survey",
+     {{0x1, "Precision (%)", "", ""},
+      {0x100001, "Prevalence (%)", "", "50"},
+      {0x100001, "Population", "", "0"},
+      {0x100001, "Alpha value (for confidence interval)", "", "0.95"}},
+     {}, false, 80, &TQNTMethods::DoPASS_PrevSurvey},
+    {7002, "Binomial Confidence Interval", 0,
+     "Computes the exact (Clopper-Pearson) confidence interval of a proportion.", "Binomial Confidence Interval",
+     {{0x1, "Number of Successful Cases", "", ""},
+      {0x100001, "Total Number Of Cases", "", ""},
+      {0x100001, "Alpha value (for confidence interval)", "", "0.95"}},
+     {}, false, 80, &TQNTMethods::DoPASS_BinomCI},
+    {7003, "Sample Size to Observe at Least N Successes", 0,
+     "Computes the number of trials needed to observe at least the given number of successes with the given "
+     "probability.",
+     "Observe N Successes",
+     {{0x100001, "Prevalence (%)", "", "50"},
+      {0x100001, "Minimum number of successes", "", ""},
+      {0x100001, "p-level", "", "0.95"}},
+     {}, false, 80, &TQNTMethods::DoPASS_ObserveN},
+    {7004, "Sample Size for a Case-Control Study", 0, "Sample Size for a Case-Control Study",
+     "Sample Size for a Case-Control Study",
+     {{0x100001, "Minimum odds ratio", "", ""},
+      {0x100001, "Exposed controls (%)", "", ""},
+      {0x100001, "Power (%)", "", "90"},
+      {0x100001, "Number of controls per case", "", "1"}},
+     {{"One-sided test", false}, {"1:1 matched study design", false}}, true, 80,
+     &TQNTMethods::DoPASS_SSControlStudy},
 };
 
 class ProcedureTableTest : public ::testing::Test {
@@ -180,7 +212,7 @@ TEST_F(ProcedureTableTest, HandlersStartFromFreshRowsAndDefaults) {
       EXPECT_EQ(row.Caption, h.rows[i].caption) << i;
       EXPECT_EQ(row.Description, h.rows[i].description) << i;
       // Nothing of the earlier run reaches a row.
-      EXPECT_EQ(row.Reference, "") << i;
+      EXPECT_EQ(row.Reference, h.rows[i].reference) << i;
       EXPECT_TRUE(row.Names.empty() && row.Numbers.empty() && row.Texts.empty() && row.TextColumns.empty()) << i;
       EXPECT_EQ(row.DefaultName, "") << i;
       EXPECT_FALSE(row.FixedFactor) << i;

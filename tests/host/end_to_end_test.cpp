@@ -98,7 +98,8 @@ TEST_F(NumbraProgram, ListShowsTheProcedures) {
   InstallSettings();
   Result r = Run({"list"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "1001\tDescriptive Statistics\n1013\tDescriptive Statistics\n");
+  EXPECT_TRUE(r.out.starts_with("1001\tDescriptive Statistics\n1013\tDescriptive Statistics\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "\n7004\tSample Size for a Case-Control Study\n")) << r.out;
   // A library that cannot start offers nothing.
   std::filesystem::remove(dir_ + "/machine.reg");
   std::filesystem::remove(dir_ + "/user.reg");
