@@ -11,9 +11,12 @@ function(numbra_embed_resources target)
     list(APPEND entries "${CMAKE_MATCH_1}=${CMAKE_MATCH_2}")
     list(APPEND deps ${CMAKE_MATCH_2})
   endforeach()
+  # The entries travel as one argument, joined by "|" (a ";" would split the command line).
+  string(REPLACE ";" "|" joined "${entries}")
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -DOUT=${out} "-DENTRIES=${entries}" -P ${PROJECT_SOURCE_DIR}/cmake/embed_run.cmake
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} "-DENTRIES=${joined}" -P ${PROJECT_SOURCE_DIR}/cmake/embed_run.cmake
     DEPENDS ${deps} ${PROJECT_SOURCE_DIR}/cmake/embed_run.cmake
-    COMMENT "Embedding resources into ${target}")
+    COMMENT "Embedding resources into ${target}"
+    VERBATIM)
   target_sources(${target} PRIVATE ${out})
 endfunction()

@@ -1,4 +1,5 @@
 # Script mode: writes OUT, a C++ file that registers each NAME=PATH of ENTRIES with the resource table.
+string(REPLACE "|" ";" ENTRIES "${ENTRIES}")
 set(code "// Generated at build time: embedded resources.\n#include \"platform/resources.h\"\n\nnamespace {\n")
 set(regs "")
 set(i 0)

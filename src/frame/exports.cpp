@@ -1,6 +1,7 @@
 // The C entry points of the library. No exception leaves any of them.
 #include "frame/exports.h"
 
+#include "frame/about_box.h"
 #include "frame/catalogue.h"
 #include "frame/lifetime.h"
 #include "frame/procedure_table.h"
@@ -36,7 +37,7 @@ __attribute__((visibility("default"))) void nb_showhelp() {
 __attribute__((visibility("default"))) void nb_showabout() {
   try {
     if (!LibraryReady()) return;
-    // The About box is not part of this library yet.
+    ShowAboutBox();
   } catch (...) {
   }
 }

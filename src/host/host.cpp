@@ -7,9 +7,12 @@
 #include <memory>
 
 #include "host/dialog_actions.h"
+#include "platform/forms.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/spreadsheet.h"
+#include "platform/text.h"
+#include "platform/user_script.h"
 
 namespace numbra::host {
 namespace {
@@ -98,13 +101,33 @@ int List(std::ostream& out, std::ostream& err) {
   return kExitInternal;
 }
 
-int About(std::ostream& err) {
+// Shows the About box as a user would see it: its caption, version line and citation go to standard output, then
+// the host presses its OK.
+int About(std::ostream& out, std::ostream& err) {
   auto lib = LoadLibrary(err);
   if (!lib) return kExitInternal;
+  AnsweringSink sink({}, err);
   lib->find<VoidFn>("nb_init")();
+  platform::UserScript& queue = platform::UserScript::Global();
+  queue.Clear();
+  bool shown = false;
+  queue.Call(
+      [&out, &shown] {
+        platform::Form* box = platform::FormsApplication::Current().ActiveForm();
+        if (box == nullptr || !platform::SameText(box->Name, "frmAbout")) return;
+        shown = true;
+        out << box->Caption() << "\n";
+        for (const char* name : {"lblVersion", "gbCitation", "lblCitate"})
+          if (auto* label = box->FindNamedAs<platform::Label>(name)) out << label->Caption() << "\n";
+      },
+      "show the About box");
+  queue.Click("btnOK");
   if (auto about = lib->find<VoidFn>("nb_showabout")) about();
+  queue.Clear();
   lib->find<VoidFn>("nb_free")();
-  return 0;
+  if (shown) return 0;
+  err << "numbra: the About box did not open (the library's start-up failed)\n";
+  return kExitInternal;
 }
 
 // The procedure numbers the library offers.
@@ -240,7 +263,7 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     switch (o.command) {
       case Command::Help: out << UsageText(); return 0;
       case Command::List: return List(out, err);
-      case Command::About: return About(err);
+      case Command::About: return About(out, err);
       case Command::Run: return Run(o, out, err);
     }
   } catch (const std::exception& e) {
