@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "dialogs/adv_options.h"
+#include "dialogs/how_it_works.h"
 #include "frame/catalogue.h"
 #include "frame/excel_app.h"
 #include "frame/globals.h"
@@ -351,7 +352,7 @@ TfrmSelectSource::TfrmSelectSource(Component* owner) : Form(owner, "TfrmSelectSo
   frameBottom->btnCancel->OnClick = Logged("TfrmSelectSource.doClose__", [this](Component* s) { doClose__(s); });
   frameBottom->lblAdvOptions->OnClick = [this](Component* s) { lblAdvOptionsClick(s); };
   frameBottom->btnHowItWorks->OnClick = [](Component*) {
-    if (!HowItWorksTopic.empty()) OpenDocument(TutorialsFolder + HowItWorksTopic + ".htm");
+    if (!HowItWorksTopic.empty()) ShowHowItWorks(HowItWorksTopic);
   };
   cbLabelsInFirstRow->OnClick = [this](Component* s) { cbLabelsInFirstRowClick(s); };
   tmrUpdateSelection->OnTimer = [this](Component* s) { tmrUpdateSelectionTimer(s); };
