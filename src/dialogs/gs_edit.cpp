@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "dialogs/gs_calendar.h"
 #include "frame/catalogue.h"
 #include "frame/nb_events.h"
 #include "platform/text.h"
@@ -569,6 +570,7 @@ bool TGSEditFramework::ButtonClick(TGSButtonType Button) {
 
 TGSCustomEdit::TGSCustomEdit(Component* owner, Control* parent) : TGSEditFramework(owner, parent) {
   SetClassName("TGSCustomEdit");
+  CalendarPopup = RunCalendarPopup;
 }
 
 void TGSCustomEdit::ApplyEditButton() {

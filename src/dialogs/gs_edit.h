@@ -140,8 +140,9 @@ class TGSCustomEdit : public TGSEditFramework {
   double NumMax() const { return num_max_; }
   void SetNumMax(double V);
 
-  // The date edit's drop-down calendar; without one DropDown does nothing. Receives the edit and the current
-  // date and answers the chosen date, or nothing when the user dismissed it.
+  // The date edit's drop-down calendar (RunCalendarPopup of gs_calendar.h unless replaced); without one DropDown
+  // does nothing. Receives the edit and the current date and answers the chosen date, or nothing when the user
+  // dismissed it.
   std::function<bool(TGSCustomEdit& Edit, double& Date)> CalendarPopup;
 
   void Clear();  // the text and every value
