@@ -14,6 +14,7 @@
 #include "platform/spreadsheet.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/qnt_methods.h"
+#include "procedures/rank_tests.h"
 
 namespace numbra {
 
@@ -43,6 +44,11 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   // Descriptive statistics: of one or more columns, and of one column split by group labels.
   table[1001] = CommonEntry(DescriptiveStatsSetup1001());
   table[1013] = CommonEntry(DescriptiveStatsSetup1013());
+  // Nonparametric tests: ranking and rank tests of one and two samples.
+  table[4005] = CommonEntry(RankCorrelationSetup4005());
+  table[4006] = CommonEntry(TwoIndependentSetup4006());
+  table[4008] = CommonEntry(TwoRelatedSetup4008());
+  table[4011] = CommonEntry(RankPercentileSetup4011());
   return table;
 }
 
@@ -73,8 +79,8 @@ void RunCommonHandler(const TProcedureSetup& Setup, bool OpenAdvOptionsAtStart, 
   numbra::OpenAdvOptionsAtStart = OpenAdvOptionsAtStart;
   HowItWorksTopic.clear();
   if (!ShowSelectSourceProc) return;
-  ShowSelectSourceProc(GetLangText(Setup.CaptionKey, true), Setup.HelpContext, QNTCallback(Setup.Procedure),
-                       false);
+  ShowSelectSourceProc(GetLangText(Setup.CaptionKey, true), Setup.HelpContext,
+                       Setup.Callback ? Setup.Callback : QNTCallback(Setup.Procedure), false);
 }
 
 void RunProcedure(std::int32_t Number) {

@@ -67,6 +67,24 @@ const std::vector<ExpectedHandler> kHandlers = {
      {{0x13, "Variable", "Specify the series (variable) on which to run the analysis."},
       {0x33, "Groups", "Groups Variable"}},
      kDescriptiveOptions, false, 80, &TQNTMethods::DoDescriptiveStats_Pre2},
+    // Nonparametric tests.
+    {4005, "Rank Correlations", 1202,
+     "Computes the Spearman rank correlation, Kendall's tau, the Goodman-Kruskal gamma and the Pearson correlation "
+     "of two variables.",
+     "Rank Correlations", {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {{"Scatter Diagram", false}},
+     false, 80, &TQNTMethods::DoNPSRankCorr},
+    {4006, "Comparing Two Independent Samples", 1203,
+     "Compares two independent samples with the Mann-Whitney U test, the Kolmogorov-Smirnov test, the "
+     "Wald-Wolfowitz runs test and Rosenbaum's criterion.",
+     "", {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {}, false, 80, &TQNTMethods::DoMannWhit},
+    {4008, "Comparing Two Related Samples", 1205,
+     "Compares two related samples (matched pairs) with the Wilcoxon signed-rank test and the sign test.", "",
+     {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {}, false, 80, &TQNTMethods::DoNPSWilc_Sign},
+    {4011, "Rank and Percentile", 0,
+     "Ranks the values of each variable (ties get their average rank) and gives each value its percentile and its "
+     "descending rank.",
+     "Rank and Percentile", {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80,
+     &TQNTMethods::DoNPSRankRerc},
 };
 
 class ProcedureTableTest : public ::testing::Test {

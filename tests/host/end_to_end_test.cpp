@@ -98,7 +98,11 @@ TEST_F(NumbraProgram, ListShowsTheProcedures) {
   InstallSettings();
   Result r = Run({"list"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "1001\tDescriptive Statistics\n1013\tDescriptive Statistics\n");
+  EXPECT_EQ(r.out,
+            "1001\tDescriptive Statistics\n1013\tDescriptive Statistics\n"
+            // Nonparametric tests.
+            "4005\tRank Correlations\n4006\tComparing Two Independent Samples\n"
+            "4008\tComparing Two Related Samples\n4011\tRank and Percentile\n");
   // A library that cannot start offers nothing.
   std::filesystem::remove(dir_ + "/machine.reg");
   std::filesystem::remove(dir_ + "/user.reg");

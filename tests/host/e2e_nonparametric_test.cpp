@@ -1,0 +1,57 @@
+// The nonparametric procedures run through the `numbra` program as a user would: one run per procedure number.
+// The figures are those of the procedure tests (tests/reference/rank_tests.R and two_by_two_several.R).
+#include "host/numbra_program.h"
+
+namespace {
+
+using namespace numbra::test;
+
+// Two columns of six pairs with a label row.
+const char* const kPairs = "x,y\n1,2\n2,1\n3,4\n4,3\n5,6\n6,8\n";
+
+TEST_F(NumbraProgram, RankAndPercentileRun4011) {
+  InstallSettings();
+  WriteFile("d.csv", kPairs);
+  Result r = Run({"run", "4011", "--workbook", "d.csv", "--select", "1=A1:B7", "--labels", "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "Value Index\tValue\tRank\tPercentile\tRank (descending)")) << r.out;
+  // y's smallest value is its second.
+  EXPECT_TRUE(Contains(r.out, "2\t1.0000\t1.0000\t0.0000\t6.0000")) << r.out;
+}
+
+TEST_F(NumbraProgram, RankCorrelationsRun4005) {
+  InstallSettings();
+  WriteFile("d.csv", kPairs);
+  Result r = Run({"run", "4005", "--workbook", "d.csv", "--select", "1=A1:A7", "--select", "2=B1:B7", "--labels",
+                  "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // cor.test(x, y, method = "spearman") gives 0.8857; Kendall's tau-b 0.7333.
+  EXPECT_TRUE(Contains(r.out, "Spearman R\t0.8857")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "Kendall Tau\t0.7333")) << r.out;
+  // Series of different lengths: a message and no report.
+  Result unequal = Run({"run", "4005", "--workbook", "d.csv", "--select", "1=A1:A7", "--select", "2=B1:B5",
+                        "--labels", "--out", "u.xlsx"});
+  EXPECT_EQ(unequal.status, 3) << unequal.err;
+  EXPECT_TRUE(Contains(unequal.err, "Variables must be the same size.")) << unequal.err;
+}
+
+TEST_F(NumbraProgram, TwoIndependentSamplesRun4006) {
+  InstallSettings();
+  WriteFile("d.csv", kPairs);
+  Result r = Run({"run", "4006", "--workbook", "d.csv", "--select", "1=A1:A7", "--select", "2=B1:B7", "--labels",
+                  "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "U (larger)\t19.5000")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "Runs count R\t10")) << r.out;
+}
+
+TEST_F(NumbraProgram, TwoRelatedSamplesRun4008) {
+  InstallSettings();
+  WriteFile("d.csv", kPairs);
+  Result r = Run({"run", "4008", "--workbook", "d.csv", "--select", "1=A1:A7", "--select", "2=B1:B7", "--labels",
+                  "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "N\t6\tT\t6.0000\tZ\t0.9435")) << r.out;
+}
+
+}  // namespace
