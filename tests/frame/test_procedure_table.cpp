@@ -68,6 +68,14 @@ const std::vector<ExpectedHandler> kHandlers = {
       {0x33, "Groups", "Groups Variable"}},
      kDescriptiveOptions, false, 80, &TQNTMethods::DoDescriptiveStats_Pre2},
     // Nonparametric tests.
+    {4001, "2x2 Tables Analysis", 0,
+     "Analyses a 2 x 2 table of counts: chi-square tests, Fisher's exact test and measures of association.",
+     "2x2 Tables Analysis",
+     {{0x1, "A [ Exposed x Disease ]", "Value for column #1, row #1."},
+      {0x1, "B [ Exposed x No disease ]", "Value for column #1, row #2."},
+      {0x1, "C [ Not exposed x Disease ]", "Value for column #2, row #1."},
+      {0x1, "D [ Not exposed x No disease ]", "Value for column #2, row #2."}},
+     {}, false, 80, nullptr},
     {4005, "Rank Correlations", 1202,
      "Computes the Spearman rank correlation, Kendall's tau, the Goodman-Kruskal gamma and the Pearson correlation "
      "of two variables.",

@@ -54,4 +54,20 @@ TEST_F(NumbraProgram, TwoRelatedSamplesRun4008) {
   EXPECT_TRUE(Contains(r.out, "N\t6\tT\t6.0000\tZ\t0.9435")) << r.out;
 }
 
+TEST_F(NumbraProgram, TwoByTwoTableRun4001WithTypedCounts) {
+  InstallSettings();
+  Result r = Run({"run", "4001", "--type", "1=3", "--type", "2=1", "--type", "3=1", "--type", "4=3", "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "Frequencies, row 1\t3\t1\t4")) << r.out;
+  // fisher.test(matrix(c(3, 1, 1, 3), 2), alternative = "greater"): 17/70.
+  EXPECT_TRUE(Contains(r.out, "Fisher exact p\t0.2429")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "Chi-square (df=1)\t2.0000\t0.1573")) << r.out;
+  // A negative count is no count: a message and no report.
+  Result negative = Run({"run", "4001", "--type", "1=3", "--type", "2=-1", "--type", "3=1", "--type", "4=3",
+                         "--out", "n.xlsx"});
+  EXPECT_EQ(negative.status, 3) << negative.err;
+  EXPECT_TRUE(Contains(negative.err, "Cannot do the analysis.")) << negative.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/n.xlsx"));
+}
+
 }  // namespace

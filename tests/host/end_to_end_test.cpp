@@ -101,7 +101,7 @@ TEST_F(NumbraProgram, ListShowsTheProcedures) {
   EXPECT_EQ(r.out,
             "1001\tDescriptive Statistics\n1013\tDescriptive Statistics\n"
             // Nonparametric tests.
-            "4005\tRank Correlations\n4006\tComparing Two Independent Samples\n"
+            "4001\t2x2 Tables Analysis\n4005\tRank Correlations\n4006\tComparing Two Independent Samples\n"
             "4008\tComparing Two Related Samples\n4011\tRank and Percentile\n");
   // A library that cannot start offers nothing.
   std::filesystem::remove(dir_ + "/machine.reg");

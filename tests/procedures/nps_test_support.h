@@ -17,6 +17,13 @@ inline void ExpectRel(double Actual, double Expected, double Rel, const char* Wh
 inline constexpr double kStatTol = 1e-10;  // statistics
 inline constexpr double kProbTol = 1e-8;   // p-values
 
+// A p-value: within 1e-8 of the expected one relatively, or within 1e-15 absolutely (a tail computed as 1 - CDF
+// keeps no relative digits once it is far below the precision of the distribution function).
+inline void ExpectProb(double Actual, double Expected, const char* What) {
+  EXPECT_LE(std::fabs(Actual - Expected), kProbTol * std::fabs(Expected) + 1e-15)
+      << What << ": " << Actual << " vs " << Expected;
+}
+
 inline bool IsNaNCell(const TReport& R, int Row, int Col) {
   return R.Has(Row, Col) && R.At(Row, Col).IsFloat() && std::isnan(R.At(Row, Col).AsFloat());
 }

@@ -89,11 +89,11 @@ TEST_F(ProcedureTest, RankCorrelationsEqualR) {
     ExpectRel(r.Number(1, 7), c.Rs, kStatTol, "Spearman R");
     ExpectRel(r.Number(2, 7), c.SumD2, kStatTol, "sum of squared rank differences");
     ExpectRel(r.Number(3, 7), c.T, kStatTol, "t");
-    ExpectRel(r.Number(4, 7), c.PT, kProbTol, "p of t");
+    ExpectProb(r.Number(4, 7), c.PT, "p of t");
     ExpectRel(r.Number(5, 7), c.Tau, kStatTol, "Kendall tau-b");
     EXPECT_EQ(r.Number(6, 7), c.Discordant);
     ExpectRel(r.Number(7, 7), c.Z, kStatTol, "z");
-    ExpectRel(r.Number(8, 7), c.PZ, kProbTol, "p of z");
+    ExpectProb(r.Number(8, 7), c.PZ, "p of z");
     ExpectRel(r.Number(9, 7), c.Gamma, kStatTol, "gamma");
     ExpectRel(r.Number(10, 7), c.Pearson, kStatTol, "Pearson r");
     EXPECT_EQ(r.Number(2, 0), 1);
@@ -188,12 +188,12 @@ TEST_F(ProcedureTest, TwoIndependentSamplesEqualR) {
     ExpectRel(r.Number(6, 1), c.SdW, kStatTol, "tie-corrected sd");
     ExpectRel(r.Number(6, 3), c.T, kStatTol, "tie term");
     ExpectRel(r.Number(7, 1), c.Z, kStatTol, "z");
-    ExpectRel(r.Number(7, 3), c.P, kProbTol, "p");
+    ExpectProb(r.Number(7, 3), c.P, "p");
     ExpectRel(r.Number(10, 1), c.D, kStatTol, "D");
-    ExpectRel(r.Number(10, 3), c.PD, kProbTol, "p of D");
+    ExpectProb(r.Number(10, 3), c.PD, "p of D");
     EXPECT_EQ(r.Number(13, 1), c.Runs);
     ExpectRel(r.Number(13, 3), c.RunsZ, kStatTol, "runs z");
-    ExpectRel(r.Number(14, 1), c.RunsP, kProbTol, "runs p");
+    ExpectProb(r.Number(14, 1), c.RunsP, "runs p");
     EXPECT_EQ(r.Text(17, 2), "Critical value (5%)");
   }
 }
@@ -261,10 +261,10 @@ TEST_F(ProcedureTest, TwoRelatedSamplesEqualR) {
     EXPECT_EQ(r.Number(1, 1), c.N);
     ExpectRel(r.Number(1, 3), c.T, kStatTol, "T");
     ExpectRel(r.Number(1, 5), c.Z, kStatTol, "z");
-    ExpectRel(r.Number(2, 1), c.P, kProbTol, "p");
+    ExpectProb(r.Number(2, 1), c.P, "p");
     EXPECT_EQ(r.Number(5, 1), c.NSign);
     ExpectRel(r.Number(5, 3), c.SignZ, kStatTol, "sign z");
-    ExpectRel(r.Number(5, 5), c.SignP, kProbTol, "sign p");
+    ExpectProb(r.Number(5, 5), c.SignP, "sign p");
   }
 }
 
