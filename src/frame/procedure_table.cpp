@@ -15,6 +15,7 @@
 #include "procedures/descriptive_stats.h"
 #include "procedures/qnt_methods.h"
 #include "procedures/rank_tests.h"
+#include "procedures/several_samples.h"
 #include "procedures/two_by_two.h"
 
 namespace numbra {
@@ -45,11 +46,15 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   // Descriptive statistics: of one or more columns, and of one column split by group labels.
   table[1001] = CommonEntry(DescriptiveStatsSetup1001());
   table[1013] = CommonEntry(DescriptiveStatsSetup1013());
-  // Nonparametric tests: ranking and rank tests of one and two samples, two-by-two tables.
+  // Nonparametric tests: ranking and rank tests of one and two samples, two-by-two tables,
+  // tests of several samples.
   table[4001] = CommonEntry(TwoByTwoSetup4001());
   table[4005] = CommonEntry(RankCorrelationSetup4005());
   table[4006] = CommonEntry(TwoIndependentSetup4006());
   table[4008] = CommonEntry(TwoRelatedSetup4008());
+  table[4007] = CommonEntry(SeveralIndependentSetup4007());
+  table[4009] = CommonEntry(SeveralRelatedSetup4009());
+  table[4010] = CommonEntry(CochranSetup4010());
   table[4011] = CommonEntry(RankPercentileSetup4011());
   return table;
 }

@@ -85,9 +85,18 @@ const std::vector<ExpectedHandler> kHandlers = {
      "Compares two independent samples with the Mann-Whitney U test, the Kolmogorov-Smirnov test, the "
      "Wald-Wolfowitz runs test and Rosenbaum's criterion.",
      "", {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {}, false, 80, &TQNTMethods::DoMannWhit},
+    {4007, "Comparing Multiple Independent Samples", 1204,
+     "Compares several independent samples with the Kruskal-Wallis test and the median test.", "",
+     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoNPSKWANOVA},
     {4008, "Comparing Two Related Samples", 1205,
      "Compares two related samples (matched pairs) with the Wilcoxon signed-rank test and the sign test.", "",
      {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {}, false, 80, &TQNTMethods::DoNPSWilc_Sign},
+    {4009, "Comparing Multiple Related Samples", 1206,
+     "Compares several related samples with Kendall's coefficient of concordance and the Friedman test.", "",
+     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoNPSKendallConcord},
+    {4010, "Cochran's Q Test", 1207,
+     "Tests whether several related dichotomous variables (values 0 and 1) have the same proportion of 1s.", "",
+     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoNPSCochranQ},
     {4011, "Rank and Percentile", 0,
      "Ranks the values of each variable (ties get their average rank) and gives each value its percentile and its "
      "descending rank.",

@@ -1,5 +1,6 @@
 // The nonparametric procedures run through the `numbra` program as a user would: one run per procedure number.
-// The figures are those of the procedure tests (tests/reference/rank_tests.R and two_by_two_several.R).
+// The figures are those of the procedure tests (tests/reference/rank_tests.R, two_by_two.R, several_samples.R)
+// or the R call named beside them.
 #include "host/numbra_program.h"
 
 namespace {
@@ -68,6 +69,42 @@ TEST_F(NumbraProgram, TwoByTwoTableRun4001WithTypedCounts) {
   EXPECT_EQ(negative.status, 3) << negative.err;
   EXPECT_TRUE(Contains(negative.err, "Cannot do the analysis.")) << negative.err;
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/n.xlsx"));
+}
+
+// Three 0/1 series of six cases.
+const char* const kBinary = "a,b,c\n1,0,1\n0,0,1\n1,1,1\n0,0,0\n1,0,1\n1,0,0\n";
+
+TEST_F(NumbraProgram, SeveralIndependentSamplesRun4007) {
+  InstallSettings();
+  WriteFile("q.csv", kBinary);
+  Result r = Run({"run", "4007", "--workbook", "q.csv", "--select", "1=A1:C7", "--labels", "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // kruskal.test(list(a, b, c))$statistic: 3.777778.
+  EXPECT_TRUE(Contains(r.out, "H (corrected)\t3.7778")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "Total: observed\t6\t6\t6\t18")) << r.out;
+}
+
+TEST_F(NumbraProgram, SeveralRelatedSamplesRun4009) {
+  InstallSettings();
+  WriteFile("q.csv", kBinary);
+  Result r = Run({"run", "4009", "--workbook", "q.csv", "--select", "1=A1:C7", "--labels", "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // friedman.test(cbind(a, b, c))$statistic: 4.5.
+  EXPECT_TRUE(Contains(r.out, "Chi-square\t4.5000")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "b\t1.5000\t9.0000\t0.1667")) << r.out;
+}
+
+TEST_F(NumbraProgram, CochranQRun4010) {
+  InstallSettings();
+  WriteFile("q.csv", kBinary);
+  Result r = Run({"run", "4010", "--workbook", "q.csv", "--select", "1=A1:C7", "--labels", "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // (k - 1)(k sum G^2 - (sum G)^2) / (k sum L - sum L^2) = 2 (99 - 81) / (27 - 19).
+  EXPECT_TRUE(Contains(r.out, "Test Statistics Q\t4.5000\tSample size\t6")) << r.out;
+  WriteFile("bad.csv", "a,b\n1,0\n2,1\n0,1\n");
+  Result bad = Run({"run", "4010", "--workbook", "bad.csv", "--select", "1=A1:B4", "--labels", "--out", "b.xlsx"});
+  EXPECT_EQ(bad.status, 3) << bad.err;
+  EXPECT_TRUE(Contains(bad.err, "Cannot do the analysis. Check the data.")) << bad.err;
 }
 
 }  // namespace

@@ -102,7 +102,8 @@ TEST_F(NumbraProgram, ListShowsTheProcedures) {
             "1001\tDescriptive Statistics\n1013\tDescriptive Statistics\n"
             // Nonparametric tests.
             "4001\t2x2 Tables Analysis\n4005\tRank Correlations\n4006\tComparing Two Independent Samples\n"
-            "4008\tComparing Two Related Samples\n4011\tRank and Percentile\n");
+            "4007\tComparing Multiple Independent Samples\n4008\tComparing Two Related Samples\n"
+            "4009\tComparing Multiple Related Samples\n4010\tCochran's Q Test\n4011\tRank and Percentile\n");
   // A library that cannot start offers nothing.
   std::filesystem::remove(dir_ + "/machine.reg");
   std::filesystem::remove(dir_ + "/user.reg");
