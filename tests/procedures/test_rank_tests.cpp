@@ -121,6 +121,13 @@ TEST_F(ProcedureTest, RankCorrelationsRefuseSeriesOfDifferentLengthAndDropIncomp
   EXPECT_FALSE(Reports[0].Has(6, 0));
 }
 
+TEST_F(ProcedureTest, RankCorrelationsKendallTauB) {
+  // A pair tied in both series counts in neither tie term: cor(x, x, method = "kendall") is 1 with ties in x.
+  EXPECT_DOUBLE_EQ(static_cast<double>(RankCorrelations({1, 1, 2, 3}, {1, 1, 2, 3}).Tau), 1);
+  // cor(c(1, 1, 2, 3), c(1, 2, 2, 3), method = "kendall") = 0.8.
+  EXPECT_NEAR(static_cast<double>(RankCorrelations({1, 1, 2, 3}, {1, 2, 2, 3}).Tau), 0.8, 1e-15);
+}
+
 TEST_F(ProcedureTest, RankCorrelationsScatterChartOnRequest) {
   AdvOptValues.assign(1, TAdvOptValue{});
   AdvOptValues[0].Value = true;
@@ -220,6 +227,10 @@ TEST_F(ProcedureTest, TwoIndependentSamplesMendedFaults) {
     EXPECT_DOUBLE_EQ(static_cast<double>(r.ULarger), c.ULarger);
     EXPECT_DOUBLE_EQ(static_cast<double>(r.U), c.U);
   }
+  // The runs z is the Wald-Wolfowitz one, not halved: R = 2, E = 4, variance 1.2 for 1, 2, 3 against 4, 5, 6.
+  EXPECT_DOUBLE_EQ(static_cast<double>(TwoIndependentTests({1, 2, 3}, {4, 5, 6}).RunsZ), 1.5 / std::sqrt(1.2));
+  // The tie correction divides by N (N - 1): sqrt(3 - 6 * 24 / (12 * 20)), not sqrt(3 - 6 * 24 / (12 * 30)).
+  EXPECT_DOUBLE_EQ(static_cast<double>(TwoIndependentTests({1, 2, 2}, {2, 3}).SdW), std::sqrt(2.4));
   // A tie run at the very end of the pooled sample is averaged and counted.
   const TTwoIndependent tail = TwoIndependentTests({1, 5, 5}, {2, 5});
   EXPECT_DOUBLE_EQ(static_cast<double>(tail.W1), 1 + 4 + 4);

@@ -69,3 +69,6 @@ paired(anscombe$y1, anscombe$y2)
 # The mended Kolmogorov-Smirnov distance on small cases: 1, 0.5, 0.5.
 for (p in list(list(c(1, 2, 3), c(4, 5, 6)), list(c(1, 2, 2), c(2, 3)), list(c(1, 4, 2, 5), c(3, 6))))
   p17("D", suppressWarnings(ks.test(p[[1]], p[[2]]))$statistic)
+
+# Kendall's tau-b with ties: 1 and 0.8.
+p17("tau-b", c(cor(c(1, 1, 2, 3), c(1, 1, 2, 3), method = "kendall"), cor(c(1, 1, 2, 3), c(1, 2, 2, 3), method = "kendall")))
