@@ -326,10 +326,16 @@ void TQNTMethods::DoNPSRankCorr(platform::Component*) {
                         {"SPEARMAN_R", "RANK_DIFF_SQR_SUM", "TTEST_VALUE_R", "PROB", "KENDALL_TAU", "INV_COUNT", "Z",
                          "PROB", "GAMMA", "PEARSON_COR"},
                         0, 0, true);
-    WriteNumberColumn(7, 1, {r.Spearman, r.SumD2, r.T, r.PT, r.Tau});
-    out.WriteInteger(7, 6, r.Discordant, false);
-    WriteNumberColumn(7, 7, {r.Z, r.PZ, r.Gamma, r.Pearson});
-    for (std::int32_t row : {4, 8, 9}) out.WriteNumber(7, row, row == 4 ? r.PT : row == 8 ? r.PZ : r.Gamma, true);
+    // Rows 1..10 of the value column; the two p-levels and gamma are shown as percentages.
+    const std::pair<Extended, bool> values[] = {{r.Spearman, false}, {r.SumD2, false}, {r.T, false},
+                                                {r.PT, true},        {r.Tau, false},   {0, false},
+                                                {r.Z, false},        {r.PZ, true},     {r.Gamma, true},
+                                                {r.Pearson, false}};
+    for (std::int32_t row = 1; row <= 10; ++row) {
+      const auto& [value, percent] = values[row - 1];
+      if (row == 6) out.WriteInteger(7, row, r.Discordant, false);
+      else out.WriteNumber(7, row, value, percent);
+    }
     for (std::int32_t row : {1, 5, 9}) {
       out.SetCellColors(7, row, clAutomatic, 255);
       out.SetCellColors(6, row, clAutomatic, clDefault);
