@@ -39,6 +39,12 @@ class TNBEvents {
   void ReadRangeToSource(platform::Component* Sender, platform::Worksheet* Sh, const platform::Range& Target);
   // ReadRangeToSource(null, ...) of the spreadsheet's current selection; every error is ignored.
   void ReadActiveSelection(platform::Component* Sender);
+
+  // Nonparametric tests: the reader of procedure 4001. Takes the four counts A to D from input rows 0 to 3 (a
+  // typed number, or the first value of the picked cells), truncated to integers, and runs DoNPSTables2x2. A row
+  // without a value, or a count that is not a whole number from 0 to 2147483647 once truncated, shows
+  // "qnt.data.read_err" and nothing runs.
+  void Read2x2Table(platform::Component* Sender);
 };
 
 using TSelectionNotifyHook = std::function<void(platform::Component* Sender, const std::string& Code)>;

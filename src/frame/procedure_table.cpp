@@ -15,6 +15,9 @@
 #include "procedures/descriptive_stats.h"
 #include "procedures/qnt_methods.h"
 #include "procedures/sample_sizes.h"
+#include "procedures/rank_tests.h"
+#include "procedures/several_samples.h"
+#include "procedures/two_by_two.h"
 
 namespace numbra {
 
@@ -49,6 +52,16 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   table[7002] = CommonEntry(SampleSizeSetup7002());
   table[7003] = CommonEntry(SampleSizeSetup7003());
   table[7004] = CommonEntry(SampleSizeSetup7004(), true);
+  // Nonparametric tests: ranking and rank tests of one and two samples, two-by-two tables,
+  // tests of several samples.
+  table[4001] = CommonEntry(TwoByTwoSetup4001());
+  table[4005] = CommonEntry(RankCorrelationSetup4005());
+  table[4006] = CommonEntry(TwoIndependentSetup4006());
+  table[4008] = CommonEntry(TwoRelatedSetup4008());
+  table[4007] = CommonEntry(SeveralIndependentSetup4007());
+  table[4009] = CommonEntry(SeveralRelatedSetup4009());
+  table[4010] = CommonEntry(CochranSetup4010());
+  table[4011] = CommonEntry(RankPercentileSetup4011());
   return table;
 }
 
@@ -79,8 +92,8 @@ void RunCommonHandler(const TProcedureSetup& Setup, bool OpenAdvOptionsAtStart, 
   numbra::OpenAdvOptionsAtStart = OpenAdvOptionsAtStart;
   HowItWorksTopic.clear();
   if (!ShowSelectSourceProc) return;
-  ShowSelectSourceProc(GetLangText(Setup.CaptionKey, true), Setup.HelpContext, QNTCallback(Setup.Procedure),
-                       false);
+  ShowSelectSourceProc(GetLangText(Setup.CaptionKey, true), Setup.HelpContext,
+                       Setup.Callback ? Setup.Callback : QNTCallback(Setup.Procedure), false);
 }
 
 void RunProcedure(std::int32_t Number) {

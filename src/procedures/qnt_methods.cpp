@@ -40,8 +40,14 @@ bool ApplyProcedureSetup(const TProcedureSetup& Setup) {
   for (std::size_t i = 0; i < Setup.Rows.size(); ++i) {
     const TInputRowSetup& row = Setup.Rows[i];
     SelSources[i].Kind = row.Kind;
-    SelSources[i].Caption = GetLangText(row.CaptionKey, true);
-    if (!row.DescriptionKey.empty()) SelSources[i].Description = GetLangText(row.DescriptionKey, true);
+    const platform::FormatArgs captionArgs(row.CaptionArgs.begin(), row.CaptionArgs.end());
+    SelSources[i].Caption = row.CaptionPrefix + (captionArgs.empty() ? GetLangText(row.CaptionKey, true)
+                                                                     : FormatLangText(row.CaptionKey, captionArgs, true));
+    if (!row.DescriptionKey.empty()) {
+      platform::FormatArgs args(row.DescriptionArgs.begin(), row.DescriptionArgs.end());
+      SelSources[i].Description =
+          args.empty() ? GetLangText(row.DescriptionKey, true) : FormatLangText(row.DescriptionKey, args, true);
+    }
     SelSources[i].Reference = InitialReferenceText(row.InitialReference);
   }
   if (Setup.Options.empty()) return false;

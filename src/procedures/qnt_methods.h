@@ -48,6 +48,17 @@ class TQNTMethods {
   void DoPASS_BinomCI(platform::Component* Sender = nullptr);         // 7002
   void DoPASS_ObserveN(platform::Component* Sender = nullptr);        // 7003
   void DoPASS_SSControlStudy(platform::Component* Sender = nullptr);  // 7004
+  // Nonparametric tests. Ranking and rank tests of one and two samples (rank_tests.cpp).
+  void DoNPSRankRerc(platform::Component* Sender = nullptr);   // 4011: rank and percentile
+  void DoNPSRankCorr(platform::Component* Sender = nullptr);   // 4005: rank correlations
+  void DoMannWhit(platform::Component* Sender = nullptr);      // 4006: two independent samples
+  void DoNPSWilc_Sign(platform::Component* Sender = nullptr);  // 4008: two related samples
+  // Two-by-two tables (two_by_two.cpp): 4001, called by the reader Read2x2Table with the four counts.
+  void DoNPSTables2x2(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t D);
+  // Tests of several samples (several_samples.cpp).
+  void DoNPSKWANOVA(platform::Component* Sender = nullptr);         // 4007: Kruskal-Wallis and median test
+  void DoNPSKendallConcord(platform::Component* Sender = nullptr);  // 4009: Kendall's W and Friedman
+  void DoNPSCochranQ(platform::Component* Sender = nullptr);        // 4010: Cochran's Q
 };
 
 // The single holder instance, the object half of every procedure callback.
@@ -64,20 +75,17 @@ std::function<void()> QNTCallback(TQNTProcedure Procedure, std::string Where = "
 
 // One input row of a procedure's data-source dialog: its kind flags (sk* of frame/globals.h) and catalogue keys.
 struct TInputRowSetup {
-  TInputRowSetup() = default;
-  TInputRowSetup(std::uint32_t Kind, std::string CaptionKey, std::string DescriptionKey = {},
-                 std::string InitialReference = {})
-      : Kind(Kind),
-        CaptionKey(std::move(CaptionKey)),
-        DescriptionKey(std::move(DescriptionKey)),
-        InitialReference(std::move(InitialReference)) {}
-
   std::uint32_t Kind = 0;
   std::string CaptionKey;
   std::string DescriptionKey;  // empty: no description
+  // Nonparametric tests: a fixed text before the caption ("A "), and the numbers the caption and description
+  // patterns are formatted with (none: the catalogue text as it stands).
+  std::string CaptionPrefix = {};
+  std::vector<std::int32_t> CaptionArgs = {};
+  std::vector<std::int32_t> DescriptionArgs = {};
   // The row's Reference before the dialog shows: the text a row with skInitReference or skKeepChoices starts
   // with, a default number such as "50" or "0.95" (its "." shown as the locale's decimal separator).
-  std::string InitialReference;
+  std::string InitialReference = {};
 };
 
 // One advanced option: caption key and default value; a pick list has Kind 1, Value the catalogue key of its
@@ -99,6 +107,9 @@ struct TProcedureSetup {
   std::vector<TInputRowSetup> Rows;
   std::vector<TOptionSetup> Options;
   TQNTProcedure Procedure = nullptr;
+  // Nonparametric tests: a dialog callback of its own (a reader that collects the rows itself) in place of
+  // Procedure bound to QNTMethods.
+  std::function<void()> Callback = {};
 };
 
 // Fills SelSources with fresh rows (Kind, Caption and Description from the catalogue, escapes applied; nothing of

@@ -337,8 +337,16 @@ void TQNTMethods::DoPASS_SSControlStudy(platform::Component*) {
 
 namespace {
 
-constexpr std::uint32_t kTyped = skRequired;                   // R: a number to type (or a cell to pick)
+constexpr std::uint32_t kTyped = skRequired;                        // R: a number to type (or a cell to pick)
 constexpr std::uint32_t kTypedDefault = skRequired | skKeepChoices;  // K: the same, starting with a default
+
+TInputRowSetup Row(std::uint32_t Kind, const char* CaptionKey, const char* Initial = "") {
+  TInputRowSetup row;
+  row.Kind = Kind;
+  row.CaptionKey = CaptionKey;
+  row.InitialReference = Initial;
+  return row;
+}
 
 }  // namespace
 
@@ -348,10 +356,10 @@ const TProcedureSetup& SampleSizeSetup7001() {
                                      "qnt.pass.prevsurvey",
                                      "qnt.pass.prevsurvey.descr",
                                      0,
-                                     {{kTyped, "qnt.pass.precision"},
-                                      {kTypedDefault, "qnt.pass.prev", "", "50"},
-                                      {kTypedDefault, "qnt.pass.population", "", "0"},
-                                      {kTypedDefault, "qnt.ci_level", "", "0.95"}},
+                                     {Row(kTyped, "qnt.pass.precision"),
+                                      Row(kTypedDefault, "qnt.pass.prev", "50"),
+                                      Row(kTypedDefault, "qnt.pass.population", "0"),
+                                      Row(kTypedDefault, "qnt.ci_level", "0.95")},
                                      {},
                                      &TQNTMethods::DoPASS_PrevSurvey};
   return setup;
@@ -363,9 +371,9 @@ const TProcedureSetup& SampleSizeSetup7002() {
                                      "qnt.pass.binomci",
                                      "qnt.pass.binomci.descr",
                                      0,
-                                     {{kTyped, "qnt.pass.N_succ"},
-                                      {kTypedDefault, "qnt.nps.chi.total"},
-                                      {kTypedDefault, "qnt.ci_level", "", "0.95"}},
+                                     {Row(kTyped, "qnt.pass.N_succ"),
+                                      Row(kTypedDefault, "qnt.nps.chi.total"),
+                                      Row(kTypedDefault, "qnt.ci_level", "0.95")},
                                      {},
                                      &TQNTMethods::DoPASS_BinomCI};
   return setup;
@@ -377,9 +385,9 @@ const TProcedureSetup& SampleSizeSetup7003() {
                                      "qnt.pass.observeN.short",
                                      "qnt.pass.observeN.descr",
                                      0,
-                                     {{kTypedDefault, "qnt.pass.prev", "", "50"},
-                                      {kTypedDefault, "qnt.pass.mincases"},
-                                      {kTypedDefault, "PROB", "", "0.95"}},
+                                     {Row(kTypedDefault, "qnt.pass.prev", "50"),
+                                      Row(kTypedDefault, "qnt.pass.mincases"),
+                                      Row(kTypedDefault, "PROB", "0.95")},
                                      {},
                                      &TQNTMethods::DoPASS_ObserveN};
   return setup;
@@ -391,10 +399,10 @@ const TProcedureSetup& SampleSizeSetup7004() {
                                      "qnt.pass.ss_casecontrol",
                                      "qnt.pass.ss_casecontrol",
                                      0,
-                                     {{kTypedDefault, "qnt.pass.minoddsratio"},
-                                      {kTypedDefault, "qnt.pass.percent_exposed"},
-                                      {kTypedDefault, "qnt.testpower", "", "90"},
-                                      {kTypedDefault, "qnt.pass.num_controls", "", "1"}},
+                                     {Row(kTypedDefault, "qnt.pass.minoddsratio"),
+                                      Row(kTypedDefault, "qnt.pass.percent_exposed"),
+                                      Row(kTypedDefault, "qnt.testpower", "90"),
+                                      Row(kTypedDefault, "qnt.pass.num_controls", "1")},
                                      {{"qnt.onesided", TVariant(false), 0, {}},
                                       {"qnt.pass.matched_design", TVariant(false), 0, {}}},
                                      &TQNTMethods::DoPASS_SSControlStudy};

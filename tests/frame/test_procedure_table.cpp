@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -36,7 +38,7 @@ struct ExpectedRow {
   std::uint32_t kind;
   const char* caption;
   const char* description;
-  const char* reference;  // the default a row starts with
+  const char* reference = "";  // the default a row starts with
 };
 struct ExpectedOption {
   const char* caption;
@@ -99,6 +101,41 @@ const std::vector<ExpectedHandler> kHandlers = {
       {0x100001, "Number of controls per case", "", "1"}},
      {{"One-sided test", false}, {"1:1 matched study design", false}}, true, 80,
      &TQNTMethods::DoPASS_SSControlStudy},
+    // Nonparametric tests.
+    {4001, "2x2 Tables Analysis", 0,
+     "Analyses a 2 x 2 table of counts: chi-square tests, Fisher's exact test and measures of association.",
+     "2x2 Tables Analysis",
+     {{0x1, "A [ Exposed x Disease ]", "Value for column #1, row #1."},
+      {0x1, "B [ Exposed x No disease ]", "Value for column #1, row #2."},
+      {0x1, "C [ Not exposed x Disease ]", "Value for column #2, row #1."},
+      {0x1, "D [ Not exposed x No disease ]", "Value for column #2, row #2."}},
+     {}, false, 80, nullptr},
+    {4005, "Rank Correlations", 1202,
+     "Computes the Spearman rank correlation, Kendall's tau, the Goodman-Kruskal gamma and the Pearson correlation "
+     "of two variables.",
+     "Rank Correlations", {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {{"Scatter Diagram", false}},
+     false, 80, &TQNTMethods::DoNPSRankCorr},
+    {4006, "Comparing Two Independent Samples", 1203,
+     "Compares two independent samples with the Mann-Whitney U test, the Kolmogorov-Smirnov test, the "
+     "Wald-Wolfowitz runs test and Rosenbaum's criterion.",
+     "", {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {}, false, 80, &TQNTMethods::DoMannWhit},
+    {4007, "Comparing Multiple Independent Samples", 1204,
+     "Compares several independent samples with the Kruskal-Wallis test and the median test.", "",
+     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoNPSKWANOVA},
+    {4008, "Comparing Two Related Samples", 1205,
+     "Compares two related samples (matched pairs) with the Wilcoxon signed-rank test and the sign test.", "",
+     {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {}, false, 80, &TQNTMethods::DoNPSWilc_Sign},
+    {4009, "Comparing Multiple Related Samples", 1206,
+     "Compares several related samples with Kendall's coefficient of concordance and the Friedman test.", "",
+     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoNPSKendallConcord},
+    {4010, "Cochran's Q Test", 1207,
+     "Tests whether several related dichotomous variables (values 0 and 1) have the same proportion of 1s.", "",
+     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoNPSCochranQ},
+    {4011, "Rank and Percentile", 0,
+     "Ranks the values of each variable (ties get their average rank) and gives each value its percentile and its "
+     "descending rank.",
+     "Rank and Percentile", {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80,
+     &TQNTMethods::DoNPSRankRerc},
 };
 
 class ProcedureTableTest : public ::testing::Test {
@@ -168,6 +205,7 @@ TEST_F(ProcedureTableTest, EveryBuiltProcedureHasAHandlerAndATitle) {
   }
   std::vector<std::int32_t> expected;
   for (const auto& h : kHandlers) expected.push_back(h.number);
+  std::sort(expected.begin(), expected.end());  // the table lists the numbers in order
   EXPECT_EQ(numbers, expected);
 
   for (const auto& h : kHandlers) {

@@ -1,0 +1,449 @@
+#include "procedures/rank_tests.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "frame/catalogue.h"
+#include "frame/messages.h"
+#include "numeric/criteria_tables.h"
+#include "numeric/distributions.h"
+#include "numeric/float_faults.h"
+#include "numeric/rank_correlation.h"
+#include "numeric/ranking.h"
+#include "numeric/reliability.h"
+#include "platform/format.h"
+#include "platform/message_box.h"
+#include "procedures/nonparametric_common.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
+constexpr std::uint32_t kOneColumn = skRequired | skRange | skDataRange;                   // 0x13
+constexpr std::uint32_t kColumns = skRequired | skRange | skMultiColumn | skDataRange;     // 0x17
+constexpr std::int32_t kGrey = 0x808080;
+
+std::vector<TInputRowSetup> TwoVariableRows() {
+  return {{kOneColumn, "SERIES_N", "", "", {1}, {}}, {kOneColumn, "SERIES_N", "", "", {2}, {}}};
+}
+
+// sqrt of a radicand that rounding may carry just below zero: NaN for a negative one, never a fault.
+Extended SafeSqrt(Extended x) { return std::isless(x, 0) || std::isnan(x) ? kNaN : std::sqrt(x); }
+
+// Two series read for matching: missing cells kept, so that the pairs stay aligned.
+struct TPairRead {
+  a1d X, Y;
+  std::string NameX, NameY;
+};
+
+TPairRead ReadPairRows() {
+  TPairRead r;
+  OutBufIntf->ReadSeries(InputReference(0), r.X, r.NameX, LabelsInFirstRow, true);
+  OutBufIntf->ReadSeries(InputReference(1), r.Y, r.NameY, LabelsInFirstRow, true);
+  r.NameX = NPSSeriesName(r.NameX, 0, InputReference(0));
+  r.NameY = NPSSeriesName(r.NameY, 1, InputReference(1));
+  return r;
+}
+
+// The complete pairs of a pair read (cut to the shorter series, a pair missing on either side dropped whole).
+void KeepCompletePairs(TPairRead& r) {
+  a2d columns{std::move(r.X), std::move(r.Y)};
+  KeepCompleteCases(columns);
+  r.X = std::move(columns[0]);
+  r.Y = std::move(columns[1]);
+}
+
+}  // namespace
+
+// --- run handler content ----------------------------------------------------------------------------------
+
+const TProcedureSetup& RankPercentileSetup4011() {
+  static const TProcedureSetup setup{4011, "qnt.rankperc", "qnt.rankperc", "qnt.rankperc.descr", 0,
+                                     {{kColumns, "qnt.in.ranges", "qnt.in.ranges_descr"}}, {},
+                                     &TQNTMethods::DoNPSRankRerc};
+  return setup;
+}
+
+const TProcedureSetup& RankCorrelationSetup4005() {
+  static const TProcedureSetup setup{4005, "RANKCOR", "RANKCOR", "RANKCOR_COMMENT", 1202, TwoVariableRows(),
+                                     {{"qnt.scatterplot", TVariant(false), 0, {}}}, &TQNTMethods::DoNPSRankCorr};
+  return setup;
+}
+
+const TProcedureSetup& TwoIndependentSetup4006() {
+  static const TProcedureSetup setup{4006, "qnt.nps.comp2ind", "", "NPS2INDGR_COMMENT", 1203, TwoVariableRows(),
+                                     {}, &TQNTMethods::DoMannWhit};
+  return setup;
+}
+
+const TProcedureSetup& TwoRelatedSetup4008() {
+  static const TProcedureSetup setup{4008, "qnt.nps.comp2dep", "", "NPS2DEPGR_COMMENT", 1205, TwoVariableRows(),
+                                     {}, &TQNTMethods::DoNPSWilc_Sign};
+  return setup;
+}
+
+// --- computations -----------------------------------------------------------------------------------------
+
+TRankPercentile RankAndPercentile(a1d Values) {
+  const std::size_t n = Values.size();
+  if (n < 2) throw std::invalid_argument("RankAndPercentile: fewer than two values");
+  TRankPercentile r;
+  a1i index;
+  RankValues(Values, r.Rank, index);
+  r.Value = std::move(Values);
+  r.Position.resize(n);
+  r.Percentile.resize(n);
+  r.Descending.resize(n);
+  const double last = static_cast<double>(n - 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    r.Position[i] = index[i] + 1;
+    r.Percentile[i] = (r.Rank[i] - 1) / last;
+    r.Descending[i] = static_cast<double>(n) + 1 - r.Rank[i];
+  }
+  return r;
+}
+
+TRankCorrelations RankCorrelations(const a1d& X, const a1d& Y) {
+  TRankCorrelations r;
+  SData sx, sy;
+  sx.Values = X;
+  sy.Values = Y;
+  Extended t = 0;
+  RankCorrelation(sx, sy, r.Spearman, t, r.Pearson, r.SumD2, r.Ranks, r.D);
+  r.T = t;
+  const Extended n = static_cast<Extended>(X.size());
+  r.PT = (X.size() < 3 || std::isnan(t)) ? kNaN
+                                          : OrOnFloatFault([&] { return TTwoTailP(std::fabs(t), n - 2); }, kNaN);
+  r.Tau = KendallTau(X, Y, r.Z, r.Concordant, r.Discordant);
+  r.PZ = NormalTwoSidedP(r.Z);
+  const std::int64_t pairs = r.Concordant + r.Discordant;
+  r.Gamma = pairs == 0 ? kNaN : static_cast<Extended>(r.Concordant - r.Discordant) / static_cast<Extended>(pairs);
+  return r;
+}
+
+Extended KolmogorovSmirnovD(a1d X, a1d Y) {
+  std::sort(X.begin(), X.end());
+  std::sort(Y.begin(), Y.end());
+  const Extended n1 = static_cast<Extended>(X.size()), n2 = static_cast<Extended>(Y.size());
+  std::size_t i = 0, j = 0;
+  Extended d = 0;
+  while (i < X.size() && j < Y.size()) {
+    const double v = std::min(X[i], Y[j]);
+    while (i < X.size() && X[i] == v) ++i;
+    while (j < Y.size() && Y[j] == v) ++j;
+    d = std::max(d, std::fabs(static_cast<Extended>(i) / n1 - static_cast<Extended>(j) / n2));
+  }
+  return d;
+}
+
+TTwoIndependent TwoIndependentTests(const a1d& X, const a1d& Y) {
+  TTwoIndependent r;
+  const std::size_t n1 = X.size(), n2 = Y.size(), count = n1 + n2;
+  if (n1 < 2 || n2 < 2) throw std::invalid_argument("TwoIndependentTests: a sample holds fewer than two values");
+  r.N1 = static_cast<std::int32_t>(n1);
+  r.N2 = static_cast<std::int32_t>(n2);
+  const Extended a = static_cast<Extended>(n1), b = static_cast<Extended>(n2), N = a + b;
+
+  // The pooled sample in ascending order; equal values keep the first sample before the second.
+  a1d pooled(X);
+  pooled.insert(pooled.end(), Y.begin(), Y.end());
+  a1d ranks;
+  a1i index;
+  RankValues(pooled, ranks, index);
+  r.TieTerm = TieTerm(pooled);
+  r.Runs = 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool first = static_cast<std::size_t>(index[i]) < n1;
+    (first ? r.W1 : r.W2) += ranks[i];
+    if (i > 0 && first != (static_cast<std::size_t>(index[i - 1]) < n1)) ++r.Runs;
+  }
+
+  // Wald-Wolfowitz: the number of runs against its mean and variance under random mixing.
+  const Extended m = 2 * a * b;
+  const Extended expected = m / N + 1;
+  const Extended sdRuns = SafeSqrt(m * (m - N) / (N * N * (N - 1)));
+  r.RunsZ = std::isgreater(sdRuns, 0) ? (std::fabs(r.Runs - expected) - 0.5L) / sdRuns : kNaN;
+  r.RunsP = NormalTwoSidedP(r.RunsZ);
+
+  SData sx, sy;
+  sx.Values = X;
+  sy.Values = Y;
+  try {
+    RosenbaumQ(sx, sy, r.Q, r.QCritical);
+  } catch (const std::exception&) {
+    r.QCritical = kNaN;
+  }
+
+  const Extended u1 = n2 < n1 ? a * b + a * (a + 1) / 2 - r.W1 : a * b + b * (b + 1) / 2 - r.W2;
+  const Extended u2 = a * b - u1;
+  r.ULarger = std::max(u1, u2);
+  r.U = std::min(u1, u2);
+  r.Z = (r.ULarger - a * b / 2) / (std::sqrt(a) * std::sqrt(b) * std::sqrt((N + 1) / 12));
+  r.P = NormalTwoSidedP(r.Z);
+
+  r.D = KolmogorovSmirnovD(X, Y);
+  const Extended ne = std::sqrt(a * b / N);
+  r.PD = OrOnFloatFault([&] { return KolmogorovQ(r.D * (0.11L / ne + ne + 0.12L)); }, kNaN);
+
+  r.E1 = (N + 1) * a / 2;
+  r.E2 = (N + 1) * b / 2;
+  // The variance of the rank sum with the correction for ties, n1 n2 / 12 ((N + 1) - T / (N (N - 1))).
+  r.SdW = SafeSqrt(a * b * (N + 1) / 12 - a * b * r.TieTerm / (N * (N - 1)) / 12);
+  return r;
+}
+
+TTwoRelated TwoRelatedTests(const a1d& X, const a1d& Y) {
+  TTwoRelated r;
+  const std::size_t pairs = std::min(X.size(), Y.size());
+  r.N = static_cast<std::int32_t>(pairs);
+  a1d magnitude;
+  std::vector<bool> negative;
+  for (std::size_t i = 0; i < pairs; ++i) {
+    const Extended d = static_cast<Extended>(X[i]) - Y[i];
+    if (d == 0) continue;  // a zero difference favours neither side
+    magnitude.push_back(static_cast<double>(std::fabs(d)));
+    negative.push_back(d < 0);
+  }
+  const std::size_t n = magnitude.size();
+  r.NSign = static_cast<std::int32_t>(n);
+  a1d ranks;
+  a1i index;
+  RankValues(magnitude, ranks, index);
+  Extended plus = 0, minus = 0;
+  std::size_t negatives = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    (negative[static_cast<std::size_t>(index[i])] ? minus : plus) += ranks[i];
+    if (negative[i]) ++negatives;
+  }
+  r.T = std::min(plus, minus);
+  const Extended nn = static_cast<Extended>(n);
+  const Extended sd = std::sqrt(nn * (nn + 1) * (2 * nn + 1) / 24);
+  if (sd != 0) {
+    r.Z = std::fabs((r.T - nn * (nn + 1) / 4) / sd);
+    r.P = NormalTwoSidedP(r.Z);
+  } else {
+    r.Z = r.P = kNaN;
+  }
+  // The sign test: the smaller count against n/2, moved half a unit towards it.
+  Extended s = static_cast<Extended>(std::min(negatives, n - negatives));
+  if (s < nn / 2) s += 0.5L;
+  else if (s > nn / 2) s -= 0.5L;
+  if (n < 1) {
+    r.SignZ = r.SignP = kNaN;
+  } else {
+    r.SignZ = std::fabs((s - nn / 2) / std::sqrt(nn) * 2);
+    r.SignP = NormalTwoSidedP(r.SignZ);
+  }
+  return r;
+}
+
+// --- procedures -------------------------------------------------------------------------------------------
+
+void TQNTMethods::DoNPSRankRerc(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  a2d data;
+  a1s names;
+  if (!OutBufIntf->ReadSeriesList(InputReference(0), data, names, false, true, LabelsInFirstRow, false)) {
+    OutBufIntf->CancelRun();
+    return;
+  }
+  if (data.empty() || data[0].size() < 2) {
+    ShowDataReadError();
+    return;
+  }
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(5, "$qnt.rankperc");
+  out.WriteTitle("$qnt.rankperc", 0);
+  const std::string descending = GetLangText("RANK", true) + " " + GetLangText("qnt.sort.d", true);
+  for (std::size_t k = 0; k < data.size(); ++k) {
+    const TGuardResult result = RunGuarded("qnt::DoNPSRankRerc()", [&] {
+      out.NextRow(1);
+      out.SetRowBorder(2, 0, bsBottom);
+      out.SetNextFontStyle(fsBold);
+      out.WriteRow({"@3@" + NPSSeriesName(k < names.size() ? names[k] : "", k)}, 0, true);
+      if (data[k].size() < 2) {
+        out.WriteRow({"#N/A"}, 0, true);
+        return;
+      }
+      const TRankPercentile r = RankAndPercentile(data[k]);
+      out.SetRowBorder(1, 0, bsBottom);
+      out.SetNextAlign(haCenter);
+      out.WriteRow({"$qnt.valindex", "$VALUE", "$RANK", "$qnt.Percentile", descending}, 0, true);
+      for (std::size_t i = 0; i < r.Value.size(); ++i)
+        out.WriteRow({r.Position[i], r.Value[i], r.Rank[i], r.Percentile[i], r.Descending[i]}, 0, true);
+      out.SetRowBorder(1, 0, bsTop);
+    });
+    if (result != TGuardResult::Completed) break;
+  }
+  out.Flush(1.1L);
+}
+
+void TQNTMethods::DoNPSRankCorr(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TPairRead in = ReadPairRows();
+  if (CountPresent(in.X) < 2 || CountPresent(in.Y) < 2) {
+    ShowDataReadError();
+    return;
+  }
+  if (in.X.size() != in.Y.size()) {
+    MsgBoxKey("EQLEN_WARN", platform::MB_OK, platform::MB_ICONINFORMATION);
+    return;
+  }
+  KeepCompletePairs(in);
+  const std::int32_t n = static_cast<std::int32_t>(in.X.size());
+  if (n < 2) {
+    ShowDataReadError();
+    return;
+  }
+  const bool scatter = AdvOptBool(0, false);
+  bool begun = false;
+  RunGuarded("qnt::DoNPSRankCorr()", [&] {
+    const TRankCorrelations r = RankCorrelations(in.X, in.Y);
+    IOutBufSheet& out = *OutBufIntf;
+    out.BeginSheet(8, "$RANKCOR");
+    begun = true;
+    out.ReserveRows(std::max(n, 9) + 3 + (scatter ? 20 : 0));
+    WriteSheetTitle("$RANKCOR");
+    out.WriteLiteralText(1, 1, in.NameX, 0, 0);
+    out.WriteText(2, 1, "$RANK", 0, 0);
+    out.WriteLiteralText(3, 1, in.NameY, 0, 0);
+    out.WriteText(4, 1, "$RANK", 0, 0);
+    out.WriteText(5, 1, "$RANK_DIFF", 0, 0);
+    for (std::int32_t i = 0; i < n; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      out.WriteInteger(0, i + 2, i + 1, false);
+      out.WriteNumber(1, i + 2, in.X[k], false);
+      out.WriteNumber(2, i + 2, r.Ranks[k][0], false);
+      out.WriteNumber(3, i + 2, in.Y[k], false);
+      out.WriteNumber(4, i + 2, r.Ranks[k][1], false);
+      out.WriteNumber(5, i + 2, r.D[k], false);
+    }
+    out.WriteTextColumn(6, 1,
+                        {"SPEARMAN_R", "RANK_DIFF_SQR_SUM", "TTEST_VALUE_R", "PROB", "KENDALL_TAU", "INV_COUNT", "Z",
+                         "PROB", "GAMMA", "PEARSON_COR"},
+                        0, 0, true);
+    // Rows 1..10 of the value column; the two p-levels and gamma are shown as percentages.
+    const std::pair<Extended, bool> values[] = {{r.Spearman, false}, {r.SumD2, false}, {r.T, false},
+                                                {r.PT, true},        {r.Tau, false},   {0, false},
+                                                {r.Z, false},        {r.PZ, true},     {r.Gamma, true},
+                                                {r.Pearson, false}};
+    for (std::int32_t row = 1; row <= 10; ++row) {
+      const auto& [value, percent] = values[row - 1];
+      if (row == 6) out.WriteInteger(7, row, r.Discordant, false);
+      else out.WriteNumber(7, row, value, percent);
+    }
+    for (std::int32_t row : {1, 5, 9}) {
+      out.SetCellColors(7, row, clAutomatic, 255);
+      out.SetCellColors(6, row, clAutomatic, clDefault);
+    }
+    out.StyleRange(TBufRect{0, 1, 6, n + 2}, 1, static_cast<std::int8_t>(haCenter), 0);
+    out.SetRangeBorders(TBufRect{0, 2, 6, n + 2}, bsLeft | bsTop | bsRight | bsBottom, MakeBorderLine(kGrey, 1));
+    out.SetRangeBorders(TBufRect{0, 1, 6, 2}, bsBottom, MakeBorderLine(0, 1));
+    out.SetRangeBorders(TBufRect{0, n + 1, 6, n + 2}, bsBottom, MakeBorderLine(0, 2));
+    out.SetRangeBorders(TBufRect{6, 4, 8, 5}, bsBottom, MakeBorderLine(kGrey, 1));
+    out.SetRangeBorders(TBufRect{6, 8, 8, 9}, bsBottom, MakeBorderLine(kGrey, 1));
+    out.NextRow(std::max(n, 9) + 3);
+    if (!scatter) return;
+    // Each axis spans its series' range, widened; a range that cannot be widened is left to the chart.
+    auto axisRange = [](const a1d& v, double& lo, double& hi) {
+      Extended l = *std::min_element(v.begin(), v.end()), h = *std::max_element(v.begin(), v.end());
+      const bool ok = OrOnFloatFault([&] {
+        WidenAxisRange(l, h);
+        return true;
+      }, false);
+      lo = ok ? static_cast<double>(l) : static_cast<double>(kNaN);
+      hi = ok ? static_cast<double>(h) : static_cast<double>(kNaN);
+    };
+    double loX, hiX, loY, hiY;
+    axisRange(in.X, loX, hiX);
+    axisRange(in.Y, loY, hiY);
+    out.BeginChart(platform::Format("%s (%s = %.4f, %s = %.4f)",
+                                    {GetLangText("qnt.scatterplot", true), GetLangText("SPEARMAN_R", true),
+                                     static_cast<double>(r.Spearman), GetLangText("PEARSON_COR", true),
+                                     static_cast<double>(r.Pearson)}),
+                   0);
+    out.SetChartAxis(kValueAxis, in.NameX, 2, loX, hiX);
+    out.SetChartAxis(kCategoryAxis, in.NameY, 2, loY, hiY);
+    out.AddScatterSeries(in.X, in.Y, "", 4);
+    out.EndChart(TBufRect{0, 0, 10, 25});
+    out.NextRow(20);
+  });
+  if (begun) OutBufIntf->Flush(1.1L);
+}
+
+void TQNTMethods::DoMannWhit(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  a1d x, y;
+  std::string name;
+  OutBufIntf->ReadSeries(InputReference(0), x, name, LabelsInFirstRow, false);
+  if (x.size() < 2) {
+    ShowDataReadError();
+    return;
+  }
+  OutBufIntf->ReadSeries(InputReference(1), y, name, LabelsInFirstRow, false);
+  if (y.size() < 2) {
+    ShowDataReadError();
+    return;
+  }
+  RunGuarded("qnt::DoMannWhit()", [&] {
+    IOutBufSheet& out = *OutBufIntf;
+    out.BeginSheet(4, "$qnt.nps.comp2ind");
+    out.ReserveRows(15);
+    out.WriteTitle("$qnt.nps.comp2ind", 0);
+    const TTwoIndependent r = TwoIndependentTests(x, y);
+    const std::string size = GetLangText("qnt.size", true);
+    const std::string mean = GetLangText("DS_AVERAGE", true);
+    out.WriteRow({platform::Format("%s #%d", {size, 1}), r.N1, platform::Format("%s #%d", {size, 2}), r.N2}, 0,
+                 true);
+    WriteBlockHeader("$NPSMANNWHIT", 4);
+    out.WriteRow({FormatLangText("RANKSUM", {1}, true), r.W1, "$U_LARGER", r.ULarger}, 0, true);
+    out.WriteRow({FormatLangText("RANKSUM", {2}, true), r.W2, "U", r.U}, 0, true);
+    out.WriteRow({mean + " W1", r.E1, mean + " W2", r.E2}, 0, true);
+    out.WriteRow({GetLangText("DS_STDDEV", true) + " W", r.SdW, "Multiplicity Factor", r.TieTerm}, 0, true);
+    out.WriteRow({"Z", r.Z, "$PROB", r.P}, 0, true);
+    out.NextRow(1);
+    WriteBlockHeader("$NPSKOLMSM", 4);
+    out.WriteRow({"$MAXDIFF", r.D, "$PROB", r.PD}, 0, true);
+    out.NextRow(1);
+    WriteBlockHeader("$NPSWWRT", 4);
+    out.WriteRow({"$NPSWWRT_RCount", r.Runs, "Z", r.RunsZ}, 0, true);
+    out.WriteRow({"$PROB", r.RunsP}, 0, true);
+    out.NextRow(1);
+    WriteBlockHeader("$NPSROSENB", 4);
+    const double level = ReliabilityLevels[static_cast<std::size_t>(std::clamp(ReliabilityLevel, 0, 4))];
+    out.WriteRow({"$NPSROSENB_Q", r.Q, FormatLangText("CRIT_CORR", {level}, true), r.QCritical}, 0, true);
+  });
+  OutBufIntf->Flush(1.1L);
+}
+
+void TQNTMethods::DoNPSWilc_Sign(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TPairRead in = ReadPairRows();
+  if (CountPresent(in.X) < 2) {
+    ShowDataReadError();
+    return;
+  }
+  KeepCompletePairs(in);
+  if (in.X.size() < 2) {
+    ShowDataReadError();
+    return;
+  }
+  RunGuarded("qnt::DoNPSWilc_Sign()", [&] {
+    IOutBufSheet& out = *OutBufIntf;
+    out.BeginSheet(6, "$qnt.nps.comp2dep");
+    const TTwoRelated r = TwoRelatedTests(in.X, in.Y);
+    out.WriteTitle("$NPSWILC", 0);
+    out.WriteRow({"N", r.N, "T", r.T, "Z", r.Z}, 0, true);
+    out.WriteRow({"$PROB", r.P}, 0, true);
+    out.NextRow(1);
+    out.WriteTitle("$NPSSIGNTEST", 0);
+    out.WriteRow({"N", r.NSign, "Z", r.SignZ, "$PROB", r.SignP}, 0, true);
+  });
+  OutBufIntf->Flush(1.1L);
+}
+
+}  // namespace numbra

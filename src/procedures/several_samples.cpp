@@ -1,0 +1,331 @@
+#include "procedures/several_samples.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <string>
+
+#include "frame/catalogue.h"
+#include "frame/messages.h"
+#include "numeric/ranking.h"
+#include "platform/message_box.h"
+#include "procedures/nonparametric_common.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
+constexpr std::uint32_t kColumns = skRequired | skRange | skMultiColumn | skDataRange;  // 0x17
+
+std::vector<TInputRowSetup> ColumnsRow() { return {{kColumns, "qnt.in.ranges", "qnt.in.ranges_descr"}}; }
+
+// The columns of input row 1 with their names; KeepMissing keeps the cells of matched cases aligned. False when
+// the read was refused (the run is cancelled) or too few columns or values came (the message is shown).
+bool ReadColumns(a2d& Data, a1s& Names, bool KeepMissing) {
+  if (!OutBufIntf->ReadSeriesList(InputReference(0), Data, Names, false, true, LabelsInFirstRow, KeepMissing)) {
+    OutBufIntf->CancelRun();
+    return false;
+  }
+  if (Data.size() < 2 || CountPresent(Data[0]) < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  return true;
+}
+
+std::string ColumnName(const a1s& Names, std::size_t k) { return NPSSeriesName(k < Names.size() ? Names[k] : "", k); }
+
+Extended MeanOf(const a1d& v) {
+  Extended s = 0;
+  for (double x : v) s += x;
+  return v.empty() ? kNaN : s / static_cast<Extended>(v.size());
+}
+
+}  // namespace
+
+// --- run handler content ----------------------------------------------------------------------------------
+
+const TProcedureSetup& SeveralIndependentSetup4007() {
+  static const TProcedureSetup setup{4007, "qnt.nps.comp_many_ind", "", "NPS_KWANOVA_COMMENT", 1204, ColumnsRow(),
+                                     {}, &TQNTMethods::DoNPSKWANOVA};
+  return setup;
+}
+
+const TProcedureSetup& SeveralRelatedSetup4009() {
+  static const TProcedureSetup setup{4009, "qnt.nps.comp_many_dep", "", "NPS_KCON_COMMENT", 1206, ColumnsRow(),
+                                     {}, &TQNTMethods::DoNPSKendallConcord};
+  return setup;
+}
+
+const TProcedureSetup& CochranSetup4010() {
+  static const TProcedureSetup setup{4010, "qnt.nps.cochQ.short", "", "qnt.nps.cochQ", 1207, ColumnsRow(), {},
+                                     &TQNTMethods::DoNPSCochranQ};
+  return setup;
+}
+
+// --- computations -----------------------------------------------------------------------------------------
+
+TKruskalWallis KruskalWallis(const a2d& Groups) {
+  TKruskalWallis r;
+  const std::size_t k = Groups.size();
+  a1d pooled;
+  a1i groupOf;
+  for (std::size_t g = 0; g < k; ++g) {
+    r.Sizes.push_back(static_cast<std::int32_t>(Groups[g].size()));
+    pooled.insert(pooled.end(), Groups[g].begin(), Groups[g].end());
+    groupOf.insert(groupOf.end(), Groups[g].size(), static_cast<std::int32_t>(g));
+  }
+  const std::size_t count = pooled.size();
+  r.N = static_cast<std::int32_t>(count);
+  const Extended N = static_cast<Extended>(count);
+  a1d ranks;
+  a1i index;
+  RankValues(pooled, ranks, index);  // pooled is now in ascending order
+
+  r.Median = count % 2 == 1 ? pooled[count / 2]
+                            : (static_cast<Extended>(pooled[count / 2 - 1]) + pooled[count / 2]) / 2;
+  r.AtOrBelow.assign(k, 0);
+  r.RankSums.assign(k, 0.0);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto g = static_cast<std::size_t>(groupOf[static_cast<std::size_t>(index[i])]);
+    r.RankSums[g] += ranks[i];
+    if (pooled[i] <= r.Median) ++r.AtOrBelow[g];
+  }
+  Extended chi2 = 0, sum = 0;
+  for (std::size_t g = 0; g < k; ++g) {
+    const Extended n = r.Sizes[g], dev = n - 2 * static_cast<Extended>(r.AtOrBelow[g]);
+    chi2 += dev * dev / n;
+    // Deviations of the rank sums from their expectation n_g (N + 1) / 2: the same H as
+    // 12 / (N (N + 1)) sum R_g^2 / n_g - 3 (N + 1), without its cancellation, so that even sums give 0.
+    const Extended dev2 = r.RankSums[g] - n * (N + 1) / 2;
+    sum += dev2 * dev2 / n;
+  }
+  const Extended df = static_cast<Extended>(k) - 1;
+  r.MedianChi2 = chi2;
+  r.MedianP = chi2 > 0 ? ChiSquareUpperP(chi2, df) : kNaN;
+
+  r.H = 12 * sum / (N * (N + 1));
+  const Extended ties = 1 - TieTerm(pooled) / (N * N * N - N);
+  r.HCorrected = ties > 0 ? r.H / ties : kNaN;
+  // H at or below 0: the rank sums are as even as they can be, nothing speaks against equal groups.
+  r.P = r.H > 0 ? ChiSquareUpperP(r.H, df) : 1;
+  return r;
+}
+
+TConcordance KendallConcordance(const a2d& Columns) {
+  TConcordance r;
+  const std::size_t k = Columns.size(), n = k == 0 ? 0 : Columns[0].size();
+  r.N = static_cast<std::int32_t>(n);
+  r.K = static_cast<std::int32_t>(k);
+  r.RankSums.assign(k, 0.0);
+  Extended tieSum = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    a1d values(k), ranks;
+    a1i index;
+    for (std::size_t j = 0; j < k; ++j) values[j] = Columns[j][i];
+    RankValues(values, ranks, index);
+    tieSum += TieTerm(values) / 12;
+    for (std::size_t j = 0; j < k; ++j) r.RankSums[static_cast<std::size_t>(index[j])] += ranks[j];
+  }
+  const Extended kk = static_cast<Extended>(k), nn = static_cast<Extended>(n);
+  const Extended mean = std::accumulate(r.RankSums.begin(), r.RankSums.end(), 0.0L) / kk;
+  Extended s = 0;
+  for (double rj : r.RankSums) s += (rj - mean) * (rj - mean);
+  const Extended denominator = (kk * kk * kk - kk) * nn * nn / 12 - nn * tieSum;
+  if (denominator == 0) {
+    r.W = r.AverageCorrelation = r.Chi2 = r.P = kNaN;
+    return r;
+  }
+  r.W = s / denominator;
+  r.AverageCorrelation = n > 1 ? (nn * r.W - 1) / (nn - 1) : kNaN;
+  r.Chi2 = nn * r.W * (kk - 1);
+  r.P = r.Chi2 > 0 ? ChiSquareUpperP(r.Chi2, kk - 1) : kNaN;
+  return r;
+}
+
+TCochranQ CochranQ(const a2d& Columns) {
+  TCochranQ r;
+  const std::size_t k = Columns.size(), n = k == 0 ? 0 : Columns[0].size();
+  r.N = static_cast<std::int32_t>(n);
+  r.K = static_cast<std::int32_t>(k);
+  Extended sumG = 0, sumG2 = 0, sumL = 0, sumL2 = 0;
+  for (std::size_t j = 0; j < k; ++j) {
+    const Extended g = std::accumulate(Columns[j].begin(), Columns[j].end(), 0.0L);
+    sumG += g;
+    sumG2 += g * g;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    Extended l = 0;
+    for (std::size_t j = 0; j < k; ++j) l += Columns[j][i];
+    sumL += l;
+    sumL2 += l * l;
+  }
+  const Extended kk = static_cast<Extended>(k);
+  const Extended denominator = kk * sumL - sumL2;
+  if (denominator > 0) {
+    r.Q = (kk - 1) * (kk * sumG2 - sumG * sumG) / denominator;
+    r.P = ChiSquareUpperP(r.Q, kk - 1);
+  } else {
+    r.Q = r.P = kNaN;
+  }
+  return r;
+}
+
+// --- procedures -------------------------------------------------------------------------------------------
+
+void TQNTMethods::DoNPSKWANOVA(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  a2d groups;
+  a1s names;
+  if (!ReadColumns(groups, names, false)) return;
+  RunGuarded("qnt::DoNPSKWANOVA()", [&] {
+    const TKruskalWallis r = KruskalWallis(groups);
+    const auto k = static_cast<std::int32_t>(groups.size());
+    IOutBufSheet& out = *OutBufIntf;
+    out.BeginSheet(4, "$qnt.nps.comp_many_ind");
+    out.ReserveRows(k + 3);
+    out.WriteTitle("$qnt.nps.comp_many_ind", 0);
+    out.SetNextFontStyle(fsBold);
+    out.SetNextAlign(haCenter);
+    out.WriteRow({"", "$qnt.size", "$RANKSUM_"}, 0, true);
+    for (std::int32_t g = 0; g < k; ++g) {
+      const auto gi = static_cast<std::size_t>(g);
+      if (g == k - 1) out.SetRowBorder(1, 0, bsBottom);
+      out.WriteRow({UserText(ColumnName(names, gi)), r.Sizes[gi], r.RankSums[gi]}, 0, true);
+    }
+    out.NextRow(1);
+    out.WriteRow({"H", r.H, "N", r.N}, 0, true);
+    out.WriteRow({"$DF", k - 1, "$PROB", r.P}, 0, true);
+    out.WriteRow({"$H_CORRECTED", r.HCorrected}, 0, true);
+
+    out.NextRow(2);
+    out.EnsureColumns(k + 2);
+    out.SetNextFontStyle(fsBold);
+    out.WriteRow({"@4@$MEDIAN_TEST"}, 0, true);
+    out.WriteRow({"$OVERALL_MEDIAN", r.Median, "$qnt.chi2", r.MedianChi2}, 0, true);
+    out.WriteRow({"$PROB", r.MedianP}, 0, true);
+    out.NextRow(1);
+    for (std::int32_t g = 0; g < k; ++g) {
+      out.WriteText(g + 1, 0, FormatLangText("SERIES_N", {g + 1}, true), fsBold, 0);
+      out.SetHAlign(g + 1, 0, haCenter);
+    }
+    out.WriteText(k + 1, 0, "$Total", fsBold, 0);
+    out.SetHAlign(k + 1, 0, haCenter);
+    out.NextRow(1);
+
+    const std::string observed = GetLangText("OBSERVED", true), expected = GetLangText("EXCEPTED", true);
+    const std::string difference = observed + " - " + expected;
+    const std::int64_t below = std::accumulate(r.AtOrBelow.begin(), r.AtOrBelow.end(), std::int64_t{0});
+    // One row of the median table: its label, a value per group, and the total when there is one.
+    auto writeRow = [&](const std::string& label, auto value, bool total, std::int64_t totalValue) {
+      out.WriteText(0, 0, label, fsItalic, 0);
+      for (std::int32_t g = 0; g < k; ++g) out.WriteNumber(g + 1, 0, value(static_cast<std::size_t>(g)), false);
+      if (total) out.WriteInteger(k + 1, 0, totalValue, false);
+      out.NextRow(1);
+    };
+    auto half = [&](std::size_t g) { return static_cast<Extended>(r.Sizes[g]) / 2; };
+    auto c = [&](std::size_t g) { return static_cast<Extended>(r.AtOrBelow[g]); };
+    writeRow(FormatLangText("MEDT_LGTM", {"<=", observed}, true), c, true, below);
+    writeRow(FormatLangText("MEDT_LGTM", {"<=", expected}, true), half, false, 0);
+    writeRow(difference, [&](std::size_t g) { return c(g) - half(g); }, false, 0);
+    writeRow(FormatLangText("MEDT_LGTM", {">", observed}, true),
+             [&](std::size_t g) { return r.Sizes[g] - c(g); }, true, r.N - below);
+    writeRow(FormatLangText("MEDT_LGTM", {">", expected}, true), half, false, 0);
+    writeRow(difference, [&](std::size_t g) { return half(g) - c(g); }, false, 0);
+    out.WriteText(0, 0, GetLangText("TOTAL", true) + ": " + observed, fsItalic, 0);
+    for (std::int32_t g = 0; g < k; ++g) out.WriteInteger(g + 1, 0, r.Sizes[static_cast<std::size_t>(g)], false);
+    out.WriteInteger(k + 1, 0, r.N, false);
+    out.NextRow(1);
+  });
+  OutBufIntf->Flush(1.1L);
+}
+
+void TQNTMethods::DoNPSKendallConcord(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  a2d columns;
+  a1s names;
+  if (!ReadColumns(columns, names, true)) return;
+  KeepCompleteCases(columns);
+  if (columns[0].size() < 2) {
+    ShowDataReadError();
+    return;
+  }
+  RunGuarded("qnt::DoNPSKendallConcord()", [&] {
+    const TConcordance r = KendallConcordance(columns);
+    IOutBufSheet& out = *OutBufIntf;
+    out.BeginSheet(4, "$qnt.nps.comp_many_dep");
+    out.ReserveRows(r.K + 6);
+    WriteSheetTitle("$qnt.nps.comp_many_dep");
+    WriteKeyCell(0, 1, "N", 0, 0);
+    out.WriteInteger(1, 1, r.N, false);
+    WriteKeyCell(2, 1, "DF", 0, 0);
+    out.WriteInteger(3, 1, r.K - 1, false);
+    WriteKeyCell(0, 2, "qnt.chi2", 0, 0);
+    out.WriteNumber(1, 2, r.Chi2, false);
+    WriteKeyCell(2, 2, "PROB", 0, 0);
+    out.WriteNumber(3, 2, r.P, true);
+    WriteKeyCell(0, 3, "NPS_KENDCON", 0, 0);
+    out.WriteNumber(1, 3, r.W, false);
+    WriteKeyCell(2, 3, "NPS_AVERANKCORR", 0, 0);
+    out.WriteNumber(3, 3, r.AverageCorrelation, false);
+    WriteKeyCell(1, 4, "NPS_AVERANK", fsBold, 0);
+    WriteKeyCell(2, 4, "RANKSUM_", fsBold, 0);
+    WriteKeyCell(3, 4, "DS_AVERAGE", fsBold, 0);
+    out.StyleRange(TBufRect{1, 4, 4, 5}, 1, static_cast<std::int8_t>(haCenter), fsBold);
+    out.SetRangeBorders(TBufRect{0, 4, 4, 5}, bsTop | bsBottom, MakeBorderLine(0x808080, 1));
+    for (std::int32_t j = 0; j < r.K; ++j) {
+      const auto jj = static_cast<std::size_t>(j);
+      const std::string label = jj < names.size() ? names[jj] : std::string();
+      if (LabelsInFirstRow && !label.empty())
+        out.WriteLiteralText(0, 5 + j, label, fsItalic, 0);
+      else
+        out.WriteText(0, 5 + j, FormatLangText("SERIES_N", {j + 1}, true), fsBold, 0);
+      out.WriteNumber(1, 5 + j, r.RankSums[jj] / r.N, false);
+      out.WriteNumber(2, 5 + j, r.RankSums[jj], false);
+      out.WriteNumber(3, 5 + j, MeanOf(columns[jj]), false);
+    }
+  });
+  OutBufIntf->Flush(1.1L);
+}
+
+void TQNTMethods::DoNPSCochranQ(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  a2d columns;
+  a1s names;
+  if (!ReadColumns(columns, names, true)) return;
+  // Every value given must be 0 or 1, also in a case that is dropped for a missing value elsewhere.
+  for (const a1d& column : columns) {
+    for (double v : column) {
+      if (!std::isnan(v) && v != 0 && v != 1) {
+        MsgBoxKey("TOO_LOW_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
+        return;
+      }
+    }
+  }
+  KeepCompleteCases(columns);
+  if (columns[0].size() < 2) {
+    ShowDataReadError();
+    return;
+  }
+  RunGuarded("qnt::DoNPSCochranQ()", [&] {
+    const TCochranQ r = CochranQ(columns);
+    IOutBufSheet& out = *OutBufIntf;
+    out.BeginSheet(4, "$qnt.nps.cochQ.short");
+    out.ReserveRows(4);
+    out.WriteTitle("$qnt.nps.cochQ.short", 0);
+    out.WriteText(0, 0, GetLangText("STATS", true) + " Q", 0, 0);
+    out.WriteNumber(1, 0, r.Q, false);
+    out.WriteText(2, 0, "$qnt.size", 0, 0);
+    out.WriteInteger(3, 0, r.N, false);
+    out.WriteText(0, 1, "d.f.", 0, 0);
+    out.SetCellNote(0, 1, GetLangText("DF", true));
+    out.WriteInteger(1, 1, r.K - 1, false);
+    out.WriteText(2, 1, "$PROB", 0, 0);
+    out.WriteNumber(3, 1, r.P, true);
+  });
+  OutBufIntf->Flush(1.1L);
+}
+
+}  // namespace numbra

@@ -1,0 +1,37 @@
+#pragma once
+// Shared checks of the nonparametric procedure tests: relative closeness, NaN cells and the data sets of R that
+// are small enough to stand in the test.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "procedures/procedure_fixture.h"
+
+namespace numbra::test {
+
+// |actual - expected| <= Rel * max(|expected|, tiny): relative for statistics, absolute near zero.
+inline void ExpectRel(double Actual, double Expected, double Rel, const char* What) {
+  const double scale = std::max(std::fabs(Expected), 1e-300);
+  EXPECT_LE(std::fabs(Actual - Expected), Rel * scale) << What << ": " << Actual << " vs " << Expected;
+}
+inline constexpr double kStatTol = 1e-10;  // statistics
+inline constexpr double kProbTol = 1e-8;   // p-values
+
+// A p-value: within 1e-8 of the expected one relatively, or within 1e-15 absolutely (a tail computed as 1 - CDF
+// keeps no relative digits once it is far below the precision of the distribution function).
+inline void ExpectProb(double Actual, double Expected, const char* What) {
+  EXPECT_LE(std::fabs(Actual - Expected), kProbTol * std::fabs(Expected) + 1e-15)
+      << What << ": " << Actual << " vs " << Expected;
+}
+
+inline bool IsNaNCell(const TReport& R, int Row, int Col) {
+  return R.Has(Row, Col) && R.At(Row, Col).IsFloat() && std::isnan(R.At(Row, Col).AsFloat());
+}
+
+// R's sleep$extra (the two groups, paired by patient) and anscombe$y1, y2.
+inline const a1d kSleep1 = {0.7, -1.6, -0.2, -1.2, -0.1, 3.4, 3.7, 0.8, 0.0, 2.0};
+inline const a1d kSleep2 = {1.9, 0.8, 1.1, 0.1, -0.1, 4.4, 5.5, 1.6, 4.6, 3.4};
+inline const a1d kAnscombeY1 = {8.04, 6.95, 7.58, 8.81, 8.33, 9.96, 7.24, 4.26, 10.84, 4.82, 5.68};
+inline const a1d kAnscombeY2 = {9.14, 8.14, 8.74, 8.77, 9.26, 8.10, 6.13, 3.10, 9.13, 7.26, 4.74};
+
+}  // namespace numbra::test

@@ -1,0 +1,308 @@
+// Procedures 4011, 4005, 4006 and 4008 from input rows to the flushed report, against R on data sets R ships
+// (tests/reference/rank_tests.R), and the mended faults as a table of small cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "procedures/nps_test_support.h"
+#include "procedures/rank_tests.h"
+
+namespace numbra::test {
+namespace {
+
+a1d Column(const char* File, std::size_t Col) { return ReadCsv(File).Numbers(Col); }
+
+// --- 4011 -------------------------------------------------------------------------------------------------
+
+TEST_F(ProcedureTest, RankAndPercentileListsValuesInOrderWithAveragedTies) {
+  AddNumericRow({{3, 1, 3, 2}, {7}}, {"x", "single"});
+  QNTMethods.DoNPSRankRerc();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.SheetName, "$qnt.rankperc");
+  // Row 0 title, row 1 empty, row 2 heading, row 3 header, rows 4..7 values.
+  EXPECT_EQ(r.Text(2, 0), "x");
+  EXPECT_EQ(r.Text(3, 4), "Rank (descending)");
+  const double expected[4][5] = {{2, 1, 1, 0, 4}, {4, 2, 2, 1.0 / 3, 3}, {1, 3, 3.5, 5.0 / 6, 1.5},
+                                 {3, 3, 3.5, 5.0 / 6, 1.5}};
+  for (int i = 0; i < 4; ++i)
+    for (int c = 0; c < 5; ++c) EXPECT_DOUBLE_EQ(r.Number(4 + i, c), expected[i][c]) << i << "," << c;
+  // A series of one value: its heading and the single "#N/A" cell.
+  EXPECT_EQ(r.Text(9, 0), "single");
+  EXPECT_EQ(r.Text(10, 0), "#N/A");
+}
+
+TEST_F(ProcedureTest, RankAndPercentileMatchesRsRanks) {
+  // rank(mtcars$hp) in the order of order(mtcars$hp).
+  const a1d ranks = {1, 2, 3, 4.5, 4.5, 6, 7, 8, 9, 10, 11, 13, 13, 13, 15, 16.5, 16.5, 18.5, 18.5, 21, 21, 21,
+                     24, 24, 24, 26, 27, 28, 29.5, 29.5, 31, 32};
+  const std::vector<int> positions = {19, 8, 20, 18, 26, 27, 3, 9, 21, 6, 32, 1, 2, 4, 28, 10, 11, 22, 23, 5, 25,
+                                      30, 12, 13, 14, 15, 16, 17, 7, 24, 29, 31};
+  const TRankPercentile p = RankAndPercentile(Column("mtcars.csv", 1));
+  ASSERT_EQ(p.Rank.size(), ranks.size());
+  for (std::size_t i = 0; i < ranks.size(); ++i) {
+    EXPECT_EQ(p.Rank[i], ranks[i]) << i;
+    EXPECT_EQ(p.Position[i], positions[i]) << i;
+  }
+}
+
+TEST_F(ProcedureTest, RankAndPercentileNeedsTwoValuesInTheFirstColumn) {
+  AddNumericRow({{5}});
+  QNTMethods.DoNPSRankRerc();
+  EXPECT_TRUE(Reports.empty());
+  ASSERT_EQ(Boxes.count(), 1u);
+  EXPECT_EQ(Boxes.last().text, "Cannot do the analysis. Check the variables and options for analysis.");
+}
+
+// --- 4005 -------------------------------------------------------------------------------------------------
+
+struct TRankCorrCase {
+  const char* Name;
+  a1d X, Y;
+  double Rs, T, PT, Tau, Z, PZ, SumD2, Pearson, Gamma;
+  std::int64_t Discordant;
+};
+
+TEST_F(ProcedureTest, RankCorrelationsEqualR) {
+  const TRankCorrCase cases[] = {
+      {"mtcars mpg, wt (ties)", Column("mtcars.csv", 0), Column("mtcars.csv", 2), -0.88642203327029789,
+       -10.489014719853987, 1.4875948581274329e-11, -0.727832149528431, 5.8542165449770822, 4.7926384287724709e-09,
+       10281, -0.8676593765172278, -0.73608247422680417, 421},
+      {"longley GNP, Employed", Column("longley.csv", 0), Column("longley.csv", 2), 0.98529411764705876,
+       21.576049822104249, 3.8367195447680345e-12, 0.93333333333333324, 5.0425218915763788, 4.5943617441659662e-07,
+       10, 0.98355161117966938, 0.93333333333333335, 4},
+  };
+  for (const TRankCorrCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SelSources.clear();
+    Reports.clear();
+    AddNumericRow({c.X}, {"x"});
+    AddNumericRow({c.Y}, {"y"});
+    QNTMethods.DoNPSRankCorr();
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    EXPECT_EQ(r.SheetName, "$RANKCOR");
+    EXPECT_EQ(r.Text(1, 1), "x");
+    EXPECT_EQ(r.Text(1, 6), "Spearman R");
+    ExpectRel(r.Number(1, 7), c.Rs, kStatTol, "Spearman R");
+    ExpectRel(r.Number(2, 7), c.SumD2, kStatTol, "sum of squared rank differences");
+    ExpectRel(r.Number(3, 7), c.T, kStatTol, "t");
+    ExpectProb(r.Number(4, 7), c.PT, "p of t");
+    ExpectRel(r.Number(5, 7), c.Tau, kStatTol, "Kendall tau-b");
+    EXPECT_EQ(r.Number(6, 7), c.Discordant);
+    ExpectRel(r.Number(7, 7), c.Z, kStatTol, "z");
+    ExpectProb(r.Number(8, 7), c.PZ, "p of z");
+    ExpectRel(r.Number(9, 7), c.Gamma, kStatTol, "gamma");
+    ExpectRel(r.Number(10, 7), c.Pearson, kStatTol, "Pearson r");
+    EXPECT_EQ(r.Number(2, 0), 1);
+    EXPECT_EQ(r.Number(2, 1), c.X[0]);
+  }
+}
+
+TEST_F(ProcedureTest, RankCorrelationsRefuseSeriesOfDifferentLengthAndDropIncompletePairs) {
+  AddNumericRow({{1, 2, 3, 4}});
+  AddNumericRow({{1, 2, 3}});
+  QNTMethods.DoNPSRankCorr();
+  EXPECT_TRUE(Reports.empty());
+  ASSERT_EQ(Boxes.count(), 1u);
+  EXPECT_EQ(Boxes.last().text, "Variables must be the same size.");
+
+  // A pair missing on one side goes whole: (2, NaN) does not pair 3 with 9.
+  SelSources.clear();
+  AddNumericRow({{1, 2, 3, 4, 5}});
+  AddNumericRow({{2, kNaN, 9, 1, 5}});
+  QNTMethods.DoNPSRankCorr();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TRankCorrelations expected = RankCorrelations({1, 3, 4, 5}, {2, 9, 1, 5});
+  EXPECT_DOUBLE_EQ(Reports[0].Number(1, 7), static_cast<double>(expected.Spearman));
+  EXPECT_EQ(Reports[0].Number(5, 0), 4);  // four cases listed
+  EXPECT_FALSE(Reports[0].Has(6, 0));
+}
+
+TEST_F(ProcedureTest, RankCorrelationsKendallTauB) {
+  // A pair tied in both series counts in neither tie term: cor(x, x, method = "kendall") is 1 with ties in x.
+  EXPECT_DOUBLE_EQ(static_cast<double>(RankCorrelations({1, 1, 2, 3}, {1, 1, 2, 3}).Tau), 1);
+  // cor(c(1, 1, 2, 3), c(1, 2, 2, 3), method = "kendall") = 0.8.
+  EXPECT_NEAR(static_cast<double>(RankCorrelations({1, 1, 2, 3}, {1, 2, 2, 3}).Tau), 0.8, 1e-15);
+}
+
+TEST_F(ProcedureTest, RankCorrelationsScatterChartOnRequest) {
+  AdvOptValues.assign(1, TAdvOptValue{});
+  AdvOptValues[0].Value = true;
+  AddNumericRow({{3, 47, 10, 20}}, {"x"});
+  AddNumericRow({{5, 5, 5, 5}}, {"y"});  // a constant series: no correlation, an axis all the same
+  QNTMethods.DoNPSRankCorr();
+  ASSERT_EQ(Reports.size(), 1u);
+  ASSERT_EQ(Reports[0].Charts.size(), 1u);
+  const TBufChartRec& chart = Reports[0].Charts[0];
+  EXPECT_EQ(chart.ValueAxis.Min, 2);
+  EXPECT_EQ(chart.ValueAxis.Max, 57);
+  EXPECT_TRUE(IsNaNCell(Reports[0], 1, 7));
+}
+
+// --- 4006 -------------------------------------------------------------------------------------------------
+
+struct TTwoIndepCase {
+  const char* Name;
+  a1d X, Y;
+  double W1, W2, ULarger, U, T, SdW, Z, P, D, PD;
+  int Runs;
+  double RunsZ, RunsP;
+};
+
+a1d Select(const a1d& v, bool (*keep)(std::size_t)) {
+  a1d out;
+  for (std::size_t i = 0; i < v.size(); ++i)
+    if (keep(i)) out.push_back(v[i]);
+  return out;
+}
+
+TEST_F(ProcedureTest, TwoIndependentSamplesEqualR) {
+  const TCsv tooth = ReadCsv("toothgrowth.csv");
+  a1d oj, vc;
+  for (std::size_t i = 0; i < tooth.Columns[0].size(); ++i)
+    (tooth.Columns[1][i] == "OJ" ? oj : vc).push_back(std::stod(tooth.Columns[0][i]));
+  const a1d employed = Column("longley.csv", 2);
+  const TTwoIndepCase cases[] = {
+      {"ToothGrowth len OJ, VC (ties)", oj, vc, 1040.5, 789.5, 575.5, 324.5, 168, 67.612429907274461,
+       1.8554453900959778, 0.063532650734807419, 0.33333333333333331, 0.054993022248225401, 27, 0.91145330458382867,
+       0.3620565785590984},
+      {"longley Employed, odd and even years", Select(employed, [](std::size_t i) { return i % 2 == 0; }),
+       Select(employed, [](std::size_t i) { return i % 2 == 1; }), 64, 72, 36, 28, 0, 9.5219045713904666,
+       0.42008402520840293, 0.67442407223529366, 0.25, 0.92895477740201082, 8, 0.25877458475338283,
+       0.7958091685190174},
+  };
+  for (const TTwoIndepCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SelSources.clear();
+    Reports.clear();
+    AddNumericRow({c.X});
+    AddNumericRow({c.Y});
+    QNTMethods.DoMannWhit();
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    EXPECT_EQ(r.SheetName, "$qnt.nps.comp2ind");
+    EXPECT_EQ(r.Text(1, 0), "Sample size #1");
+    EXPECT_EQ(r.Number(1, 1), static_cast<double>(c.X.size()));
+    EXPECT_EQ(r.Text(3, 0), "W1 Sum of Ranks (series 1)");
+    ExpectRel(r.Number(3, 1), c.W1, kStatTol, "W1");
+    EXPECT_EQ(r.Text(3, 2), "U (larger)");
+    ExpectRel(r.Number(3, 3), c.ULarger, kStatTol, "U larger");
+    ExpectRel(r.Number(4, 1), c.W2, kStatTol, "W2");
+    ExpectRel(r.Number(4, 3), c.U, kStatTol, "U");
+    ExpectRel(r.Number(6, 1), c.SdW, kStatTol, "tie-corrected sd");
+    ExpectRel(r.Number(6, 3), c.T, kStatTol, "tie term");
+    ExpectRel(r.Number(7, 1), c.Z, kStatTol, "z");
+    ExpectProb(r.Number(7, 3), c.P, "p");
+    ExpectRel(r.Number(10, 1), c.D, kStatTol, "D");
+    ExpectProb(r.Number(10, 3), c.PD, "p of D");
+    EXPECT_EQ(r.Number(13, 1), c.Runs);
+    ExpectRel(r.Number(13, 3), c.RunsZ, kStatTol, "runs z");
+    ExpectProb(r.Number(14, 1), c.RunsP, "runs p");
+    EXPECT_EQ(r.Text(17, 2), "Critical value (5%)");
+  }
+}
+
+TEST_F(ProcedureTest, TwoIndependentSamplesMendedFaults) {
+  struct Case {
+    const char* Name;
+    a1d X, Y;
+    double D;
+    int Runs;
+    double ULarger, U;
+  };
+  const Case cases[] = {
+      // The distribution functions are compared after every value equal to x is counted.
+      {"separated samples", {1, 2, 3}, {4, 5, 6}, 1, 2, 9, 0},
+      {"shared value", {1, 2, 2}, {2, 3}, 0.5, 2, 5, 1},
+      {"interleaved", {1, 4, 2, 5}, {3, 6}, 0.5, 4, 6, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TTwoIndependent r = TwoIndependentTests(c.X, c.Y);
+    EXPECT_DOUBLE_EQ(static_cast<double>(r.D), c.D);
+    EXPECT_EQ(r.Runs, c.Runs);
+    EXPECT_DOUBLE_EQ(static_cast<double>(r.ULarger), c.ULarger);
+    EXPECT_DOUBLE_EQ(static_cast<double>(r.U), c.U);
+  }
+  // The runs z is the Wald-Wolfowitz one, not halved: R = 2, E = 4, variance 1.2 for 1, 2, 3 against 4, 5, 6.
+  EXPECT_DOUBLE_EQ(static_cast<double>(TwoIndependentTests({1, 2, 3}, {4, 5, 6}).RunsZ), 1.5 / std::sqrt(1.2));
+  // The tie correction divides by N (N - 1): sqrt(3 - 6 * 24 / (12 * 20)), not sqrt(3 - 6 * 24 / (12 * 30)).
+  EXPECT_DOUBLE_EQ(static_cast<double>(TwoIndependentTests({1, 2, 2}, {2, 3}).SdW), std::sqrt(2.4));
+  // A tie run at the very end of the pooled sample is averaged and counted.
+  const TTwoIndependent tail = TwoIndependentTests({1, 5, 5}, {2, 5});
+  EXPECT_DOUBLE_EQ(static_cast<double>(tail.W1), 1 + 4 + 4);
+  EXPECT_DOUBLE_EQ(static_cast<double>(tail.TieTerm), 24);
+}
+
+TEST_F(ProcedureTest, TwoIndependentSamplesNeedTwoValuesEach) {
+  AddNumericRow({{1, 2, 3}});
+  AddNumericRow({{4, kNaN}});
+  QNTMethods.DoMannWhit();
+  EXPECT_TRUE(Reports.empty());
+  ASSERT_EQ(Boxes.count(), 1u);
+}
+
+// --- 4008 -------------------------------------------------------------------------------------------------
+
+TEST_F(ProcedureTest, TwoRelatedSamplesEqualR) {
+  struct Case {
+    const char* Name;
+    a1d X, Y;
+    int N, NSign;
+    double T, Z, P, SignZ, SignP;
+  };
+  const Case cases[] = {
+      {"sleep (a zero and tied differences)", kSleep1, kSleep2, 10, 9, 0, 2.6655699499159153, 0.0076857940552132707,
+       2.6666666666666665, 0.0076607611351794747},
+      {"anscombe y1, y2", kAnscombeY1, kAnscombeY2, 11, 11, 32, 0.088910844894877411, 0.92915276470911523, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SelSources.clear();
+    Reports.clear();
+    AddNumericRow({c.X});
+    AddNumericRow({c.Y});
+    QNTMethods.DoNPSWilc_Sign();
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    EXPECT_EQ(r.SheetName, "$qnt.nps.comp2dep");
+    EXPECT_EQ(r.Number(1, 1), c.N);
+    ExpectRel(r.Number(1, 3), c.T, kStatTol, "T");
+    ExpectRel(r.Number(1, 5), c.Z, kStatTol, "z");
+    ExpectProb(r.Number(2, 1), c.P, "p");
+    EXPECT_EQ(r.Number(5, 1), c.NSign);
+    ExpectRel(r.Number(5, 3), c.SignZ, kStatTol, "sign z");
+    ExpectProb(r.Number(5, 5), c.SignP, "sign p");
+  }
+}
+
+TEST_F(ProcedureTest, TwoRelatedSamplesEdgeCases) {
+  // All differences zero: nothing to rank, both tests undefined.
+  AddNumericRow({{1, 2, 3}});
+  AddNumericRow({{1, 2, 3}});
+  QNTMethods.DoNPSWilc_Sign();
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(Reports[0].Number(1, 1), 3);
+  EXPECT_TRUE(IsNaNCell(Reports[0], 1, 5));
+  EXPECT_TRUE(IsNaNCell(Reports[0], 2, 1));
+  EXPECT_EQ(Reports[0].Number(5, 1), 0);
+  EXPECT_TRUE(IsNaNCell(Reports[0], 5, 3));
+
+  // Unequal columns are cut to the shorter, and a pair missing on either side is dropped whole.
+  SelSources.clear();
+  Reports.clear();
+  AddNumericRow({{5, kNaN, 7, 1, 9, 4}});
+  AddNumericRow({{1, 3, kNaN, 4, 2}});
+  QNTMethods.DoNPSWilc_Sign();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TTwoRelated expected = TwoRelatedTests({5, 1, 9}, {1, 4, 2});
+  EXPECT_EQ(Reports[0].Number(1, 1), 3);
+  EXPECT_DOUBLE_EQ(Reports[0].Number(1, 3), static_cast<double>(expected.T));
+  EXPECT_DOUBLE_EQ(static_cast<double>(expected.T), 1);
+}
+
+}  // namespace
+}  // namespace numbra::test

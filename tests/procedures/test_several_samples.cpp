@@ -1,0 +1,210 @@
+// Procedures 4007, 4009 and 4010 from input rows to the flushed report, against R on data sets R ships
+// (tests/reference/several_samples.R), with the mended faults and the edge cases that matter.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "procedures/nps_test_support.h"
+#include "procedures/several_samples.h"
+
+namespace numbra::test {
+namespace {
+
+// airquality$Ozone split by Month, each month's missing values left in the column (the reader drops them).
+a2d OzoneByMonth() {
+  const TCsv csv = ReadCsv("airquality.csv");
+  a2d months(5);
+  for (std::size_t i = 0; i < csv.Columns[0].size(); ++i) {
+    const int month = std::stoi(csv.Columns[1][i]);
+    const std::string& v = csv.Columns[0][i];
+    months.at(static_cast<std::size_t>(month - 5)).push_back(v.empty() ? kNaN : std::stod(v));
+  }
+  return months;
+}
+
+// --- 4007 -------------------------------------------------------------------------------------------------
+
+TEST_F(ProcedureTest, KruskalWallisAndMedianTestEqualR) {
+  AddNumericRow(OzoneByMonth(), {"May", "June", "July", "August", "September"});
+  QNTMethods.DoNPSKWANOVA();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.SheetName, "$qnt.nps.comp_many_ind");
+  const int sizes[] = {26, 9, 26, 26, 29};
+  const double sums[] = {954, 438.5, 2025.5, 1956, 1412};
+  for (int g = 0; g < 5; ++g) {
+    EXPECT_EQ(r.Number(2 + g, 1), sizes[g]) << g;
+    EXPECT_DOUBLE_EQ(r.Number(2 + g, 2), sums[g]) << g;
+  }
+  EXPECT_EQ(r.Text(2, 0), "May");
+  // Rows: 8 H and N, 9 df and p, 10 H corrected (kruskal.test's statistic).
+  ExpectRel(r.Number(8, 1), 29.251612808447589, kStatTol, "H");
+  EXPECT_EQ(r.Number(8, 3), 116);
+  EXPECT_EQ(r.Number(9, 1), 4);
+  ExpectProb(r.Number(9, 3), 6.9492098182808653e-06, "p of H");
+  ExpectRel(r.Number(10, 1), 29.266576306116939, kStatTol, "H corrected");
+  // Median test: heading at row 13, rows 14 (median, chi-square) and 15 (p); the table from row 17.
+  EXPECT_EQ(r.Number(14, 1), 31.5);
+  ExpectRel(r.Number(14, 3), 24.403183023872678, kStatTol, "median chi-square");
+  ExpectProb(r.Number(15, 1), 6.6304411765132009e-05, "median p");
+  EXPECT_EQ(r.Text(17, 6), "Total");
+  EXPECT_EQ(r.Text(18, 0), "<= Median (observed)");
+  const int atOrBelow[] = {19, 6, 5, 8, 20};
+  for (int g = 0; g < 5; ++g) {
+    EXPECT_EQ(r.Number(18, 1 + g), atOrBelow[g]) << g;
+    EXPECT_EQ(r.Number(19, 1 + g), sizes[g] / 2.0) << g;
+    EXPECT_EQ(r.Number(21, 1 + g), sizes[g] - atOrBelow[g]) << g;
+    EXPECT_EQ(r.Number(24, 1 + g), sizes[g]) << g;
+  }
+  EXPECT_EQ(r.Number(18, 6), 58);
+  EXPECT_EQ(r.Number(21, 6), 58);
+  EXPECT_EQ(r.Number(24, 6), 116);
+}
+
+TEST_F(ProcedureTest, KruskalWallisEdgeCases) {
+  // Every value alike: H is 0 and its p is 1 (not -1); the tie correction is undefined.
+  const TKruskalWallis same = KruskalWallis({{4, 4}, {4, 4, 4}});
+  EXPECT_EQ(static_cast<double>(same.P), 1);
+  EXPECT_TRUE(std::isnan(static_cast<double>(same.HCorrected)));
+  // Rank sums as even as they can be: H = 0 exactly, p 1.
+  const TKruskalWallis even = KruskalWallis({{1, 4}, {2, 3}});
+  EXPECT_NEAR(static_cast<double>(even.H), 0, 1e-15);
+  EXPECT_EQ(static_cast<double>(even.P), 1);
+  // A tie run at the end of the pooled sample is averaged: ranks 1, 2 and 4 for the three 9s.
+  const TKruskalWallis tail = KruskalWallis({{1, 9}, {2, 9, 9}});
+  EXPECT_DOUBLE_EQ(tail.RankSums[0], 1 + 4);
+  EXPECT_DOUBLE_EQ(tail.RankSums[1], 2 + 4 + 4);
+
+  // One column only: the read error, no report.
+  AddNumericRow({{1, 2, 3}});
+  QNTMethods.DoNPSKWANOVA();
+  EXPECT_TRUE(Reports.empty());
+  EXPECT_EQ(Boxes.count(), 1u);
+}
+
+// --- 4009 -------------------------------------------------------------------------------------------------
+
+a2d AnscombeColumns(const char* Prefix) {
+  // R's anscombe, columns x1..x4 or y1..y4.
+  const a2d x = {{10, 8, 13, 9, 11, 14, 6, 4, 12, 7, 5}, {10, 8, 13, 9, 11, 14, 6, 4, 12, 7, 5},
+                 {10, 8, 13, 9, 11, 14, 6, 4, 12, 7, 5}, {8, 8, 8, 8, 8, 8, 8, 19, 8, 8, 8}};
+  const a2d y = {kAnscombeY1, kAnscombeY2,
+                 {7.46, 6.77, 12.74, 7.11, 7.81, 8.84, 6.08, 5.39, 8.15, 6.42, 5.73},
+                 {6.58, 5.76, 7.71, 8.84, 8.47, 7.04, 5.25, 12.5, 5.56, 7.91, 6.89}};
+  return std::string(Prefix) == "x" ? x : y;
+}
+
+TEST_F(ProcedureTest, KendallConcordanceAndFriedmanEqualR) {
+  struct Case {
+    const char* Name;
+    a2d Columns;
+    double Chi2, P, W, AverageR;
+    std::vector<double> RankSums, Means;
+  };
+  const Case cases[] = {
+      {"anscombe y1..y4", AnscombeColumns("y"), 0.92727272727272725, 0.81884177948339043, 0.028099173553719006,
+       -0.069090909090909092, {29, 30, 25, 26}, {7.500909090909091, 7.500909090909091, 7.5, 7.500909090909091}},
+      {"anscombe x1..x4 (ties in every case)", AnscombeColumns("x"), 1.2, 0.75300431165645809,
+       0.036363636363636362, -0.060000000000000012, {28.5, 28.5, 28.5, 24.5}, {9, 9, 9, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SelSources.clear();
+    Reports.clear();
+    AddNumericRow(c.Columns);
+    QNTMethods.DoNPSKendallConcord();
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    EXPECT_EQ(r.SheetName, "$qnt.nps.comp_many_dep");
+    EXPECT_EQ(r.Number(1, 1), 11);
+    EXPECT_EQ(r.Number(1, 3), 3);
+    ExpectRel(r.Number(2, 1), c.Chi2, kStatTol, "Friedman chi-square");
+    ExpectProb(r.Number(2, 3), c.P, "p");
+    ExpectRel(r.Number(3, 1), c.W, kStatTol, "W");
+    ExpectRel(r.Number(3, 3), c.AverageR, kStatTol, "average rank correlation");
+    for (int j = 0; j < 4; ++j) {
+      EXPECT_EQ(r.Text(5 + j, 0), "Variable #" + std::to_string(j + 1));
+      ExpectRel(r.Number(5 + j, 1), c.RankSums[j] / 11, kStatTol, "average rank");
+      ExpectRel(r.Number(5 + j, 2), c.RankSums[j], kStatTol, "rank sum");
+      ExpectRel(r.Number(5 + j, 3), c.Means[j], kStatTol, "mean");
+    }
+  }
+}
+
+TEST_F(ProcedureTest, KendallConcordanceEdgeCasesAndMatchedCases) {
+  // Every case ranks the series alike: W = 1.
+  EXPECT_DOUBLE_EQ(static_cast<double>(KendallConcordance({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}).W), 1);
+  // Every case all tied: no W at all.
+  EXPECT_TRUE(std::isnan(static_cast<double>(KendallConcordance({{1, 2}, {1, 2}}).W)));
+
+  // Columns of unequal length are cut to the shortest, and a case missing anywhere is dropped whole.
+  AddNumericRow({{1, 5, 2, kNaN, 3, 9}, {2, 4, 3, 1, 1}, {3, 6, 1, 2, 2, 7, 8}});
+  QNTMethods.DoNPSKendallConcord();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TConcordance expected = KendallConcordance({{1, 5, 2, 3}, {2, 4, 3, 1}, {3, 6, 1, 2}});
+  EXPECT_EQ(Reports[0].Number(1, 1), 4);
+  EXPECT_DOUBLE_EQ(Reports[0].Number(3, 1), static_cast<double>(expected.W));
+}
+
+// --- 4010 -------------------------------------------------------------------------------------------------
+
+TEST_F(ProcedureTest, CochranQEqualsR) {
+  const TCsv csv = ReadCsv("mtcars_binary.csv");
+  struct Case {
+    const char* Name;
+    a2d Columns;
+    double Q, P;
+  };
+  const Case cases[] = {
+      // With two series Q is McNemar's statistic (mcnemar.test(table(vs, am), correct = FALSE)).
+      {"mtcars vs, am", {csv.Numbers(0), csv.Numbers(1)}, 0.076923076923076927, 0.7815112949987133},
+      {"mtcars vs, am, gear == 4", {csv.Numbers(0), csv.Numbers(1), csv.Numbers(2)}, 0.42857142857142855,
+       0.8071177470053893},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SelSources.clear();
+    Reports.clear();
+    AddNumericRow(c.Columns);
+    QNTMethods.DoNPSCochranQ();
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    EXPECT_EQ(r.SheetName, "$qnt.nps.cochQ.short");
+    EXPECT_EQ(r.Text(1, 0), "Test Statistics Q");
+    ExpectRel(r.Number(1, 1), c.Q, kStatTol, "Q");
+    EXPECT_EQ(r.Number(1, 3), 32);
+    EXPECT_EQ(r.Number(2, 1), static_cast<double>(c.Columns.size() - 1));
+    ExpectProb(r.Number(2, 3), c.P, "p");
+  }
+}
+
+TEST_F(ProcedureTest, CochranQEdgeCases) {
+  // A value other than 0 or 1: the data message and no report.
+  AddNumericRow({{0, 1, 2}, {1, 1, 0}});
+  QNTMethods.DoNPSCochranQ();
+  EXPECT_TRUE(Reports.empty());
+  ASSERT_EQ(Boxes.count(), 1u);
+  EXPECT_EQ(Boxes.last().text, "Cannot do the analysis. Check the data.");
+
+  // Every case all 1s or all 0s: Q and p undefined.
+  SelSources.clear();
+  AddNumericRow({{1, 0, 1}, {1, 0, 1}});
+  QNTMethods.DoNPSCochranQ();
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_TRUE(IsNaNCell(Reports[0], 1, 1));
+  EXPECT_TRUE(IsNaNCell(Reports[0], 2, 3));
+
+  // A shorter second column is not read past its end; a case missing anywhere goes whole.
+  SelSources.clear();
+  Reports.clear();
+  AddNumericRow({{1, 0, 1, 1, 0, 1}, {0, kNaN, 1, 0, 0}});
+  QNTMethods.DoNPSCochranQ();
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(Reports[0].Number(1, 3), 4);
+  EXPECT_DOUBLE_EQ(Reports[0].Number(1, 1), static_cast<double>(CochranQ({{1, 1, 1, 0}, {0, 1, 0, 0}}).Q));
+}
+
+}  // namespace
+}  // namespace numbra::test

@@ -1,0 +1,44 @@
+# Expected values of tests/procedures/test_several_samples.cpp (4007, 4009, 4010), from data sets R ships.
+# The data files tests/procedures/data/airquality.csv and mtcars_binary.csv were written by:
+#   write.csv(airquality[, c("Ozone", "Month")], "airquality.csv", row.names = FALSE, na = "", quote = FALSE)
+#   write.csv(data.frame(vs = mtcars$vs, am = mtcars$am, gear4 = as.numeric(mtcars$gear == 4)),
+#             "mtcars_binary.csv", row.names = FALSE, quote = FALSE)
+p17 <- function(label, x) cat(label, paste(sprintf("%.17g", x), collapse = ", "), "\n")
+
+# 4007: Ozone by Month, each month's missing values dropped (ties throughout).
+g <- split(airquality$Ozone, airquality$Month); g <- lapply(g, function(v) v[!is.na(v)])
+kw <- function(g) {
+  x <- unlist(g); n <- sapply(g, length); N <- length(x); k <- length(g)
+  r <- rank(x); R <- tapply(r, rep(seq_along(g), n), sum)
+  H <- 12 / (N * (N + 1)) * sum(R^2 / n) - 3 * (N + 1)
+  t <- table(x); Tt <- sum(t^3 - t)
+  K <- kruskal.test(g)
+  m <- median(x); cg <- sapply(g, function(v) sum(v <= m)); mc <- sum((n - 2 * cg)^2 / n)
+  p17("n", n); p17("R", R)
+  p17("H p Hcorrected | R statistic p", c(H, pchisq(H, k - 1, lower.tail = FALSE), H / (1 - Tt / (N^3 - N)),
+                                          K$statistic, K$p.value))
+  p17("median c chi2 p", c(m, cg, mc, pchisq(mc, k - 1, lower.tail = FALSE)))
+}
+kw(g)
+
+# 4009: anscombe y1..y4 (no ties within a case) and x1..x4 (three of four tied in every case).
+fr <- function(m) {
+  n <- nrow(m); k <- ncol(m)
+  f <- friedman.test(m)
+  W <- unname(f$statistic) / (n * (k - 1))
+  R <- colSums(t(apply(m, 1, rank)))
+  p17("chi2 p W avgr", c(f$statistic, f$p.value, W, (n * W - 1) / (n - 1)))
+  p17("R means", c(R, colMeans(m)))
+}
+fr(as.matrix(anscombe[, c("y1", "y2", "y3", "y4")]))
+fr(as.matrix(anscombe[, c("x1", "x2", "x3", "x4")]))
+
+# 4010: Cochran's Q by its formula; with two series it is McNemar's statistic without correction.
+cq <- function(m) {
+  k <- ncol(m); G <- colSums(m); L <- rowSums(m)
+  Q <- (k - 1) * (k * sum(G^2) - sum(G)^2) / (k * sum(L) - sum(L^2))
+  p17("Q p", c(Q, pchisq(Q, k - 1, lower.tail = FALSE)))
+}
+b <- cbind(vs = mtcars$vs, am = mtcars$am, gear4 = as.numeric(mtcars$gear == 4))
+cq(b[, 1:2]); p17("mcnemar", mcnemar.test(table(b[, 1], b[, 2]), correct = FALSE)$statistic)
+cq(b)
