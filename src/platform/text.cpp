@@ -130,4 +130,36 @@ std::string Windows1252ToUtf8(std::string_view text) {
   return out;
 }
 
+std::string Windows1251ToUtf8(std::string_view text) {
+  // 0x80..0xBF; 0xC0..0xFF are U+0410..U+044F in order. 0 where the code page leaves the byte undefined (kept as
+  // the C1 control of that value).
+  static const char16_t high[64] = {
+      0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
+      0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0,      0x2122,
+      0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
+      0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
+      0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    char32_t cp = b;
+    if (b >= 0xC0) cp = 0x0410 + (b - 0xC0);
+    else if (b >= 0x80 && high[b - 0x80]) cp = high[b - 0x80];
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+std::optional<std::string> CodePageToUtf8(std::string_view text, int codePage) {
+  switch (codePage) {
+    case 1252: return Windows1252ToUtf8(text);
+    case 1251: return Windows1251ToUtf8(text);
+    case 65001: return RepairUtf8(text);
+    default: return std::nullopt;
+  }
+}
+
+std::string RepairUtf8(std::string_view text) { return IsValidUtf8(text) ? std::string(text) : EncodeUtf8(DecodeUtf8(text)); }
+
 }  // namespace numbra::platform
