@@ -1,6 +1,7 @@
 #pragma once
-// Text helpers of the fixed locale: case-insensitive comparison and upper-casing (ASCII letters and UTF-8 bytes
-// beyond ASCII are compared as they stand), and UTF-8 decoding and encoding.
+// Text helpers of the fixed locale: case-insensitive comparison and case mapping of UTF-8 texts (the simple case
+// mappings of the Latin, Greek, Cyrillic, Armenian and Georgian letters; other characters, and bytes that are not
+// valid UTF-8, compare as they stand), and UTF-8 decoding and encoding.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,8 @@ char AsciiUpper(char c);
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);
-int CompareText(std::string_view a, std::string_view b);  // <0, 0, >0 without regard to case
+// <0, 0, >0 without regard to case: the texts' characters in capitals, by code point.
+int CompareText(std::string_view a, std::string_view b);
 
 // s without the leading characters that are in `lead` and the trailing ones that are in `trail`; the result is a
 // view into s.

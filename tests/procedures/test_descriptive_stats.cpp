@@ -344,6 +344,24 @@ TEST_F(ProcedureTest, GroupsIgnoreCaseAndPairsAreDroppedWhole) {
   EXPECT_FALSE(r.Has(1 + 2 * kBlockRows, 0));
 }
 
+// Case is ignored in every script: "été" and "ÉTÉ" are one group (named as met first), ordered by the same rule
+// after "Zoo" (É comes after Z) and before "ü".
+TEST_F(ProcedureTest, GroupsIgnoreCaseBeyondAscii) {
+  AddNumericRow({{1, 2, 3, 4, 5}}, {});
+  AddTextRow({"\xC3\xA9t\xC3\xA9", "Zoo", "\xC3\x89T\xC3\x89", "\xC3\xBC", "\xC3\x9C"});
+  LabelsInFirstRow = false;
+  QNTMethods.DoDescriptiveStats_Pre2();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.Text(1, 0), "Variable #1 (Var1 - Zoo)");
+  EXPECT_EQ(r.Text(1 + kBlockRows, 0), "Variable #2 (Var1 - \xC3\xA9t\xC3\xA9)");
+  EXPECT_EQ(r.At(2 + kBlockRows, 1).AsInteger(), 2);
+  EXPECT_EQ(r.Number(3 + kBlockRows, 1), 2);  // mean of 1 and 3
+  EXPECT_EQ(r.Text(1 + 2 * kBlockRows, 0), "Variable #3 (Var1 - \xC3\xBC)");
+  EXPECT_EQ(r.At(2 + 2 * kBlockRows, 1).AsInteger(), 2);
+  EXPECT_FALSE(r.Has(1 + 3 * kBlockRows, 0));
+}
+
 TEST_F(ProcedureTest, SkeletonPaths) {
   struct Case {
     const char* Title;
