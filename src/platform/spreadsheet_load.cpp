@@ -118,8 +118,9 @@ class FormulaImport : public ss::iface::import_formula {
   }
   void set_formula(ss::formula_grammar_t, std::string_view) override {}
   void set_shared_formula_index(size_t) override {}
+  // An empty text result is an empty cell, as an empty text cell is.
   void set_result_string(std::string_view v) override {
-    result_ = IsErrorText(v) ? Variant::Error(std::string(v)) : Variant(std::string(v));
+    result_ = v.empty() ? Variant() : IsErrorText(v) ? Variant::Error(std::string(v)) : Variant(std::string(v));
   }
   void set_result_value(double v) override { result_ = Variant(v); }
   void set_result_bool(bool v) override { result_ = Variant(v); }

@@ -384,6 +384,7 @@ TEST_F(SpreadsheetTest, BlankTextCellsReadAsEmpty) {
     Worksheet& ws = SpreadsheetApplication().OpenWorkbook(Data(file)).Worksheets(1);
     EXPECT_EQ(ws.Cells(1, 1).Value(), Variant("Group"));
     EXPECT_TRUE(ws.Cells(1, 2).Value().IsEmpty());  // the blank header over the values
+    EXPECT_TRUE(ws.Cells(1, 3).Value().IsEmpty());  // a formula's empty text result (only the second file has one)
     for (int i = 0; i < static_cast<int>(labels.size()); ++i) {
       const Variant want = labels[i].empty() ? Variant() : Variant(labels[i]);
       EXPECT_EQ(ws.Cells(i + 2, 1).Value(), want) << "row " << i + 2;

@@ -63,6 +63,8 @@ def write_blank_labels():
         strings.append(text)
         return '<c r="%s" t="s"><v>%d</v></c>' % (match.group(1), len(strings) - 1)
     sheet = re.sub(r'<c r="([A-Z]+[0-9]+)" t="inlineStr">(?:<is><t>([^<]*)</t></is>)?</c>', shared, sheet)
+    # C1: a formula whose cached result is the empty text.
+    sheet = sheet.replace('</c></row>', '</c><c r="C1" t="str"><f>""&amp;""</f><v></v></c></row>', 1)
     items["xl/worksheets/sheet1.xml"] = sheet.encode()
     items["xl/sharedStrings.xml"] = (
         '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
