@@ -98,6 +98,21 @@ bool IsKnownLanguage() {
 
 namespace {
 
+// The catalogue text in UTF-8, which is what the library and its reports hold. A catalogue file is written in the
+// code page of its language: "DefaultCodePage" of "language", or by "CHARSET" when that is missing (204, the
+// Cyrillic character set, is code page 1251; the others 1252). A file that is valid UTF-8 already (ASCII, or
+// with a byte order mark) stays as it is; a code page this library does not know gives U+FFFD for every byte that
+// is not valid UTF-8, so no undecoded byte ever reaches a report.
+std::string CatalogueTextAsUtf8(std::string text) {
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  if (platform::IsValidUtf8(text)) return text;
+  const TCatalogue raw(text);  // section and key names are ASCII in every code page
+  const std::int32_t charset = raw.ReadInteger("language", "CHARSET", 1);
+  const std::int32_t codePage = raw.ReadInteger("language", "DefaultCodePage", charset == 204 ? 1251 : 1252);
+  if (auto decoded = platform::CodePageToUtf8(text, codePage)) return *decoded;
+  return platform::RepairUtf8(text);
+}
+
 // What loading does once the catalogue is in memory: the charset and code, the help file, the hooks and the
 // product site address.
 void AfterLoad(const std::string& fileName) {
@@ -135,7 +150,7 @@ void LoadLanguage(const std::string& FileName, bool IsTemp) {
       text = buf.str();
     }
   }
-  Catalogue = std::make_unique<TCatalogue>(text);
+  Catalogue = std::make_unique<TCatalogue>(CatalogueTextAsUtf8(std::move(text)));
   if (IsTemp && !FileName.empty()) {
     std::error_code ec;
     std::filesystem::remove(FileName, ec);
@@ -145,7 +160,7 @@ void LoadLanguage(const std::string& FileName, bool IsTemp) {
 
 void LoadLanguageFromText(std::string_view text, const std::string& name) {
   FreeLanguage();
-  Catalogue = std::make_unique<TCatalogue>(text);
+  Catalogue = std::make_unique<TCatalogue>(CatalogueTextAsUtf8(std::string(text)));
   AfterLoad(name);
 }
 

@@ -59,7 +59,8 @@ bool IsKnownLanguage();
 int BuiltInLanguageIndex(std::string_view name);
 
 // Loads a catalogue file. With IsTemp False, LanguageName := FileName and the file LangsFolder + FileName is read;
-// with IsTemp True, FileName itself is read and deleted afterwards. A missing file gives an empty catalogue.
+// with IsTemp True, FileName itself is read and deleted afterwards. A missing file gives an empty catalogue. The
+// file's text is decoded from its code page ("DefaultCodePage" of "language") into UTF-8.
 // Then chooses HelpFile and HelpHook, calls LanguageLoadedHooks and sets ProgramSiteAddress.
 void LoadLanguage(const std::string& FileName, bool IsTemp);
 // Loads a catalogue held in memory (the built-in English one), then does what LoadLanguage does after reading.

@@ -75,6 +75,8 @@ void LoadSettingsAndObjects() {
   ProgramFolder = reg.ReadString("ApplicationPath");
   if (ProgramFolder.empty() || ProgramFolder.back() != '/') ProgramFolder += '/';
   LangsFolder = ProgramFolder + "Langs/";
+  // The tutorials are installed in the product folder, beside the languages, not beside the host program.
+  TutorialsFolder = ProgramFolder + "Tutorials/";
 
   LanguageName = reg.ReadString("ApplicationLanguage");
   if (!IsKnownLanguage()) LanguageName = "English";

@@ -37,9 +37,11 @@ std::string ApplyTextEscapes(std::string_view S) {
 
 std::string GetBoxCaption(std::string_view Caption, std::uint32_t Flags) {
   if (!Caption.empty()) return std::string(Caption);
-  if (Flags & platform::MB_ICONINFORMATION) return GetLangText("MB_INF", true);
-  if (Flags & platform::MB_ICONQUESTION) return GetLangText("MB_CONFIRM", true);
-  if (Flags & platform::MB_ICONERROR) return GetLangText("MB_ERROR", true);
+  // The English captions stand in when no catalogue is loaded (a start-up that failed before the language
+  // step) or the catalogue lacks the key, so a box is never captioned with the bare key.
+  if (Flags & platform::MB_ICONINFORMATION) return GetLangText("MB_INF", true, "Information");
+  if (Flags & platform::MB_ICONQUESTION) return GetLangText("MB_CONFIRM", true, "Confirmation");
+  if (Flags & platform::MB_ICONERROR) return GetLangText("MB_ERROR", true, "Error");
   return ApplicationTitle();
 }
 

@@ -13,7 +13,8 @@ namespace numbra {
 std::string ApplyTextEscapes(std::string_view S);
 
 // A non-empty Caption stands; otherwise the catalogue text of "MB_INF" (icon bit 0x40), "MB_CONFIRM" (0x20) or
-// "MB_ERROR" (0x10), tested in that order, else the application object's title.
+// "MB_ERROR" (0x10), tested in that order (the English "Information", "Confirmation" or "Error" without a catalogue
+// or key), else the application object's title.
 std::string GetBoxCaption(std::string_view Caption, std::uint32_t Flags);
 
 // Formats a pattern with Args through the safe Format (a mismatch raises platform::EConvertError). A pattern

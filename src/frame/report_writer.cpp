@@ -222,7 +222,9 @@ void WriteCharts(sp::Workbook& wb, sp::Worksheet& sheet, const TOutBufSheet& buf
       series.SetName(s.Name);
       ++k;
       series.SetValues(PutSeriesData(wb, data, k, s.Y));
-      if (scatter && !s.X.empty()) {
+      // The x values of a scatter series place its points; those of a column or line series are its categories,
+      // so that the category axis shows them (a histogram's bin centres) rather than 1, 2, 3...
+      if (!s.X.empty()) {
         if (s.X.size() < s.Y.size())
           throw EOutBufError("Chart series \"" + s.Name + "\" has fewer x values than y values");
         ++k;

@@ -18,7 +18,7 @@ class Component;
 namespace numbra {
 
 extern std::string TempFolder;       // the system's temporary folder, with a trailing "/"
-extern std::string TutorialsFolder;  // ProgramFolder as set at load + "Tutorials/"
+extern std::string TutorialsFolder;  // ProgramFolder + "Tutorials/": the host's folder at load, the product folder from nb_init
 extern std::uint8_t RangeSelectState;  // 0 normal, 1 while the range-selection form is shown
 
 // Sets ProgramFolder (the host program's folder), TempFolder and TutorialsFolder. Runs when the library loads.

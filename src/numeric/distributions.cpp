@@ -266,9 +266,11 @@ Extended PowerOfRaw(Extended e, Extended b) {
 }
 
 // Probability that the studentized range of r means with v degrees of freedom is below q (Lund and Lund),
-// integrating over the normal tail areas.
+// integrating over the normal tail areas. The published routine takes every v above 120 as infinite, which is
+// off by up to 0.01 at the usual critical values just above 120 (and jumps there); the integration over v is
+// done for every finite v up to vmax instead, where the infinite-df limit is within 1e-4 of the true value.
 Extended PrTRngRaw(Extended q, Extended v, Extended r, std::int32_t& ifault) {
-  constexpr Extended pcutj = 0.00003L, pcutk = 0.0001L, step = 0.45L, vmax = 120;
+  constexpr Extended pcutj = 0.00003L, pcutk = 0.0001L, step = 0.45L, vmax = 25000;
   constexpr Extended cv1 = 0.193064705L, cv2 = 0.293525326L, cvmax = 0.39894228L;
   constexpr Extended cv[4] = {0.318309886L, -0.00268132716L, 0.00347222222L, 0.0833333333L};
   constexpr int jmin = 3, jmax = 13, kmin = 7, kmax = 15;

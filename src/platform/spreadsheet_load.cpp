@@ -118,8 +118,9 @@ class FormulaImport : public ss::iface::import_formula {
   }
   void set_formula(ss::formula_grammar_t, std::string_view) override {}
   void set_shared_formula_index(size_t) override {}
+  // An empty text result is an empty cell, as an empty text cell is.
   void set_result_string(std::string_view v) override {
-    result_ = IsErrorText(v) ? Variant::Error(std::string(v)) : Variant(std::string(v));
+    result_ = v.empty() ? Variant() : IsErrorText(v) ? Variant::Error(std::string(v)) : Variant(std::string(v));
   }
   void set_result_value(double v) override { result_ = Variant(v); }
   void set_result_bool(bool v) override { result_ = Variant(v); }
@@ -144,7 +145,8 @@ class SheetImport : public ss::iface::import_sheet {
     if (csv_ && !s.empty() && s.back() == '\r') s.remove_suffix(1);  // a CRLF line end
     if (s.empty()) return;
     double v;
-    if (ParseCsvNumber(s, v)) sheet_.Set(row, col, Variant(v));
+    // Blanks around a number in a csv file ("1, 2") are no part of it, as a spreadsheet program reads them.
+    if (ParseCsvNumber(csv_ ? TrimChars(s, " \t") : s, v)) sheet_.Set(row, col, Variant(v));
     else if (csv_ && SameText(s, "TRUE")) sheet_.Set(row, col, Variant(true));
     else if (csv_ && SameText(s, "FALSE")) sheet_.Set(row, col, Variant(false));
     else if (IsErrorText(s)) sheet_.Set(row, col, Variant::Error(std::string(s)));
@@ -393,19 +395,114 @@ bool RelativiseRels(const std::string& rels_name, std::string& xml) {
   return changed;
 }
 
+// The part name of an xlsx package's shared-string table: the target of the workbook's sharedStrings
+// relationship ("" when there is none).
+std::string SharedStringsPartName(const std::vector<ZipEntry>& entries) {
+  std::string name;
+  if (const ZipEntry* rels = FindEntry(entries, "xl/_rels/workbook.xml.rels"))
+    ForEachTag(rels->data, "Relationship", [&](std::string_view tag) {
+      std::string type = Attribute(tag, "Type");
+      if (type.size() > 14 && type.compare(type.size() - 14, 14, "/sharedStrings") == 0) {
+        std::string t = Attribute(tag, "Target");
+        name = !t.empty() && t[0] == '/' ? t.substr(1) : "xl/" + t;
+      }
+    });
+  return name;
+}
+
+// XML text content as UTF-8: the predefined entities and character references decoded, and the package escape
+// _xHHHH_ (a character XML cannot hold, such as _x000D_ for a carriage return) turned into its character.
+std::string DecodeXmlText(std::string_view s) {
+  static const std::pair<std::string_view, char> kEntities[] = {
+      {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&amp;", '&'}};
+  auto hex = [](std::string_view digits, int base, char32_t& cp) {
+    unsigned long v = 0;
+    auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v, base);
+    cp = static_cast<char32_t>(v);
+    return !digits.empty() && r.ec == std::errc() && r.ptr == digits.data() + digits.size() && v <= 0x10FFFF;
+  };
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    if (s[i] == '&') {
+      bool done = false;
+      for (auto [entity, ch] : kEntities)
+        if (s.substr(i, entity.size()) == entity) {
+          out += ch;
+          i += entity.size();
+          done = true;
+          break;
+        }
+      if (done) continue;
+      size_t semi = s.find(';', i);
+      char32_t cp;
+      if (semi != std::string_view::npos && s.substr(i, 2) == "&#") {
+        const bool is_hex = s.substr(i, 3) == "&#x" || s.substr(i, 3) == "&#X";
+        if (hex(s.substr(i + (is_hex ? 3 : 2), semi - i - (is_hex ? 3 : 2)), is_hex ? 16 : 10, cp)) {
+          AppendUtf8(out, cp);
+          i = semi + 1;
+          continue;
+        }
+      }
+    } else if (s[i] == '_' && i + 7 <= s.size() && s[i + 1] == 'x' && s[i + 6] == '_') {
+      char32_t cp;
+      if (hex(s.substr(i + 2, 4), 16, cp)) {
+        AppendUtf8(out, cp);
+        i += 7;
+        continue;
+      }
+    }
+    out += s[i++];
+  }
+  return out;
+}
+
+// The texts of an xlsx package's shared-string table, read from the part itself: liborcus 0.17 hands back the
+// string before an empty entry (<t/>, <t></t>) in its place, so a blank text cell would read as its neighbour.
+// An entry (<si>) is the text of its <t> elements, rich-text runs joined and phonetic runs (<rPh>) left out.
+// Empty when the package has no table.
+std::vector<std::string> XlsxSharedStrings(const std::vector<ZipEntry>& entries) {
+  std::vector<std::string> strings;
+  const std::string part = SharedStringsPartName(entries);
+  const ZipEntry* sst = part.empty() ? nullptr : FindEntry(entries, part);
+  if (!sst) return strings;
+  std::string_view xml = sst->data;
+  std::string current;
+  bool in_item = false, in_phonetic = false;
+  size_t pos = 0;
+  while ((pos = xml.find('<', pos)) != std::string_view::npos) {
+    size_t end = xml.find('>', pos);
+    if (end == std::string_view::npos) break;
+    std::string_view tag = xml.substr(pos + 1, end - pos - 1);
+    const bool closing = !tag.empty() && tag[0] == '/';
+    const bool empty = !tag.empty() && tag.back() == '/';
+    std::string_view qname = tag.substr(closing ? 1 : 0);
+    qname = qname.substr(0, qname.find_first_of(" \t\r\n/"));
+    std::string_view name = qname.substr(qname.find(':') == std::string_view::npos ? 0 : qname.find(':') + 1);
+    pos = end + 1;
+    if (name == "si") {
+      if (closing || empty) strings.push_back(std::move(current));
+      current.clear();
+      in_item = !closing && !empty;
+    } else if (name == "rPh") {
+      in_phonetic = !closing && !empty;
+    } else if (name == "t" && !closing && !empty) {
+      const std::string close = "</" + std::string(qname) + ">";
+      size_t text_end = xml.find(close, pos);
+      if (text_end == std::string_view::npos) break;
+      if (in_item && !in_phonetic) current += DecodeXmlText(xml.substr(pos, text_end - pos));
+      pos = text_end + close.size();
+    }
+  }
+  return strings;
+}
+
 // liborcus 0.17 also drops inline strings (t="inlineStr", as openpyxl writes every text). They are moved into
 // the shared-string table: each such cell becomes a shared-string cell. Returns true when it changed anything.
 bool MoveInlineStrings(std::vector<ZipEntry>& entries) {
   ZipEntry* rels = FindEntry(entries, "xl/_rels/workbook.xml.rels");
   if (!rels) return false;
-  std::string sst_name;
-  ForEachTag(rels->data, "Relationship", [&](std::string_view tag) {
-    std::string type = Attribute(tag, "Type");
-    if (type.size() > 14 && type.compare(type.size() - 14, 14, "/sharedStrings") == 0) {
-      std::string t = Attribute(tag, "Target");
-      sst_name = !t.empty() && t[0] == '/' ? t.substr(1) : "xl/" + t;
-    }
-  });
+  const std::string sst_name = SharedStringsPartName(entries);
   size_t base = 0;  // the moved strings follow those the table already holds
   if (ZipEntry* sst = sst_name.empty() ? nullptr : FindEntry(entries, sst_name))
     ForEachTag(sst->data, "si", [&](std::string_view) { ++base; });
@@ -699,6 +796,10 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
   }
   if (factory.sheets.empty()) Fail(path, "the workbook holds no sheet");
 
+  // The xlsx shared strings as the package holds them (see XlsxSharedStrings); other formats hand over each
+  // text as it stands.
+  const std::vector<std::string> xlsx_strings = format == Format::Xlsx ? XlsxSharedStrings(entries) : std::vector<std::string>{};
+  const std::vector<std::string>& strings = format == Format::Xlsx ? xlsx_strings : factory.Strings();
   for (auto& loaded : factory.sheets) {
     Worksheet& ws = into.AddWorksheet(into.WorksheetsCount() ? &into.Worksheets(into.WorksheetsCount()) : nullptr);
     try {
@@ -708,9 +809,9 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
     }
     for (auto& [pos, value] : loaded->cells)
       if (pos.first < kMaxRows && pos.second < kMaxCols) ws.CellAt(pos.first + 1, pos.second + 1).value = value;
-    const std::vector<std::string>& strings = factory.Strings();
+    // An empty text is an empty cell, as it is in a csv file.
     for (auto& [pos, sid] : loaded->strings)
-      if (pos.first < kMaxRows && pos.second < kMaxCols && sid < strings.size())
+      if (pos.first < kMaxRows && pos.second < kMaxCols && sid < strings.size() && !strings[sid].empty())
         ws.CellAt(pos.first + 1, pos.second + 1).value = Variant(strings[sid]);
   }
   // Hide after all sheets exist, keeping at least one visible.

@@ -17,6 +17,10 @@ namespace numbra::platform {
 
 namespace {
 
+// Every text goes into the package as valid UTF-8: a byte that starts no valid sequence (a text in some code page
+// that slipped through) would make the part not well-formed XML, which spreadsheet programs refuse to open.
+std::string Utf8(const std::string& text) { return RepairUtf8(text); }
+
 void Check(lxw_error err, const std::string& path, const char* step) {
   if (err != LXW_NO_ERROR) SaveFailed(path, std::string(step) + ": " + lxw_strerror(err));
 }
@@ -59,7 +63,7 @@ class Writer {
     book_ = workbook_new_opt(out_.c_str(), &opts);
     if (!book_) SaveFailed(path_, "the file cannot be created");
     lxw_doc_properties props{};
-    std::string author = wb_.Author();
+    std::string author = Utf8(wb_.Author());
     if (!author.empty()) {
       props.author = author.data();
       Check(workbook_set_properties(book_, &props), path_, "document properties");
@@ -69,7 +73,7 @@ class Writer {
     std::vector<lxw_worksheet*> sheets;
     for (int i = 1; i <= wb_.WorksheetsCount(); ++i) {
       Worksheet& ws = wb_.Worksheets(i);
-      lxw_worksheet* s = workbook_add_worksheet(book_, ws.Name().c_str());
+      lxw_worksheet* s = workbook_add_worksheet(book_, Utf8(ws.Name()).c_str());
       if (!s) SaveFailed(path_, "the sheet \"" + ws.Name() + "\" cannot be added");
       sheets.push_back(s);
     }
@@ -90,7 +94,7 @@ class Writer {
       WriteSheet(ws, sheets[i - 1]);
     }
     for (const DefinedName& n : wb_.Names()) {
-      std::string formula = "=" + n.refers_to.ExternalAddress();
+      std::string formula = Utf8("=" + n.refers_to.ExternalAddress());
       Check(workbook_define_name(book_, n.name.c_str(), formula.c_str()), path_, ("the name " + n.name).c_str());
     }
     for (int i = 1; i <= wb_.WorksheetsCount(); ++i) {
@@ -120,7 +124,7 @@ class Writer {
     if (formats_[index]) return formats_[index];
     const CellFormat& f = wb_.Format(index);
     lxw_format* x = workbook_add_format(book_);
-    if (!SameText(f.number_format, "General")) format_set_num_format(x, f.number_format.c_str());
+    if (!SameText(f.number_format, "General")) format_set_num_format(x, Utf8(f.number_format).c_str());
     if (f.bold) format_set_bold(x);
     if (f.italic) format_set_italic(x);
     if (f.underline) format_set_underline(x, LXW_UNDERLINE_SINGLE);
@@ -179,7 +183,7 @@ class Writer {
             if (std::isfinite(v.AsDouble())) err = worksheet_write_number(s, row, col, v.AsDouble(), fmt);
             else if (fmt) err = worksheet_write_blank(s, row, col, fmt);
             break;
-          case Variant::Kind::String: err = worksheet_write_string(s, row, col, v.AsString().c_str(), fmt); break;
+          case Variant::Kind::String: err = worksheet_write_string(s, row, col, Utf8(v.AsString()).c_str(), fmt); break;
           case Variant::Kind::Boolean: err = worksheet_write_boolean(s, row, col, v.AsBoolean(), fmt); break;
           case Variant::Kind::Error: {
             std::string formula = v.AsString() == "#N/A" ? "=NA()" : "=" + v.AsString();
@@ -218,7 +222,7 @@ class Writer {
 
   void SetRange(const Range& r, lxw_chart_series* series, bool x) {
     const CellRect& rc = r.Rect();
-    const std::string& sheet = r.Worksheet().Name();
+    const std::string sheet = Utf8(r.Worksheet().Name());
     auto r1 = static_cast<lxw_row_t>(rc.row1 - 1), r2 = static_cast<lxw_row_t>(rc.row2 - 1);
     auto c1 = static_cast<lxw_col_t>(rc.col1 - 1), c2 = static_cast<lxw_col_t>(rc.col2 - 1);
     if (x) chart_series_set_categories(series, sheet.c_str(), r1, c1, r2, c2);
@@ -251,7 +255,7 @@ class Writer {
       if (!x) SaveFailed(path_, "a chart series cannot be created");
       SetRange(*sr->Values(), x, false);
       if (sr->XValues()) SetRange(*sr->XValues(), x, true);
-      if (!sr->Name().empty()) chart_series_set_name(x, sr->Name().c_str());
+      if (!sr->Name().empty()) chart_series_set_name(x, Utf8(sr->Name()).c_str());
       if (sr->ChartType() == xlXYScatter && straight) {
         // markers only in a chart of lines without markers
         lxw_chart_line none{};
@@ -268,7 +272,7 @@ class Writer {
       chart_set_series_gap(primary, static_cast<uint16_t>(std::clamp(ch.ChartGroups(1).gap_width, 0, 500)));
     }
     if (ch.HasTitle() && !ch.ChartTitle().empty()) {
-      chart_title_set_name(primary, ch.ChartTitle().c_str());
+      chart_title_set_name(primary, Utf8(ch.ChartTitle()).c_str());
       lxw_chart_font font{};
       font.size = ch.TitleFontSize();
       font.bold = LXW_TRUE;
@@ -276,7 +280,7 @@ class Writer {
     }
     if (!ch.HasLegend()) chart_legend_set_position(primary, LXW_CHART_LEGEND_NONE);
     auto axis = [](lxw_chart_axis* a, const Axis& ax) {
-      if (ax.HasTitle() && !ax.AxisTitle().empty()) chart_axis_set_name(a, ax.AxisTitle().c_str());
+      if (ax.HasTitle() && !ax.AxisTitle().empty()) chart_axis_set_name(a, Utf8(ax.AxisTitle()).c_str());
       if (ax.MinimumScale()) chart_axis_set_min(a, *ax.MinimumScale());
       if (ax.MaximumScale()) chart_axis_set_max(a, *ax.MaximumScale());
     };

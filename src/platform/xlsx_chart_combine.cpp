@@ -16,12 +16,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace numbra::platform {
 
 namespace {
 
-// Text content or attribute value: the five markup characters escaped, characters XML 1.0 cannot hold dropped.
-std::string Xml(std::string_view text) {
+// Text content or attribute value: the five markup characters escaped, characters XML 1.0 cannot hold dropped,
+// bytes that are not valid UTF-8 replaced by U+FFFD.
+std::string Xml(std::string_view raw) {
+  const std::string text = RepairUtf8(raw);
   std::string out;
   out.reserve(text.size());
   for (char ch : text) {

@@ -276,19 +276,22 @@ bool TQNTMethods::WriteDSHistogram(SData Series, bool Overlay, TBufRect Place, s
   out.AddColumnSeries(bins.Counts, bins.Centres, Series.Name, 0, 100, 1);
   out.SetSeriesColor(0xFF0000, -1);
 
-  // The normal curve needs a spread; a series of equal values has none to draw.
+  // The normal curve needs a spread; a series of equal values has none to draw. A line over the columns' categories
+  // is drawn at the bins' centres, so the density is taken at each centre: taken at the k + 1 edges, it was drawn
+  // half a bin off and one point past the last column. (An XY curve over the columns would need a value axis of
+  // its own, which not every spreadsheet program draws over a column chart.)
   if (Overlay && !constant && std::isgreater(Series.Variance, 0.0L)) {
-    std::vector<Extended> y(bins.Edges.size());
+    std::vector<Extended> y(bins.Centres.size());
     Extended maxY = 0;
     for (std::size_t j = 0; j < y.size(); ++j) {
-      const Extended dx = bins.Edges[j] - Series.Mean;
+      const Extended dx = bins.Centres[j] - Series.Mean;
       y[j] = std::exp(-dx * dx / (2 * Series.Variance)) * 0.3989422804014327L / Series.StdDev;
       maxY = std::max(maxY, y[j]);
     }
     if (maxY > 0) {
       a1d curve(y.size());
       for (std::size_t j = 0; j < y.size(); ++j) curve[j] = static_cast<double>(y[j] * 1.1L * maxCount / maxY);
-      out.AddLineSeries(curve, bins.Edges, GetLangText("qnt.bst.ds.hist.en", true), 0, 255, 0, 1, -1, -1);
+      out.AddLineSeries(curve, bins.Centres, GetLangText("qnt.bst.ds.hist.en", true), 0, 255, 0, 1, -1, -1);
       out.SetSeriesColor(255, -1);
     }
   }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "frame/globals.h"
 #include "frame/localize.h"
 #include "frame/messages.h"
@@ -99,6 +102,44 @@ TEST(CatalogueWithout, LookupsGiveKeyOrDefaultUndecoded) {
   FreeLanguage();
   EXPECT_EQ(GetLangText("MB_INF", true), "MB_INF");
   EXPECT_EQ(GetLangText("MB_INF", true, "Line\\nbreak"), "Line\\nbreak");
+}
+
+// A start-up that failed before the language step still captions its boxes in words, not with the keys.
+TEST(CatalogueWithout, BoxesAreCaptionedInEnglish) {
+  FreeLanguage();
+  RecordingMessageBoxes boxes({IDOK});
+  for (auto [flags, caption] : {std::pair{MB_ICONINFORMATION, "Information"}, std::pair{MB_ICONQUESTION, "Confirmation"},
+                                std::pair{MB_ICONERROR, "Error"}})
+    EXPECT_EQ(GetBoxCaption("", flags), caption) << flags;
+  MsgBoxText("Start-up failed", "", MB_ICONERROR);
+  EXPECT_EQ(boxes.last().caption, "Error");
+}
+
+// A catalogue file is written in its language's code page; the catalogue holds its texts in UTF-8. A file in
+// UTF-8 already (with or without a byte order mark) stays as it is.
+TEST(CatalogueFiles, AreDecodedFromTheirCodePage) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* mean;
+  };
+  const std::vector<Case> cases = {
+      {"1252", "[language]\nDefaultCodePage=1252\n[MESSAGES]\nmean=Moy\xE9nne \x80\n", "Moy\xC3\xA9nne \xE2\x82\xAC"},
+      {"1251", "[language]\nCHARSET=204\nDefaultCodePage=1251\n[MESSAGES]\nmean=\xD1\xF0\xE5\xE4\xED\xE5\xE5 \xB9\n",
+       "\xD0\xA1\xD1\x80\xD0\xB5\xD0\xB4\xD0\xBD\xD0\xB5\xD0\xB5 \xE2\x84\x96"},
+      {"charset 204", "[language]\nCHARSET=204\n[MESSAGES]\nmean=\xC0\xFF\n", "\xD0\x90\xD1\x8F"},
+      {"no code page", "[MESSAGES]\nmean=caf\xE9\n", "caf\xC3\xA9"},
+      {"utf-8", "\xEF\xBB\xBF[language]\nDefaultCodePage=1252\n[MESSAGES]\nmean=Moy\xC3\xA9nne\n", "Moy\xC3\xA9nne"},
+      {"unknown", "[language]\nDefaultCodePage=936\n[MESSAGES]\nmean=a\xB0z\n", "a\xEF\xBF\xBDz"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText(dir.path + "/lang.lng", c.text);
+    LoadLanguage(dir.path + "/lang.lng", true);
+    EXPECT_EQ(GetLangText("mean"), c.mean);
+    FreeLanguage();
+  }
 }
 
 TEST(TextEscapes, DecodeBothEscapesIgnoringCase) {

@@ -76,6 +76,7 @@ TEST_F(StartupTest, UserKeyPresentIsReadAsItIs) {
   EXPECT_EQ(ReliabilityLevel, 2);
   EXPECT_EQ(ProgramFolder, program.path + "/");
   EXPECT_EQ(LangsFolder, program.path + "/Langs/");
+  EXPECT_EQ(TutorialsFolder, program.path + "/Tutorials/");  // beside the languages, not the host program
   EXPECT_EQ(LanguageName, "English");
   EXPECT_EQ(GetLangText("MB_ERROR"), "Error");  // the built-in catalogue, read from memory
   EXPECT_TRUE(temp.Files().empty());            // and no file left in the temporary folder
@@ -218,8 +219,9 @@ TEST_F(StartupTest, LanguageChoices) {
     EXPECT_EQ(LanguageName, c.languageName);
     EXPECT_EQ(GetLangText("MB_ERROR"), c.mbError);
     if (!c.starts) {
-      // No catalogue: the built-in text, captioned from the catalogue key itself.
+      // No catalogue: the built-in text, under the built-in English caption (not the key "MB_ERROR").
       ASSERT_EQ(boxes->count(), 1u);
+      EXPECT_EQ(boxes->last().caption, "Error");
       EXPECT_NE(boxes->last().text.find("LINGUA=NULL"), std::string::npos);
       EXPECT_NE(boxes->last().text.find("Resource LANG_2 not found"), std::string::npos);
     }

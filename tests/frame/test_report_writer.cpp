@@ -404,6 +404,31 @@ TEST_F(ReportWriterTest, ChartsReadTheHiddenDataSheet) {
   }
 }
 
+// The x values of a column or line series are its categories (a histogram's bin centres label the axis); they
+// take the data column after the values, as a scatter series' x values do.
+TEST_F(ReportWriterTest, ColumnAndLineSeriesTakeTheirXValuesAsCategories) {
+  TOutBufSheet buf;
+  buf.BeginSheet(1, "H");
+  buf.BeginChart("Histogram", 0);
+  buf.AddColumnSeries({2, 5, 1}, {1.5, 2.5, 3.5}, "counts", 0, 100, 1);
+  buf.AddLineSeries({2.2, 5.5, 1.1}, {1.5, 2.5, 3.5}, "curve", 0, 255, 0, 1, -1, -1);
+  buf.AddColumnSeries({1, 1, 1}, {}, "plain", 0, 100, 1);
+  buf.EndChart({0, 0, 7, 20});
+  sp::Workbook& wb = Flush(buf);
+  sp::Worksheet& data = wb.Worksheets(2);
+  sp::Chart& chart = wb.Worksheets(1).ChartObjects(1).Chart();
+  ASSERT_EQ(chart.SeriesCount(), 3);
+  for (int s : {1, 2}) {
+    SCOPED_TRACE(s);
+    const sp::Series& series = chart.SeriesCollection(s);
+    ASSERT_TRUE(series.XValues().has_value());
+    EXPECT_EQ(series.XValues()->Rect(), (sp::CellRect{2, 2 * s + 1, 4, 2 * s + 1}));
+    EXPECT_EQ(data.FindCell(3, 2 * s + 1)->value.AsDouble(), 2.5);
+  }
+  EXPECT_FALSE(chart.SeriesCollection(3).XValues().has_value());
+  EXPECT_EQ(chart.SeriesCollection(3).Values()->Rect(), (sp::CellRect{2, 6, 4, 6}));
+}
+
 TEST_F(ReportWriterTest, HostErrorLeavesTheApplicationSettingsRestored) {
   auto& app = sp::SpreadsheetApplication();
   app.SetSheetsInNewWorkbook(5);

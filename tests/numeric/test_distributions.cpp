@@ -188,12 +188,12 @@ TEST(LogGamma, StirlingSeries) {
 }
 
 TEST(StudentizedRange, UpperTailAgainstR) {
-  // (q, df, r): the integration of Lund and Lund on its coarse grid is good to about 2e-4 (1.5e-4 seen here);
-  // above 120 degrees of freedom it integrates the infinite-df limit, so those rows hold R's values at df = Inf.
+  // (q, df, r): the integration of Lund and Lund on its coarse grid is good to about 2e-4 (1.5e-4 seen here),
+  // at every finite number of degrees of freedom.
   const std::vector<Case3> cases = {
       {0.5, 10, 2, 0.73101381067540516},  {2, 5, 3, 0.40236242679060208},   {3.5, 20, 4, 0.094958450548556672},
       {3.5, 20, 10, 0.33707096526242997}, {4.2, 3, 3, 0.11538113620063661}, {5, 2, 5, 0.20663453046615776},
-      {6, 60, 20, 0.010335057719874197},  {1.8, 500, 2, 0.20309178757716784}, {3, 1000, 6, 0.27609937930943995},
+      {6, 60, 20, 0.010335057719874197},  {1.8, 500, 2, 0.20368329388863349}, {3, 1000, 6, 0.27700157338400166},
   };
   for (const auto& c : cases)
     ExpectNear(StudentizedRangeP(c.a, c.b, c.c), c.want, 0, 2e-4,
@@ -205,6 +205,27 @@ TEST(StudentizedRange, UpperTailAgainstR) {
   EXPECT_GT(p1, p2);
   EXPECT_GT(p2, 0.0L);
   EXPECT_LT(p1, 1.0L);
+}
+
+TEST(StudentizedRange, CriticalValuesAboveOneHundredTwentyDegreesOfFreedom) {
+  // (q, df, r) with q = R's qtukey(0.95, r, df): the upper tail is 0.05 on both sides of 120 df and far beyond
+  // (above 25000 df the infinite-df limit holds, as in R); taking every df above 120 as infinite gave 0.046 at
+  // df 121 and r 3.
+  const std::vector<Case3> cases = {
+      {3.3561383966868901, 120, 3, 0.049999999954501884},   {3.3557906518653748, 121, 3, 0.049999999953927454},
+      {4.5588265232036758, 121, 10, 0.049999998628698861},  {2.7886823832416043, 200, 2, 0.049999999984912891},
+      {5.0801223682304109, 200, 20, 0.049999999993543431},  {3.3194448991600747, 1000, 3, 0.049999999837145204},
+      {4.4843024456033715, 1000, 10, 0.049999980892842077}, {2.7721431757376176, 10000, 2, 0.04999999997385296},
+      {3.8583599051277826, 10000, 5, 0.049999998438406079}, {5.0130539711115158, 10000, 20, 0.049999999826580543},
+      {3.6333985753406211, 25000, 4, 0.049999999359160996}, {4.0300920866426972, 30000, 6, 0.049999996664190527},
+  };
+  for (const auto& c : cases)
+    ExpectNear(StudentizedRangeP(c.a, c.b, c.c), c.want, 0, 2e-4,
+               "StudentizedRangeP(" + std::to_string(c.a) + ", " + std::to_string(c.b) + ", " + std::to_string(c.c) + ")");
+  // No step between 120 and 121 degrees of freedom: at q = 4 the tail falls by R's 1.75e-5 (r = 3) and 9.76e-5
+  // (r = 10), where the infinite-df limit fell by 0.002 and 0.012.
+  for (auto [r, drop] : {std::pair{3.0, 1.748125e-05}, std::pair{10.0, 9.756974e-05}})
+    EXPECT_NEAR(static_cast<double>(StudentizedRangeP(4, 120, r) - StudentizedRangeP(4, 121, r)), drop, 1e-5) << r;
 }
 
 TEST(StudentizedRange, FaultFlagRaisesWithTheArguments) {

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <unistd.h>
 
 #include "platform/spreadsheet.h"
 #include "platform/spreadsheet_fixture.h"
+#include "platform/text.h"
 
 namespace fs = std::filesystem;
 using namespace numbra::platform;
@@ -373,6 +375,24 @@ TEST_F(SpreadsheetTest, LoadsTheSameCellsFromEveryFormat) {
   }
 }
 
+// An empty text cell reads as an empty cell, whether openpyxl wrote it as an inline string without text or the
+// package's shared-string table holds an empty entry (<t/>); liborcus alone gives such a cell the string before it.
+TEST_F(SpreadsheetTest, BlankTextCellsReadAsEmpty) {
+  const std::vector<std::string> labels = {"p", "q", "", "r", "", "s", "p", "q"};
+  for (const char* file : {"sheet_blank_labels.xlsx", "sheet_blank_shared.xlsx"}) {
+    SCOPED_TRACE(file);
+    Worksheet& ws = SpreadsheetApplication().OpenWorkbook(Data(file)).Worksheets(1);
+    EXPECT_EQ(ws.Cells(1, 1).Value(), Variant("Group"));
+    EXPECT_TRUE(ws.Cells(1, 2).Value().IsEmpty());  // the blank header over the values
+    EXPECT_TRUE(ws.Cells(1, 3).Value().IsEmpty());  // a formula's empty text result (only the second file has one)
+    for (int i = 0; i < static_cast<int>(labels.size()); ++i) {
+      const Variant want = labels[i].empty() ? Variant() : Variant(labels[i]);
+      EXPECT_EQ(ws.Cells(i + 2, 1).Value(), want) << "row " << i + 2;
+      EXPECT_EQ(ws.Cells(i + 2, 2).Value(), Variant(static_cast<double>(i + 1)));
+    }
+  }
+}
+
 // A csv saved by a Windows program (code page 1252) or with a byte order mark gives the same UTF-8 label.
 TEST_F(SpreadsheetTest, CsvTextComesOutAsUtf8) {
   for (const char* file : {"sheet_cp1252.csv", "sheet_bom.csv", "sheet_data.csv"}) {
@@ -386,6 +406,24 @@ TEST_F(SpreadsheetTest, CsvTextComesOutAsUtf8) {
     EXPECT_EQ(ws.Cells(1, 2).Value(), Variant("n"));
     EXPECT_EQ(ws.Cells(2, 1).Value(), Variant(1.5));
   }
+}
+
+// Blanks around a csv number belong to no part of it: "1, 2" is two numbers, as a spreadsheet program reads it.
+// A text keeps its blanks.
+TEST_F(SpreadsheetTest, CsvNumbersWithBlanksAroundThemAreNumbers) {
+  const std::string path = Temp("blanks.csv");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "x, y,label\r\n1, 2, a\r\n 3 ,\t-4.5e1\t,b \r\n";
+  }
+  Worksheet& ws = SpreadsheetApplication().OpenWorkbook(path).Worksheets(1);
+  EXPECT_EQ(ws.Cells(1, 2).Value(), Variant(" y"));
+  EXPECT_EQ(ws.Cells(2, 1).Value(), Variant(1.0));
+  EXPECT_EQ(ws.Cells(2, 2).Value(), Variant(2.0));
+  EXPECT_EQ(ws.Cells(2, 3).Value(), Variant(" a"));
+  EXPECT_EQ(ws.Cells(3, 1).Value(), Variant(3.0));
+  EXPECT_EQ(ws.Cells(3, 2).Value(), Variant(-45.0));
+  EXPECT_EQ(ws.Cells(3, 3).Value(), Variant("b "));
 }
 
 TEST_F(SpreadsheetTest, LoadsTheExampleWorkbook) {
@@ -565,6 +603,33 @@ TEST_F(SpreadsheetTest, RoundTripKeepsValuesTextsSheetsAndCharts) {
   EXPECT_EQ(r.Cells(7, 1).Value(), Variant::Error("#N/A"));
   EXPECT_TRUE(back.Worksheets(2).Cells(3, 2).Value().IsEmpty());  // the NaN point stays a gap
   EXPECT_EQ(back.Worksheets(2).Cells(5, 3).Value(), Variant(4.0));
+}
+
+// A text that is not valid UTF-8 (a code-page text that slipped through) is saved with U+FFFD in place of each
+// stray byte, so every part stays well-formed XML.
+TEST_F(SpreadsheetTest, SavedTextsAreAlwaysValidUtf8) {
+  Application& app = SpreadsheetApplication();
+  Workbook& wb = app.AddWorkbook();
+  wb.SetAuthor("caf\xE9");
+  Worksheet& ws = wb.Worksheets(1);
+  ws.Cells(1, 1).SetValue("Moy\xE9nne");
+  ws.Cells(2, 1).SetValue("caf\xC3\xA9");
+  ws.Cells(3, 1).SetValue(1.5);
+  ws.Cells(4, 1).SetValue(2.5);
+  Chart& chart = wb.AddChart();
+  chart.SetChartTitle("Histogramme \xE9");
+  Series& s = chart.NewSeries();
+  s.SetName("s\xE9rie");
+  s.SetValues(ws.GetRange("A3:A4"));
+  chart.Location(xlLocationAsObject, ws.Name());
+  const std::string path = Temp("repaired.xlsx");
+  wb.SaveAs(path);
+  const std::string strings = ReadPackagePart(path, "xl/sharedStrings.xml");
+  EXPECT_NE(strings.find("Moy\xEF\xBF\xBDnne"), std::string::npos) << strings;
+  EXPECT_NE(strings.find("caf\xC3\xA9"), std::string::npos) << strings;
+  for (const std::string& part : PackagePartNames(path))
+    EXPECT_TRUE(IsValidUtf8(ReadPackagePart(path, part)) || part.find(".xml") == std::string::npos) << part;
+  EXPECT_NE(ReadPackagePart(path, "xl/charts/chart1.xml").find("s\xEF\xBF\xBDrie"), std::string::npos);
 }
 
 TEST_F(SpreadsheetTest, SavingIntoAMissingFolderFailsAndLeavesNothing) {

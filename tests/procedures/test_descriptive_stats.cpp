@@ -264,7 +264,8 @@ TEST_F(ProcedureTest, HistogramWithNormalCurve) {
   const TChartSeries& curve = chart.Series[1];
   EXPECT_EQ(curve.Name, "Expected Normal");
   EXPECT_EQ(curve.Color, 255);
-  ASSERT_EQ(curve.Y.size(), 12u);  // at the 12 bin edges
+  ASSERT_EQ(curve.Y.size(), 11u);  // one point over each of the 11 columns, at its centre
+  EXPECT_EQ(curve.X, chart.Series[0].X);
   ExpectClose(*std::max_element(curve.Y.begin(), curve.Y.end()), 1.1 * 7, "curve top");
   // The curve follows the normal density: the ratio of two points is exp of the difference of their exponents.
   const double mean = 20.090625, variance = 36.324102822580642;
@@ -294,9 +295,64 @@ TEST_F(ProcedureTest, ChartLandsInTheSavedWorkbook) {
   EXPECT_NE(xml.find("<c:barChart>"), std::string::npos);
   EXPECT_NE(xml.find("Histogram for x"), std::string::npos);
   EXPECT_EQ(xml.find("<c:lineChart>"), std::string::npos);  // no curve without the overlay option
+  EXPECT_NE(xml.find("<c:cat>"), std::string::npos);         // the bins' centres label the axis
   std::error_code ec;
   fs::remove(path, ec);
   platform::SpreadsheetApplication().Reset();
+}
+
+// The numbers cached in the chart XML under each <c:ELEMENT> of a series, in order: the categories (cat) or
+// values (val) of every series.
+std::vector<std::vector<double>> CachedNumbers(const std::string& xml, const std::string& element) {
+  std::vector<std::vector<double>> out;
+  const std::string open = "<c:" + element + ">", close = "</c:" + element + ">";
+  for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+    const std::size_t end = xml.find(close, at);
+    std::vector<double> numbers;
+    for (std::size_t v = xml.find("<c:v>", at); v < end; v = xml.find("<c:v>", v + 1))
+      numbers.push_back(std::stod(xml.substr(v + 5)));
+    out.push_back(numbers);
+  }
+  return out;
+}
+
+// The saved chart reads truly: its category axis shows the bins' centres (not 1, 2, 3...) and the normal curve's
+// points sit on the same centres, each the density at that centre. Expected values: descriptive_stats.R.
+TEST_F(ProcedureTest, SavedHistogramShowsTheBinsValuesAndTheCurveAtThem) {
+  namespace fs = std::filesystem;
+  platform::SpreadsheetApplication().Reset();
+  buffer_.FlushEvent = [](TOutBufSheet& b) { WriteOutputSheet(nullptr, b); };
+  AddNumericRow({{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {"x"});
+  SetDescriptiveOptions(true, true, std::int32_t{5});
+  QNTMethods.DoDescriptiveStats_Pre1();
+  auto books = platform::SpreadsheetApplication().NewWorkbooks();
+  ASSERT_EQ(books.size(), 1u);
+  const fs::path path = fs::temp_directory_path() / ("numbra-dsc-" + std::to_string(::getpid()) + ".xlsx");
+  books[0]->SaveAs(path.string());
+  const std::string xml = platform::ReadPackagePart(path.string(), "xl/charts/chart1.xml");
+  std::error_code ec;
+  fs::remove(path, ec);
+  platform::SpreadsheetApplication().Reset();
+
+  const std::vector<double> centres = {1, 2.8000000000000003, 4.5999999999999996, 6.4000000000000004,
+                                       8.1999999999999993, 10};
+  const std::vector<double> curve = {0.76192566846532717, 1.5449674078889988, 2.2000000000000002,
+                                     2.2000000000000002,  1.5449674078889988, 0.76192566846532717};
+  const auto categories = CachedNumbers(xml, "cat");
+  const auto values = CachedNumbers(xml, "val");
+  ASSERT_EQ(categories.size(), 2u) << xml;  // the columns and the curve
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0], (std::vector<double>{1, 2, 2, 2, 2, 1}));
+  for (int s = 0; s < 2; ++s) {
+    ASSERT_EQ(categories[s].size(), centres.size()) << s;
+    for (std::size_t j = 0; j < centres.size(); ++j) EXPECT_NEAR(categories[s][j], centres[j], 1e-12) << s << " " << j;
+  }
+  ASSERT_EQ(values[1].size(), curve.size());
+  for (std::size_t j = 0; j < curve.size(); ++j) EXPECT_NEAR(values[1][j], curve[j], 1e-12) << j;
+  // Columns and curve share one category axis: a chart every spreadsheet program draws alike.
+  EXPECT_NE(xml.find("<c:barChart>"), std::string::npos);
+  EXPECT_NE(xml.find("<c:lineChart>"), std::string::npos);
+  EXPECT_EQ(xml.find("<c:scatterChart>"), std::string::npos);
 }
 
 TEST_F(ProcedureTest, OneValueAndEqualValuesGetTheirBlockAndOneBin) {
@@ -342,6 +398,24 @@ TEST_F(ProcedureTest, GroupsIgnoreCaseAndPairsAreDroppedWhole) {
   EXPECT_EQ(r.Number(b + 2, 1), 4);  // mean of 1, 5, 6
   EXPECT_EQ(r.Number(b + 8, 1), 1);  // minimum
   EXPECT_FALSE(r.Has(1 + 2 * kBlockRows, 0));
+}
+
+// Case is ignored in every script: "été" and "ÉTÉ" are one group (named as met first), ordered by the same rule
+// after "Zoo" (É comes after Z) and before "ü".
+TEST_F(ProcedureTest, GroupsIgnoreCaseBeyondAscii) {
+  AddNumericRow({{1, 2, 3, 4, 5}}, {});
+  AddTextRow({"\xC3\xA9t\xC3\xA9", "Zoo", "\xC3\x89T\xC3\x89", "\xC3\xBC", "\xC3\x9C"});
+  LabelsInFirstRow = false;
+  QNTMethods.DoDescriptiveStats_Pre2();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.Text(1, 0), "Variable #1 (Var1 - Zoo)");
+  EXPECT_EQ(r.Text(1 + kBlockRows, 0), "Variable #2 (Var1 - \xC3\xA9t\xC3\xA9)");
+  EXPECT_EQ(r.At(2 + kBlockRows, 1).AsInteger(), 2);
+  EXPECT_EQ(r.Number(3 + kBlockRows, 1), 2);  // mean of 1 and 3
+  EXPECT_EQ(r.Text(1 + 2 * kBlockRows, 0), "Variable #3 (Var1 - \xC3\xBC)");
+  EXPECT_EQ(r.At(2 + 2 * kBlockRows, 1).AsInteger(), 2);
+  EXPECT_FALSE(r.Has(1 + 3 * kBlockRows, 0));
 }
 
 TEST_F(ProcedureTest, SkeletonPaths) {

@@ -64,6 +64,12 @@ bins("hp by 7", mtcars$hp, 7)
 bins("wt by 5", mtcars$wt, 5)
 bins("Employed by 32000", longley$Employed, 32000)
 bins("Sepal.Length by 12", iris$Sepal.Length, 12)
+# The histogram chart of 1..10 in 5 intervals with the normal curve: the bins' centres (the chart's categories)
+# and the curve at each centre, scaled so that its top is 1.1 times the tallest column (2).
+x <- 1:10; br <- seq(0.1, 10.9, 1.8); centres <- (head(br, -1) + tail(br, -1)) / 2
+d <- dnorm(centres, mean(x), sd(x))
+cat("1..10 by 5: counts", as.vector(table(cut(x, br, right = FALSE))), "\n  centres", sprintf("%.17g", centres),
+    "\n  curve", sprintf("%.17g", d / max(d) * 1.1 * 2), "\n")
 
 # The limits of the mean of 1..5 at the 1 % level.
 cat(sprintf("1..5 at 1 %%: LCL %.17g UCL %.17g\n", t.test(1:5, conf.level = 0.99)$conf.int[1],

@@ -47,8 +47,15 @@ rows("LnGamma", list(x), lgamma(x))
 q <- c(0.5, 2, 3.5, 3.5, 4.2, 5, 6, 1.8, 3)
 df <- c(10, 5, 20, 20, 3, 2, 60, 500, 1000)
 r <- c(2, 3, 4, 10, 3, 5, 20, 2, 6)
-# Above 120 degrees of freedom the integration takes the infinite-df limit, so R is asked for that.
-rows("StudentizedRangeP (q, df, r)", list(q, df, r), ptukey(q, r, ifelse(df > 120, Inf, df), lower.tail = FALSE))
+# Every finite df is integrated (R's ptukey, too, takes only df > 25000 as infinite).
+rows("StudentizedRangeP (q, df, r)", list(q, df, r), ptukey(q, r, df, lower.tail = FALSE))
+# At R's 5 % critical value just below and above 120 df and far beyond: the upper tail is 0.05.
+df <- c(120, 121, 121, 200, 200, 1000, 1000, 1e4, 1e4, 1e4, 25000, 30000)
+r <- c(3, 3, 10, 2, 20, 3, 10, 2, 5, 20, 4, 6)
+q <- qtukey(0.95, r, df)
+rows("StudentizedRangeP at qtukey(0.95, r, df) (q, df, r)", list(q, df, r), ptukey(q, r, df, lower.tail = FALSE))
+cat("// StudentizedRangeP(4, 120, r) - StudentizedRangeP(4, 121, r) for r = 3, 10\n",
+    f(ptukey(4, c(3, 10), 120, lower.tail = FALSE) - ptukey(4, c(3, 10), 121, lower.tail = FALSE)), "\n")
 x <- c(0, 0.5, 2, 10)
 shape <- c(1.5, 0.8, 2, 3)
 scale <- c(2, 1, 3, 7)

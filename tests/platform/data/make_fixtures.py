@@ -3,7 +3,9 @@
 absolute path), a libxlsxwriter xlsx (through the small C program beside this script), a hand-made ods and a
 csv; plus broken files. Run with /usr/bin/python3 (openpyxl) from this folder; needs gcc and libxlsxwriter-dev."""
 import os
+import re
 import subprocess
+import sys
 import zipfile
 
 import openpyxl
@@ -36,6 +38,49 @@ def write_openpyxl():
     hidden.sheet_state = "hidden"
     wb.create_sheet("Last")["A1"] = "end"
     wb.save(path("sheet_openpyxl.xlsx"))
+
+
+# Labels with blank text cells, and a blank header over the values: every blank must read as an empty cell.
+BLANK_LABELS = [["Group", ""]] + [[g, v] for g, v in zip(["p", "q", "", "r", "", "s", "p", "q"], [1, 2, 3, 4, 5, 6, 7, 8])]
+
+
+def write_blank_labels():
+    # openpyxl writes an empty text cell as an inline string without text.
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Data"
+    for row in BLANK_LABELS:
+        ws.append(row)
+    wb.save(path("sheet_blank_labels.xlsx"))
+    # The same cells with a shared-string table holding empty entries (<t/>), as other programs write them.
+    with zipfile.ZipFile(path("sheet_blank_labels.xlsx")) as src:
+        items = {n: src.read(n) for n in src.namelist()}
+    sheet = items["xl/worksheets/sheet1.xml"].decode()
+    strings = []
+
+    def shared(match):
+        text = match.group(2) or ""
+        strings.append(text)
+        return '<c r="%s" t="s"><v>%d</v></c>' % (match.group(1), len(strings) - 1)
+    sheet = re.sub(r'<c r="([A-Z]+[0-9]+)" t="inlineStr">(?:<is><t>([^<]*)</t></is>)?</c>', shared, sheet)
+    # C1: a formula whose cached result is the empty text.
+    sheet = sheet.replace('</c></row>', '</c><c r="C1" t="str"><f>""&amp;""</f><v></v></c></row>', 1)
+    items["xl/worksheets/sheet1.xml"] = sheet.encode()
+    items["xl/sharedStrings.xml"] = (
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+        '<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="%d" uniqueCount="%d">%s</sst>'
+        % (len(strings), len(strings), "".join("<si><t>%s</t></si>" % t if t else "<si><t/></si>" for t in strings))).encode()
+    rels = items["xl/_rels/workbook.xml.rels"].decode()
+    items["xl/_rels/workbook.xml.rels"] = rels.replace("</Relationships>", (
+        '<Relationship Id="rIdStrings" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+        'sharedStrings" Target="/xl/sharedStrings.xml"/></Relationships>')).encode()
+    types = items["[Content_Types].xml"].decode()
+    items["[Content_Types].xml"] = types.replace("</Types>", (
+        '<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.'
+        'spreadsheetml.sharedStrings+xml"/></Types>')).encode()
+    with zipfile.ZipFile(path("sheet_blank_shared.xlsx"), "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in items.items():
+            z.writestr(name, data)
 
 
 def write_libxlsxwriter():
@@ -121,7 +166,11 @@ def write_broken():
 
 
 if __name__ == "__main__":
+    if sys.argv[1:] == ["blank-labels"]:  # only the blank-label workbooks
+        write_blank_labels()
+        sys.exit()
     write_openpyxl()
+    write_blank_labels()
     write_libxlsxwriter()
     write_ods()
     write_csv()
