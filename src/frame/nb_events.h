@@ -39,6 +39,12 @@ class TNBEvents {
   void ReadRangeToSource(platform::Component* Sender, platform::Worksheet* Sh, const platform::Range& Target);
   // ReadRangeToSource(null, ...) of the spreadsheet's current selection; every error is ignored.
   void ReadActiveSelection(platform::Component* Sender);
+
+  // Readers of the t-tests (ttest_readers.cpp): they read the input rows themselves and run the test.
+  // 1002: the series of row 0 against the hypothesized means of row 1 (one, or one per series).
+  void ReadOneSampleTTest(platform::Component* Sender);
+  // 1003: the two variables of the compare-means dialog, from their ranges or their summary figures.
+  void ReadTwoSampleTTest(platform::Component* Sender);
 };
 
 using TSelectionNotifyHook = std::function<void(platform::Component* Sender, const std::string& Code)>;

@@ -12,7 +12,9 @@
 #include "frame/utils.h"
 #include "platform/message_box.h"
 #include "platform/spreadsheet.h"
+#include "dialogs/compare_means.h"
 #include "procedures/descriptive_stats.h"
+#include "procedures/means_tests.h"
 #include "procedures/qnt_methods.h"
 
 namespace numbra {
@@ -43,6 +45,26 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   // Descriptive statistics: of one or more columns, and of one column split by group labels.
   table[1001] = CommonEntry(DescriptiveStatsSetup1001());
   table[1013] = CommonEntry(DescriptiveStatsSetup1013());
+  // Tests of means and variances: 1002 reads its rows itself, 1003 has a dialog of its own.
+  table[1002] = CommonEntry(OneSampleTTestSetup1002());
+  table[1002].Handler = [] {
+    RunCommonHandler(OneSampleTTestSetup1002(), false, 0, [] {
+      RunProcedureCallback(
+          [] {
+            if (NBEvents != nullptr) NBEvents->ReadOneSampleTTest(nullptr);
+          },
+          "TfrmSelectSource.FormClose");
+    });
+  };
+  table[1003].TitleKey = "qnt.bst.compmeans";
+  table[1003].Handler = [] { ShowCompareMeans(); };
+  table[1011] = CommonEntry(ZTest1Setup1011());
+  for (const TProcedureSetup* setup : {&FTestSetup1004(), &ZTest2Setup1012()}) {
+    table[setup->Number] = CommonEntry(*setup);
+    table[setup->Number].Handler = [setup] {
+      RunCommonHandler(*setup, false, 0, {}, [setup] { AdjustMeansTestCaptions(*setup); });
+    };
+  }
   return table;
 }
 
@@ -60,9 +82,11 @@ void RegisterProcedure(std::int32_t Number, std::string TitleKey, std::function<
   ProcedureTable()[Number] = std::move(entry);
 }
 
-void RunCommonHandler(const TProcedureSetup& Setup, bool OpenAdvOptionsAtStart, std::int32_t AdvOptValueWidth) {
+void RunCommonHandler(const TProcedureSetup& Setup, bool OpenAdvOptionsAtStart, std::int32_t AdvOptValueWidth,
+                      std::function<void()> Callback, const std::function<void()>& AfterRows) {
   // Every run starts from fresh rows and options: nothing of an earlier run reaches this one.
   KeepAdvOptions = ApplyProcedureSetup(Setup);
+  if (AfterRows) AfterRows();
   if (!KeepAdvOptions) {
     AdvOptValues.clear();
     numbra::AdvOptValueWidth = 80;
@@ -73,8 +97,8 @@ void RunCommonHandler(const TProcedureSetup& Setup, bool OpenAdvOptionsAtStart, 
   numbra::OpenAdvOptionsAtStart = OpenAdvOptionsAtStart;
   HowItWorksTopic.clear();
   if (!ShowSelectSourceProc) return;
-  ShowSelectSourceProc(GetLangText(Setup.CaptionKey, true), Setup.HelpContext, QNTCallback(Setup.Procedure),
-                       false);
+  ShowSelectSourceProc(GetLangText(Setup.CaptionKey, true), Setup.HelpContext,
+                       Callback ? std::move(Callback) : QNTCallback(Setup.Procedure), false);
 }
 
 void RunProcedure(std::int32_t Number) {

@@ -41,6 +41,16 @@ class TQNTMethods {
   // A histogram of the series with an optional normal curve, placed at Place (relative to the current row).
   // True when a chart was added.
   bool WriteDSHistogram(SData Series, bool Overlay, TBufRect Place, std::int32_t Intervals);
+
+  // Tests of means and variances (means_tests.cpp).
+  // 1002: one row per series against its hypothesized mean; empties Series when done.
+  void DoTTestSingle(ArrayOfSData& Series, const a1d& HypMeans);
+  // 1003: samples with their statistics computed (of equal counts for the paired test); AlphaPercent is the
+  // significance level in percent; TestType 0 equal variances, 1 unequal variances, 2 paired.
+  void DoCompareMeans(SData Sample1, SData Sample2, Extended HypDiff, Extended AlphaPercent, std::uint8_t TestType);
+  void DoBSTFTest(platform::Component* Sender = nullptr);  // 1004: F-test for two variances
+  void DoZTest1(platform::Component* Sender = nullptr);    // 1011: one-sample z-test
+  void DoZTest2(platform::Component* Sender = nullptr);    // 1012: two-sample z-test
 };
 
 // The single holder instance, the object half of every procedure callback.

@@ -98,7 +98,9 @@ TEST_F(NumbraProgram, ListShowsTheProcedures) {
   InstallSettings();
   Result r = Run({"list"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "1001\tDescriptive Statistics\n1013\tDescriptive Statistics\n");
+  // Every family adds its own lines (checked in its own test file).
+  EXPECT_TRUE(Contains(r.out, "1001\tDescriptive Statistics\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "1013\tDescriptive Statistics\n")) << r.out;
   // A library that cannot start offers nothing.
   std::filesystem::remove(dir_ + "/machine.reg");
   std::filesystem::remove(dir_ + "/user.reg");

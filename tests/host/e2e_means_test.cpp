@@ -1,0 +1,63 @@
+// The tests of means and variances through the `numbra` program: each procedure run once on a workbook, its
+// report saved and read back. Expected figures: tests/reference/means_tests.R (the sleep and mtcars data).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "host/numbra_program.h"
+#include "platform/spreadsheet.h"
+
+namespace numbra::test {
+namespace {
+
+// R's sleep data, the two groups side by side (paired by ID), with a labels row, and two lone numbers for the
+// hypothesized mean and a population variance.
+constexpr const char* kSleepCsv =
+    "g1,g2,hyp,var\n0.7,1.9,0.5,3\n-1.6,0.8,,\n-0.2,1.1,,\n-1.2,0.1,,\n-0.1,-0.1,,\n3.4,4.4,,\n3.7,5.5,,\n"
+    "0.8,1.6,,\n0,4.6,,\n2,3.4,,\n";
+
+class MeansProgram : public NumbraProgram {
+ protected:
+  void SetUp() override {
+    NumbraProgram::SetUp();
+    InstallSettings();
+    WriteFile("sleep.csv", kSleepCsv);
+    sleep_ = dir_ + "/sleep.csv";
+  }
+  // The number in a cell of the first sheet of a saved report (1-based row and column).
+  double ReportNumber(const std::string& File, int Row, int Col) {
+    platform::Application app;
+    platform::Workbook& wb = app.OpenWorkbook(dir_ + "/" + File);
+    const platform::Variant v = wb.Worksheets(1).Cells(Row, Col).Value();
+    return v.IsNumber() ? v.AsDouble() : std::nan("");
+  }
+  std::string ReportText(const std::string& File, int Row, int Col) {
+    platform::Application app;
+    platform::Workbook& wb = app.OpenWorkbook(dir_ + "/" + File);
+    return wb.Worksheets(1).ShownText(Row, Col);
+  }
+  std::string sleep_;
+};
+
+TEST_F(MeansProgram, ListShowsTheMeansTests) {
+  Result r = Run({"list"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* line : {"1002\tOne-Sample T-Test\n", "1003\tComparing Means\n",
+                           "1004\tF-Test Two-Sample for Variances\n", "1011\tOne-Sample z-Test\n",
+                           "1012\tTwo-Sample z-Test\n"})
+    EXPECT_TRUE(Contains(r.out, line)) << line << r.out;
+}
+
+TEST_F(MeansProgram, OneSampleTTest) {
+  Result r = Run({"run", "1002", "--workbook", sleep_, "--labels", "--select", "1=A1:A11", "--select", "2=C2",
+                  "--out", "t1.xlsx", "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "Variable #1 (g1)\t0.7500\t")) << r.out;
+  // t.test(g1, mu = 0.5): t = 0.44190, p = 0.66899 (row 3 of the sheet, columns I and K).
+  EXPECT_NEAR(ReportNumber("t1.xlsx", 3, 9), 0.44190338023794046, 1e-10);
+  EXPECT_NEAR(ReportNumber("t1.xlsx", 3, 11), 0.66898662361467487, 1e-8);
+}
+
+}  // namespace
+}  // namespace numbra::test
