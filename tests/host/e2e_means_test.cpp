@@ -59,5 +59,35 @@ TEST_F(MeansProgram, OneSampleTTest) {
   EXPECT_NEAR(ReportNumber("t1.xlsx", 3, 11), 0.66898662361467487, 1e-8);
 }
 
+TEST_F(MeansProgram, FTest) {
+  Result r = Run({"run", "1004", "--workbook", sleep_, "--labels", "--select", "1=B1:B11", "--select", "2=A1:A11",
+                  "--out", "f.xlsx"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // var.test(g2, g1): the smaller variance (g1) stands first whatever the input order.
+  EXPECT_EQ(ReportText("f.xlsx", 3, 2), "g1");
+  EXPECT_NEAR(ReportNumber("f.xlsx", 11, 2), 1.2525950355841, 1e-10);
+  EXPECT_NEAR(ReportNumber("f.xlsx", 12, 4), 0.74271993172604489, 1e-8);
+  EXPECT_EQ(ReportText("f.xlsx", 13, 2), "accepted");
+}
+
+TEST_F(MeansProgram, ZTests) {
+  Result one = Run({"run", "1011", "--workbook", sleep_, "--labels", "--select", "1=A1:A11", "--type", "2=0.5",
+                    "--type", "3=3", "--out", "z1.xlsx"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_NEAR(ReportNumber("z1.xlsx", 16, 2), 0.45643546458763845, 1e-10);
+  EXPECT_NEAR(ReportNumber("z1.xlsx", 17, 2), 0.32403843406957306, 1e-8);
+
+  Result two = Run({"run", "1012", "--workbook", sleep_, "--labels", "--select", "1=A1:A11", "--select", "2=B1:B11",
+                    "--type", "3=0", "--type", "4=3.2", "--type", "5=4", "--out", "z2.xlsx"});
+  ASSERT_EQ(two.status, 0) << two.err;
+  EXPECT_NEAR(ReportNumber("z2.xlsx", 16, 2), -1.8620478571245753, 1e-10);
+  EXPECT_NEAR(ReportNumber("z2.xlsx", 19, 2), 0.062596344823521638, 1e-8);
+
+  // A population variance of 0 ends the run with the message and no report.
+  Result bad = Run({"run", "1011", "--workbook", sleep_, "--select", "1=A2:A11", "--type", "2=0.5", "--type", "3=0"});
+  EXPECT_EQ(bad.status, 3) << bad.err;
+  EXPECT_TRUE(Contains(bad.err, "Incorrect value of 'Population Variance' : '0'.")) << bad.err;
+}
+
 }  // namespace
 }  // namespace numbra::test
