@@ -197,6 +197,8 @@ TfrmTTest::TfrmTTest(Component* owner) : Form(owner, "TfrmTTest") {
   frameTTest1->cbLabelsInFirstRow->OnClick = [this](Component* s) { frameTTest1cbLabelsInFirstRowClick(s); };
   frameTTest2->cbLabelsInFirstRow->OnClick = [this](Component* s) { frameTTest2cbLabelsInFirstRowClick(s); };
   tmrUpdateSelection->OnTimer = [this](Component* s) { tmrUpdateSelectionTimer(s); };
+  for (TframeTTest* frame : {frameTTest1, frameTTest2})
+    for (int offset = 0; offset < 4; ++offset) frame->EditOfRecord(offset)->OnChange = [this](Component*) { UpdateOk(); };
 }
 
 void TfrmTTest::FormCreate(Component*) {
@@ -226,6 +228,7 @@ void TfrmTTest::FormCreate(Component*) {
     if (NBEvents != nullptr) NBEvents->ReadActiveSelection(s);
   };
   RangeModeNotify = [this](int state) { UpdateTimer(state); };
+  UpdateOk();
 }
 
 void TfrmTTest::FormCloseQuery(Component*, bool& CanClose) {
@@ -286,7 +289,21 @@ bool TfrmTTest::PairedOnSummaries() const {
   return TestType() == 2 && (frameTTest1->OnSummaryPage() || frameTTest2->OnSummaryPage());
 }
 
-void TfrmTTest::UpdateOk() { frameBottom->btnOk->SetEnabled(AlphaAccepted() && !PairedOnSummaries()); }
+bool TfrmTTest::VariablesGiven() const {
+  for (const TframeTTest* frame : {frameTTest1, frameTTest2}) {
+    if (!frame->OnSummaryPage()) {
+      if (frame->seValues->Text().empty()) return false;
+      continue;
+    }
+    for (int offset = 1; offset <= 3; ++offset)
+      if (frame->EditOfRecord(offset)->Text().empty()) return false;
+  }
+  return true;
+}
+
+void TfrmTTest::UpdateOk() {
+  frameBottom->btnOk->SetEnabled(AlphaAccepted() && !PairedOnSummaries() && VariablesGiven());
+}
 
 void TfrmTTest::cbAlphaChange(Component*) { UpdateOk(); }
 

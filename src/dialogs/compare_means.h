@@ -86,7 +86,9 @@ class TfrmTTest : public platform::Form {
   bool AlphaAccepted() const;
   // Paired test with a variable given by its summary figures: the pairs are not there.
   bool PairedOnSummaries() const;
-  // OK is enabled when both rules hold, whichever handler ran last.
+  // Each variable has its range, or all three of its summary figures.
+  bool VariablesGiven() const;
+  // OK is enabled when all three rules hold, whichever handler ran last.
   void UpdateOk();
 };
 

@@ -59,6 +59,32 @@ TEST_F(MeansProgram, OneSampleTTest) {
   EXPECT_NEAR(ReportNumber("t1.xlsx", 3, 11), 0.66898662361467487, 1e-8);
 }
 
+TEST_F(MeansProgram, CompareMeans) {
+  // The paired test with a hypothesized difference, chosen in the script: t.test(g1, g2, paired = TRUE, mu = -1).
+  WriteFile("paired.txt", "choose cbTTestType 2\nset gsHypMeanDiff -1\n");
+  Result r = Run({"run", "1003", "--workbook", sleep_, "--labels", "--select", "1=A1:A11", "--select", "5=B1:B11",
+                  "--script", "paired.txt", "--out", "c.xlsx", "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "Comparing Means [ Paired two-sample t-test ]")) << r.out;
+  EXPECT_NEAR(ReportNumber("c.xlsx", 9, 2), 1.4911607951655579, 1e-10);
+  EXPECT_NEAR(ReportNumber("c.xlsx", 12, 2), 0.17011177089742277, 1e-8);
+
+  // Summary figures typed for variable 1 beside the range of variable 2, at 1 %.
+  Result typed = Run({"run", "1003", "--workbook", sleep_, "--labels", "--type", "2=0.75", "--type", "3=1.789",
+                      "--type", "4=10", "--select", "5=B1:B11", "--alpha", "1", "--print"});
+  ASSERT_EQ(typed.status, 0) << typed.err;
+  EXPECT_TRUE(Contains(typed.out, "Variable #1\t10\t0.7500\t")) << typed.out;
+  EXPECT_TRUE(Contains(typed.out, "t Critical Value (1%)\t2.8784")) << typed.out;
+
+  // A paired test on summary figures: OK stays disabled, the run ends without a report.
+  WriteFile("pairedOnly.txt", "choose cbTTestType 2\n");
+  Result refused = Run({"run", "1003", "--workbook", sleep_, "--type", "2=0.75", "--type", "3=1.789", "--type",
+                        "4=10", "--select", "5=B2:B11", "--script", "pairedOnly.txt"});
+  EXPECT_EQ(refused.status, 3) << refused.err;
+  EXPECT_TRUE(Contains(refused.err, "A paired t-test requires two variables with the same cases count.")) << refused.err;
+  EXPECT_TRUE(Contains(refused.err, "refused OK")) << refused.err;
+}
+
 TEST_F(MeansProgram, FTest) {
   Result r = Run({"run", "1004", "--workbook", sleep_, "--labels", "--select", "1=B1:B11", "--select", "2=A1:A11",
                   "--out", "f.xlsx"});

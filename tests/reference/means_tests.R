@@ -77,3 +77,5 @@ zt(mean(mtcars$mpg) - 20, sqrt(36 / 32), 0.01)
 
 cat("// tests/host/e2e_means_test.cpp\n")
 t <- t.test(g1, mu = 0.5); row(t$statistic, t$p.value)
+t <- t.test(g1, g2, paired = TRUE, mu = -1); row(abs(t$statistic), t$p.value)
+v <- var.test(g2, g1); row(v$statistic, v$p.value)
