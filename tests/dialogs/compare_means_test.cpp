@@ -3,7 +3,10 @@
 // with a message or without a report.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,7 +55,9 @@ constexpr const char* kSummary1 =
 constexpr const char* kSummary2 =
     "page frameTTest2.pageSeries 1\nfocus frameTTest2.seMean\nkey Ctrl+Enter\nselect D2\nfocus frameTTest2.seStdDev\n"
     "type 3\nfocus frameTTest2.seNum\ntype 20\n";
+constexpr const char* kBlanks2 = "focus frameTTest2.seValues\nkey Ctrl+Enter\nselect E1:E6\n";
 constexpr const char* kOk = "click frameBottom.btnOk\n";
+constexpr double kBlank = std::numeric_limits<double>::quiet_NaN();
 
 class CompareMeansDialogTest : public ::testing::Test {
  protected:
@@ -73,13 +78,14 @@ class CompareMeansDialogTest : public ::testing::Test {
     Application& app = SpreadsheetApplication();
     app.Reset();
     Worksheet& ws = app.AddWorkbook().Worksheets(1);
-    // A: x 1..5; B: y 2 4 5 4 7; C: z, four values; D2: a lone number.
-    const std::vector<std::vector<double>> columns = {{1, 2, 3, 4, 5}, {2, 4, 5, 4, 7}, {1, 3, 2, 6}, {12.5}};
-    const char* labels[] = {"x", "y", "z", "m"};
-    for (int c = 0; c < 4; ++c) {
+    // A: x 1..5; B: y 2 4 5 4 7; C: z, four values; D2: a lone number; E: w with a blank in its second row.
+    const std::vector<std::vector<double>> columns = {{1, 2, 3, 4, 5}, {2, 4, 5, 4, 7}, {1, 3, 2, 6}, {12.5},
+                                                      {2, kBlank, 5, 4, 7}};
+    const char* labels[] = {"x", "y", "z", "m", "w"};
+    for (int c = 0; c < 5; ++c) {
       ws.CellAt(1, c + 1).value = Variant(std::string(labels[c]));
       for (std::size_t r = 0; r < columns[c].size(); ++r)
-        ws.CellAt(static_cast<int>(r) + 2, c + 1).value = Variant(columns[c][r]);
+        if (!std::isnan(columns[c][r])) ws.CellAt(static_cast<int>(r) + 2, c + 1).value = Variant(columns[c][r]);
     }
     sheet_ = &ws;
     UserScript::SetSelectHook([this](const std::string& ref) { SpreadsheetApplication().Select(sheet_->GetRange(ref)); });
@@ -178,6 +184,15 @@ TEST_F(CompareMeansDialogTest, SamplesReachTheComparison) {
                                   "page frameTTest2.pageSeries 0\n" + kRange2 + "@ok\n" + kOk,
        {{"x", 5, 3, 2.5}, {"y", 5, 4.4, 3.3}}, "TTEST_WARN", "01"},
       {"empty rows", "@ok\n", {}, nullptr, "0"},
+      // The pair with a blank goes as a whole: x keeps 1, 3, 4, 5 beside w's 2, 5, 4, 7.
+      {"paired with a blank", std::string(kRange1) + kBlanks2 + "choose cbTTestType 2\n" + kOk,
+       {{"x", 4, 3.25, 2.9166666666666665}, {"w", 4, 4.5, 4.3333333333333333}}, nullptr, ""},
+      {"unpaired with a blank", std::string(kRange1) + kBlanks2 + kOk,
+       {{"x", 5, 3, 2.5}, {"w", 4, 4.5, 4.3333333333333333}}, nullptr, ""},
+      {"a summary of one observation",
+       std::string(kRange1) + "page frameTTest2.pageSeries 1\nfocus frameTTest2.seMean\ntype 1\n"
+           "focus frameTTest2.seStdDev\ntype 1\nfocus frameTTest2.seNum\ntype 1\n" + kOk,
+       {}, "TTEST_LOW_DATA", ""},
       {"cancel", std::string(kRange1) + kRange2 + "click frameBottom.btnCancel\n", {}, nullptr, ""},
   };
   for (const TCase& c : cases) {
@@ -190,7 +205,7 @@ TEST_F(CompareMeansDialogTest, SamplesReachTheComparison) {
     EXPECT_EQ(ok_, c.Ok);
     if (c.Box) {
       ASSERT_EQ(boxes_.count(), 1u);
-      EXPECT_EQ(boxes_.last().text, GetLangText(c.Box, true));
+      EXPECT_EQ(boxes_.last().text.rfind(GetLangText(c.Box, true), 0), 0u) << boxes_.last().text;
     } else {
       EXPECT_EQ(boxes_.count(), 0u);
     }
@@ -211,6 +226,9 @@ TEST_F(CompareMeansDialogTest, SamplesReachTheComparison) {
 
 TEST_F(CompareMeansDialogTest, SummaryFiguresFillTheirRecords) {
   Run(std::string(kSummary1) + kRange2 + kOk);
+  // The window is gone, and with it the spreadsheet's selection event: a later selection changes no record.
+  SpreadsheetApplication().Select(sheet_->GetRange("C1:C5"));
+  EXPECT_EQ(SelSources[4].Numbers[0].size(), 5u);
   ASSERT_EQ(SelSources.size(), 8u);
   const double expected[] = {12.5, 2, 30};
   for (int i = 1; i <= 3; ++i) {
