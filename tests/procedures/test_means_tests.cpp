@@ -319,6 +319,20 @@ TEST_F(MeansTestsTest, FTestWithConstantSamples) {
   EXPECT_EQ(Boxes.count(), 0u);
 }
 
+TEST_F(MeansTestsTest, FTestWithEqualVariancesKeepsTheInputOrder) {
+  for (bool reversed : {false, true}) {
+    SelSources.clear();
+    Reports.clear();
+    AddNumericRow({reversed ? a1d{11, 12, 13} : a1d{1, 2, 3}}, {reversed ? "second" : "first"});
+    AddNumericRow({reversed ? a1d{1, 2, 3} : a1d{11, 12, 13}}, {reversed ? "first" : "second"});
+    QNTMethods.DoBSTFTest();
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(Reports[0].Text(2, 1), reversed ? "second" : "first");
+    EXPECT_EQ(Reports[0].Number(10, 1), 1);
+    EXPECT_EQ(Reports[0].Text(12, 1), "accepted");
+  }
+}
+
 TEST_F(MeansTestsTest, FTestNeedsTwoValuesInEachSample) {
   AddNumericRow({{1, 2, 3}});
   AddNumericRow({{4, kNaN}});
