@@ -232,8 +232,12 @@ void TfrmTTest::FormCreate(Component*) {
 }
 
 void TfrmTTest::FormCloseQuery(Component*, bool& CanClose) {
-  AllowDialogClose = false;  // only the reader's IsAccepted lets this attempt close the window
-  if (SelSourceCallback) SelSourceCallback();
+  if (SelSourceCallback) {
+    AllowDialogClose = false;  // only the reader's IsAccepted lets this attempt close the window
+    SelSourceCallback();
+  } else {
+    AllowDialogClose = true;  // nothing to run: nothing keeps the window open
+  }
   Style = fsNormal;
   CanClose = AllowDialogClose;
 }
