@@ -45,6 +45,11 @@ class TNBEvents {
   // without a value, or a count that is not a whole number from 0 to 2147483647 once truncated, shows
   // "qnt.data.read_err" and nothing runs.
   void Read2x2Table(platform::Component* Sender);
+  // Readers of the t-tests (ttest_readers.cpp): they read the input rows themselves and run the test.
+  // 1002: the series of row 0 against the hypothesized means of row 1 (one, or one per series).
+  void ReadOneSampleTTest(platform::Component* Sender);
+  // 1003: the two variables of the compare-means dialog, from their ranges or their summary figures.
+  void ReadTwoSampleTTest(platform::Component* Sender);
 };
 
 using TSelectionNotifyHook = std::function<void(platform::Component* Sender, const std::string& Code)>;

@@ -12,7 +12,9 @@
 #include "frame/utils.h"
 #include "platform/message_box.h"
 #include "platform/spreadsheet.h"
+#include "dialogs/compare_means.h"
 #include "procedures/descriptive_stats.h"
+#include "procedures/means_tests.h"
 #include "procedures/qnt_methods.h"
 #include "procedures/sample_sizes.h"
 #include "procedures/rank_tests.h"
@@ -62,6 +64,17 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   table[4009] = CommonEntry(SeveralRelatedSetup4009());
   table[4010] = CommonEntry(CochranSetup4010());
   table[4011] = CommonEntry(RankPercentileSetup4011());
+  // Tests of means and variances: 1002 reads its rows itself, 1003 has a dialog of its own.
+  table[1002] = CommonEntry(OneSampleTTestSetup1002());
+  table[1003].TitleKey = "qnt.bst.compmeans";
+  table[1003].Handler = [] { ShowCompareMeans(); };
+  table[1011] = CommonEntry(ZTest1Setup1011());
+  for (const TProcedureSetup* setup : {&FTestSetup1004(), &ZTest2Setup1012()}) {
+    table[setup->Number] = CommonEntry(*setup);
+    table[setup->Number].Handler = [setup] {
+      RunCommonHandler(*setup, false, 0, [setup] { AdjustMeansTestCaptions(*setup); });
+    };
+  }
   return table;
 }
 
@@ -79,9 +92,11 @@ void RegisterProcedure(std::int32_t Number, std::string TitleKey, std::function<
   ProcedureTable()[Number] = std::move(entry);
 }
 
-void RunCommonHandler(const TProcedureSetup& Setup, bool OpenAdvOptionsAtStart, std::int32_t AdvOptValueWidth) {
+void RunCommonHandler(const TProcedureSetup& Setup, bool OpenAdvOptionsAtStart, std::int32_t AdvOptValueWidth,
+                      const std::function<void()>& AfterRows) {
   // Every run starts from fresh rows and options: nothing of an earlier run reaches this one.
   KeepAdvOptions = ApplyProcedureSetup(Setup);
+  if (AfterRows) AfterRows();
   if (!KeepAdvOptions) {
     AdvOptValues.clear();
     numbra::AdvOptValueWidth = 80;

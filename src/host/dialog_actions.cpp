@@ -1,6 +1,7 @@
 #include "host/dialog_actions.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/forms.h"
@@ -14,6 +15,12 @@ namespace pf = numbra::platform;
 
 // The names of the dialogs' components the host acts on.
 constexpr const char* kDataSourceForm = "frmSelectSource";
+// The compare-means dialog: its eight input rows are the two variables' range, mean, standard deviation and
+// size edits, each variable on the page ("Sample" or "Summarized data") that its rows need.
+constexpr const char* kCompareMeansForm = "frmTTest";
+constexpr int kCompareMeansRows = 8;
+constexpr const char* kCompareMeansEdits[4] = {"seValues", "seMean", "seStdDev", "seNum"};
+constexpr const char* kAlphaBox = "cbAlpha";
 constexpr const char* kAdvOptionsForm = "frmAdvOptions";
 constexpr const char* kRangeForm = "RangeForm";
 constexpr const char* kRowEdit = "seValues";
@@ -30,22 +37,51 @@ pf::Form* OpenForm(pf::FormsApplication& app, const char* name) {
   return nullptr;
 }
 
-// The data-source dialog while it is up (also while it hides behind the range-selection form).
+// The data-source dialog, or the compare-means dialog, while it is up (also while it hides behind the
+// range-selection form).
 pf::Form* DataSourceForm(pf::FormsApplication& app) {
   for (pf::Form* f : app.Forms())
-    if (pf::SameText(f->Name, kDataSourceForm) && !f->Released() && !app.Terminated()) return f;
+    if ((pf::SameText(f->Name, kDataSourceForm) || pf::SameText(f->Name, kCompareMeansForm)) && !f->Released() &&
+        !app.Terminated())
+      return f;
   return nullptr;
 }
 
-std::string RowEditName(int row) { return std::string(kRowEdit) + "#" + std::to_string(row); }
+bool IsCompareMeans(const pf::Form& form) { return pf::SameText(form.Name, kCompareMeansForm); }
+
+// The variable (1 or 2) of a compare-means row, and the page its edit lies on (0 "Sample", 1 "Summarized data").
+int VariableOfRow(int row) { return row <= 4 ? 1 : 2; }
+int PageOfRow(int row) { return (row - 1) % 4 == 0 ? 0 : 1; }
+std::string FrameOfRow(int row) { return "frameTTest" + std::to_string(VariableOfRow(row)); }
+
+std::string RowEditName(const pf::Form& form, int row) {
+  if (IsCompareMeans(form)) {
+    if (row < 1 || row > kCompareMeansRows) return {};
+    return FrameOfRow(row) + "." + kCompareMeansEdits[(row - 1) % 4];
+  }
+  return std::string(kRowEdit) + "#" + std::to_string(row);
+}
 
 int RowCount(pf::Form& form) {
+  if (IsCompareMeans(form)) return kCompareMeansRows;
   int n = 0;
-  while (form.FindNamed(RowEditName(n + 1)) != nullptr) ++n;
+  while (form.FindNamed(RowEditName(form, n + 1)) != nullptr) ++n;
   return n;
 }
 
-pf::Edit* RowEdit(pf::Form& form, int row) { return form.FindNamedAs<pf::Edit>(RowEditName(row)); }
+pf::Edit* RowEdit(pf::Form& form, int row) {
+  const std::string name = RowEditName(form, row);
+  return name.empty() ? nullptr : form.FindNamedAs<pf::Edit>(name);
+}
+
+// On the compare-means dialog, the user first shows the page that holds the row's edit (a click on its tab).
+void ShowRowPage(pf::FormsApplication& app, pf::Form& form, int row) {
+  if (!IsCompareMeans(form)) return;
+  const std::string pages = FrameOfRow(row) + ".pageSeries";
+  auto* control = form.FindNamedAs<pf::PageControl>(pages);
+  if (control != nullptr && control->ActivePageIndex() != PageOfRow(row))
+    app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Page, pages, {}, PageOfRow(row)));
+}
 
 // One queued step: runs body when the loop takes it; a step that cannot be carried out records the error, named
 // by `what`, and drops the rest of the queue.
@@ -87,7 +123,8 @@ pf::Edit& RequireRow(pf::Form& form, int row) {
 void SelectStep(pf::FormsApplication& app, int row, const std::string& ref) {
   pf::Form& form = RequireDataSourceForm(app);
   RequireRow(form, row);
-  app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Focus, RowEditName(row)));
+  ShowRowPage(app, form, row);
+  app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Focus, RowEditName(form, row)));
   // Ctrl+Enter presses the edit's extra button, which opens the range selection.
   pf::ScriptAction key = pf::MakeScriptAction(pf::ScriptActionKind::Key, {});
   key.key = pf::VK_RETURN;
@@ -104,10 +141,11 @@ void SelectStep(pf::FormsApplication& app, int row, const std::string& ref) {
 void TypeStep(pf::FormsApplication& app, int row, const std::string& text) {
   pf::Form& form = RequireDataSourceForm(app);
   pf::Edit& edit = RequireRow(form, row);
-  if (edit.ReadOnly)
+  if (edit.ReadOnly || (IsCompareMeans(form) && PageOfRow(row) == 0))
     throw UsageError("input row " + std::to_string(row) + " takes a range; select it with --select " +
                      std::to_string(row) + "=REF");
-  app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Focus, RowEditName(row)));
+  ShowRowPage(app, form, row);
+  app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Focus, RowEditName(form, row)));
   // The focus selects the whole text, so typing replaces it; an empty text clears the row.
   if (text.empty()) {
     pf::ScriptAction del = pf::MakeScriptAction(pf::ScriptActionKind::Key, {});
@@ -219,10 +257,22 @@ void AdvancedOptionsStep(pf::FormsApplication& app, const HostOptions& o) {
   if (form->ModalResult != pf::mrOk) throw UsageError("Advanced Options: the window did not take OK");
 }
 
+// The compare-means dialog has no Advanced Options: its level is a box of its own, which --alpha fills.
+void CompareMeansOptionsStep(pf::FormsApplication& app, const HostOptions& o) {
+  if (!o.options.empty() || o.removeMissing || o.decimals || o.scientific || o.hideZeros)
+    throw UsageError("the compare-means dialog has no Advanced Options; only --alpha applies to it");
+  if (o.alpha) app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::SetText, kAlphaBox, pf::FloatToStr(*o.alpha)));
+}
+
 void FinalOk(pf::FormsApplication& app, RunTracker& tracker) {
   pf::Form* form = DataSourceForm(app);
   if (form == nullptr || !form->Visible()) return;
   tracker.okPressed = true;
+  // A dialog that keeps OK disabled refuses it; the run then ends with the close box.
+  if (auto* ok = form->FindNamedAs<pf::Button>(kOkButton); ok != nullptr && !ok->Enabled()) {
+    tracker.okRefused = true;
+    return;
+  }
   app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Click, kOkButton));
   form = DataSourceForm(app);
   if (form != nullptr && form->Visible()) {
@@ -275,13 +325,22 @@ void QueueDialogActions(const HostOptions& o, const std::vector<platform::Script
               [row = row, text = text](pf::FormsApplication& app) { TypeStep(app, row, text); });
   }
   if (WantsAdvancedOptions(o)) {
-    // The click opens the modal window, whose own loop takes the next step.
-    QueueStep(queue, tracker, "Advanced Options", [](pf::FormsApplication& app) {
-      RequireDataSourceForm(app);
+    // The click opens the modal window, whose own loop takes the next step; the compare-means dialog takes its
+    // level in a box of its own instead.
+    auto ownLevel = std::make_shared<bool>(false);
+    QueueStep(queue, tracker, "Advanced Options", [&o, ownLevel](pf::FormsApplication& app) {
+      pf::Form& form = RequireDataSourceForm(app);
+      if (IsCompareMeans(form)) {
+        *ownLevel = true;
+        CompareMeansOptionsStep(app, o);
+        return;
+      }
       app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Click, kAdvOptionsButton));
     });
     // Its errors name their own argument.
-    QueueStep(queue, tracker, {}, [&o](pf::FormsApplication& app) { AdvancedOptionsStep(app, o); });
+    QueueStep(queue, tracker, {}, [&o, ownLevel](pf::FormsApplication& app) {
+      if (!*ownLevel) AdvancedOptionsStep(app, o);
+    });
   }
   // A script action's own errors name its file and line.
   for (const pf::ScriptAction& action : script)

@@ -6,6 +6,7 @@
 
 #include "frame/catalogue.h"
 #include "frame/messages.h"
+#include "frame/nb_events.h"
 #include "frame/utils.h"
 #include "numeric/float_faults.h"
 #include "numeric/reliability.h"
@@ -20,6 +21,16 @@ TQNTMethods QNTMethods;
 std::function<void()> QNTCallback(TQNTProcedure Procedure, std::string Where) {
   return [Procedure, Where = std::move(Where)] {
     RunProcedureCallback([Procedure] { (QNTMethods.*Procedure)(nullptr); }, Where);
+  };
+}
+
+std::function<void()> ReaderCallback(TNBReader Reader, std::string Where) {
+  return [Reader, Where = std::move(Where)] {
+    RunProcedureCallback(
+        [Reader] {
+          if (NBEvents != nullptr) (NBEvents->*Reader)(nullptr);
+        },
+        Where);
   };
 }
 

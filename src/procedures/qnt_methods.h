@@ -31,6 +31,8 @@ class Component;
 
 namespace numbra {
 
+class TNBEvents;
+
 // The procedures are member functions of this holder; it has no data. A procedure takes Sender and ignores it.
 class TQNTMethods {
  public:
@@ -59,6 +61,15 @@ class TQNTMethods {
   void DoNPSKWANOVA(platform::Component* Sender = nullptr);         // 4007: Kruskal-Wallis and median test
   void DoNPSKendallConcord(platform::Component* Sender = nullptr);  // 4009: Kendall's W and Friedman
   void DoNPSCochranQ(platform::Component* Sender = nullptr);        // 4010: Cochran's Q
+  // Tests of means and variances (means_tests.cpp).
+  // 1002: one row per series against its hypothesized mean; empties Series when done.
+  void DoTTestSingle(ArrayOfSData& Series, const a1d& HypMeans);
+  // 1003: samples with their statistics computed (of equal counts for the paired test); AlphaPercent is the
+  // significance level in percent; TestType 0 equal variances, 1 unequal variances, 2 paired.
+  void DoCompareMeans(SData Sample1, SData Sample2, Extended HypDiff, Extended AlphaPercent, std::uint8_t TestType);
+  void DoBSTFTest(platform::Component* Sender = nullptr);  // 1004: F-test for two variances
+  void DoZTest1(platform::Component* Sender = nullptr);    // 1011: one-sample z-test
+  void DoZTest2(platform::Component* Sender = nullptr);    // 1012: two-sample z-test
 };
 
 // The single holder instance, the object half of every procedure callback.
@@ -71,6 +82,11 @@ using TQNTProcedure = void (TQNTMethods::*)(platform::Component* Sender);
 // Where and shown in the "ERROR_INFO" box (RunProcedureCallback), so it never reaches the dialog or C code.
 std::function<void()> QNTCallback(TQNTProcedure Procedure, std::string Where = "TfrmSelectSource.FormClose");
 
+// A reader of the selection bridge (TNBEvents::Read2x2Table, ReadOneSampleTTest, ...) as the dialog's callback, for
+// procedures that collect their rows themselves; guarded as QNTCallback is.
+using TNBReader = void (TNBEvents::*)(platform::Component* Sender);
+std::function<void()> ReaderCallback(TNBReader Reader, std::string Where = "TfrmSelectSource.FormClose");
+
 // --- run handler content ----------------------------------------------------------------------------------
 
 // One input row of a procedure's data-source dialog: its kind flags (sk* of frame/globals.h) and catalogue keys.
@@ -78,8 +94,8 @@ struct TInputRowSetup {
   std::uint32_t Kind = 0;
   std::string CaptionKey;
   std::string DescriptionKey;  // empty: no description
-  // Nonparametric tests: a fixed text before the caption ("A "), and the numbers the caption and description
-  // patterns are formatted with (none: the catalogue text as it stands).
+  // A fixed text before the caption ("A "), and the numbers the caption and description patterns are formatted
+  // with (none: the catalogue text as it stands).
   std::string CaptionPrefix = {};
   std::vector<std::int32_t> CaptionArgs = {};
   std::vector<std::int32_t> DescriptionArgs = {};
@@ -107,8 +123,8 @@ struct TProcedureSetup {
   std::vector<TInputRowSetup> Rows;
   std::vector<TOptionSetup> Options;
   TQNTProcedure Procedure = nullptr;
-  // Nonparametric tests: a dialog callback of its own (a reader that collects the rows itself) in place of
-  // Procedure bound to QNTMethods.
+  // A dialog callback of its own (a reader that collects the rows itself: ReaderCallback) in place of Procedure
+  // bound to QNTMethods.
   std::function<void()> Callback = {};
 };
 

@@ -55,10 +55,7 @@ Extended FisherTail(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t
 const TProcedureSetup& TwoByTwoSetup4001() {
   static const TProcedureSetup setup{
       4001, "NPS_2x2_TABLES", "NPS_2x2_TABLES", "qnt.nps.2x2t.descr", 0, TableRows(), {}, nullptr,
-      [] {
-        RunProcedureCallback([] { if (NBEvents != nullptr) NBEvents->Read2x2Table(nullptr); },
-                             "TfrmSelectSource.FormClose");
-      }};
+      ReaderCallback(&TNBEvents::Read2x2Table)};
   return setup;
 }
 

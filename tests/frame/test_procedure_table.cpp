@@ -136,7 +136,33 @@ const std::vector<ExpectedHandler> kHandlers = {
      "descending rank.",
      "Rank and Percentile", {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80,
      &TQNTMethods::DoNPSRankRerc},
+    // Tests of means and variances (1002 runs a reader of its own, so its setup names no procedure).
+    {1002, "One-Sample T-Test", 1008,
+     "Tests whether the mean of each variable equals a hypothesized value (one-sample t-test).", "One-Sample T-Test",
+     {{0x17, "Variables", ""},
+      {0x13, "Hypothesized value", "The hypothesized mean: one cell, or a range with one value for each variable."}},
+     {}, false, 80, nullptr},
+    {1004, "F-Test Two-Sample for Variances", 1003, "Compares the variances of two variables (two-sample F-test).",
+     "F-Test Two-Sample for Variances", {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {}, false, 80,
+     &TQNTMethods::DoBSTFTest},
+    {1011, "One-Sample z-Test", 0,
+     "Tests the mean of a variable whose population variance is known (one-sample z-test).", "One-Sample z-Test",
+     {{0x13, "Variable", "Specify the series (variable) on which to run the analysis."},
+      {0x1, "Hypothesized Population Mean", ""},
+      {0x1, "Population Variance", ""}},
+     {}, false, 80, &TQNTMethods::DoZTest1},
+    {1012, "Two-Sample z-Test", 0,
+     "Tests the difference of two means whose population variances are known (two-sample z-test).",
+     "Two-Sample z-Test",
+     {{0x13, "Variable #1", "Specify the series (variable) on which to run the analysis."},
+      {0x13, "Variable #2", "Specify the series (variable) on which to run the analysis."},
+      {0x1, "Hypothesized Mean Difference", ""},
+      {0x1, "Population Variance #1", ""},
+      {0x1, "Population Variance #2", ""}},
+     {}, false, 80, &TQNTMethods::DoZTest2},
 };
+// Numbers whose handler shows a window of its own instead of the data-source dialog.
+const std::vector<std::int32_t> kOwnWindows = {1003};
 
 class ProcedureTableTest : public ::testing::Test {
  protected:
@@ -203,9 +229,10 @@ TEST_F(ProcedureTableTest, EveryBuiltProcedureHasAHandlerAndATitle) {
     numbers.push_back(number);
     EXPECT_TRUE(entry.Handler) << number;
   }
-  std::vector<std::int32_t> expected;
+  std::vector<std::int32_t> expected(kOwnWindows);
   for (const auto& h : kHandlers) expected.push_back(h.number);
   std::sort(expected.begin(), expected.end());  // the table lists the numbers in order
+  std::sort(expected.begin(), expected.end());
   EXPECT_EQ(numbers, expected);
 
   for (const auto& h : kHandlers) {
@@ -269,7 +296,7 @@ TEST_F(ProcedureTableTest, HandlersStartFromFreshRowsAndDefaults) {
 }
 
 TEST_F(ProcedureTableTest, NumbersWithoutHandlersDoNothing) {
-  for (std::int32_t number : {0, -1, 1002, 1003, 9999, 20103}) {
+  for (std::int32_t number : {0, -1, 1, 9999, 99999, 20103}) {
     LeaveAnEarlierRun();
     RunProcedure(number);
     EXPECT_EQ(seen.calls, 0) << number;

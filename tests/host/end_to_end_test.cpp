@@ -98,14 +98,15 @@ TEST_F(NumbraProgram, ListShowsTheProcedures) {
   InstallSettings();
   Result r = Run({"list"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(r.out.starts_with("1001\tDescriptive Statistics\n1013\tDescriptive Statistics\n")) << r.out;
   EXPECT_TRUE(Contains(r.out, "\n7004\tSample Size for a Case-Control Study\n")) << r.out;
-  // One line a procedure, in number order.
+  // One line a procedure, in number order; every family adds its own lines.
   EXPECT_TRUE(Contains(r.out, "\n4001\t2x2 Tables Analysis\n4005\tRank Correlations\n4006\tComparing Two Independent "
                               "Samples\n4007\tComparing Multiple Independent Samples\n4008\tComparing Two Related "
                               "Samples\n4009\tComparing Multiple Related Samples\n4010\tCochran's Q Test\n4011\tRank "
                               "and Percentile\n"))
       << r.out;
+  EXPECT_TRUE(Contains(r.out, "1001\tDescriptive Statistics\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "1013\tDescriptive Statistics\n")) << r.out;
   // A library that cannot start offers nothing.
   std::filesystem::remove(dir_ + "/machine.reg");
   std::filesystem::remove(dir_ + "/user.reg");

@@ -1,0 +1,497 @@
+#include "procedures/means_tests.h"
+
+#include "frame/nb_events.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "frame/catalogue.h"
+#include "frame/messages.h"
+#include "numeric/criteria_tables.h"
+#include "numeric/distributions.h"
+#include "numeric/float_faults.h"
+#include "numeric/series_stats.h"
+#include "platform/format.h"
+#include "platform/locale.h"
+#include "platform/message_box.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
+constexpr std::uint32_t kSampleRow = skRequired | skRange | skDataRange;  // 0x13
+constexpr std::uint32_t kNumberRow = skRequired;                           // 0x1
+
+std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
+
+std::string Text(const std::string& Key) { return GetLangText(Key, true); }
+
+// A bold heading merged across Span columns with a bottom border of the given weight.
+void WriteHeading(const std::string& Key, std::int32_t Span, std::uint8_t Weight) {
+  OutBufIntf->SetNextFontStyle(fsBold);
+  OutBufIntf->SetRowBorder(Weight, 0, bsBottom);
+  OutBufIntf->WriteRow({TCellValue("@" + std::to_string(Span) + "@$" + Key)}, 0, true);
+}
+
+// One report row at the current row; the row moves down.
+void WriteLine(const std::vector<TCellValue>& Values) { OutBufIntf->WriteRow(Values, 0, true); }
+
+// The same with a bottom border of the given weight under it.
+void WriteLineWithBorder(const std::vector<TCellValue>& Values, std::uint8_t Weight) {
+  OutBufIntf->SetRowBorder(Weight, 0, bsBottom);
+  WriteLine(Values);
+}
+
+// A header row whose cells after the first are the samples' names, bold and centred, with a thin bottom border.
+void WriteNamesHeader(const std::string& First, const std::vector<std::string>& Names) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.SetRowBorder(1, 0, bsBottom);
+  std::vector<TCellValue> row{First.empty() ? TCellValue() : TCellValue(First)};
+  for (const std::string& n : Names) row.push_back(UserText(n));
+  out.SetNextAlign(haCenter);
+  out.WriteRow(row, 0, false);
+  for (std::size_t i = 0; i < Names.size(); ++i) out.SetFontStyle(static_cast<std::int32_t>(i + 1), 0, fsBold);
+  out.NextRow(1);
+}
+
+// The name of a sample read from a row: its label, or "Var" and the row's number from 1 when the row has none
+// (the reader then answers the reference itself).
+std::string SampleName(const std::string& Name, const std::string& Ref, std::size_t Row) {
+  if (Name.empty() || Name == Ref) return platform::Format("Var%d", static_cast<int>(Row + 1));
+  return Name;
+}
+
+// Reads the sample of an input row (missing values dropped) and its statistics in mode 0. False, after the
+// "qnt.data.read_err" box, when it holds fewer than 2 values.
+bool ReadSample(std::size_t Row, SData& S) {
+  const std::string ref = RowReference(Row);
+  std::string name;
+  S.Values.clear();
+  OutBufIntf->ReadSeries(ref, S.Values, name, LabelsInFirstRow, false);
+  if (S.Values.size() < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  S.Name = SampleName(name, ref, Row);
+  CalcDescriptiveStats(S, 0);
+  return true;
+}
+
+// The number of a row of kind 0x1: the typed number, else the first number of the picked cell. False, after the
+// "qnt.data.read_err" box, when there is none.
+bool ReadNumberRow(std::size_t Row, Extended& Value) {
+  const std::string ref = RowReference(Row);
+  if (platform::TryStrToFloat(ref, Value)) return true;
+  a1d values;
+  if (!ref.empty() && OutBufIntf->ReadValues(TCellValue(ref), values)) {
+    for (double v : values)
+      if (!std::isnan(v)) {
+        Value = v;
+        return true;
+      }
+  }
+  ShowDataReadError();
+  return false;
+}
+
+// A population variance must be above 0: otherwise the "qnt.param_err" box names it and False.
+bool CheckPopulationVariance(Extended Variance) {
+  if (std::isgreater(Variance, 0.0L)) return true;
+  ShowParamError("qnt.bst.ztest.servar", platform::FloatToStr(Variance));
+  return false;
+}
+
+std::string PercentText(Extended Level) { return platform::Format("%g", static_cast<double>(Level * 100)); }
+
+// The critical-value label with the level in percent: "Critical Value (5%)".
+std::string CriticalLabel(Extended AlphaPercent) {
+  return platform::Format("%s (%g%%)", {Text("TTEST_CRIT"), static_cast<double>(AlphaPercent)});
+}
+
+// A two-sided p from a one-sided one; never above 1.
+Extended TwoSided(Extended P1) { return std::isgreater(P1, 0.5L) ? 1.0L : 2 * P1; }
+
+}  // namespace
+
+// --- run handler content ----------------------------------------------------------------------------------
+
+const TProcedureSetup& OneSampleTTestSetup1002() {
+  static const TProcedureSetup setup{1002,
+                                     "TTEST_OS",
+                                     "TTEST_OS",
+                                     "TTEST_OS_COMMENT",
+                                     1008,
+                                     {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.in.ranges", ""},
+                                      {kSampleRow, "TTEST_OS_CONST", "TTEST_OS_CONST.descr"}},
+                                     {},
+                                     nullptr,
+                                     ReaderCallback(&TNBEvents::ReadOneSampleTTest)};
+  return setup;
+}
+
+const TProcedureSetup& FTestSetup1004() {
+  static const TProcedureSetup setup{1004,
+                                     "FTEST",
+                                     "FTEST",
+                                     "FTEST_COMMENT",
+                                     1003,
+                                     {{kSampleRow, "SERIES_N", ""}, {kSampleRow, "SERIES_N", ""}},
+                                     {},
+                                     &TQNTMethods::DoBSTFTest};
+  return setup;
+}
+
+const TProcedureSetup& ZTest1Setup1011() {
+  static const TProcedureSetup setup{1011,
+                                     "qnt.bst.ztest1",
+                                     "qnt.bst.ztest1",
+                                     "qnt.bst.ztest1.descr",
+                                     0,
+                                     {{kSampleRow, "qnt.series", "qnt.series.comment"},
+                                      {kNumberRow, "hypoth_mean", ""},
+                                      {kNumberRow, "qnt.bst.ztest.servar", ""}},
+                                     {},
+                                     &TQNTMethods::DoZTest1};
+  return setup;
+}
+
+const TProcedureSetup& ZTest2Setup1012() {
+  static const TProcedureSetup setup{1012,
+                                     "qnt.bst.ztest2",
+                                     "qnt.bst.ztest2",
+                                     "qnt.bst.ztest2.descr",
+                                     0,
+                                     {{kSampleRow, "SERIES_N", "qnt.series.comment"},
+                                      {kSampleRow, "SERIES_N", "qnt.series.comment"},
+                                      {kNumberRow, "HYP_MEAN", ""},
+                                      {kNumberRow, "qnt.bst.ztest.servar", ""},
+                                      {kNumberRow, "qnt.bst.ztest.servar", ""}},
+                                     {},
+                                     &TQNTMethods::DoZTest2};
+  return setup;
+}
+
+void AdjustMeansTestCaptions(const TProcedureSetup& Setup) {
+  if (Setup.Number != 1004 && Setup.Number != 1012) return;
+  // Both samples are "Variable #1" and "Variable #2".
+  for (int i = 0; i < 2 && static_cast<std::size_t>(i) < SelSources.size(); ++i)
+    SelSources[static_cast<std::size_t>(i)].Caption = FormatLangText("SERIES_N", {i + 1}, true);
+  // The two population variances are told apart by their number.
+  if (Setup.Number == 1012 && SelSources.size() == 5) {
+    SelSources[3].Caption += " #1";
+    SelSources[4].Caption += " #2";
+  }
+}
+
+// --- 1002: one-sample t-test ------------------------------------------------------------------------------
+
+void TQNTMethods::DoTTestSingle(ArrayOfSData& Series, const a1d& HypMeans) {
+  OutBufIntf->IsAccepted();
+  RunGuarded("qnt::DoTTestSingle()", [&] {
+    IOutBufSheet& out = *OutBufIntf;
+    out.BeginSheet(11, "$TTEST_OS");
+    out.ReserveRows(static_cast<std::int32_t>(Series.size()) + 1);
+    out.WriteTitle("$TTEST_OS", 0);
+    const std::string mean = Text("DS_AVERAGE");
+    out.SetNextFontStyle(fsBold);
+    out.SetNextAlign(haCenter);
+    out.SetRowBorder(1, 0, bsBottom);
+    WriteLine({TCellValue(), "$DS_AVERAGE", mean + " LCL", mean + " UCL", "$STDERR", "$qnt.size",
+               "$TTEST_OS_CONST", "$RANK_DIFF", "$STATS", "d.f.",
+               Text("PROB") + " - " + FormatLangText("qnt.tailed", {2}, true)});
+    const Extended alpha = ProcedureAlpha();
+    for (std::size_t i = 0; i < Series.size(); ++i) {
+      SData& s = Series[i];
+      CalcDescriptiveStats(s, 1);
+      const Extended hyp = i < HypMeans.size() ? HypMeans[i] : kNaN;
+      const Extended difference = s.Mean - hyp;
+      Extended t = kNaN, lower = kNaN, upper = kNaN, p = kNaN;
+      if (std::isgreater(s.StdErr, 0.0L)) {
+        t = difference / s.StdErr;
+        // The two-sided critical value, so the limits are those of the 1 - alpha interval.
+        const Extended c = TQuantile(1 - alpha / 2, s.Count - 1);
+        lower = s.Mean - c * s.StdErr;
+        upper = s.Mean + c * s.StdErr;
+        p = TTwoTailP(std::fabs(t), s.Count - 1);
+      }
+      WriteLine({UserText(FormatLangText("SERIES_N", {static_cast<int>(i + 1)}, true) + " (" + s.Name + ")"),
+                 s.Mean, lower, upper, s.StdErr, s.Count, hyp, difference, t, s.Count - 1, p});
+    }
+    out.SetRowBorder(2, 0, bsTop);
+  });
+  OutBufIntf->Flush(1.1L);
+  Series.clear();
+}
+
+// --- 1003: comparison of two means ------------------------------------------------------------------------
+
+bool CompareMeans(SData S1, SData S2, Extended HypDiff, Extended Level, std::uint8_t TestType,
+                  TCompareMeansResult& R) {
+  const Extended s = std::sqrt(S1.Variance / S1.Count + S2.Variance / S2.Count);
+  if (!std::isgreater(s, 0.0L)) return false;
+  const Extended n1 = S1.Count;
+  const Extended diff = std::fabs(S1.Mean - S2.Mean - HypDiff);
+  R = TCompareMeansResult{};
+  R.TWelch = diff / s;
+  R.Correlation = kNaN;
+  switch (TestType) {
+    case kTTestEqualVariances: {
+      const Extended n2 = S2.Count;
+      R.Df = n1 + n2 - 2;
+      R.T = diff * std::sqrt((n1 + n2 - 2) * n1 * n2 /
+                             (((n1 - 1) * S1.StdDev * S1.StdDev + (n2 - 1) * S2.StdDev * S2.StdDev) * (n1 + n2)));
+      break;
+    }
+    case kTTestUnequalVariances: {
+      const Extended a = S1.Variance / n1, b = S2.Variance / S2.Count;
+      R.Df = std::nearbyint((a + b) * (a + b) / (b * b / (S2.Count - 1) + a * a / (n1 - 1)));
+      R.T = R.TWelch;
+      break;
+    }
+    case kTTestPaired: {
+      CalcDescriptiveStats(S1, 2);
+      CalcDescriptiveStats(S2, 2);
+      const std::size_t n = static_cast<std::size_t>(S1.Count);
+      R.Df = n1 - 1;
+      S2.Count = S1.Count;
+      Extended cp = 0;
+      for (std::size_t i = 0; i < n && i < S2.Deviations.size(); ++i)
+        cp += static_cast<Extended>(S1.Deviations[i]) * S2.Deviations[i];
+      R.Correlation = cp / std::sqrt(S1.SumSqDev * S2.SumSqDev);
+      const Extended cov = cp / (n1 - 1);
+      R.T = diff / std::sqrt((S1.Variance + S2.Variance - 2 * cov) / n1);
+      break;
+    }
+    default:
+      return false;
+  }
+  const Extended n2 = S2.Count;
+  R.PooledVariance = ((n1 - 1) * S1.Variance + (n2 - 1) * S2.Variance) / (n1 + n2 - 2);
+  R.P2 = TTwoTailP(R.T, R.Df);
+
+  // The G-criterion needs samples of one size.
+  R.G = R.GProb = R.GCritical = kNaN;
+  if (S1.Range + S2.Range != 0 && S1.Count == S2.Count && S1.Count > 0) {
+    R.G = std::fabs(S1.Sum - S2.Sum) / (S1.Range + S2.Range) * 2 / n1;
+    R.GProb = 1 - GCriterionLevel(S1.Count, R.G);
+    R.GCritical = GCriterionCritical(S1.Count, 1 - Level);
+  }
+
+  // The Pagurova routines take the significance level; their level at the statistic is its probability. Each
+  // fails alone, into NaN.
+  R.PagurovaC = S1.Variance / (S2.Variance / n2 * n1 + S1.Variance);
+  const Extended c = R.PagurovaC;
+  R.PagurovaCritical = OrOnFloatFault([&] { return PagurovaCritical(Level, c, n2 - 1, n1 - 1); }, kNaN);
+  R.PagurovaProb = OrOnFloatFault([&] { return PagurovaLevel(R.TWelch, c, n2 - 1, n1 - 1); }, kNaN);
+  return true;
+}
+
+void TQNTMethods::DoCompareMeans(SData Sample1, SData Sample2, Extended HypDiff, Extended AlphaPercent,
+                                 std::uint8_t TestType) {
+  TCompareMeansResult r;
+  bool computed = false;
+  bool lowData = false;
+  const TGuardResult first = RunGuarded("qnt::DoCompareMeans()::1", [&] {
+    if (TestType > kTTestPaired) return;
+    computed = CompareMeans(Sample1, Sample2, HypDiff, AlphaPercent / 100, TestType, r);
+    lowData = !computed;
+  });
+  if (first != TGuardResult::Completed) return;
+  if (lowData) {
+    MsgBoxKey("TTEST_LOW_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
+    return;
+  }
+  if (!computed) return;  // an unknown test type: no report
+  if (TestType == kTTestPaired) Sample2.Count = Sample1.Count;
+
+  RunGuarded("qnt::DoCompareMeans()::2", [&] {
+    IOutBufSheet& out = *OutBufIntf;
+    out.BeginSheet(4, "$qnt.bst.compmeans");
+    out.WriteTitle(platform::Format("%s [ %s ]", {Text("qnt.bst.compmeans"),
+                                                  Text("qnt.bst.compmeans." + std::to_string(TestType))}),
+                   0);
+    WriteHeading("qnt.DS", 4, 2);
+    out.SetNextAlign(haCenter);
+    WriteLineWithBorder({"VAR", "$qnt.size", "$DS_AVERAGE", "$DS_VAR"}, 1);
+    WriteLine({UserText(Sample1.Name), Sample1.Count, Sample1.Mean, Sample1.Variance});
+    WriteLineWithBorder({UserText(Sample2.Name), Sample2.Count, Sample2.Mean, Sample2.Variance}, 1);
+    out.NextRow(1);
+
+    WriteHeading("SUMMARY", 4, 2);
+    WriteLine({"$DF", static_cast<std::int64_t>(r.Df), "$HYP_MEAN", HypDiff});
+    WriteLine({"$STATS", r.T, "$TTEST_POOL_VAR", r.PooledVariance});
+    out.NextRow(1);
+
+    const std::string critical = CriticalLabel(AlphaPercent);
+    WriteHeading("TTEST_TWO_TAIL", 4, 1);
+    WriteLineWithBorder({"$PROB", r.P2, "t " + critical, TQuantile(1 - AlphaPercent / 200, r.Df)}, 1);
+    out.NextRow(1);
+    WriteHeading("TTEST_ONE_TAIL", 4, 1);
+    WriteLineWithBorder({"$PROB", r.P2 / 2, "t " + critical, TQuantile(1 - AlphaPercent / 100, r.Df)}, 1);
+    if (TestType == kTTestPaired) WriteLine({"$PEARSON_COR", r.Correlation});
+    out.SetRowBorder(1, 0, bsTop);
+    out.NextRow(1);
+
+    WriteHeading("GTEST", 4, 2);
+    WriteLine({"$STATS", r.G, "$PROB", r.GProb});
+    WriteLineWithBorder({critical, r.GCritical}, 2);
+    out.NextRow(2);
+
+    WriteHeading("PAGUROVA_CRIT", 4, 2);
+    WriteLine({"$STATS", r.TWelch, "$PROB", r.PagurovaProb});
+    WriteLineWithBorder({"$PAGUR_PARAM", r.PagurovaC, critical, r.PagurovaCritical}, 2);
+  });
+  OutBufIntf->Flush(1.1L);
+}
+
+// --- 1004: F-test for two variances -----------------------------------------------------------------------
+
+void TQNTMethods::DoBSTFTest(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  SData a, b;
+  if (!ReadSample(0, a) || !ReadSample(1, b)) return;
+  // The sample with the larger variance stands second and gives the numerator.
+  if (a.Variance > b.Variance) std::swap(a, b);
+  const Extended alpha = ProcedureAlpha();
+  const Extended dfA = a.Count - 1, dfB = b.Count - 1;
+  const Extended fCrit = FQuantile(1 - alpha, dfA, dfB);
+  Extended f = kNaN, p = kNaN;
+  TCellValue fCell, verdict = "#n/a";
+  if (a.Variance > 0) {
+    f = b.Variance / a.Variance;
+    p = 1 - FDistCDF(f, dfA, dfB);
+    fCell = f;
+    verdict = Text(f < fCrit ? "ACCEPTED" : "REJECTED");
+  } else if (b.Variance > 0) {
+    // A constant sample beside one that varies: the ratio is infinite, certainly beyond any critical value.
+    p = 0;
+    fCell = "INF";
+    verdict = Text("REJECTED");
+  } else {
+    fCell = kNaN;
+  }
+
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(5, "$FTEST_SHORT");
+  out.WriteTitle("$FTEST", 0);
+  WriteHeading("qnt.DS", 5, 2);
+  WriteNamesHeader("VAR", {a.Name, b.Name});
+  WriteLine({"$qnt.size", a.Count, b.Count});
+  WriteLine({"$DS_AVERAGE", a.Mean, b.Mean});
+  WriteLine({"$DS_VAR", a.Variance, b.Variance});
+  WriteLine({"$DS_STDDEV", a.StdDev, b.StdDev});
+  WriteLineWithBorder({"$DS_STDERR", a.StdErr, b.StdErr}, 1);
+  out.NextRow(1);
+  WriteHeading("SUMMARY", 5, 2);
+  const std::string level = PercentText(alpha);
+  WriteLine({"F", fCell, "F " + FormatLangText("CRIT_CORR", {static_cast<double>(alpha * 100)}, true), fCrit});
+  const std::string prob = Text("PROB") + " ";
+  WriteLineWithBorder({prob + FormatLangText("qnt.tailed", {1}, true), p,
+                       prob + FormatLangText("qnt.tailed", {2}, true), TwoSided(p)},
+                      2);
+  WriteLine({"H0 (" + level + "%)?", verdict});
+  out.Flush(1.1L);
+}
+
+// --- 1011, 1012: z-tests ----------------------------------------------------------------------------------
+
+namespace {
+
+struct TZTestInput {
+  std::vector<SData> Samples;        // one or two
+  Extended Hypothesized = 0;         // mean, or difference of means
+  std::vector<Extended> Variances;   // population variances, one per sample
+};
+
+// The z-test report of one or two samples.
+void WriteZTest(const std::string& SheetKey, const TZTestInput& In) {
+  const bool two = In.Samples.size() == 2;
+  const SData& s1 = In.Samples[0];
+  const Extended alpha = ProcedureAlpha();
+  Extended d = s1.Mean - In.Hypothesized;
+  Extended se2 = In.Variances[0] / s1.Count;
+  if (two) {
+    d -= In.Samples[1].Mean;
+    se2 += In.Variances[1] / In.Samples[1].Count;
+  }
+  const Extended se = std::sqrt(se2);
+  const Extended z = d / se;
+  // The upper tail at |z|, from the lower tail at -|z| so that small probabilities keep their digits.
+  const Extended p1 = NormalCDF(-std::fabs(z));
+  const Extended z1 = std::fabs(NormalQuantile(alpha));
+  const Extended z2 = std::fabs(NormalQuantile(alpha / 2));
+
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(3, "$" + SheetKey);
+  out.WriteTitle("$" + SheetKey, 0);
+  out.SetRowBorder(2, 0, bsBottom);
+  out.NextRow(1);
+  out.SetRowBorder(1, 0, bsBottom);
+  out.WriteTitle("", 2);
+  std::vector<std::string> names;
+  for (const SData& s : In.Samples) names.push_back(s.Name);
+  WriteNamesHeader("", names);
+
+  auto both = [&](const std::string& key, auto field) {
+    std::vector<TCellValue> row;
+    row.emplace_back("$" + key);
+    for (const SData& s : In.Samples) row.push_back(field(s));
+    return row;
+  };
+  WriteLine(both("DS_AVERAGE", [](const SData& s) { return s.Mean; }));
+  WriteLine(both("DS_VAR", [](const SData& s) { return s.Variance; }));
+  if (two) WriteLine({"$qnt.bst.ztest.servar", In.Variances[0], In.Variances[1]});
+  WriteLineWithBorder(both("qnt.size", [](const SData& s) { return s.Count; }), 1);
+  out.NextRow(1);
+  WriteLine({"$prob", alpha});
+  if (two) {
+    WriteLine({"$HYP_MEAN", In.Hypothesized});
+  } else {
+    WriteLine({"$hypoth_mean", In.Hypothesized});
+    WriteLine({"$qnt.bst.ztest.servar", In.Variances[0]});
+  }
+  WriteLine({"$qnt.bst.meandiff", d});
+  const std::string limit = Text("qnt.bst.meandiff") + " - " +
+                            platform::Format("%d%%", {static_cast<int>(100 - std::trunc(alpha * 100))}) + " ";
+  WriteLine({limit + Text("LCL"), d - z2 * se});
+  WriteLine({limit + Text("UCL"), d + z2 * se});
+  WriteLine({"$STDERR", se});
+  out.NextRow(1);
+  const std::string oneTail = Text("TTEST_ONE_TAIL"), twoTail = Text("TTEST_TWO_TAIL");
+  const std::string critical = "z " + Text("TTEST_CRIT") + " - ";
+  WriteLine({"z", z});
+  WriteLine({"P(Z<=z) - " + oneTail, p1});
+  WriteLine({critical + oneTail, z1});
+  WriteLineWithBorder({"P(Z<=z) - " + twoTail, TwoSided(p1)}, 2);
+  WriteLine({critical + twoTail, z2});
+}
+
+// Reads the samples of the first SampleRows rows, the hypothesized value of the next row and a population
+// variance per sample from the rows after it; then writes the report. Nothing is written after a message.
+void RunZTest(std::size_t SampleRows, const std::string& SheetKey, const std::string& Where) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TZTestInput in;
+  in.Samples.resize(SampleRows);
+  for (std::size_t i = 0; i < SampleRows; ++i)
+    if (!ReadSample(i, in.Samples[i])) return;
+  if (!ReadNumberRow(SampleRows, in.Hypothesized)) return;
+  for (std::size_t i = 0; i < SampleRows; ++i) {
+    Extended v = 0;
+    if (!ReadNumberRow(SampleRows + 1 + i, v) || !CheckPopulationVariance(v)) return;
+    in.Variances.push_back(v);
+  }
+  RunGuarded(Where, [&] { WriteZTest(SheetKey, in); });
+  OutBufIntf->Flush(1.1L);
+}
+
+}  // namespace
+
+void TQNTMethods::DoZTest1(platform::Component*) { RunZTest(1, "qnt.bst.ztest1", "qnt::DoZTest1()"); }
+
+void TQNTMethods::DoZTest2(platform::Component*) { RunZTest(2, "qnt.bst.ztest2", "qnt::DoZTest2()"); }
+
+}  // namespace numbra

@@ -1,0 +1,445 @@
+// Procedures 1002, 1003, 1004, 1011 and 1012 from input rows (or samples) to the flushed report: every figure
+// against R on data sets R ships (t.test, var.test, pnorm), the G and Pagurova criteria against their published
+// definitions solved in R, and the messages that end a run without a report. Expected values:
+// tests/reference/means_tests.R.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "frame/nb_events.h"
+#include "numeric/series_stats.h"
+#include "procedures/means_tests.h"
+#include "procedures/procedure_fixture.h"
+
+namespace numbra::test {
+namespace {
+
+// Relative tolerances: statistics and limits, p-values; the criteria's levels come from a bisection that stops
+// at a width of 1e-6.
+constexpr double kStat = 1e-10;
+constexpr double kProb = 1e-8;
+constexpr double kBisection = 2e-6;
+
+void ExpectClose(double actual, double expected, double rel, const std::string& what) {
+  if (std::isnan(expected)) {
+    EXPECT_TRUE(std::isnan(actual)) << what << ": " << actual;
+    return;
+  }
+  EXPECT_NEAR(actual, expected, rel * std::max(1.0, std::fabs(expected))) << what;
+}
+
+a1d Column(const TCsv& csv, std::size_t c) { return csv.Numbers(c); }
+
+// mtcars mpg split by transmission: am = 0 (19 cars), am = 1 (13 cars).
+struct TMtcarsByAm {
+  a1d Automatic, Manual;
+};
+TMtcarsByAm MtcarsByAm() {
+  // The am column is not in mtcars.csv: its 32 values in data-set order.
+  const std::array<int, 32> am = {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  0, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1};
+  const a1d mpg = ReadCsv("mtcars.csv").Numbers(0);
+  TMtcarsByAm r;
+  for (std::size_t i = 0; i < mpg.size(); ++i) (am[i] ? r.Manual : r.Automatic).push_back(mpg[i]);
+  return r;
+}
+
+class MeansTestsTest : public ProcedureTest {
+ protected:
+  // A row holding the text the user typed (a number, or anything else).
+  static void AddTypedRow(const std::string& Text) {
+    recSelSource row;
+    row.Kind = skRequired;
+    row.Reference = Text;
+    SelSources.push_back(std::move(row));
+  }
+  static SData Sample(const std::string& Name, a1d Values) {
+    SData s;
+    s.Name = Name;
+    s.Values = std::move(Values);
+    CalcDescriptiveStats(s, 1);
+    return s;
+  }
+  void ExpectNoReport(const char* BoxKey) {
+    EXPECT_TRUE(Reports.empty());
+    ASSERT_EQ(Boxes.count(), 1u);
+    EXPECT_EQ(Boxes.last().text, GetLangText(BoxKey, true));
+  }
+};
+
+// --- 1002 ---------------------------------------------------------------------------------------------------
+
+// mean, LCL, UCL, SE, n, hyp, diff, t, df, p
+using TOneSampleRow = std::array<double, 10>;
+const std::vector<TOneSampleRow> kOneSample = {
+    {20.090624999999999, 17.917678508746242, 22.263571491253757, 1.0654239593728145, 32, 20, 0.090624999999999289,
+     0.085060035681333551, 31, 0.9327606409093897},
+    {146.6875, 121.96794986840061, 171.40705013159939, 12.120317311600012, 32, 150, -3.3125, -0.27330142560126702,
+     31, 0.78643412172358573},
+    {3.2172499999999999, 2.8644784729833357, 3.5700215270166642, 0.17296847326011605, 32, 3, 0.21724999999999994,
+     1.2560092362802542, 31, 0.21849650645604282}};
+const TOneSampleRow kOneSampleMpg99 = {20.090624999999999, 17.167056993660523, 23.014193006339475,
+                                       1.0654239593728145, 32, 20, 0.090624999999999289, 0.085060035681333551, 31,
+                                       0.9327606409093897};
+
+void ExpectOneSampleRow(const TReport& r, int Row, const TOneSampleRow& e) {
+  for (int c = 0; c < 10; ++c)
+    ExpectClose(r.Number(Row, c + 1), e[static_cast<std::size_t>(c)], c == 9 ? kProb : kStat,
+                "row " + std::to_string(Row) + " col " + std::to_string(c + 1));
+}
+
+TEST_F(MeansTestsTest, OneSampleTTestMatchesR) {
+  const TCsv mtcars = ReadCsv("mtcars.csv");
+  AddNumericRow({Column(mtcars, 0), Column(mtcars, 1), Column(mtcars, 2)}, {"mpg", "hp", "wt"});
+  AddNumericRow({{20, 150, 3}});
+  TNBEvents events;
+  events.ReadOneSampleTTest(nullptr);
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.SheetName, "$TTEST_OS");
+  EXPECT_EQ(r.Text(0, 0), "One-Sample T-Test");
+  EXPECT_EQ(r.Text(1, 3), "Mean UCL");
+  EXPECT_EQ(r.Text(1, 10), "p-level - 2-tailed");
+  EXPECT_EQ(r.Text(2, 0), "Variable #1 (mpg)");
+  EXPECT_EQ(r.Text(4, 0), "Variable #3 (wt)");
+  for (int i = 0; i < 3; ++i) ExpectOneSampleRow(r, 2 + i, kOneSample[static_cast<std::size_t>(i)]);
+  EXPECT_EQ(Boxes.count(), 0u);
+}
+
+TEST_F(MeansTestsTest, OneSampleLimitsAreTheTwoSidedIntervalAtTheChosenLevel) {
+  ReliabilityLevel = 3;  // 1 %: the 99 % interval of t.test(conf.level = 0.99)
+  AddNumericRow({ReadCsv("mtcars.csv").Numbers(0)}, {"mpg"});
+  AddTypedRow("20");
+  TNBEvents().ReadOneSampleTTest(nullptr);
+  ASSERT_EQ(Reports.size(), 1u);
+  ExpectOneSampleRow(Reports[0], 2, kOneSampleMpg99);
+}
+
+TEST_F(MeansTestsTest, OneSampleHypothesizedValues) {
+  const a1d mpg = ReadCsv("mtcars.csv").Numbers(0);
+  struct TCase {
+    a1d Hyp;
+    const char* Box;  // null: a report
+  } cases[] = {{{20}, nullptr}, {{20, 20, 20}, nullptr}, {{20, 21}, "qnt.ds.1s_ttest_arr2"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Hyp.size());
+    SelSources.clear();
+    Reports.clear();
+    Boxes.clear();
+    AddNumericRow({mpg, mpg, mpg});
+    AddNumericRow({c.Hyp});
+    TNBEvents().ReadOneSampleTTest(nullptr);
+    if (c.Box) {
+      ExpectNoReport(c.Box);
+      continue;
+    }
+    ASSERT_EQ(Reports.size(), 1u);
+    for (int i = 0; i < 3; ++i) ExpectOneSampleRow(Reports[0], 2 + i, kOneSample[0]);
+    EXPECT_EQ(Reports[0].Text(2, 0), "Variable #1 (Var1)");  // no labels: generated names
+  }
+}
+
+TEST_F(MeansTestsTest, OneSampleConstantSeriesHasNoStatistic) {
+  AddNumericRow({{4, 4, 4, 4}, {1, 2, 3}});
+  AddTypedRow("3");
+  TNBEvents().ReadOneSampleTTest(nullptr);
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.Number(2, 1), 4);
+  EXPECT_EQ(r.Number(2, 4), 0);
+  EXPECT_EQ(r.Number(2, 7), 1);
+  for (int c : {2, 3, 8, 10}) EXPECT_TRUE(std::isnan(r.Number(2, c))) << c;
+  ExpectClose(r.Number(3, 8), -std::sqrt(3.0), kStat, "t of 1,2,3 against 3");
+  EXPECT_TRUE(spy_->Logged.empty());
+}
+
+TEST_F(MeansTestsTest, OneSampleWithoutDataOrHypothesis) {
+  AddNumericRow({{1, 2, 3}});
+  AddTypedRow("");
+  TNBEvents().ReadOneSampleTTest(nullptr);
+  ExpectNoReport("qnt.data.read_err");
+}
+
+// --- 1003 ---------------------------------------------------------------------------------------------------
+
+// df, t, pooled, p2, crit2, p1, crit1, r, G, Gprob, Gcrit, tW, c, pagProb, pagCrit
+using TCompareRow = std::array<double, 15>;
+struct TCompareCase {
+  const char* Name;
+  int Data;  // 0 sleep (g1, g2), 1 mtcars mpg manual vs automatic
+  std::uint8_t Type;
+  double Hyp, AlphaPercent;
+  TCompareRow Expected;
+};
+const TCompareCase kCompareCases[] = {
+    {"pooled", 0, 0, 0, 5,
+     {18, 1.8608134674868528, 3.6047777777777785, 0.079186714215938175, 2.1009220402410382, 0.039593357107969088,
+      1.7340636066175383, kNaN, 0.28990825688073396, 0.031523955147808369, 0.25, 1.8608134674868531,
+      0.44393243534814908, 0.079457153809085426, 2.1034187331831871}},
+    {"welch", 0, 1, 0, 5,
+     {18, 1.8608134674868531, 3.6047777777777785, 0.079186714215938106, 2.1009220402410382, 0.039593357107969053,
+      1.7340636066175383, kNaN, 0.28990825688073396, 0.031523955147808369, 0.25, 1.8608134674868531,
+      0.44393243534814908, 0.079457153809085426, 2.1034187331831871}},
+    {"paired", 0, 2, 0, 5,
+     {9, 4.0621276833820366, 3.6047777777777785, 0.0028328901973842702, 2.2621571627982049, 0.0014164450986921351,
+      1.8331129326562365, 0.79517020583357778, 0.28990825688073396, 0.031523955147808369, 0.25,
+      1.8608134674868531, 0.44393243534814908, 0.079457153809085426, 2.1034187331831871}},
+    {"welch, unequal sizes, 1 %", 1, 1, 2, 1,
+     {18, 2.7271908547277173, 24.029886639676111, 0.013828530336634811, 2.8784404727386073, 0.0069142651683174053,
+      2.5523796301822514, kNaN, kNaN, kNaN, kNaN, 2.7271908547277168, 0.79083301499374825, 0.014114129433904577,
+      2.8899840082950679}},
+};
+
+TEST_F(MeansTestsTest, CompareMeansMatchesR) {
+  const TCsv sleep = ReadCsv("sleep.csv");
+  const TMtcarsByAm cars = MtcarsByAm();
+  for (const TCompareCase& c : kCompareCases) {
+    SCOPED_TRACE(c.Name);
+    Reports.clear();
+    const SData x = c.Data == 0 ? Sample("g1", sleep.Numbers(0)) : Sample("manual", cars.Manual);
+    const SData y = c.Data == 0 ? Sample("g2", sleep.Numbers(1)) : Sample("automatic", cars.Automatic);
+    QNTMethods.DoCompareMeans(x, y, c.Hyp, c.AlphaPercent, c.Type);
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    const TCompareRow& e = c.Expected;
+    const int k = c.Type == kTTestPaired ? 1 : 0;  // the correlation row
+    EXPECT_EQ(r.SheetName, "$qnt.bst.compmeans");
+    EXPECT_EQ(r.Text(3, 0), x.Name);
+    EXPECT_EQ(r.Number(3, 1), x.Count);
+    ExpectClose(r.Number(4, 2), static_cast<double>(y.Mean), kStat, "mean 2");
+    ExpectClose(r.Number(4, 3), static_cast<double>(y.Variance), kStat, "variance 2");
+    EXPECT_EQ(r.Number(7, 1), e[0]);
+    EXPECT_EQ(r.Number(7, 3), c.Hyp);
+    ExpectClose(r.Number(8, 1), e[1], kStat, "t");
+    ExpectClose(r.Number(8, 3), e[2], kStat, "pooled variance");
+    ExpectClose(r.Number(11, 1), e[3], kProb, "p two-sided");
+    ExpectClose(r.Number(11, 3), e[4], kStat, "t critical two-sided");
+    ExpectClose(r.Number(14, 1), e[5], kProb, "p one-sided");
+    ExpectClose(r.Number(14, 3), e[6], kStat, "t critical one-sided");
+    if (k) ExpectClose(r.Number(15, 1), e[7], kStat, "correlation");
+    ExpectClose(r.Number(17 + k, 1), e[8], kStat, "G");
+    ExpectClose(r.Number(17 + k, 3), e[9], kBisection, "G probability");
+    ExpectClose(r.Number(18 + k, 1), e[10], kStat, "G critical");
+    ExpectClose(r.Number(22 + k, 1), e[11], kStat, "Pagurova statistic");
+    ExpectClose(r.Number(22 + k, 3), e[13], kBisection, "Pagurova probability");
+    ExpectClose(r.Number(23 + k, 1), e[12], kStat, "Pagurova parameter");
+    ExpectClose(r.Number(23 + k, 3), e[14], 1e-9, "Pagurova critical");
+    // The labels print the level the figures use.
+    const std::string level = c.AlphaPercent == 1 ? "(1%)" : "(5%)";
+    EXPECT_EQ(r.Text(11, 2), "t Critical Value " + level);
+    EXPECT_EQ(r.Text(18 + k, 0), "Critical Value " + level);
+    EXPECT_EQ(r.Text(23 + k, 2), "Critical Value " + level);
+    EXPECT_EQ(Boxes.count(), 0u);
+  }
+}
+
+TEST_F(MeansTestsTest, CompareMeansWithoutSpreadOrWithAnUnknownTypeWritesNothing) {
+  QNTMethods.DoCompareMeans(Sample("a", {2, 2, 2}), Sample("b", {5, 5}), 0, 5, kTTestEqualVariances);
+  ExpectNoReport("TTEST_LOW_DATA");
+  Boxes.clear();
+  QNTMethods.DoCompareMeans(Sample("a", {1, 2, 3}), Sample("b", {5, 6}), 0, 5, 3);
+  EXPECT_TRUE(Reports.empty());
+  EXPECT_EQ(Boxes.count(), 0u);
+}
+
+// --- 1004 ---------------------------------------------------------------------------------------------------
+
+// nA, nB, mA, mB, vA, vB, sdA, sdB, seA, seB, F, Fcrit, p1, p2 (A has the smaller variance)
+using TFTestRow = std::array<double, 14>;
+const TFTestRow kFTestMtcars = {19, 13, 17.147368421052633, 24.392307692307693, 14.699298245614033,
+                                38.025769230769221, 3.8339663855613071, 6.1665038093533378, 0.87957221197861235,
+                                1.7102804365359598, 2.5869105174538061, 2.3420667980454342, 0.033452962107936912,
+                                0.066905924215873824};
+
+TEST_F(MeansTestsTest, FTestMatchesRInEitherInputOrder) {
+  const TMtcarsByAm cars = MtcarsByAm();
+  std::vector<TReport> reports;
+  for (bool manualFirst : {false, true}) {
+    SelSources.clear();
+    Reports.clear();
+    if (manualFirst) {
+      AddNumericRow({cars.Manual}, {"manual"});
+      AddNumericRow({cars.Automatic}, {"automatic"});
+    } else {
+      AddNumericRow({cars.Automatic}, {"automatic"});
+      AddNumericRow({cars.Manual}, {"manual"});
+    }
+    QNTMethods.DoBSTFTest();
+    ASSERT_EQ(Reports.size(), 1u);
+    reports.push_back(Reports[0]);
+  }
+  for (const TReport& r : reports) {
+    EXPECT_EQ(r.SheetName, "$FTEST_SHORT");
+    EXPECT_EQ(r.Text(2, 1), "automatic");  // the smaller variance first
+    EXPECT_EQ(r.Text(2, 2), "manual");
+    for (int i = 0; i < 5; ++i)
+      for (int s = 0; s < 2; ++s)
+        ExpectClose(r.Number(3 + i, 1 + s), kFTestMtcars[static_cast<std::size_t>(2 * i + s)], kStat,
+                    "descriptive " + std::to_string(i));
+    ExpectClose(r.Number(10, 1), kFTestMtcars[10], kStat, "F");
+    ExpectClose(r.Number(10, 3), kFTestMtcars[11], kStat, "F critical");
+    ExpectClose(r.Number(11, 1), kFTestMtcars[12], kProb, "p one-sided");
+    ExpectClose(r.Number(11, 3), kFTestMtcars[13], kProb, "p two-sided");
+    EXPECT_EQ(r.Text(10, 2), "F Critical value (5%)");
+    EXPECT_EQ(r.Text(12, 0), "H0 (5%)?");
+    EXPECT_EQ(r.Text(12, 1), "rejected");
+  }
+}
+
+TEST_F(MeansTestsTest, FTestWithConstantSamples) {
+  struct TCase {
+    a1d A, B;
+    bool Infinite;
+  } cases[] = {{{3, 3, 3}, {5, 5}, false}, {{1, 2, 4}, {7, 7, 7, 7}, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Infinite);
+    SelSources.clear();
+    Reports.clear();
+    AddNumericRow({c.A});
+    AddNumericRow({c.B});
+    QNTMethods.DoBSTFTest();
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    if (c.Infinite) {
+      // The constant sample stands first; the ratio has no finite value and no doubt about the verdict.
+      EXPECT_EQ(r.Number(5, 1), 0);
+      EXPECT_EQ(r.Text(10, 1), "INF");
+      EXPECT_EQ(r.Number(11, 1), 0);
+      EXPECT_EQ(r.Number(11, 3), 0);
+      EXPECT_EQ(r.Text(12, 1), "rejected");
+    } else {
+      EXPECT_TRUE(std::isnan(r.Number(10, 1)));
+      EXPECT_TRUE(std::isnan(r.Number(11, 1)));
+      EXPECT_EQ(r.Text(12, 1), "#n/a");
+    }
+  }
+  EXPECT_EQ(Boxes.count(), 0u);
+}
+
+TEST_F(MeansTestsTest, FTestWithEqualVariancesKeepsTheInputOrder) {
+  for (bool reversed : {false, true}) {
+    SelSources.clear();
+    Reports.clear();
+    AddNumericRow({reversed ? a1d{11, 12, 13} : a1d{1, 2, 3}}, {reversed ? "second" : "first"});
+    AddNumericRow({reversed ? a1d{1, 2, 3} : a1d{11, 12, 13}}, {reversed ? "first" : "second"});
+    QNTMethods.DoBSTFTest();
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(Reports[0].Text(2, 1), reversed ? "second" : "first");
+    EXPECT_EQ(Reports[0].Number(10, 1), 1);
+    EXPECT_EQ(Reports[0].Text(12, 1), "accepted");
+  }
+}
+
+TEST_F(MeansTestsTest, FTestNeedsTwoValuesInEachSample) {
+  AddNumericRow({{1, 2, 3}});
+  AddNumericRow({{4, kNaN}});
+  QNTMethods.DoBSTFTest();
+  ExpectNoReport("qnt.data.read_err");
+}
+
+// --- 1011, 1012 ---------------------------------------------------------------------------------------------
+
+// d, lcl, ucl, se, z, p1, z1, p2, z2: from row 10 of the report down. The normal critical values come from the
+// rational approximation of the normal quantile, good to about 1.5e-8, and so do the limits.
+using TZRow = std::array<double, 9>;
+constexpr double kNormalQuantile = 2e-8;
+void ExpectZRows(const TReport& r, const TZRow& e) {
+  const int rows[] = {10, 11, 12, 13, 15, 16, 17, 18, 19};
+  const double tolerance[] = {kStat, kNormalQuantile, kNormalQuantile, kStat, kStat,
+                              kProb, kNormalQuantile, kProb, kNormalQuantile};
+  for (std::size_t i = 0; i < e.size(); ++i)
+    ExpectClose(r.Number(rows[i], 1), e[i], tolerance[i], "row " + std::to_string(rows[i]));
+}
+
+TEST_F(MeansTestsTest, OneSampleZTestMatchesR) {
+  const TCsv sleep = ReadCsv("sleep.csv");
+  AddNumericRow({sleep.Numbers(0)}, {"g1"});
+  AddTypedRow("0.5");
+  AddTypedRow("3");
+  QNTMethods.DoZTest1();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.SheetName, "$qnt.bst.ztest1");
+  EXPECT_EQ(r.Text(2, 1), "g1");
+  EXPECT_EQ(r.Number(5, 1), 10);
+  EXPECT_EQ(r.Number(7, 1), 0.05);
+  EXPECT_EQ(r.Number(8, 1), 0.5);
+  EXPECT_EQ(r.Number(9, 1), 3);
+  EXPECT_EQ(r.Text(11, 0), "Mean Difference - 95% LCL");
+  ExpectZRows(r, {0.25, -0.82351648623029394, 1.3235164862302939, 0.54772255750516607, 0.45643546458763845,
+                  0.32403843406957306, 1.6448536269514715, 0.64807686813914611, 1.9599639845400536});
+}
+
+TEST_F(MeansTestsTest, OneSampleZTestAtOnePercentTakesAPickedCell) {
+  ReliabilityLevel = 3;
+  AddNumericRow({ReadCsv("mtcars.csv").Numbers(0)});
+  AddNumericRow({{20}});  // a cell picked for the hypothesized mean
+  AddTypedRow("36");
+  QNTMethods.DoZTest1();
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(Reports[0].Text(11, 0), "Mean Difference - 99% LCL");
+  ExpectZRows(Reports[0], {0.090624999999999289, -2.6414545515776742, 2.8227045515776727, 1.0606601717798212,
+                           0.085442069393373829, 0.4659549744424038, 2.3263478740408408, 0.9319099488848076,
+                           2.5758293035488999});
+}
+
+TEST_F(MeansTestsTest, TwoSampleZTestMatchesR) {
+  const TCsv sleep = ReadCsv("sleep.csv");
+  AddNumericRow({sleep.Numbers(0)}, {"g1"});
+  AddNumericRow({sleep.Numbers(1)}, {"g2"});
+  AddTypedRow("0");
+  AddTypedRow("3.2");
+  AddTypedRow("4");
+  QNTMethods.DoZTest2();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.Text(2, 2), "g2");
+  EXPECT_EQ(r.Number(5, 2), 4);
+  EXPECT_EQ(r.Number(9, 1), 0);
+  ExpectZRows(r, {-1.5800000000000001, -3.2430845892196132, 0.083084589219612814, 0.84852813742385702,
+                  -1.8620478571245753, 0.031298172411760819, 1.6448536269514715, 0.062596344823521638,
+                  1.9599639845400536});
+}
+
+TEST_F(MeansTestsTest, ZTestWithZeroDifferenceHasHalfAndOne) {
+  AddNumericRow({{1, 2, 3}});
+  AddTypedRow("2");
+  AddTypedRow("1");
+  QNTMethods.DoZTest1();
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(Reports[0].Number(15, 1), 0);
+  EXPECT_EQ(Reports[0].Number(16, 1), 0.5);
+  EXPECT_EQ(Reports[0].Number(18, 1), 1);
+}
+
+TEST_F(MeansTestsTest, ZTestRefusesBadParameters) {
+  struct TCase {
+    const char* Hyp;
+    const char* Variance;
+    const char* Box;
+  } cases[] = {{"1", "0", "qnt.param_err"}, {"1", "-2", "qnt.param_err"}, {"", "1", "qnt.data.read_err"},
+               {"1", "abc", "qnt.data.read_err"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Hyp) + "/" + c.Variance);
+    SelSources.clear();
+    Boxes.clear();
+    AddNumericRow({{1, 2, 3}});
+    AddTypedRow(c.Hyp);
+    AddTypedRow(c.Variance);
+    QNTMethods.DoZTest1();
+    EXPECT_TRUE(Reports.empty());
+    ASSERT_EQ(Boxes.count(), 1u);
+    if (std::string(c.Box) == "qnt.param_err") {
+      EXPECT_EQ(Boxes.last().text, "Incorrect value of 'Population Variance' : '" + std::string(c.Variance) + "'.");
+      EXPECT_EQ(Boxes.last().icon(), platform::MB_ICONERROR);
+    } else {
+      EXPECT_EQ(Boxes.last().text, GetLangText(c.Box, true));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace numbra::test

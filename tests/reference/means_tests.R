@@ -1,0 +1,81 @@
+# Expected values of tests/procedures/test_means_tests.cpp (procedures 1002, 1003, 1004, 1011, 1012).
+# Run from the repository root: Rscript tests/reference/means_tests.R
+# Writes tests/procedures/data/sleep.csv (the two groups of R's sleep data, paired by ID) and prints the tables.
+out <- "tests/procedures/data"
+g1 <- sleep$extra[sleep$group == 1]; g2 <- sleep$extra[sleep$group == 2]
+write.csv(data.frame(g1 = g1, g2 = g2), file.path(out, "sleep.csv"), row.names = FALSE, quote = FALSE)
+f <- function(v) if (is.na(v)) "kNaN" else sprintf("%.17g", v)
+row <- function(...) cat("{", paste(sapply(c(...), f), collapse = ", "), "},\n")
+
+cat("// 1002: mean, LCL, UCL, SE, n, hyp, diff, t, df, p\n")
+one <- function(x, mu, conf = 0.95) {
+  t <- t.test(x, mu = mu, conf.level = conf)
+  row(mean(x), t$conf.int[1], t$conf.int[2], sd(x) / sqrt(length(x)), length(x), mu, mean(x) - mu,
+      t$statistic, t$parameter, t$p.value)
+}
+one(mtcars$mpg, 20); one(mtcars$hp, 150); one(mtcars$wt, 3); one(mtcars$mpg, 20, 0.99)
+
+# The G-criterion's table and its piecewise-linear reading, and the Pagurova critical value, from their
+# published definitions; levels are solved with uniroot.
+
+gtab10 <- c(0.25, 0.304, 0.371, 0.419, 0.53, 0.58)  # the published row n = 10
+gcrit <- function(t, p) {
+  if (p < 0.975) return(t[1] + (t[2] - t[1]) * 40 * (p - 0.95))
+  if (p < 0.99) return(t[2] + (t[3] - t[2]) * (200 / 3) * (p - 0.975))
+  if (p < 0.995) return(t[3] + (t[4] - t[3]) * 200 * (p - 0.99))
+  if (p < 0.999) return(t[4] + (t[5] - t[4]) * 250 * (p - 0.995))
+  t[5] + (t[6] - t[5]) * 2000 * (p - 0.999)
+}
+pcrit <- function(level, C, d1, d2) {
+  a <- 1 - level / 2; t1 <- qt(a, d1); t12 <- qt(a, d1 + d2); t2 <- qt(a, d2)
+  m <- C - 2 * C * (1 - C) * ((1 - C) / d1 - C / d2); fr <- d2 / (d1 + d2); d <- m - fr
+  t2 * m * d^2 / (1 - fr)^2 + t12 * (1 - m) * m * (fr * (1 - fr) + d * (2 * fr - 1)) / (fr^2 * (1 - fr)^2) +
+    t1 * d^2 * (1 - m) / fr^2
+}
+cat("// 1003: df, t, pooled, p2, crit2, p1, crit1, r, G, Gprob, Gcrit, tW, c, pagProb, pagCrit\n")
+cmp <- function(x, y, type, hyp = 0, alpha = 5, gt = NULL) {
+  n1 <- length(x); n2 <- length(y)
+  if (type == 2) { tt <- t.test(x, y, paired = TRUE, mu = hyp); df <- n1 - 1; r <- cor(x, y) }
+  else if (type == 0) { tt <- t.test(x, y, var.equal = TRUE, mu = hyp); df <- n1 + n2 - 2; r <- NA }
+  else { a <- var(x) / n1; b <- var(y) / n2; df <- round((a + b)^2 / (b^2 / (n2 - 1) + a^2 / (n1 - 1)))
+         tt <- t.test(x, y, mu = hyp); r <- NA }
+  t <- abs(tt$statistic)
+  p2 <- if (type == 1) 2 * pt(-t, df) else tt$p.value  # Welch with the rounded degrees of freedom
+  pooled <- ((n1 - 1) * var(x) + (n2 - 1) * var(y)) / (n1 + n2 - 2)
+  G <- NA; Gp <- NA; Gc <- NA
+  if (n1 == n2 && !is.null(gt)) {
+    G <- abs(sum(x) - sum(y)) / (diff(range(x)) + diff(range(y))) * 2 / n1
+    Gp <- 1 - uniroot(function(p) gcrit(gt, p) - G, c(1e-6, 26), tol = 1e-12)$root
+    Gp <- max(0, min(1, Gp))
+    Gc <- gcrit(gt, 1 - alpha / 100)
+  }
+  s <- sqrt(var(x) / n1 + var(y) / n2); tW <- abs(mean(x) - mean(y) - hyp) / s
+  C <- var(x) / (var(y) / n2 * n1 + var(x))
+  pc <- pcrit(alpha / 100, C, n2 - 1, n1 - 1)
+  pp <- uniroot(function(l) pcrit(l, C, n2 - 1, n1 - 1) - tW, c(1e-12, 1 - 1e-12), tol = 1e-14)$root
+  row(df, t, pooled, p2, qt(1 - alpha / 200, df), p2 / 2, qt(1 - alpha / 100, df), r, G, Gp, Gc, tW, C, pp, pc)
+}
+cmp(g1, g2, 0, gt = gtab10); cmp(g1, g2, 1, gt = gtab10); cmp(g1, g2, 2, gt = gtab10)
+cmp(mtcars$mpg[mtcars$am == 1], mtcars$mpg[mtcars$am == 0], 1, hyp = 2, alpha = 1)
+
+cat("// 1004: nA, nB, mA, mB, vA, vB, sdA, sdB, seA, seB, F, Fcrit, p1, p2\n")
+ft <- function(a, b) {  # a has the smaller variance
+  v <- var.test(b, a); n <- c(length(a), length(b))
+  row(n, mean(a), mean(b), var(a), var(b), sd(a), sd(b), sd(a) / sqrt(n[1]), sd(b) / sqrt(n[2]),
+      v$statistic, qf(0.95, n[2] - 1, n[1] - 1), 1 - pf(v$statistic, n[2] - 1, n[1] - 1), v$p.value)
+}
+ft(mtcars$mpg[mtcars$am == 0], mtcars$mpg[mtcars$am == 1]); ft(g1, g2)
+
+cat("// z-tests: d, lcl, ucl, se, z, p1, z1, p2, z2\n")
+zt <- function(d, se, alpha = 0.05) {
+  z <- d / se; p1 <- pnorm(-abs(z))
+  row(d, d - qnorm(1 - alpha / 2) * se, d + qnorm(1 - alpha / 2) * se, se, z, p1, qnorm(1 - alpha), 2 * p1,
+      qnorm(1 - alpha / 2))
+}
+zt(mean(g1) - 0.5, sqrt(3 / 10)); zt(mean(g1) - mean(g2) - 0, sqrt(3.2 / 10 + 4 / 10))
+zt(mean(mtcars$mpg) - 20, sqrt(36 / 32), 0.01)
+
+cat("// tests/host/e2e_means_test.cpp\n")
+t <- t.test(g1, mu = 0.5); row(t$statistic, t$p.value)
+t <- t.test(g1, g2, paired = TRUE, mu = -1); row(abs(t$statistic), t$p.value)
+v <- var.test(g2, g1); row(v$statistic, v$p.value)
