@@ -12,6 +12,7 @@
 #include "frame/utils.h"
 #include "platform/message_box.h"
 #include "platform/spreadsheet.h"
+#include "procedures/anova_one_way.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/qnt_methods.h"
 
@@ -43,6 +44,10 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   // Descriptive statistics: of one or more columns, and of one column split by group labels.
   table[1001] = CommonEntry(DescriptiveStatsSetup1001());
   table[1013] = CommonEntry(DescriptiveStatsSetup1013());
+  // Analysis of variance: one-way (short and full forms), two- and three-way, repeated measures.
+  table[2001] = CommonEntry(AnovaOneWaySetup2001());
+  table[2002] = CommonEntry(AnovaOneWaySetup2002());
+  table[2003] = CommonEntry(AnovaOneWaySetup2003());
   return table;
 }
 

@@ -41,6 +41,19 @@ class TQNTMethods {
   // A histogram of the series with an optional normal curve, placed at Place (relative to the current row).
   // True when a chart was added.
   bool WriteDSHistogram(SData Series, bool Overlay, TBufRect Place, std::int32_t Intervals);
+
+  // Analysis of variance (anova_one_way.cpp, anova_factorial.cpp, anova_repeated.cpp).
+  void DoANOVAOneWay(platform::Component* Sender = nullptr);              // 2001
+  void DoANOVAOneWayFullGr_Pre1(platform::Component* Sender = nullptr);   // 2002: one group per column
+  void DoANOVAOneWayFullGr_Pre2(platform::Component* Sender = nullptr);   // 2003: response and factor columns
+  // The full one-way analysis of Data[0] (response) grouped by the rounded Data[1]; GroupNames empty or one name
+  // per group in code order.
+  void DoANOVAOneWayFullGr(const a2d& Data, const a1s& Names, a1s GroupNames);
+  void DoANOVATwoWay(platform::Component* Sender = nullptr);    // 2004
+  void DoANOVAThreeWay(platform::Component* Sender = nullptr);  // 2005
+  void ANOVA_AxS(platform::Component* Sender = nullptr);        // 2006
+  void ANOVA_ABR(platform::Component* Sender = nullptr);        // 2007
+  void ANOVA_Within(platform::Component* Sender = nullptr);     // 2008
 };
 
 // The single holder instance, the object half of every procedure callback.
@@ -60,6 +73,7 @@ struct TInputRowSetup {
   std::uint32_t Kind = 0;
   std::string CaptionKey;
   std::string DescriptionKey;  // empty: no description
+  std::string CaptionSuffix = {};  // appended to the caption text (" #1" of the factor rows)
 };
 
 // One advanced option: caption key and default value; a pick list has Kind 1, Value the catalogue key of its
