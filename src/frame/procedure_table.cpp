@@ -12,6 +12,7 @@
 #include "frame/utils.h"
 #include "platform/message_box.h"
 #include "platform/spreadsheet.h"
+#include "procedures/anova_factorial.h"
 #include "procedures/anova_one_way.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/qnt_methods.h"
@@ -48,6 +49,8 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   table[2001] = CommonEntry(AnovaOneWaySetup2001());
   table[2002] = CommonEntry(AnovaOneWaySetup2002());
   table[2003] = CommonEntry(AnovaOneWaySetup2003());
+  table[2004] = CommonEntry(AnovaTwoWaySetup2004());
+  table[2005] = CommonEntry(AnovaThreeWaySetup2005());
   return table;
 }
 
