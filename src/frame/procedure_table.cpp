@@ -14,6 +14,7 @@
 #include "platform/spreadsheet.h"
 #include "procedures/anova_factorial.h"
 #include "procedures/anova_one_way.h"
+#include "procedures/anova_repeated.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/qnt_methods.h"
 
@@ -51,6 +52,9 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   table[2003] = CommonEntry(AnovaOneWaySetup2003());
   table[2004] = CommonEntry(AnovaTwoWaySetup2004());
   table[2005] = CommonEntry(AnovaThreeWaySetup2005());
+  table[2006] = CommonEntry(AnovaAxSSetup2006());
+  table[2007] = CommonEntry(AnovaABRSetup2007());
+  table[2008] = CommonEntry(AnovaWithinSetup2008());
   return table;
 }
 
