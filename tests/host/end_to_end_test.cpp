@@ -98,7 +98,13 @@ TEST_F(NumbraProgram, ListShowsTheProcedures) {
   InstallSettings();
   Result r = Run({"list"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "1001\tDescriptive Statistics\n1013\tDescriptive Statistics\n");
+  EXPECT_EQ(r.out,
+            "1001\tDescriptive Statistics\n1013\tDescriptive Statistics\n"
+            // Analysis of variance
+            "2001\tAnalysis of Variance (One-Way)\n2002\tAnalysis of Variance (One-Way)\n"
+            "2003\tAnalysis of Variance (One-Way)\n2004\tTwo-way ANOVA\n2005\tThree-way ANOVA\n"
+            "2006\tMixed Treatment by Subjects ANOVA\n2007\tMixed ANOVA with Two Treatments\n"
+            "2008\tWithin Subjects ANOVA\n");
   // A library that cannot start offers nothing.
   std::filesystem::remove(dir_ + "/machine.reg");
   std::filesystem::remove(dir_ + "/user.reg");
