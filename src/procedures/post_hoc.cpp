@@ -111,7 +111,7 @@ std::size_t TPostHocGroups::NonEmpty() const {
 Extended TPostHocGroups::SmallestCount() const {
   Extended n = kNaNE;
   for (Extended c : Counts)
-    if (c > 0 && !(n <= c)) n = c;
+    if (c > 0 && (std::isnan(n) || c < n)) n = c;
   return n;
 }
 

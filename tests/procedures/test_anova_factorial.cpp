@@ -120,6 +120,34 @@ TEST_F(AnovaFactorialTest, AFailedReadShowsOneMessage) {
   EXPECT_NE(Boxes.last().text.find("Cannot do the analysis"), std::string::npos);
 }
 
+TEST_F(AnovaFactorialTest, TooUnbalancedDesignStopsWithTheNegativeSSMessage) {
+  // Cell means chosen so that the interaction, found as a difference, is clearly negative.
+  AddNumericRow({{0, 0, 0, 0, 10, 0, 10, 10, 10, 10}}, {"y"});
+  AddNumericRow({{1, 1, 1, 1, 1, 2, 2, 2, 2, 2}}, {"a"});
+  AddNumericRow({{1, 1, 1, 1, 2, 1, 2, 2, 2, 2}}, {"b"});
+  SelSources[1].FixedFactor = SelSources[2].FixedFactor = true;
+  QNTMethods.DoANOVATwoWay();
+  EXPECT_TRUE(Reports.empty());
+  ASSERT_EQ(spy_->Logged.size(), 1u);
+  EXPECT_EQ(spy_->Logged[0].Where, "qnt::DoANOVATwoWay()::1");
+  EXPECT_EQ(spy_->Logged[0].Message, "A negative SS found. Unbalanced design.");
+}
+
+TEST_F(AnovaFactorialTest, AnEmptyCellRunsOnlyTheComparisonsForUnequalSizes) {
+  // Factor a has three clearly different levels; the cell (3, 2) is empty.
+  AddNumericRow({{1, 2, 9, 3, 11, 12, 14, 20, 21, 22, 20}}, {"y"});
+  AddNumericRow({{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3}}, {"a"});
+  AddNumericRow({{1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 1}}, {"b"});
+  SelSources[1].FixedFactor = SelSources[2].FixedFactor = true;
+  QNTMethods.DoANOVATwoWay();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_GE(FindRow(r, "Comparisons among groups (Factor 1 - a)"), 0);
+  EXPECT_GE(FindRow(r, "Fisher LSD"), 0);
+  EXPECT_EQ(FindRow(r, "Tukey HSD Test for Differences Between Means", false), -1);
+  EXPECT_EQ(FindRow(r, "3 x 2", false, 0, 1), -1);
+}
+
 TEST_F(AnovaFactorialTest, ThreeWayFixedMatchesAov) {
   LoadDesign("npk.csv", {true, true, true});
   QNTMethods.DoANOVAThreeWay();

@@ -100,6 +100,8 @@ TEST_F(AnovaOneWayTest, FullFormMatchesRUnbalanced) {
     ExpectAbs(r.Number(bonferroni + p.Offset, 3), p.Bonf, 1e-9);
   }
   ExpectRel(r.Number(FindRow(r, "Scheffe contrasts among pairs of means") + 2, 3), 3.4322207256543029, 1e-9);
+  // LSD p = 0.046 for (1, 4) is significant at 0.05 (the limit is alpha, not alpha / 2).
+  EXPECT_EQ(r.Text(fisher + 2, 4), "accepted");
 }
 
 TEST_F(AnovaOneWayTest, ShortFormMatchesR) {
