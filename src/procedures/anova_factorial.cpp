@@ -174,11 +174,9 @@ TPostHocError ComparisonError(const TErrorTerm& E) { return {E.MS, E.DF}; }
 // Significant at the level; an undefined probability never is.
 bool Significant(Extended p) { return std::isless(p, static_cast<Extended>(ProcedureAlpha())); }
 
-// The omega squared of an effect, 0 when negative.
-Extended Omega(Extended SS, Extended DF, Extended MSE, Extended SST) {
-  const Extended w = (SS - DF * MSE) / (SST + MSE);
-  return std::isless(w, 0.0L) ? 0 : w;
-}
+// The omega squared of an effect; the combined value is the sum of these before a negative one is shown as 0.
+Extended Omega(Extended SS, Extended DF, Extended MSE, Extended SST) { return (SS - DF * MSE) / (SST + MSE); }
+Extended NotNegative(Extended w) { return std::isless(w, 0.0L) ? 0 : w; }
 
 // F = |MS / denominator| with its probability and critical value.
 void FTest(TAnovaLine& Line, const TErrorTerm& Error) {
@@ -234,10 +232,11 @@ TTwoWay ComputeTwoWay(const TDesign& D, bool NoInteraction) {
   FTest(t.LineB, D.Fixed[0] ? t.Error : interaction);
   FTest(t.LineAB, t.Error);
   const Extended mse = t.Error.MS;
-  t.LineA.Omega = Omega(ssa, dfA, mse, sst);
-  t.LineB.Omega = Omega(ssb, dfB, mse, sst);
-  t.LineAB.Omega = Omega(ssab, dfAB, mse, sst);
-  t.OmegaCombined = *t.LineA.Omega + *t.LineB.Omega + *t.LineAB.Omega;
+  const Extended wA = Omega(ssa, dfA, mse, sst), wB = Omega(ssb, dfB, mse, sst), wAB = Omega(ssab, dfAB, mse, sst);
+  t.LineA.Omega = NotNegative(wA);
+  t.LineB.Omega = NotNegative(wB);
+  t.LineAB.Omega = NotNegative(wAB);
+  t.OmegaCombined = NotNegative(wA + wB + wAB);
   t.LineError = {"$GROUP1", sse, dfE, mse, {}, {}, {}, {}};
   return t;
 }
@@ -370,9 +369,9 @@ TThreeWay ComputeThreeWay(const TDesign& D) {
     const TErrorTerm& err = errors[e];
     if (err.Composite && !(std::isgreater(err.MS, 0.0L) && std::isgreater(err.DF, 0.0L))) continue;
     FTest(line, err);
-    line.Omega = w;
+    line.Omega = NotNegative(w);
   }
-  if (std::isless(t.OmegaCombined, 0.0L)) t.OmegaCombined = 0;
+  t.OmegaCombined = NotNegative(t.OmegaCombined);
   t.LineError = {"$GROUP1", ss[eError], df[eError], mse, {}, {}, {}, {}};
   t.LineTotal = {"$TOTAL", sst, dfT, SafeDiv(sst, dfT), {}, {}, {}, {}};
   return t;

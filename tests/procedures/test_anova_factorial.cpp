@@ -168,6 +168,11 @@ TEST_F(AnovaFactorialTest, ThreeWayFixedMatchesAov) {
   }
   EXPECT_EQ(r.Text(a + 6, 0), "Factor #1 + #2 + #3 (N x P x K)");
   EXPECT_EQ(r.Number(a + 7, 2), 16);
+  // Omega squared: negative values show as 0; the combined value sums the values before that.
+  const double omega[] = {0.1747986805774701113, 0, 0.0710822581215636573, 0, 0.0026582294180145581, 0,
+                          0.0069209508624889877};
+  for (int e = 0; e < 7; ++e) ExpectRel(r.Number(a + e, 7), omega[e]);
+  ExpectRel(r.Number(a + 9, 1), 0.1871026952985579139);
 }
 
 TEST_F(AnovaFactorialTest, ThreeWayRandomFactorsUseTheirExpectedMeanSquares) {

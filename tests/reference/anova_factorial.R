@@ -31,3 +31,5 @@ den <- m[4] + m[5] - m[7]; print(c(den, m[1] / den))
 print(c(m[2] / m[6], pf(m[2] / m[6], d[2], d[6], lower.tail = FALSE)))
 print(c(m[4] / m[7], pf(m[4] / m[7], d[4], d[7], lower.tail = FALSE)))
 print(pf(10.868886974830005, 1, 1, lower.tail = FALSE))
+# npk omega squared: each effect's (SS - df MSE) / (SST + MSE); the combined value sums them before clamping
+w <- (c3$`Sum Sq`[1:7] - c3$Df[1:7] * m[8]) / (sum(c3$`Sum Sq`) + m[8]); print(c(pmax(w, 0), sum(w)))
