@@ -207,6 +207,29 @@ TEST_F(AnovaFactorialTest, ThreeWayWithoutErrorDegreesOfFreedom) {
   EXPECT_EQ(FindRow(r, "Comparisons among groups (Factor 1 - a)", false), -1);
 }
 
+TEST_F(AnovaFactorialTest, ThreeWaySignificantACRunsOnlyItsBlocks) {
+  // A x C interaction and an A effect, nothing in A x B or B x C (R: p(AC) = 5e-13, p(AB) = p(BC) = 1).
+  AddNumericRow({{5.33, 4.78, -0.89, -1.44, 5.275, 4.835, -0.945, -1.385, 5.36, 4.76, 5.12, 4.52, 5.3, 4.82, 5.06,
+                  4.58, 5.39, 4.74, 13.13, 12.48, 5.325, 4.805, 13.065, 12.545}},
+                {"y"});
+  AddNumericRow({{1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3}}, {"a"});
+  AddNumericRow({{1, 1, 1, 1, 2, 2, 2, 2, 1, 1, 1, 1, 2, 2, 2, 2, 1, 1, 1, 1, 2, 2, 2, 2}}, {"b"});
+  AddNumericRow({{1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2}}, {"c"});
+  for (int f = 1; f <= 3; ++f) SelSources[f].FixedFactor = true;
+  QNTMethods.DoANOVAThreeWay();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_GE(FindRow(r, "Comparisons among groups (Factor 1 - a)"), 0);
+  EXPECT_GE(FindRow(r, "Comparisons among groups of Factor 1 (a) within each Factor 3 (c) level"), 0);
+  const int second = FindRow(r, "Factor 3 (c) group '2' comparisons");
+  EXPECT_EQ(FindRow(r, "Comparisons among groups of Factor 1 (a) within each Factor 2 (b) level", false), -1);
+  EXPECT_EQ(FindRow(r, "Comparisons among groups of Factor 2 (b) within each Factor 3 (c) level", false), -1);
+  // Within c = 2 the A margin means are -1.165, 4.82 and 12.805 (over b).
+  const int lsd = FindRow(r, "Fisher LSD", true, second) + 1;
+  ExpectRel(r.Number(lsd + 1, 1), -1.165 - 4.82);
+  ExpectRel(r.Number(lsd + 3, 1), 4.82 - 12.805);
+}
+
 TEST(ThreeWayErrorTerms, AllRandomMainEffectsUseTheCompositeTerm) {
   const std::array<Extended, 8> ms = {10, 20, 30, 4, 5, 6, 2, 1};
   const std::array<Extended, 8> df = {1, 2, 3, 2, 3, 6, 6, 30};

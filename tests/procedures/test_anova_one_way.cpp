@@ -192,6 +192,48 @@ TEST_F(AnovaOneWayTest, PairedBlanksAreDroppedTogether) {
   ExpectRel(r.Number(FindRow(r, "#2"), 3), 6);
 }
 
+TEST_F(AnovaOneWayTest, ColumnGroupsKeepTheirNamesInCodeTextOrder) {
+  a2d cols;
+  a1s names;
+  for (int c = 1; c <= 11; ++c) {
+    cols.push_back({static_cast<double>(c), c + 0.5, c + 1.0});
+    names.push_back("col" + std::to_string(c));
+  }
+  AddNumericRow(cols, names);
+  QNTMethods.DoANOVAOneWayFullGr_Pre1();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int first = FindRow(r, "col1");
+  EXPECT_EQ(r.Text(first + 1, 0), "col10");  // codes 1, 10, 11, 2, ...
+  EXPECT_EQ(r.Text(first + 2, 0), "col11");
+  EXPECT_EQ(r.Text(first + 3, 0), "col2");
+  ExpectRel(r.Number(first + 1, 3), 10.5);
+}
+
+TEST_F(AnovaOneWayTest, FullFormWithoutSpreadStopsWithTheArithmeticError) {
+  AddNumericRow({{2, 2, 2}, {5, 5, 5}}, {"a", "b"});
+  QNTMethods.DoANOVAOneWayFullGr_Pre1();
+  EXPECT_TRUE(Reports.empty());
+  ASSERT_EQ(spy_->Logged.size(), 1u);
+  EXPECT_EQ(spy_->Logged[0].Where, "qnt::DoANOVAOneWayFullGr()::1");
+  EXPECT_TRUE(spy_->Logged[0].HasError);
+}
+
+TEST_F(AnovaOneWayTest, BonferroniPairOfSingleValuesHasNoStatisticAndNoVerdict) {
+  AddNumericRow({{1, 2, 3}, {5}, {7}}, {"a", "b", "c"});
+  QNTMethods.DoANOVAOneWayFullGr_Pre1();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int pair = FindRow(r, "2 vs 3", true, FindRow(r, "Bonferroni Test for Differences Between Means"));
+  ExpectRel(r.Number(pair, 1), -2);
+  EXPECT_TRUE(std::isnan(r.Number(pair, 2)));
+  EXPECT_TRUE(std::isnan(r.Number(pair, 3)));
+  EXPECT_FALSE(r.Has(pair, 4));
+  // A group of one value has no variance and takes no part in the variance tests.
+  EXPECT_TRUE(std::isnan(r.Number(FindRow(r, "b"), 4)));
+  ExpectRel(r.Number(FindRow(r, "Hartley Fmax"), 1), 1);
+}
+
 TEST(PostHocRanks, StepsCountTheMeansSpannedInTheirOrder) {
   const TPostHocGroups g{{"a", "b", "c", "d"}, {3, 3, 0, 3}, {5, 1, kNaN, 3}, {}};
   const std::vector<std::size_t> rank = MeanRanks(g);
