@@ -20,7 +20,7 @@ one <- function(y, g) {
 one(PlantGrowth$weight, PlantGrowth$group)
 one(ck$weight, ck$feed)
 # Newman-Keuls p of PlantGrowth (means ranked trt1 < ctrl < trt2; MSE and df from the table above)
-mse <- 10.492090 / 27; a <- summary(aov(weight ~ group, PlantGrowth))[[1]]; mse <- a$`Mean Sq`[2]
+a <- summary(aov(weight ~ group, PlantGrowth))[[1]]; mse <- a$`Mean Sq`[2]
 m <- tapply(PlantGrowth$weight, PlantGrowth$group, mean)
 q <- abs(c(m[1] - m[2], m[1] - m[3], m[2] - m[3])) / sqrt(mse / 10)
 print(ptukey(q, c(2, 2, 3), 27, lower.tail = FALSE))
