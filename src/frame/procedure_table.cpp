@@ -13,6 +13,9 @@
 #include "platform/message_box.h"
 #include "platform/spreadsheet.h"
 #include "dialogs/compare_means.h"
+#include "procedures/anova_factorial.h"
+#include "procedures/anova_one_way.h"
+#include "procedures/anova_repeated.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/means_tests.h"
 #include "procedures/qnt_methods.h"
@@ -75,6 +78,15 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
       RunCommonHandler(*setup, false, 0, [setup] { AdjustMeansTestCaptions(*setup); });
     };
   }
+  // Analysis of variance: one-way (short and full forms), two- and three-way, repeated measures.
+  table[2001] = CommonEntry(AnovaOneWaySetup2001());
+  table[2002] = CommonEntry(AnovaOneWaySetup2002());
+  table[2003] = CommonEntry(AnovaOneWaySetup2003());
+  table[2004] = CommonEntry(AnovaTwoWaySetup2004());
+  table[2005] = CommonEntry(AnovaThreeWaySetup2005());
+  table[2006] = CommonEntry(AnovaAxSSetup2006());
+  table[2007] = CommonEntry(AnovaABRSetup2007());
+  table[2008] = CommonEntry(AnovaWithinSetup2008());
   return table;
 }
 

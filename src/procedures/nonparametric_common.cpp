@@ -39,14 +39,4 @@ std::size_t CountPresent(const a1d& Values) {
   return static_cast<std::size_t>(std::count_if(Values.begin(), Values.end(), [](double v) { return !std::isnan(v); }));
 }
 
-Extended NormalTwoSidedP(Extended Z) {
-  if (std::isnan(Z)) return kNaN;
-  return OrOnFloatFault([Z] { return 2 - 2 * NormalCDF(std::fabs(Z)); }, kNaN);
-}
-
-Extended ChiSquareUpperP(Extended X, Extended Df) {
-  if (std::isnan(X)) return kNaN;
-  return OrOnFloatFault([X, Df] { return 1 - ChiSquareCDF(X, Df); }, kNaN);
-}
-
 }  // namespace numbra

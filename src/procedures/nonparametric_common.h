@@ -6,6 +6,7 @@
 #include <string>
 
 #include "numeric/arrays.h"
+#include "procedures/safe_stats.h"
 
 namespace numbra {
 
@@ -22,10 +23,5 @@ void KeepCompleteCases(a2d& Columns);
 
 // The number of values that are not missing.
 std::size_t CountPresent(const a1d& Values);
-
-// 2 - 2 NormalCDF(|Z|); NaN for a NaN Z or when the evaluation faults.
-Extended NormalTwoSidedP(Extended Z);
-// 1 - ChiSquareCDF(X, Df); NaN for a NaN X or when the evaluation faults.
-Extended ChiSquareUpperP(Extended X, Extended Df);
 
 }  // namespace numbra

@@ -52,8 +52,10 @@ bool ApplyProcedureSetup(const TProcedureSetup& Setup) {
     const TInputRowSetup& row = Setup.Rows[i];
     SelSources[i].Kind = row.Kind;
     const platform::FormatArgs captionArgs(row.CaptionArgs.begin(), row.CaptionArgs.end());
-    SelSources[i].Caption = row.CaptionPrefix + (captionArgs.empty() ? GetLangText(row.CaptionKey, true)
-                                                                     : FormatLangText(row.CaptionKey, captionArgs, true));
+    SelSources[i].Caption = row.CaptionPrefix +
+                            (captionArgs.empty() ? GetLangText(row.CaptionKey, true)
+                                                 : FormatLangText(row.CaptionKey, captionArgs, true)) +
+                            row.CaptionSuffix;
     if (!row.DescriptionKey.empty()) {
       platform::FormatArgs args(row.DescriptionArgs.begin(), row.DescriptionArgs.end());
       SelSources[i].Description =

@@ -70,6 +70,18 @@ class TQNTMethods {
   void DoBSTFTest(platform::Component* Sender = nullptr);  // 1004: F-test for two variances
   void DoZTest1(platform::Component* Sender = nullptr);    // 1011: one-sample z-test
   void DoZTest2(platform::Component* Sender = nullptr);    // 1012: two-sample z-test
+  // Analysis of variance (anova_one_way.cpp, anova_factorial.cpp, anova_repeated.cpp).
+  void DoANOVAOneWay(platform::Component* Sender = nullptr);              // 2001
+  void DoANOVAOneWayFullGr_Pre1(platform::Component* Sender = nullptr);   // 2002: one group per column
+  void DoANOVAOneWayFullGr_Pre2(platform::Component* Sender = nullptr);   // 2003: response and factor columns
+  // The full one-way analysis of Data[0] (response) grouped by the rounded Data[1]; GroupNames empty or one name
+  // per group in code order.
+  void DoANOVAOneWayFullGr(const a2d& Data, const a1s& Names, a1s GroupNames);
+  void DoANOVATwoWay(platform::Component* Sender = nullptr);    // 2004
+  void DoANOVAThreeWay(platform::Component* Sender = nullptr);  // 2005
+  void ANOVA_AxS(platform::Component* Sender = nullptr);        // 2006
+  void ANOVA_ABR(platform::Component* Sender = nullptr);        // 2007
+  void ANOVA_Within(platform::Component* Sender = nullptr);     // 2008
 };
 
 // The single holder instance, the object half of every procedure callback.
@@ -92,8 +104,9 @@ std::function<void()> ReaderCallback(TNBReader Reader, std::string Where = "Tfrm
 // One input row of a procedure's data-source dialog: its kind flags (sk* of frame/globals.h) and catalogue keys.
 struct TInputRowSetup {
   std::uint32_t Kind = 0;
-  std::string CaptionKey;
-  std::string DescriptionKey;  // empty: no description
+  std::string CaptionKey = {};
+  std::string DescriptionKey = {};  // empty: no description
+  std::string CaptionSuffix = {};  // appended to the caption text (" #1" of the factor rows)
   // A fixed text before the caption ("A "), and the numbers the caption and description patterns are formatted
   // with (none: the catalogue text as it stands).
   std::string CaptionPrefix = {};
@@ -107,7 +120,7 @@ struct TInputRowSetup {
 // One advanced option: caption key and default value; a pick list has Kind 1, Value the catalogue key of its
 // lines and ItemIndex the preselected line.
 struct TOptionSetup {
-  std::string CaptionKey;
+  std::string CaptionKey = {};
   TVariant Value;
   std::uint8_t Kind = 0;
   TVariant ItemIndex;

@@ -28,11 +28,10 @@ constexpr std::uint32_t kColumns = skRequired | skRange | skMultiColumn | skData
 constexpr std::int32_t kGrey = 0x808080;
 
 std::vector<TInputRowSetup> TwoVariableRows() {
-  return {{kOneColumn, "SERIES_N", "", "", {1}, {}}, {kOneColumn, "SERIES_N", "", "", {2}, {}}};
+  return {{.Kind = kOneColumn, .CaptionKey = "SERIES_N", .CaptionArgs = {1}},
+          {.Kind = kOneColumn, .CaptionKey = "SERIES_N", .CaptionArgs = {2}}};
 }
 
-// sqrt of a radicand that rounding may carry just below zero: NaN for a negative one, never a fault.
-Extended SafeSqrt(Extended x) { return std::isless(x, 0) || std::isnan(x) ? kNaN : std::sqrt(x); }
 
 // Two series read for matching: missing cells kept, so that the pairs stay aligned.
 struct TPairRead {

@@ -23,8 +23,11 @@ Extended Root(Extended x) { return std::isless(x, 0) || std::isnan(x) ? kNaN : s
 std::vector<TInputRowSetup> TableRows() {
   std::vector<TInputRowSetup> rows;
   for (std::int32_t i = 0; i < 4; ++i)
-    rows.push_back({skRequired, "qnt.nps.2x2.param." + std::to_string(i), "qnt.nps.2x2t.param",
-                    std::string(1, static_cast<char>('A' + i)) + " ", {}, {i / 2 + 1, i % 2 + 1}});
+    rows.push_back({.Kind = skRequired,
+                    .CaptionKey = "qnt.nps.2x2.param." + std::to_string(i),
+                    .DescriptionKey = "qnt.nps.2x2t.param",
+                    .CaptionPrefix = std::string(1, static_cast<char>('A' + i)) + " ",
+                    .DescriptionArgs = {i / 2 + 1, i % 2 + 1}});
   return rows;
 }
 

@@ -107,6 +107,11 @@ TEST_F(NumbraProgram, ListShowsTheProcedures) {
       << r.out;
   EXPECT_TRUE(Contains(r.out, "1001\tDescriptive Statistics\n")) << r.out;
   EXPECT_TRUE(Contains(r.out, "1013\tDescriptive Statistics\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out,
+            "2001\tAnalysis of Variance (One-Way)\n2002\tAnalysis of Variance (One-Way)\n"
+            "2003\tAnalysis of Variance (One-Way)\n2004\tTwo-way ANOVA\n2005\tThree-way ANOVA\n"
+            "2006\tMixed Treatment by Subjects ANOVA\n2007\tMixed ANOVA with Two Treatments\n"
+            "2008\tWithin Subjects ANOVA\n")) << r.out;
   // A library that cannot start offers nothing.
   std::filesystem::remove(dir_ + "/machine.reg");
   std::filesystem::remove(dir_ + "/user.reg");

@@ -1,0 +1,574 @@
+#include "procedures/anova_factorial.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "frame/catalogue.h"
+#include "frame/globals.h"
+#include "frame/messages.h"
+#include "platform/format.h"
+#include "procedures/post_hoc.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr Extended kNaNE = std::numeric_limits<Extended>::quiet_NaN();
+constexpr std::uint32_t kResponseRow = skRequired | skRange | skDataRange;  // 0x13
+constexpr std::uint32_t kFactorRow = skRequired | skRange | skFactor;       // 0x10003
+constexpr std::int32_t kWidth = 8;
+
+// --- the design: a response and its crossed factors ---------------------------------------------------------
+
+struct TDesign {
+  a1d Y;
+  std::vector<a1d> X;
+  a1s Names;  // response, then the factors
+  std::vector<bool> Fixed;
+  std::vector<TGroupCodes> Codes;
+  std::vector<std::vector<std::size_t>> Index;  // per factor, per case
+
+  std::size_t Levels(std::size_t f) const { return Codes[f].Count(); }
+  // The moments of the margin over the given factors; group = the level indices in row-major order.
+  TGroupMoments Margin(const std::vector<std::size_t>& Factors) const {
+    std::size_t groups = 1;
+    for (std::size_t f : Factors) groups *= Levels(f);
+    std::vector<std::size_t> group(Y.size(), 0);
+    for (std::size_t i = 0; i < Y.size(); ++i)
+      for (std::size_t f : Factors) group[i] = group[i] * Levels(f) + Index[f][i];
+    return GroupMoments(Y, group, groups);
+  }
+};
+
+std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
+
+std::string FactorCaption(std::size_t f) { return GetLangText("ANOVA_FACTOR", true) + " #" + std::to_string(f + 1); }
+
+// Reads the response and the factors with their blanks kept, pairs them by position and drops every case that
+// misses any of them. A design with at most one case shows "qnt.data.read_err" (and nothing else).
+bool ReadDesign(std::size_t Factors, TDesign& D) {
+  a2d data(Factors + 1);
+  D.Names.assign(Factors + 1, "");
+  std::size_t n = std::numeric_limits<std::size_t>::max();
+  for (std::size_t v = 0; v <= Factors; ++v) {
+    std::string name;
+    OutBufIntf->ReadSeries(RowReference(v), data[v], name, LabelsInFirstRow, true);
+    if (name.empty() || name == RowReference(v)) name = v < SelSources.size() ? SelSources[v].DefaultName : "";
+    if (name.empty()) name = v == 0 ? GetLangText("ANOVA_RESPONSE", true) : FactorCaption(v - 1);
+    D.Names[v] = name;
+    n = std::min(n, data[v].size());
+    if (n <= 1) {
+      ShowDataReadError();
+      return false;
+    }
+  }
+  if (RemoveMissing(data) <= 1) {
+    ShowDataReadError();
+    return false;
+  }
+  D.Y = std::move(data[0]);
+  D.X.assign(data.begin() + 1, data.end());
+  for (std::size_t f = 0; f < Factors; ++f) {
+    const std::size_t row = f + 1;
+    D.Fixed.push_back(row < SelSources.size() ? SelSources[row].FixedFactor : true);
+    D.Codes.emplace_back(D.X[f]);
+    std::vector<std::size_t> index(D.Y.size());
+    for (std::size_t i = 0; i < index.size(); ++i) index[i] = D.Codes[f].IndexOf(D.X[f][i]);
+    D.Index.push_back(std::move(index));
+  }
+  return true;
+}
+
+// A sum of squares found as a difference may come out a few units of rounding below 0; a value clearly below 0
+// means the design is too unbalanced for these formulas.
+Extended CheckedSS(Extended SS, Extended Total) {
+  if (std::isless(SS, -1e-9L * std::fabs(Total))) throw std::runtime_error(GetLangText("ANOVA_NEGSS", true));
+  return std::isless(SS, 0.0L) ? 0 : SS;
+}
+
+// --- report pieces shared by 2004 and 2005 --------------------------------------------------------------
+
+void BottomBorder(std::int32_t Row, std::uint8_t Weight) {
+  OutBufIntf->SetRangeBorders(TBufRect{0, Row, kWidth, Row + 1}, bsBottom, MakeBorderLine(0, Weight));
+}
+
+void HeaderRow(std::int32_t Row, const a1s& Cells) {
+  IOutBufSheet& out = *OutBufIntf;
+  for (std::size_t c = 0; c < Cells.size(); ++c) {
+    const std::string& t = Cells[c];
+    if (!t.empty() && t[0] == '=')
+      out.WriteText(static_cast<std::int32_t>(c), Row, t.substr(1), fsItalic, 0);
+    else
+      WriteKeyCell(static_cast<std::int32_t>(c), Row, t, fsItalic, 0);
+  }
+  out.StyleRange(TBufRect{0, Row, kWidth, Row + 1}, 1, static_cast<std::int8_t>(haCenter), fsItalic);
+  BottomBorder(Row, 1);
+}
+
+// Rows 2 .. of the summary: the variables with their roles and factor types, then the statistics header.
+// Returns the first row after the header.
+std::int32_t WriteDesignSummary(const TDesign& D) {
+  IOutBufSheet& out = *OutBufIntf;
+  WriteKeyCell(0, 2, "SUMMARY", fsBold, 0);
+  BottomBorder(2, 3);
+  WriteKeyCell(0, 3, "ANOVA_RESPONSE", 0, 0);
+  out.WriteLiteralText(1, 3, D.Names[0], fsItalic, 0);
+  for (std::size_t f = 0; f < D.X.size(); ++f) {
+    const auto row = static_cast<std::int32_t>(4 + f);
+    out.WriteText(0, row, FactorCaption(f), 0, 0);
+    out.WriteLiteralText(1, row, D.Names[f + 1], fsItalic, 0);
+    WriteKeyCell(2, row, D.Fixed[f] ? "FactorType.0" : "FactorType.1", fsItalic, 0);
+  }
+  const auto ds = static_cast<std::int32_t>(4 + D.X.size());
+  WriteKeyCell(0, ds, "qnt.DS", fsBold, 0);
+  BottomBorder(ds, 2);
+  HeaderRow(ds + 1, {"ANOVA_FACTOR", "GROUP", "qnt.size", "DS_AVERAGE", "DS_VAR", "DS_STDDEV"});
+  return ds + 2;
+}
+
+// One summary row: label, code(s), count, mean, variance and standard deviation (missing below 2 values).
+void WriteGroupRow(std::int32_t Row, const std::string& Label, const std::string& Code, const TGroupMoments& M,
+                   std::size_t g) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.WriteLiteralText(0, Row, Label, fsItalic, 0);
+  out.WriteLiteralText(1, Row, Code, fsItalic, 0);
+  out.SetHAlign(1, Row, haCenter);
+  out.WriteInteger(2, Row, static_cast<std::int64_t>(M.Count[g]), false);
+  out.WriteNumber(3, Row, M.Mean[g], false);
+  const Extended v = M.Variance(g);
+  out.WriteNumber(4, Row, v, false);
+  out.WriteNumber(5, Row, SafeSqrt(v), false);
+}
+
+// The level rows of every factor; returns the next row.
+std::int32_t WriteLevelRows(const TDesign& D, const std::vector<TGroupMoments>& Levels, std::int32_t Row) {
+  for (std::size_t f = 0; f < D.X.size(); ++f)
+    for (std::size_t l = 0; l < D.Levels(f); ++l) WriteGroupRow(Row++, D.Names[f + 1], D.Codes[f][l], Levels[f], l);
+  return Row;
+}
+
+// The groups of one margin, for the comparisons: the groups g(l) for l over the compared factor's levels.
+template <class GroupOf>
+TPostHocGroups ComparedGroups(const TGroupMoments& M, const TGroupCodes& Codes, GroupOf g) {
+  TPostHocGroups groups;
+  groups.Names = Codes.Texts();
+  for (std::size_t l = 0; l < Codes.Count(); ++l) {
+    groups.Counts.push_back(M.Count[g(l)]);
+    groups.Means.push_back(M.Mean[g(l)]);
+    groups.Variances.push_back(M.Variance(g(l)));
+  }
+  return groups;
+}
+
+void ComparisonTitle(const std::string& Key, const platform::FormatArgs& Args) {
+  OutBufIntf->NextRow(2);
+  WriteSheetTitle(FormatLangText(Key, Args, true));
+}
+
+TPostHocError ComparisonError(const TErrorTerm& E) { return {E.MS, E.DF}; }
+
+// Significant at the level; an undefined probability never is.
+bool Significant(Extended p) { return std::isless(p, static_cast<Extended>(ProcedureAlpha())); }
+
+// The omega squared of an effect; the combined value is the sum of these before a negative one is shown as 0.
+Extended Omega(Extended SS, Extended DF, Extended MSE, Extended SST) { return (SS - DF * MSE) / (SST + MSE); }
+Extended NotNegative(Extended w) { return std::isless(w, 0.0L) ? 0 : w; }
+
+// F = |MS / denominator| with its probability and critical value.
+void FTest(TAnovaLine& Line, const TErrorTerm& Error) {
+  const Extended alpha = ProcedureAlpha();
+  Line.F = std::fabs(SafeDiv(*Line.MS, Error.MS));
+  Line.P = FUpperP(*Line.F, Error.DF, *Line.DF);
+  if (std::isgreater(*Line.P, 1.0L)) Line.P = 1;
+  Line.FCrit = FCritical(alpha, Error.DF, *Line.DF);
+}
+
+// --- two-way ----------------------------------------------------------------------------------------------
+
+struct TTwoWay {
+  TGroupMoments Cells, A, B;
+  TAnovaLine LineA, LineB, LineAB, LineError, LineTotal;
+  Extended OmegaCombined = kNaNE;
+  TErrorTerm Error;  // of the comparisons
+  bool NoInteraction = false;
+};
+
+TTwoWay ComputeTwoWay(const TDesign& D, bool NoInteraction) {
+  TTwoWay t;
+  t.NoInteraction = NoInteraction;
+  t.Cells = D.Margin({0, 1});
+  t.A = D.Margin({0});
+  t.B = D.Margin({1});
+  const Extended sst = t.Cells.SSTotal;
+  const Extended ssa = CheckedSS(t.A.SSBetween(), sst);
+  const Extended ssb = CheckedSS(t.B.SSBetween(), sst);
+  const Extended ssab = CheckedSS(t.Cells.SSBetween() - ssa - ssb, sst);
+  const Extended sse = t.Cells.SSWithin();
+  const Extended dfA = static_cast<Extended>(D.Levels(0)) - 1, dfB = static_cast<Extended>(D.Levels(1)) - 1;
+  const Extended dfAB = dfA * dfB, dfT = t.Cells.N - 1;
+  t.LineA = {FactorCaption(0) + " (" + D.Names[1] + ")", ssa, dfA, SafeDiv(ssa, dfA), {}, {}, {}, {}};
+  t.LineB = {FactorCaption(1) + " (" + D.Names[2] + ")", ssb, dfB, SafeDiv(ssb, dfB), {}, {}, {}, {}};
+  t.LineAB = {FactorCaption(0) + " + #2 (" + D.Names[1] + " x " + D.Names[2] + ")", ssab, dfAB,
+              SafeDiv(ssab, dfAB), {}, {}, {}, {}};
+  t.LineTotal = {"$TOTAL", sst, dfT, SafeDiv(sst, dfT), {}, {}, {}, {}};
+  if (NoInteraction) {
+    // The additive model: the interaction and the replicate variation together are the error.
+    const Extended ss = ssab + sse, df = dfT - dfA - dfB;
+    t.Error = {SafeDiv(ss, df), df};
+    FTest(t.LineA, t.Error);
+    FTest(t.LineB, t.Error);
+    t.LineError = {"$GROUP1", ss, df, t.Error.MS, {}, {}, {}, {}};
+    return t;
+  }
+  const Extended dfE = dfT - dfA - dfB - dfAB;
+  t.Error = {SafeDiv(sse, dfE), dfE};
+  const TErrorTerm interaction{*t.LineAB.MS, dfAB};
+  // A random factor makes the interaction the error of the other factor's effect.
+  FTest(t.LineA, D.Fixed[1] ? t.Error : interaction);
+  FTest(t.LineB, D.Fixed[0] ? t.Error : interaction);
+  FTest(t.LineAB, t.Error);
+  const Extended mse = t.Error.MS;
+  const Extended wA = Omega(ssa, dfA, mse, sst), wB = Omega(ssb, dfB, mse, sst), wAB = Omega(ssab, dfAB, mse, sst);
+  t.LineA.Omega = NotNegative(wA);
+  t.LineB.Omega = NotNegative(wB);
+  t.LineAB.Omega = NotNegative(wAB);
+  t.OmegaCombined = NotNegative(wA + wB + wAB);
+  t.LineError = {"$GROUP1", sse, dfE, mse, {}, {}, {}, {}};
+  return t;
+}
+
+bool EqualCellSizes(const TGroupMoments& Cells) {
+  for (Extended c : Cells.Count)
+    if (c == 0 || c != Cells.Count[0]) return false;
+  return true;
+}
+
+void WriteAnovaHeader(std::int32_t Row) {
+  WriteKeyCell(0, Row, "ANOVA_SHORT", fsBold, 0);
+  BottomBorder(Row, 3);
+  HeaderRow(Row + 1, {"VARIAT_SOURCE", "=SS", "=d.f.", "=MS", "=F", "PROB", "F_CRIT", "OMEGA_SQR"});
+}
+
+void WriteTwoWayReport(const TDesign& D, const TTwoWay& t) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(kWidth, "$ANOVA2WAY");
+  out.ReserveRows(250);
+  WriteSheetTitle("$ANOVA2WAY");
+  std::int32_t row = WriteDesignSummary(D);
+  const std::size_t b = D.Levels(1);
+  for (std::size_t i = 0; i < D.Levels(0); ++i)
+    for (std::size_t j = 0; j < b; ++j) {
+      if (t.Cells.Count[i * b + j] == 0) continue;
+      WriteGroupRow(row++, D.Names[1] + " x " + D.Names[2],
+                    platform::Format("%s x %s", {D.Codes[0][i], D.Codes[1][j]}), t.Cells, i * b + j);
+    }
+  row = WriteLevelRows(D, {t.A, t.B}, row) + 1;
+  WriteAnovaHeader(row);
+  row += 2;
+  WriteAnovaLine(t.LineA, TAnovaOrder::SSThenDF, row++, fsItalic);
+  WriteAnovaLine(t.LineB, TAnovaOrder::SSThenDF, row++, fsItalic);
+  if (!t.NoInteraction) WriteAnovaLine(t.LineAB, TAnovaOrder::SSThenDF, row++, fsItalic);
+  WriteAnovaLine(t.LineError, TAnovaOrder::SSThenDF, row++);
+  WriteAnovaLine(t.LineTotal, TAnovaOrder::SSThenDF, row++);
+  if (!t.NoInteraction) {
+    WriteKeyCell(0, row, "OMEGA_COMB", 0, 0);
+    out.WriteNumber(1, row, t.OmegaCombined, false);
+    BottomBorder(row++, 3);
+  }
+  out.NextRow(row);
+}
+
+void TwoWayComparisons(const TDesign& D, const TTwoWay& t) {
+  const bool equal = EqualCellSizes(t.Cells);
+  const std::size_t a = D.Levels(0), b = D.Levels(1);
+  const TGroupMoments* levels[] = {&t.A, &t.B};
+  const TAnovaLine* lines[] = {&t.LineA, &t.LineB};
+  for (std::size_t f = 0; f < 2; ++f) {
+    if (D.Levels(f) <= 2 || !Significant(*lines[f]->P) || !D.Fixed[f]) continue;
+    ComparisonTitle("qnt.comp_among_factor_", {static_cast<int>(f + 1), D.Names[f + 1]});
+    RunFactorComparisons(ComparedGroups(*levels[f], D.Codes[f], [](std::size_t l) { return l; }), ComparisonError(t.Error), equal);
+  }
+  if (t.NoInteraction || !Significant(*t.LineAB.P) || !D.Fixed[0] || !D.Fixed[1]) return;
+  ComparisonTitle("qnt.comp_f_withineach_f_", {1, D.Names[1], 2, D.Names[2]});
+  for (std::size_t i = 0; i < a; ++i) {
+    ComparisonTitle("qnt.comp_f_gr_", {1, D.Names[1], D.Codes[0][i]});
+    RunFactorComparisons(ComparedGroups(t.Cells, D.Codes[1], [&](std::size_t j) { return i * b + j; }), ComparisonError(t.Error),
+                         equal);
+  }
+  ComparisonTitle("qnt.comp_f_withineach_f_", {2, D.Names[2], 1, D.Names[1]});
+  for (std::size_t j = 0; j < b; ++j) {
+    ComparisonTitle("qnt.comp_f_gr_", {2, D.Names[2], D.Codes[1][j]});
+    RunFactorComparisons(ComparedGroups(t.Cells, D.Codes[0], [&](std::size_t i) { return i * b + j; }), ComparisonError(t.Error),
+                         equal);
+  }
+}
+
+// --- three-way --------------------------------------------------------------------------------------------
+
+enum : std::size_t { eA, eB, eC, eAB, eAC, eBC, eABC, eError };
+
+struct TThreeWay {
+  TGroupMoments Cells, AB, AC, BC;
+  std::vector<TGroupMoments> Levels;
+  std::array<TAnovaLine, 7> Lines;
+  TAnovaLine LineError, LineTotal;
+  Extended OmegaCombined = 0;
+  TErrorTerm Error;
+};
+
+TThreeWay ComputeThreeWay(const TDesign& D) {
+  TThreeWay t;
+  t.Cells = D.Margin({0, 1, 2});
+  t.AB = D.Margin({0, 1});
+  t.AC = D.Margin({0, 2});
+  t.BC = D.Margin({1, 2});
+  t.Levels = {D.Margin({0}), D.Margin({1}), D.Margin({2})};
+  const Extended sst = t.Cells.SSTotal;
+  std::array<Extended, 8> ss{}, df{}, ms{};
+  for (std::size_t f = 0; f < 3; ++f) {
+    ss[f] = CheckedSS(t.Levels[f].SSBetween(), sst);
+    df[f] = static_cast<Extended>(D.Levels(f)) - 1;
+  }
+  ss[eAB] = CheckedSS(t.AB.SSBetween() - ss[eA] - ss[eB], sst);
+  ss[eAC] = CheckedSS(t.AC.SSBetween() - ss[eA] - ss[eC], sst);
+  ss[eBC] = CheckedSS(t.BC.SSBetween() - ss[eB] - ss[eC], sst);
+  ss[eABC] =
+      CheckedSS(t.Cells.SSBetween() - ss[eA] - ss[eB] - ss[eC] - ss[eAB] - ss[eAC] - ss[eBC], sst);
+  ss[eError] = t.Cells.SSWithin();
+  df[eAB] = df[eA] * df[eB];
+  df[eAC] = df[eA] * df[eC];
+  df[eBC] = df[eB] * df[eC];
+  df[eABC] = df[eA] * df[eB] * df[eC];
+  const Extended dfT = t.Cells.N - 1;
+  df[eError] = dfT;
+  for (std::size_t e = 0; e < 7; ++e) df[eError] -= df[e];
+  for (std::size_t e = 0; e < 8; ++e) ms[e] = SafeDiv(ss[e], df[e]);  // no error df: MSE is NaN
+  const Extended mse = ms[eError];
+  t.Error = {mse, df[eError]};
+
+  const std::string caption = GetLangText("ANOVA_FACTOR", true);
+  const std::string n1 = D.Names[1], n2 = D.Names[2], n3 = D.Names[3];
+  const std::string labels[7] = {caption + " #1 (" + n1 + ")",
+                                 caption + " #2 (" + n2 + ")",
+                                 caption + " #3 (" + n3 + ")",
+                                 caption + " #1 + #2 (" + n1 + " x " + n2 + ")",
+                                 caption + " #1 + #3 (" + n1 + " x " + n3 + ")",
+                                 caption + " #2 + #3 (" + n2 + " x " + n3 + ")",
+                                 caption + " #1 + #2 + #3 (" + n1 + " x " + n2 + " x " + n3 + ")"};
+  const std::array<TErrorTerm, 7> errors = ThreeWayErrorTerms({D.Fixed[0], D.Fixed[1], D.Fixed[2]}, ms, df);
+  for (std::size_t e = 0; e < 7; ++e) {
+    TAnovaLine& line = t.Lines[e];
+    line = {labels[e], ss[e], df[e], ms[e], {}, {}, {}, {}};
+    const Extended w = Omega(ss[e], df[e], mse, sst);
+    t.OmegaCombined += w;
+    // A composite denominator must be positive and have positive degrees of freedom to give a test.
+    const TErrorTerm& err = errors[e];
+    if (err.Composite && !(std::isgreater(err.MS, 0.0L) && std::isgreater(err.DF, 0.0L))) continue;
+    FTest(line, err);
+    line.Omega = NotNegative(w);
+  }
+  t.OmegaCombined = NotNegative(t.OmegaCombined);
+  t.LineError = {"$GROUP1", ss[eError], df[eError], mse, {}, {}, {}, {}};
+  t.LineTotal = {"$TOTAL", sst, dfT, SafeDiv(sst, dfT), {}, {}, {}, {}};
+  return t;
+}
+
+void WriteThreeWayReport(const TDesign& D, const TThreeWay& t) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(kWidth, "$qnt.anova.3way");
+  out.ReserveRows(250);
+  WriteSheetTitle("$qnt.anova.3way");
+  std::int32_t row = WriteDesignSummary(D);
+  const std::size_t b = D.Levels(1), c = D.Levels(2);
+  const std::string label = D.Names[1] + " x " + D.Names[2] + " x " + D.Names[3];
+  for (std::size_t i = 0; i < D.Levels(0); ++i)
+    for (std::size_t j = 0; j < b; ++j)
+      for (std::size_t k = 0; k < c; ++k) {
+        const std::size_t g = (i * b + j) * c + k;
+        if (t.Cells.Count[g] == 0) continue;
+        WriteGroupRow(row++, label,
+                      platform::Format("%s x %s x %s", {D.Codes[0][i], D.Codes[1][j], D.Codes[2][k]}), t.Cells, g);
+      }
+  row = WriteLevelRows(D, t.Levels, row);
+  WriteKeyCell(0, row, "TOTAL", fsItalic, 0);
+  out.WriteInteger(2, row, static_cast<std::int64_t>(t.Cells.N), false);
+  out.WriteNumber(3, row, t.Cells.GrandMean, false);
+  const Extended variance = SafeDiv(t.Cells.SSTotal, t.Cells.N - 1);
+  out.WriteNumber(4, row, variance, false);
+  out.WriteNumber(5, row, SafeSqrt(variance), false);
+  row += 2;
+  WriteAnovaHeader(row);
+  row += 2;
+  for (const TAnovaLine& line : t.Lines) WriteAnovaLine(line, TAnovaOrder::SSThenDF, row++, fsItalic);
+  WriteAnovaLine(t.LineError, TAnovaOrder::SSThenDF, row++);
+  WriteAnovaLine(t.LineTotal, TAnovaOrder::SSThenDF, row++);
+  WriteKeyCell(0, row, "OMEGA_COMB", 0, 0);
+  out.WriteNumber(1, row, t.OmegaCombined, false);
+  BottomBorder(row++, 3);
+  out.NextRow(row);
+}
+
+// The comparisons among the levels of factor Compared within each level of factor Within, on their two-factor
+// margin M (whose row-major order puts First before Second).
+void WithinLevelComparisons(const TDesign& D, const TThreeWay& t, const TGroupMoments& M, std::size_t First,
+                            std::size_t Second, std::size_t Compared, std::size_t Within, bool Equal) {
+  const std::size_t n2 = D.Levels(Second);
+  for (std::size_t w = 0; w < D.Levels(Within); ++w) {
+    ComparisonTitle("qnt.comp_f_gr_", {static_cast<int>(Within + 1), D.Names[Within + 1], D.Codes[Within][w]});
+    RunFactorComparisons(ComparedGroups(M, D.Codes[Compared],
+                                        [&](std::size_t l) {
+                                          const std::size_t i = Compared == First ? l : w;
+                                          const std::size_t j = Compared == First ? w : l;
+                                          return i * n2 + j;
+                                        }),
+                         ComparisonError(t.Error), Equal);
+  }
+}
+
+void ThreeWayComparisons(const TDesign& D, const TThreeWay& t) {
+  const bool equal = EqualCellSizes(t.Cells);
+  for (std::size_t f = 0; f < 3; ++f) {
+    if (D.Levels(f) <= 2 || !t.Lines[f].P || !Significant(*t.Lines[f].P)) continue;
+    ComparisonTitle("qnt.comp_among_factor_", {static_cast<int>(f + 1), D.Names[f + 1]});
+    RunFactorComparisons(ComparedGroups(t.Levels[f], D.Codes[f], [](std::size_t l) { return l; }), ComparisonError(t.Error), equal);
+  }
+  auto title = [&](std::size_t x, std::size_t y) {
+    ComparisonTitle("qnt.comp_f_withineach_f_",
+                    {static_cast<int>(x + 1), D.Names[x + 1], static_cast<int>(y + 1), D.Names[y + 1]});
+  };
+  if (t.Lines[eAB].P && Significant(*t.Lines[eAB].P)) {
+    title(0, 1);
+    WithinLevelComparisons(D, t, t.AB, 0, 1, 1, 0, equal);
+    title(1, 0);
+    WithinLevelComparisons(D, t, t.AB, 0, 1, 0, 1, equal);
+  }
+  if (t.Lines[eBC].P && Significant(*t.Lines[eBC].P)) {
+    title(1, 2);
+    WithinLevelComparisons(D, t, t.BC, 1, 2, 1, 2, equal);
+  }
+  if (t.Lines[eAC].P && Significant(*t.Lines[eAC].P)) {
+    title(0, 2);
+    WithinLevelComparisons(D, t, t.AC, 0, 2, 0, 2, equal);
+  }
+}
+
+// Runs the guarded computation and, when it finished, the report and the comparisons, then flushes.
+template <class Result, class Compute, class Report, class Compare>
+void RunFactorial(const std::string& Where, Compute compute, Report report, Compare compare) {
+  Result result;
+  const TGuardResult guard = RunGuardedStage(Where, [&](TStageFlag& stage) {
+    stage.Begin();
+    result = compute();
+    stage.End();
+  });
+  if (guard != TGuardResult::Completed) return;
+  OutBufIntf->SetProgress(25);
+  report(result);
+  OutBufIntf->SetProgress(50);
+  compare(result);
+  OutBufIntf->Flush(1.1L);
+  OutBufIntf->SetProgress(100);
+}
+
+}  // namespace
+
+std::array<TErrorTerm, 7> ThreeWayErrorTerms(const std::array<bool, 3>& Fixed, const std::array<Extended, 8>& MS,
+                                             const std::array<Extended, 8>& DF) {
+  std::array<TErrorTerm, 7> e;
+  const TErrorTerm error{MS[eError], DF[eError]};
+  e.fill(error);
+  auto two = [](std::size_t x, std::size_t y) -> std::size_t {
+    const std::size_t lo = std::min(x, y), hi = std::max(x, y);
+    return lo == 0 ? (hi == 1 ? eAB : eAC) : eBC;
+  };
+  auto term = [&](std::size_t effect) { return TErrorTerm{MS[effect], DF[effect]}; };
+  int random = 0;
+  for (bool f : Fixed) random += f ? 0 : 1;
+  for (std::size_t x = 0; x < 3; ++x) {
+    const std::size_t y = (x + 1) % 3, z = (x + 2) % 3;
+    const bool ry = !Fixed[y], rz = !Fixed[z];
+    if (random == 0) continue;
+    if (random == 3 || (Fixed[x] && ry && rz)) {
+      // A main effect over two random factors: MS(XY) + MS(XZ) - MS(XYZ).
+      e[x] = {MS[two(x, y)] + MS[two(x, z)] - MS[eABC],
+              random == 3 ? DF[eABC] : DF[two(x, y)] + DF[two(x, z)] - DF[eABC], true};
+    } else if (Fixed[x]) {
+      // One random factor among the others: the fixed factor is tested over its interaction with it.
+      if (ry) e[x] = term(two(x, y));
+      if (rz) e[x] = term(two(x, z));
+    } else if (random == 2) {
+      // A random factor beside one other random factor: over their interaction.
+      const std::size_t other = ry ? y : z;
+      e[x] = term(two(x, other));
+    }
+  }
+  // Two-factor interactions: over ABC when the third factor is random, else over the error.
+  for (std::size_t z = 0; z < 3; ++z) {
+    const std::size_t x = (z + 1) % 3, y = (z + 2) % 3;
+    if (!Fixed[z]) e[two(x, y)] = term(eABC);
+  }
+  return e;
+}
+
+// --- run handler content ----------------------------------------------------------------------------------
+
+const TProcedureSetup& AnovaTwoWaySetup2004() {
+  static const TProcedureSetup setup{2004,
+                                     "ANOVA2WAY",
+                                     "ANOVA_SHORT",
+                                     "ANOVA_2WAY_COMMENT",
+                                     1102,
+                                     {{kResponseRow, "ANOVA_RESPONSE", "ANOVA_RESPONSE_DESCR"},
+                                      {kFactorRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " #1"},
+                                      {kFactorRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " #2"}},
+                                     {{"qnt.anova.ao_nointer", TVariant(false), 0, {}}},
+                                     &TQNTMethods::DoANOVATwoWay};
+  return setup;
+}
+
+const TProcedureSetup& AnovaThreeWaySetup2005() {
+  static const TProcedureSetup setup{2005,
+                                     "qnt.anova.3way",
+                                     "ANOVA_SHORT",
+                                     "ANOVA_3WAY_COMMENT",
+                                     1102,
+                                     {{kResponseRow, "ANOVA_RESPONSE", "ANOVA_RESPONSE_DESCR"},
+                                      {kFactorRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " #1"},
+                                      {kFactorRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " #2"},
+                                      {kFactorRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " #3"}},
+                                     {},
+                                     &TQNTMethods::DoANOVAThreeWay};
+  return setup;
+}
+
+// --- procedures -------------------------------------------------------------------------------------------
+
+void TQNTMethods::DoANOVATwoWay(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TDesign design;
+  if (!ReadDesign(2, design)) return;
+  const bool noInteraction = AdvOptBool(kAnovaOptNoInteraction, false);
+  OutBufIntf->SetProgress(-1);
+  RunFactorial<TTwoWay>(
+      "qnt::DoANOVATwoWay()::1", [&] { return ComputeTwoWay(design, noInteraction); },
+      [&](const TTwoWay& t) { WriteTwoWayReport(design, t); },
+      [&](const TTwoWay& t) { TwoWayComparisons(design, t); });
+}
+
+void TQNTMethods::DoANOVAThreeWay(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TDesign design;
+  if (!ReadDesign(3, design)) return;
+  RunFactorial<TThreeWay>(
+      "qnt::DoANOVAThreeWay()::1", [&] { return ComputeThreeWay(design); },
+      [&](const TThreeWay& t) { WriteThreeWayReport(design, t); },
+      [&](const TThreeWay& t) {
+        if (!std::isnan(t.Error.MS)) ThreeWayComparisons(design, t);
+      });
+}
+
+}  // namespace numbra

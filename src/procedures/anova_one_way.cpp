@@ -1,0 +1,348 @@
+#include "procedures/anova_one_way.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "frame/catalogue.h"
+#include "frame/globals.h"
+#include "frame/messages.h"
+#include "numeric/float_faults.h"
+#include "platform/format.h"
+#include "procedures/anova_common.h"
+#include "procedures/post_hoc.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr Extended kNaNE = std::numeric_limits<Extended>::quiet_NaN();
+constexpr std::uint32_t kColumnsRow = skRequired | skRange | skMultiColumn | skDataRange;  // 0x17
+constexpr std::uint32_t kColumnRow = skRequired | skRange | skDataRange;                    // 0x13
+
+std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
+
+// The groups of one input row of columns, missing cells dropped column by column; False when the reader refused.
+bool ReadGroupColumns(a2d& Data, a1s& Names) {
+  return OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, false, true, LabelsInFirstRow, false);
+}
+
+std::string ColumnName(const a1s& Names, std::size_t i) {
+  if (LabelsInFirstRow && i < Names.size() && !Names[i].empty()) return Names[i];
+  return FormatLangText("SERIES_N", {static_cast<int>(i + 1)}, true);
+}
+
+void BottomBorder(std::int32_t Row, std::int32_t Width, std::uint8_t Weight) {
+  OutBufIntf->SetRangeBorders(TBufRect{0, Row, Width, Row + 1}, bsBottom, MakeBorderLine(0, Weight));
+}
+
+void ItalicCentredRow(std::int32_t Row, std::int32_t Width) {
+  OutBufIntf->StyleRange(TBufRect{0, Row, Width, Row + 1}, 1, static_cast<std::int8_t>(haCenter), fsItalic);
+}
+
+// A series read by ReadSeries is named by its row; the reader answers the reference itself when it has no name.
+std::string ReadNamedSeries(std::size_t Row, a1d& Values, const std::string& Default) {
+  std::string name;
+  OutBufIntf->ReadSeries(RowReference(Row), Values, name, LabelsInFirstRow, true);
+  if (name.empty() || name == RowReference(Row))
+    name = Row < SelSources.size() && !SelSources[Row].DefaultName.empty() ? SelSources[Row].DefaultName : Default;
+  return name;
+}
+
+// --- the full form --------------------------------------------------------------------------------------
+
+TOneWayResult ComputeOneWay(const a2d& Data) {
+  TOneWayResult r;
+  const TGroupCodes codes(Data[1]);
+  const std::size_t k = codes.Count();
+  std::vector<std::size_t> group(Data[0].size());
+  for (std::size_t i = 0; i < group.size(); ++i) group[i] = codes.IndexOf(Data[1][i]);
+  const TGroupMoments m = GroupMoments(Data[0], group, k);
+  r.Codes = codes.Texts();
+  r.Counts = m.Count;
+  r.Means = m.Mean;
+  for (std::size_t g = 0; g < k; ++g) {
+    r.Sums.push_back(m.Sum(g));
+    r.Variances.push_back(m.Variance(g));
+  }
+  r.N = m.N;
+  r.GrandMean = m.GrandMean;
+  r.SSB = m.SSBetween();
+  r.SSW = m.SSWithin();
+  r.SST = m.SSTotal;
+  r.dfT = r.N - 1;
+  r.dfB = static_cast<Extended>(k) - 1;
+  r.dfW = r.dfT - r.dfB;
+  r.MSB = r.SSB / r.dfB;
+  r.MSW = r.SSW / r.dfW;
+  r.TotalVariance = r.SST / r.dfT;
+  r.OmegaSquared = (r.SSB - r.dfB * r.MSW) / (r.SST + r.MSW);
+  r.F = r.MSB / r.MSW;
+  r.FCrit = FCritical(ProcedureAlpha(), r.dfW, r.dfB);
+  r.P = FUpperP(r.F, r.dfW, r.dfB);
+  return r;
+}
+
+// The tests that the groups have equal variances: Hartley, Cochran and Bartlett.
+struct TVarianceTests {
+  bool EqualSizes = true;
+  Extended LargestSize = 0;
+  Extended Fmax = kNaNE, CochranC = kNaNE, Bartlett = kNaNE, BartlettP = kNaNE;
+};
+
+TVarianceTests VarianceTests(const TOneWayResult& r) {
+  TVarianceTests t;
+  const Extended first = std::nearbyint(r.Counts[0]);
+  t.LargestSize = first;
+  Extended largest = 0, smallest = kNaNE, sum = 0, invDf = 0, logSum = 0;
+  for (std::size_t g = 0; g < r.Counts.size(); ++g) {
+    const Extended s = std::nearbyint(r.Counts[g]);
+    if (s != first) t.EqualSizes = false;
+    t.LargestSize = std::max(t.LargestSize, s);
+    if (!(r.Counts[g] > 1)) continue;
+    const Extended v = r.Variances[g];
+    largest = std::max(largest, v);
+    smallest = std::isnan(smallest) ? v : std::min(smallest, v);
+    sum += v;
+    invDf += 1 / (r.Counts[g] - 1);
+    logSum += v > 0 ? (r.Counts[g] - 1) * std::log(v) : kNaNE;
+  }
+  t.Fmax = SafeDiv(largest, smallest);
+  t.CochranC = SafeDiv(largest, sum);
+  if (std::isgreater(r.MSW, 0.0L) && r.dfB > 0) {
+    const Extended c = 1 + (invDf - 1 / r.dfW) / (3 * r.dfB);
+    t.Bartlett = (r.dfW * std::log(r.MSW) - logSum) / c;
+    t.BartlettP = ChiSquareUpperP(t.Bartlett, r.dfB);
+  }
+  return t;
+}
+
+void WriteOneWayFullReport(const TOneWayResult& r, const a1s& GroupNames, const TVarianceTests& t) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(8, "$ANOVAS");
+  out.WriteTitle("$ANOVAS", 0);
+  out.NextRow(1);
+  out.SetRowBorder(2, 0, bsBottom);
+  out.SetNextFontStyle(fsBold);
+  out.WriteRow({"@6@$qnt.DS"}, 0, true);
+  out.SetRowBorder(1, 0, bsBottom);
+  out.SetNextAlign(haCenter);
+  out.WriteRow({"$GROUPS", "$qnt.size", "$SUM", "$DS_AVERAGE", "$DS_VAR"}, 0, true);
+  for (std::size_t g = 0; g < r.Counts.size(); ++g) {
+    if (r.Counts[g] == 0) continue;
+    out.WriteRow({UserText(GroupNames[g]), static_cast<std::int64_t>(r.Counts[g]), r.Sums[g], r.Means[g],
+                  r.Variances[g]},
+                 0, true);
+  }
+  out.NextRow(1);
+  out.SetRowBorder(2, 0, bsBottom);
+  out.WriteRow({"$TOTAL", static_cast<std::int64_t>(r.N), "", r.GrandMean, r.TotalVariance}, 0, true);
+  out.NextRow(1);
+  out.SetRowBorder(2, 0, bsBottom);
+  out.SetNextFontStyle(fsBold);
+  out.WriteRow({"@6@$ANOVA_SHORT"}, 0, true);
+  out.SetRowBorder(1, 0, bsBottom);
+  out.SetNextAlign(haCenter);
+  out.WriteRow({"$VARIAT_SOURCE", "d.f.", "SS", "MS", "F", "$PROB", "$F_CRIT", "$OMEGA_SQR"}, 0, true);
+  WriteAnovaLine({"$GROUP0", r.SSB, r.dfB, r.MSB, r.F, r.P, r.FCrit, r.OmegaSquared}, TAnovaOrder::DFThenSS, 0);
+  out.NextRow(1);
+  WriteAnovaLine({"$GROUP1", r.SSW, r.dfW, r.MSW, {}, {}, {}, {}}, TAnovaOrder::DFThenSS, 0);
+  out.NextRow(2);
+  out.SetRowBorder(2, 0, bsBottom);
+  WriteAnovaLine({"$TOTAL", r.SST, r.dfT, {}, {}, {}, {}, {}}, TAnovaOrder::DFThenSS, 0);
+  out.NextRow(2);
+  const auto k = static_cast<std::int64_t>(r.Counts.size());
+  const auto dfLargest = static_cast<std::int64_t>(t.LargestSize - 1);
+  out.WriteRow({"Hartley Fmax", t.Fmax, "$DF", k, dfLargest}, 0, true);
+  out.WriteRow({"Cochran C", t.CochranC, "$DF", k, dfLargest}, 0, true);
+  out.SetRowBorder(2, 0, bsBottom);
+  out.WriteRow({"Bartlett Chi-square", t.Bartlett, "$DF", static_cast<std::int64_t>(r.dfB), "$PROB", t.BartlettP},
+               0, true);
+}
+
+void RunOneWayComparisons(const TOneWayResult& r, bool EqualSizes) {
+  TPostHocGroups groups{r.Codes, r.Counts, r.Means, r.Variances};
+  const TPostHocError error{r.MSW, r.dfW};
+  const Extended n = groups.SmallestCount();
+  PostHocScheffe(groups, error);
+  if (EqualSizes) {
+    PostHocTukeyHSD(groups, n, error);
+    PostHocTukeyB(groups, n, error);
+  }
+  PostHocTukeyKramer(groups, error);
+  if (EqualSizes) PostHocNewmanKeuls(groups, n, error);
+  PostHocBonferroni(groups);
+  PostHocFisherLSD(groups, error);
+}
+
+}  // namespace
+
+// --- run handler content ----------------------------------------------------------------------------------
+
+const TProcedureSetup& AnovaOneWaySetup2001() {
+  static const TProcedureSetup setup{
+      2001, "ANOVAS", "ANOVA_SHORT", "ANOVA_COMMENT", 1101,
+      {{kColumnsRow, "qnt.in.ranges", "qnt.in.ranges_descr"}}, {}, &TQNTMethods::DoANOVAOneWay};
+  return setup;
+}
+
+const TProcedureSetup& AnovaOneWaySetup2002() {
+  static const TProcedureSetup setup{
+      2002, "ANOVAS", "ANOVA_SHORT", "ANOVA_COMMENT", 1101,
+      {{kColumnsRow, "qnt.in.ranges", "qnt.in.ranges_descr"}}, {}, &TQNTMethods::DoANOVAOneWayFullGr_Pre1};
+  return setup;
+}
+
+const TProcedureSetup& AnovaOneWaySetup2003() {
+  static const TProcedureSetup setup{2003,
+                                     "ANOVAS",
+                                     "ANOVA_SHORT",
+                                     "ANOVA_COMMENT",
+                                     1101,
+                                     {{kColumnRow, "ANOVA_RESPONSE", "ANOVA_RESPONSE_DESCR"},
+                                      {kColumnRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR"}},
+                                     {},
+                                     &TQNTMethods::DoANOVAOneWayFullGr_Pre2};
+  return setup;
+}
+
+// --- procedures -------------------------------------------------------------------------------------------
+
+void TQNTMethods::DoANOVAOneWay(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  a2d data;
+  a1s names;
+  if (!ReadGroupColumns(data, names)) {
+    OutBufIntf->CancelRun();
+    return;
+  }
+  if (data.size() < 2 || data[0].size() < 2) {
+    ShowDataReadError();
+    return;
+  }
+  const std::size_t k = data.size();
+  a1d values;
+  std::vector<std::size_t> group;
+  for (std::size_t g = 0; g < k; ++g)
+    for (double v : data[g]) {
+      values.push_back(v);
+      group.push_back(g);
+    }
+  bool begun = false;
+  RunGuarded("qnt::DoANOVAOneWay()", [&] {
+    const TGroupMoments m = GroupMoments(values, group, k);
+    const Extended ssw = m.SSWithin(), sst = m.SSTotal, ssb = m.SSBetween();
+    const Extended dfB = static_cast<Extended>(k) - 1, dfW = m.N - static_cast<Extended>(k);
+    const Extended msb = ssb / dfB, msw = SafeDiv(ssw, dfW);
+    Extended f = kNaNE, p = kNaNE, crit = kNaNE;
+    if (std::isgreater(msw, 0.0L)) {
+      f = msb / msw;
+      p = FUpperP(f, dfW, dfB);
+      crit = FCritical(ProcedureAlpha(), dfW, dfB);
+    }
+    IOutBufSheet& out = *OutBufIntf;
+    const auto rows = static_cast<std::int32_t>(k);
+    out.BeginSheet(7, "$ANOVAS");
+    begun = true;
+    out.ReserveRows(rows + 3);
+    out.WriteTitle("$ANOVAS", 0);
+    out.NextRow(-1);
+    WriteKeyCell(0, 2, "SUMMARY", fsBold, 0);
+    BottomBorder(2, 7, 3);
+    const a1s headers = {"GROUPS", "qnt.size", "SUM", "DS_AVERAGE", "DS_VAR"};
+    for (std::size_t c = 0; c < headers.size(); ++c)
+      WriteKeyCell(static_cast<std::int32_t>(c), 3, headers[c], fsItalic, 0);
+    ItalicCentredRow(3, 7);
+    BottomBorder(3, 7, 1);
+    for (std::size_t g = 0; g < k; ++g) {
+      const auto row = static_cast<std::int32_t>(4 + g);
+      out.WriteLiteralText(0, row, ColumnName(names, g), fsItalic, 0);
+      out.WriteInteger(1, row, static_cast<std::int64_t>(m.Count[g]), false);
+      out.WriteNumber(2, row, m.Sum(g), false);
+      out.WriteNumber(3, row, m.Mean[g], false);
+      out.WriteNumber(4, row, m.Variance(g), false);
+    }
+    BottomBorder(rows + 3, 7, 3);
+    WriteKeyCell(0, rows + 5, "ANOVA_SHORT", fsBold, 0);
+    BottomBorder(rows + 5, 7, 3);
+    WriteKeyCell(0, rows + 6, "VARIAT_SOURCE", fsItalic, 0);
+    const a1s literal = {"SS", "df", "MS", "F"};
+    for (std::size_t c = 0; c < literal.size(); ++c)
+      out.WriteText(static_cast<std::int32_t>(c + 1), rows + 6, literal[c], fsItalic, 0);
+    WriteKeyCell(5, rows + 6, "PROB", fsItalic, 0);
+    WriteKeyCell(6, rows + 6, "F_CRIT", fsItalic, 0);
+    ItalicCentredRow(rows + 6, 7);
+    BottomBorder(rows + 6, 7, 1);
+    WriteAnovaLine({"$GROUP0", ssb, dfB, msb, f, p, crit, {}}, TAnovaOrder::SSThenDF, rows + 7);
+    WriteAnovaLine({"$GROUP1", ssw, dfW, msw, {}, {}, {}, {}}, TAnovaOrder::SSThenDF, rows + 8);
+    WriteAnovaLine({"$TOTAL", sst, dfB + dfW, {}, {}, {}, {}, {}}, TAnovaOrder::SSThenDF, rows + 10, fsItalic);
+    BottomBorder(rows + 10, 7, 3);
+    out.NextRow(rows + 11);
+  });
+  if (begun) OutBufIntf->Flush(1.1L);
+}
+
+void TQNTMethods::DoANOVAOneWayFullGr_Pre1(platform::Component*) {
+  SelSourceCallback = nullptr;
+  if (!OutBufIntf->IsAccepted()) return;
+  a2d columns;
+  a1s names;
+  if (!ReadGroupColumns(columns, names)) {
+    OutBufIntf->CancelRun();
+    return;
+  }
+  if (columns.size() < 2 || columns[0].size() < 2) {
+    ShowDataReadError();
+    return;
+  }
+  a2d data(2);
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    for (double v : columns[c]) {
+      data[0].push_back(v);
+      data[1].push_back(static_cast<double>(c + 1));
+    }
+  // Group i carries the name of the column whose number is its code.
+  const TGroupCodes codes(data[1]);
+  a1s groupNames(codes.Count());
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    groupNames[codes.IndexOf(static_cast<double>(c + 1))] = ColumnName(names, c);
+  DoANOVAOneWayFullGr(data, {"Response", "Factor #1"}, groupNames);
+}
+
+void TQNTMethods::DoANOVAOneWayFullGr_Pre2(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  a2d data(2);
+  a1s names = {"Response", "Factor #1"};
+  names[0] = ReadNamedSeries(0, data[0], names[0]);
+  if (data[0].size() <= 1) {
+    ShowDataReadError();
+    return;
+  }
+  names[1] = ReadNamedSeries(1, data[1], names[1]);
+  if (std::min(data[0].size(), data[1].size()) <= 1 || RemoveMissing(data) <= 1) {
+    ShowDataReadError();
+    return;
+  }
+  DoANOVAOneWayFullGr(data, names, {});
+}
+
+void TQNTMethods::DoANOVAOneWayFullGr(const a2d& Data, const a1s& Names, a1s GroupNames) {
+  TOneWayResult r;
+  const TGuardResult guard = RunGuardedStage("qnt::DoANOVAOneWayFullGr()::1", [&](TStageFlag& stage) {
+    stage.Begin();
+    r = ComputeOneWay(Data);
+    stage.End();
+  });
+  if (guard != TGuardResult::Completed) return;
+  if (GroupNames.empty())
+    for (std::size_t g = 0; g < r.Codes.size(); ++g) GroupNames.push_back("#" + std::to_string(g + 1));
+  const TVarianceTests tests = VarianceTests(r);
+  WriteOneWayFullReport(r, GroupNames, tests);
+  OutBufIntf->NextRow(1);
+  OutBufIntf->WriteTitle(FormatLangText("qnt.comp_among_factor_", {1, Names.size() > 1 ? Names[1] : ""}, true), 0);
+  RunOneWayComparisons(r, tests.EqualSizes);
+  OutBufIntf->Flush(1.1L);
+}
+
+}  // namespace numbra

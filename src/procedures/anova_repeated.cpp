@@ -1,0 +1,623 @@
+#include "procedures/anova_repeated.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "frame/catalogue.h"
+#include "frame/globals.h"
+#include "frame/messages.h"
+#include "numeric/matrix.h"
+#include "platform/format.h"
+#include "platform/message_box.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr Extended kNaNE = std::numeric_limits<Extended>::quiet_NaN();
+constexpr std::uint32_t kColumnRow = skRequired | skRange | skDataRange;                    // 0x13
+constexpr std::uint32_t kColumnsRow = skRequired | skRange | skMultiColumn | skDataRange;  // 0x17
+constexpr std::int32_t kRed = 255;
+
+std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
+
+// --- reading: one row per subject -----------------------------------------------------------------------
+
+struct TSubjects {
+  a2d Codes;     // the between-subjects code columns
+  a1s CodeNames;
+  a2d Measures;  // [measurement][subject]
+  a1s MeasureNames;
+  std::size_t N() const { return Measures.empty() ? 0 : Measures[0].size(); }
+  std::size_t K() const { return Measures.size(); }
+};
+
+enum class TRead { Ok, Refused, Stopped };
+
+// Reads CodeRows code columns (rows 1 ..) and the measurement columns (the next row), pairs them by position and
+// drops every subject that misses a value in any of them. A refused list read cancels the run; too few subjects
+// show "qnt.data.read_err".
+TRead ReadSubjects(std::size_t CodeRows, TSubjects& S) {
+  S.Codes.assign(CodeRows, {});
+  for (std::size_t c = 0; c < CodeRows; ++c) {
+    std::string name;
+    OutBufIntf->ReadSeries(RowReference(c), S.Codes[c], name, LabelsInFirstRow, true);
+    if (name.empty() || name == RowReference(c))
+      name = SelSources.size() > c && !SelSources[c].DefaultName.empty() ? SelSources[c].DefaultName
+                                                                          : std::string(1, static_cast<char>('A' + c));
+    S.CodeNames.push_back(name);
+    if (S.Codes[c].size() <= 1) {
+      ShowDataReadError();
+      return TRead::Stopped;
+    }
+  }
+  if (!OutBufIntf->ReadSeriesList(RowReference(CodeRows), S.Measures, S.MeasureNames, true, true, LabelsInFirstRow,
+                                  true) ||
+      S.Measures.size() < 2) {
+    OutBufIntf->CancelRun();
+    return TRead::Refused;
+  }
+  S.MeasureNames.resize(S.Measures.size());
+  for (std::size_t j = 0; j < S.Measures.size(); ++j)
+    if (S.MeasureNames[j].empty() || !LabelsInFirstRow)
+      S.MeasureNames[j] = FormatLangText("SERIES_N", {static_cast<int>(j + 1)}, true);
+  a2d all = S.Codes;
+  all.insert(all.end(), S.Measures.begin(), S.Measures.end());
+  if (RemoveMissing(all) < 2) {
+    ShowDataReadError();
+    return TRead::Stopped;
+  }
+  S.Codes.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(CodeRows));
+  S.Measures.assign(all.begin() + static_cast<std::ptrdiff_t>(CodeRows), all.end());
+  return TRead::Ok;
+}
+
+// All measurements in one column, subject after subject, with a group index per value built by GroupOf(s, j).
+template <class GroupOf>
+TGroupMoments MomentsBy(const TSubjects& S, std::size_t Groups, GroupOf g) {
+  a1d values;
+  std::vector<std::size_t> group;
+  values.reserve(S.N() * S.K());
+  group.reserve(S.N() * S.K());
+  for (std::size_t s = 0; s < S.N(); ++s)
+    for (std::size_t j = 0; j < S.K(); ++j) {
+      values.push_back(S.Measures[j][s]);
+      group.push_back(g(s, j));
+    }
+  return GroupMoments(values, group, Groups);
+}
+
+// F of an effect over an error mean square: NaN (not a number standing in for infinity) when the error is not
+// positive.
+void FOver(TAnovaLine& Line, const TAnovaLine& Error) {
+  Line.F = std::isgreater(*Error.MS, 0.0L) ? SafeDiv(*Line.MS, *Error.MS) : kNaNE;
+  Line.P = FUpperP(*Line.F, *Error.DF, *Line.DF);
+}
+
+TAnovaLine Line(const std::string& Label, Extended SS, Extended DF, bool WithMS = true) {
+  TAnovaLine l{Label, SS, DF, {}, {}, {}, {}, {}};
+  if (WithMS) l.MS = SafeDiv(SS, DF);
+  return l;
+}
+
+// --- report pieces --------------------------------------------------------------------------------------
+
+void BoldBlockTitle(const std::string& Text, std::uint8_t Border = 2) {
+  OutBufIntf->SetRowBorder(Border, 0, bsBottom);
+  OutBufIntf->SetNextFontStyle(fsBold);
+  OutBufIntf->WriteRow({"@6@" + Text}, 0, true);
+}
+
+void CentredHeader(const std::vector<TCellValue>& Cells) {
+  OutBufIntf->SetRowBorder(1, 0, bsBottom);
+  OutBufIntf->SetNextAlign(haCenter);
+  OutBufIntf->WriteRow(Cells, 0, true);
+}
+
+void AnovaTableHead(const char* DFText) {
+  BoldBlockTitle("$ANOVA_SHORT");
+  CentredHeader({"$VARIAT_SOURCE", DFText, "SS", "MS", "F", "$PROB"});
+}
+
+void WriteLine(const TAnovaLine& L) {
+  WriteAnovaLine(L, TAnovaOrder::DFThenSS, 0);
+  OutBufIntf->NextRow(1);
+}
+
+void WriteLines(std::initializer_list<const TAnovaLine*> Lines) {
+  for (const TAnovaLine* l : Lines) WriteLine(*l);
+}
+
+// A matrix with its column names over it and its row names beside it, from the current row.
+void WriteMatrixBlock(const std::vector<a1e>& M, const a1s& RowNames, const a1s& ColNames) {
+  IOutBufSheet& out = *OutBufIntf;
+  for (std::size_t c = 0; c < ColNames.size(); ++c) {
+    out.WriteLiteralText(static_cast<std::int32_t>(c + 1), 0, ColNames[c], fsItalic, 0);
+    out.SetHAlign(static_cast<std::int32_t>(c + 1), 0, haCenter);
+  }
+  out.NextRow(1);
+  for (std::size_t r = 0; r < M.size(); ++r) {
+    out.WriteLiteralText(0, 0, r < RowNames.size() ? RowNames[r] : "", fsItalic, 0);
+    for (std::size_t c = 0; c < M[r].size(); ++c) out.WriteNumber(static_cast<std::int32_t>(c + 1), 0, M[r][c], false);
+    out.NextRow(1);
+  }
+}
+
+std::vector<a1e> ToExtended(const a2d& M) {
+  std::vector<a1e> e(M.size());
+  for (std::size_t r = 0; r < M.size(); ++r) e[r].assign(M[r].begin(), M[r].end());
+  return e;
+}
+
+// "Matrix Determinant" and its value, red when the matrix is nearly singular.
+void WriteDeterminantRow(Extended Det) {
+  WriteKeyCell(0, 0, "DM_CALCDET", 0, 0);
+  OutBufIntf->WriteNumber(1, 0, Det, false);
+  if (std::isless(Det, 1e-10L)) OutBufIntf->SetFontColor(1, 0, kRed);
+  OutBufIntf->NextRow(1);
+}
+
+// One table of per-group, per-measurement values with a total column and a total row (the means and the
+// standard deviations of 2006).
+void WriteGroupByMeasureBlock(const std::string& TitleKey, const a1s& GroupLabels, const a1s& MeasureNames,
+                              const std::vector<a1e>& Cells, const a1e& GroupTotals, const a1e& MeasureTotals,
+                              Extended Overall) {
+  IOutBufSheet& out = *OutBufIntf;
+  const auto k = static_cast<std::int32_t>(MeasureNames.size());
+  BoldBlockTitle("$" + TitleKey);
+  WriteKeyCell(0, 0, "qnt.anova.treat", fsBold, 0);
+  for (std::int32_t j = 0; j < k; ++j) out.WriteLiteralText(j + 1, 0, MeasureNames[j], fsBold, 0);
+  WriteKeyCell(k + 1, 0, "TOTAL", fsBold, 0);
+  out.StyleRange(TBufRect{0, 0, k + 2, 1}, 1, static_cast<std::int8_t>(haCenter), fsItalic);
+  out.SetRowBorder(1, 0, bsBottom);
+  out.NextRow(1);
+  for (std::size_t a = 0; a < GroupLabels.size(); ++a) {
+    out.WriteLiteralText(0, 0, GroupLabels[a], fsBold, 0);
+    for (std::int32_t j = 0; j < k; ++j) out.WriteNumber(j + 1, 0, Cells[a][static_cast<std::size_t>(j)], false);
+    out.WriteNumber(k + 1, 0, GroupTotals[a], false);
+    out.NextRow(1);
+  }
+  out.SetRowBorder(1, 0, bsTop);
+  WriteKeyCell(0, 0, "TOTAL", fsBold, 0);
+  for (std::int32_t j = 0; j < k; ++j) out.WriteNumber(j + 1, 0, MeasureTotals[static_cast<std::size_t>(j)], false);
+  out.WriteNumber(k + 1, 0, Overall, false);
+  out.NextRow(3);
+}
+
+// --- 2006 -----------------------------------------------------------------------------------------------
+
+void AxSReport(const TSubjects& S, bool& Begun) {
+  IOutBufSheet& out = *OutBufIntf;
+  const std::size_t N = S.N(), k = S.K();
+  const TNumericCodes groups = NumericCodes(S.Codes[0]);
+  const std::size_t g = groups.Codes.size();
+  auto groupOf = [&](std::size_t s) { return groups.Index[s]; };
+  const TGroupMoments subjects = MomentsBy(S, N, [](std::size_t s, std::size_t) { return s; });
+  const TGroupMoments byGroup = MomentsBy(S, g, [&](std::size_t s, std::size_t) { return groupOf(s); });
+  const TGroupMoments byMeasure = MomentsBy(S, k, [](std::size_t, std::size_t j) { return j; });
+  const TGroupMoments cells = MomentsBy(S, g * k, [&](std::size_t s, std::size_t j) { return groupOf(s) * k + j; });
+
+  const Extended n = static_cast<Extended>(N), kk = static_cast<Extended>(k), gg = static_cast<Extended>(g);
+  const Extended ssBetween = subjects.SSBetween(), ssA = byGroup.SSBetween();
+  const Extended ssWithin = subjects.SSWithin(), ssB = byMeasure.SSBetween();
+  const Extended ssAB = cells.SSBetween() - ssA - ssB;
+  TAnovaLine lineA = Line("$qnt.anova.betw_groups", ssA, gg - 1);
+  const TAnovaLine lineSubj = Line("$qnt.anova.betw_subj", ssBetween - ssA, n - gg);
+  const TAnovaLine lineBetween = Line("$qnt.anova.between", ssBetween, n - 1, false);
+  TAnovaLine lineB = Line("$qnt.anova.within_subj_b", ssB, kk - 1);
+  TAnovaLine lineAB = Line("$qnt.anova.within_subj_axb", ssAB, (gg - 1) * (kk - 1));
+  const TAnovaLine lineBxS = Line("$qnt.anova.within_subj_bxs", ssWithin - ssB - ssAB, (n - gg) * (kk - 1));
+  const TAnovaLine lineWithin = Line("$qnt.anova.within_subj", ssWithin, (kk - 1) * n, false);
+  const TAnovaLine lineTotal = Line("$TOTAL", subjects.SSTotal, kk * n - 1, false);
+  FOver(lineA, lineSubj);
+  FOver(lineB, lineBxS);
+  FOver(lineAB, lineBxS);
+
+  out.BeginSheet(8, "$qnt.anova.axs.short");
+  Begun = true;
+  out.WriteTitle("$qnt.anova.axs", 0);
+  out.NextRow(1);
+  AnovaTableHead("d.f.");
+  WriteLines({&lineA, &lineSubj, &lineBetween});
+  out.NextRow(1);
+  WriteLines({&lineB, &lineAB, &lineBxS, &lineWithin});
+  out.NextRow(1);
+  out.SetRowBorder(2, 0, bsBottom);
+  WriteLine(lineTotal);
+  out.NextRow(2);
+
+  a1s labels;
+  std::vector<a1e> means(g, a1e(k)), sds(g, a1e(k));
+  a1e groupMeans(g), groupSDs(g), measureMeans(k), measureSDs(k);
+  for (std::size_t a = 0; a < g; ++a) {
+    labels.push_back(platform::Format("%s (A) - %3d", {S.CodeNames[0], static_cast<long long>(groups.Codes[a])}));
+    for (std::size_t j = 0; j < k; ++j) {
+      means[a][j] = cells.Mean[a * k + j];
+      sds[a][j] = SafeSqrt(cells.Variance(a * k + j));
+    }
+    groupMeans[a] = byGroup.Mean[a];
+    groupSDs[a] = SafeSqrt(byGroup.Variance(a));
+  }
+  for (std::size_t j = 0; j < k; ++j) {
+    measureMeans[j] = byMeasure.Mean[j];
+    measureSDs[j] = SafeSqrt(byMeasure.Variance(j));
+  }
+  WriteGroupByMeasureBlock("qnt.anova.means", labels, S.MeasureNames, means, groupMeans, measureMeans,
+                           subjects.GrandMean);
+  WriteGroupByMeasureBlock("qnt.anova.stddevs", labels, S.MeasureNames, sds, groupSDs, measureSDs,
+                           SafeSqrt(SafeDiv(subjects.SSTotal, subjects.N - 1)));
+}
+
+// --- 2008 -----------------------------------------------------------------------------------------------
+
+void WithinReport(const TSubjects& S, bool& Begun) {
+  IOutBufSheet& out = *OutBufIntf;
+  const std::size_t N = S.N(), k = S.K();
+  const TGroupMoments subjects = MomentsBy(S, N, [](std::size_t s, std::size_t) { return s; });
+  const TGroupMoments treatments = MomentsBy(S, k, [](std::size_t, std::size_t j) { return j; });
+  const Extended n = static_cast<Extended>(N), kk = static_cast<Extended>(k);
+  const TAnovaLine lineSubj = Line("$qnt.anova.subj", subjects.SSBetween(), n - 1);
+  const TAnovaLine lineWithin = Line("$qnt.anova.within_subj", subjects.SSWithin(), (kk - 1) * n);
+  TAnovaLine lineTreat = Line("$qnt.anova.treat", treatments.SSBetween(), kk - 1);
+  const TAnovaLine lineResid =
+      Line("$qnt.reg.residuals", subjects.SSWithin() - treatments.SSBetween(), (n - 1) * (kk - 1));
+  const TAnovaLine lineTotal = Line("$TOTAL", subjects.SSTotal, n * kk - 1);
+  FOver(lineTreat, lineResid);
+
+  out.BeginSheet(8, "$qnt.anova.within");
+  Begun = true;
+  out.WriteTitle("$qnt.anova.within", 0);
+  out.NextRow(1);
+  AnovaTableHead("d.f.");
+  WriteLines({&lineSubj, &lineWithin, &lineTreat, &lineResid});
+  out.NextRow(1);
+  out.SetRowBorder(2, 0, bsBottom);
+  WriteLine(lineTotal);
+  out.NextRow(2);
+
+  BoldBlockTitle("$SUMMARY");
+  CentredHeader({"$qnt.anova.treat", "$DS_AVERAGE", "$DS_STDDEV"});
+  for (std::size_t j = 0; j < k; ++j)
+    out.WriteRow({UserText(S.MeasureNames[j]), treatments.Mean[j], SafeSqrt(treatments.Variance(j))}, 0, true);
+  out.SetRowBorder(2, 0, bsTop);
+  out.WriteRow({"$TOTAL", subjects.GrandMean, SafeSqrt(*lineTotal.MS)}, 0, true);
+  out.NextRow(2);
+
+  const Extended msSubj = *lineSubj.MS, msWithin = *lineWithin.MS, msResid = *lineResid.MS;
+  BoldBlockTitle("$qnt.anova.reliab_est");
+  out.WriteRow({"$qnt.anova.reliab_est.unadj_total", 1 - SafeDiv(msWithin, msSubj)}, 0, true);
+  out.WriteRow({"$qnt.anova.reliab_est.unadj_item", SafeDiv(msSubj - msWithin, (kk - 1) * msWithin + msSubj)}, 0,
+               true);
+  out.WriteRow({"$qnt.anova.reliab_est.adj_total", SafeDiv(msSubj - msResid, msSubj)}, 0, true);
+  out.SetRowBorder(2, 0, bsBottom);
+  out.WriteRow({"$qnt.anova.reliab_est.adj_item", SafeDiv(msSubj - msResid, (kk - 1) * msResid + msSubj)}, 0, true);
+  out.NextRow(2);
+
+  // Box's test that the covariance matrix has equal variances and equal covariances.
+  BoldBlockTitle("$qnt.anova.box_test", 0);
+  out.NextRow(1);
+  std::vector<std::size_t> all(N);
+  for (std::size_t s = 0; s < N; ++s) all[s] = s;
+  const a2d cov = CovarianceAbout(S.Measures, all);
+  bool zeroVar = false;
+  for (std::size_t j = 0; j < k; ++j) zeroVar = zeroVar || !(cov[j][j] > 0);
+  BoldBlockTitle("$qnt.anova.sample_cov_m", 1);
+  WriteMatrixBlock(ToExtended(cov), S.MeasureNames, S.MeasureNames);
+  if (zeroVar) MsgBoxKey("qnt.anova.zero_var", platform::MB_OK, platform::MB_ICONINFORMATION);
+  const TCompoundSymmetryTest test = CompoundSymmetryTest(cov, n - 1);
+  if (!test.Valid) MsgBoxKey("qnt.anova.zero_det", platform::MB_OK, platform::MB_ICONINFORMATION);
+  BoldBlockTitle("$qnt.anova.assum_pop_cov_m", 1);
+  WriteMatrixBlock(ToExtended(test.P), S.MeasureNames, S.MeasureNames);
+  out.WriteRow({"$qnt.anova.varcovar_determ", test.DetS}, 0, true);
+  out.WriteRow({"$qnt.anova.hom_mat_determ", test.DetP}, 0, true);
+  if (test.Valid && !zeroVar) {
+    out.WriteRow({"$qnt.chi2", test.ChiSquare}, 0, true);
+    out.WriteRow({"$DF", static_cast<std::int64_t>(test.DF)}, 0, true);
+    out.WriteRow({"$PROB", test.P_Value}, 0, true);
+  }
+  out.SetRowBorder(2, 0, bsTop);
+}
+
+// --- 2007 -----------------------------------------------------------------------------------------------
+
+struct TABRDesign {
+  TNumericCodes A, B;
+  std::size_t a = 0, b = 0, n = 0;
+  std::size_t GroupOf(std::size_t s) const { return A.Index[s] * b + B.Index[s]; }
+};
+
+// The design needs the same number of subjects in every A x B group; otherwise it says which group differs.
+bool BalancedABR(const TSubjects& S, TABRDesign& D) {
+  D.A = NumericCodes(S.Codes[0]);
+  D.B = NumericCodes(S.Codes[1]);
+  D.a = D.A.Codes.size();
+  D.b = D.B.Codes.size();
+  std::vector<std::size_t> counts(D.a * D.b, 0);
+  for (std::size_t s = 0; s < S.N(); ++s) ++counts[D.GroupOf(s)];
+  D.n = counts[0];
+  if (D.n < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  for (std::size_t g = 0; g < counts.size(); ++g) {
+    if (counts[g] == D.n) continue;
+    const std::string group = platform::Format("%s(A)-%d %s(B)-%d", {S.CodeNames[0], static_cast<int>(g / D.b + 1),
+                                                                      S.CodeNames[1], static_cast<int>(g % D.b + 1)});
+    MsgBoxText(FormatLangText("qnt.anova.abr.unbalanced",
+                              {group, static_cast<int>(counts[g]), static_cast<int>(D.n)}, true),
+               "", platform::MB_ICONINFORMATION);
+    return false;
+  }
+  return true;
+}
+
+void ABRReport(const TSubjects& S, const TABRDesign& D, bool& Begun) {
+  IOutBufSheet& out = *OutBufIntf;
+  const std::size_t N = S.N(), k = S.K(), a = D.a, b = D.b;
+  const TGroupMoments subjects = MomentsBy(S, N, [](std::size_t s, std::size_t) { return s; });
+  const TGroupMoments mA = MomentsBy(S, a, [&](std::size_t s, std::size_t) { return D.A.Index[s]; });
+  const TGroupMoments mB = MomentsBy(S, b, [&](std::size_t s, std::size_t) { return D.B.Index[s]; });
+  const TGroupMoments mC = MomentsBy(S, k, [](std::size_t, std::size_t j) { return j; });
+  const TGroupMoments mAB = MomentsBy(S, a * b, [&](std::size_t s, std::size_t) { return D.GroupOf(s); });
+  const TGroupMoments mAC = MomentsBy(S, a * k, [&](std::size_t s, std::size_t j) { return D.A.Index[s] * k + j; });
+  const TGroupMoments mBC = MomentsBy(S, b * k, [&](std::size_t s, std::size_t j) { return D.B.Index[s] * k + j; });
+  const TGroupMoments mABC = MomentsBy(S, a * b * k, [&](std::size_t s, std::size_t j) { return D.GroupOf(s) * k + j; });
+
+  const Extended fa = static_cast<Extended>(a), fb = static_cast<Extended>(b), fk = static_cast<Extended>(k);
+  const Extended fn = static_cast<Extended>(D.n), subjectsN = fn * fa * fb;
+  const Extended ssA = mA.SSBetween(), ssB = mB.SSBetween(), ssC = mC.SSBetween();
+  const Extended ssAB = mAB.SSBetween() - ssA - ssB;
+  const Extended ssAC = mAC.SSBetween() - ssA - ssC, ssBC = mBC.SSBetween() - ssB - ssC;
+  const Extended ssABC = mABC.SSBetween() - ssA - ssB - ssC - ssAB - ssAC - ssBC;
+  const Extended ssBetween = subjects.SSBetween(), ssWithin = subjects.SSWithin();
+  const std::string nameA = S.CodeNames[0], nameB = S.CodeNames[1];
+  auto effect = [](const std::string& name, const char* letters) {
+    return FormatLangText("qnt.anova.eff", {name, letters}, true);
+  };
+  const TAnovaLine lineBetween = Line("$qnt.anova.between", ssBetween, subjectsN - 1, false);
+  TAnovaLine lineA = Line(effect(nameA, "A"), ssA, fa - 1);
+  TAnovaLine lineB = Line(effect(nameB, "B"), ssB, fb - 1);
+  TAnovaLine lineAB = Line(effect(nameA + "x" + nameB, "AB"), ssAB, (fa - 1) * (fb - 1));
+  const TAnovaLine lineBetweenErr = Line("$qnt.anova.betw_err", ssBetween - mAB.SSBetween(), fa * fb * (fn - 1));
+  const TAnovaLine lineWithin = Line("$qnt.anova.within_subj", ssWithin, subjectsN * (fk - 1), false);
+  TAnovaLine lineC = Line(FormatLangText("qnt.anova.repl", {"C"}, true), ssC, fk - 1);
+  TAnovaLine lineAC = Line(effect(nameA + " x C", "AC"), ssAC, (fa - 1) * (fk - 1));
+  TAnovaLine lineBC = Line(effect(nameB + " x C", "BC"), ssBC, (fb - 1) * (fk - 1));
+  TAnovaLine lineABC = Line(effect(nameA + " x" + nameB + " x C", "ABC"), ssABC, (fa - 1) * (fb - 1) * (fk - 1));
+  const TAnovaLine lineWithinErr =
+      Line("$qnt.anova.within_err", ssWithin - ssC - ssAC - ssBC - ssABC, fa * fb * (fn - 1) * (fk - 1));
+  const TAnovaLine lineTotal = Line("$TOTAL", subjects.SSTotal, subjectsN * fk - 1, false);
+  for (TAnovaLine* l : {&lineA, &lineB, &lineAB}) FOver(*l, lineBetweenErr);
+  for (TAnovaLine* l : {&lineC, &lineAC, &lineBC, &lineABC}) FOver(*l, lineWithinErr);
+
+  out.BeginSheet(8, "$qnt.anova.abr.short");
+  Begun = true;
+  out.WriteTitle("$qnt.anova.abr", 0);
+  out.NextRow(1);
+  AnovaTableHead("d.f");
+  WriteLines({&lineBetween, &lineA, &lineB, &lineAB, &lineBetweenErr});
+  out.NextRow(1);
+  WriteLines({&lineWithin, &lineC, &lineAC, &lineBC, &lineABC, &lineWithinErr});
+  out.NextRow(1);
+  out.SetRowBorder(2, 0, bsBottom);
+  WriteLine(lineTotal);
+
+  // Means of every margin.
+  out.NextRow(2);
+  BoldBlockTitle("$qnt.anova.rep_mes");
+  const std::string meansText = GetLangText("qnt.anova.means", true);
+  auto levelA = [&](std::size_t i) { return platform::Format("%s (A)-%d", {nameA, static_cast<int>(i + 1)}); };
+  auto levelB = [&](std::size_t j) { return platform::Format("%s (B)-%d", {nameB, static_cast<int>(j + 1)}); };
+  auto groupLabel = [&](std::size_t g) {
+    return platform::Format("%s(A)-%d %s(B)-%d", {nameA, static_cast<int>(g / b + 1), nameB, static_cast<int>(g % b + 1)});
+  };
+  auto block = [&](const std::string& title, std::size_t rows, std::size_t cols, const TGroupMoments& m,
+                   const auto& rowName, const a1s& colNames) {
+    out.NextRow(1);
+    BoldBlockTitle(title + meansText);
+    std::vector<a1e> values(rows, a1e(cols));
+    a1s names;
+    for (std::size_t r = 0; r < rows; ++r) {
+      names.push_back(rowName(r));
+      for (std::size_t c = 0; c < cols; ++c) values[r][c] = m.Mean[r * cols + c];
+    }
+    WriteMatrixBlock(values, names, colNames);
+  };
+  a1s bNames;
+  for (std::size_t j = 0; j < b; ++j) bNames.push_back(levelB(j));
+  block("ABR ", a * b, k, mABC, groupLabel, S.MeasureNames);
+  block("AB ", a, b, mAB, levelA, bNames);
+  block("AC ", a, k, mAC, levelA, S.MeasureNames);
+  block("BC ", b, k, mBC, levelB, S.MeasureNames);
+
+  // One covariance matrix per group, the pooled matrix and the tests on them.
+  a2d pooled(k, a1d(k, 0));
+  Extended sumLogDet = 0;
+  bool allPositive = true;
+  for (std::size_t g = 0; g < a * b; ++g) {
+    out.NextRow(2);
+    BoldBlockTitle(groupLabel(g) + " " + GetLangText("qnt.anova.box_test2", true));
+    std::vector<std::size_t> rows;
+    for (std::size_t s = 0; s < N; ++s)
+      if (D.GroupOf(s) == g) rows.push_back(s);
+    const a2d cov = CovarianceAbout(S.Measures, rows);
+    for (std::size_t i = 0; i < k; ++i)
+      for (std::size_t j = 0; j < k; ++j) pooled[i][j] += cov[i][j] / static_cast<double>(a * b);
+    WriteMatrixBlock(ToExtended(cov), S.MeasureNames, S.MeasureNames);
+    const Extended det = Determinant(cov, static_cast<std::int32_t>(k));
+    WriteDeterminantRow(det);
+    if (std::isgreater(det, 1e-35L))
+      sumLogDet += (fn - 1) * std::log(det);
+    else
+      allPositive = false;
+  }
+  out.NextRow(2);
+  BoldBlockTitle("$qnt.anova.pooled");
+  WriteMatrixBlock(ToExtended(pooled), S.MeasureNames, S.MeasureNames);
+  const Extended detPooled = Determinant(pooled, static_cast<std::int32_t>(k));
+  out.NextRow(2);
+
+  // Box's M for equal group covariance matrices, each group weighted by its degrees of freedom n - 1.
+  const Extended groups = fa * fb, errorDF = subjectsN - groups;
+  Extended chi = kNaNE, df = 0, p = kNaNE;
+  if (std::isgreater(detPooled, 0.0L) && allPositive) {
+    const Extended m = errorDF * std::log(detPooled) - sumLogDet;
+    const Extended c1 = (2 * fk * fk + 3 * fk - 1) / (6 * (fk + 1) * (groups - 1)) * (groups / (fn - 1) - 1 / errorDF);
+    df = std::nearbyint((groups - 1) * fk * (fk + 1) / 2);
+    chi = m * (1 - c1);
+    p = ChiSquareUpperP(chi, df);
+  }
+  BoldBlockTitle("$qnt.anova.samepop_test");
+  out.WriteRow({"$qnt.chi2", chi}, 0, true);
+  out.WriteRow({"$DF", static_cast<std::int64_t>(df)}, 0, true);
+  const std::string probText = GetLangText("PROB", true) + " > Chi-sq.";
+  out.WriteRow({probText, p}, 0, true);
+  WriteDeterminantRow(detPooled);
+  out.NextRow(2);
+
+  if (!std::isgreater(detPooled, 0.0L)) return;
+  const TCompoundSymmetryTest test = CompoundSymmetryTest(pooled, errorDF);
+  if (!std::isgreater(test.DetP, 1e-35L)) {
+    out.WriteRow({"$DM_CALCDET", test.DetP}, 0, true);
+    return;
+  }
+  BoldBlockTitle("$qnt.anova.eqvar_test");
+  out.WriteRow({"$qnt.chi2", test.ChiSquare}, 0, true);
+  out.WriteRow({"$DF", static_cast<std::int64_t>(test.DF)}, 0, true);
+  out.WriteRow({probText, test.P_Value}, 0, true);
+}
+
+}  // namespace
+
+a2d CovarianceAbout(const a2d& Columns, const std::vector<std::size_t>& Rows) {
+  const std::size_t k = Columns.size();
+  const Extended n = static_cast<Extended>(Rows.size());
+  a1e mean(k, 0);
+  for (std::size_t j = 0; j < k && !Rows.empty(); ++j) {
+    const Extended shift = Columns[j][Rows[0]];
+    Extended s = 0;
+    for (std::size_t r : Rows) s += Columns[j][r] - shift;
+    mean[j] = s / n;  // about the shift
+  }
+  a2d cov(k, a1d(k, std::numeric_limits<double>::quiet_NaN()));
+  if (Rows.size() < 2) return cov;
+  for (std::size_t i = 0; i < k; ++i)
+    for (std::size_t j = i; j < k; ++j) {
+      Extended s = 0;
+      const Extended si = Columns[i][Rows[0]], sj = Columns[j][Rows[0]];
+      for (std::size_t r : Rows) s += (Columns[i][r] - si - mean[i]) * (Columns[j][r] - sj - mean[j]);
+      cov[i][j] = cov[j][i] = static_cast<double>(s / (n - 1));
+    }
+  return cov;
+}
+
+TCompoundSymmetryTest CompoundSymmetryTest(const a2d& S, Extended DF) {
+  TCompoundSymmetryTest t;
+  const std::size_t k = S.size();
+  const Extended fk = static_cast<Extended>(k);
+  Extended diag = 0, off = 0;
+  for (std::size_t i = 0; i < k; ++i) {
+    diag += S[i][i];
+    for (std::size_t j = i + 1; j < k; ++j) off += S[i][j];
+  }
+  const Extended pairs = fk * (fk - 1) / 2;
+  t.P.assign(k, a1d(k, static_cast<double>(off / pairs)));
+  for (std::size_t i = 0; i < k; ++i) t.P[i][i] = static_cast<double>(diag / fk);
+  t.DetS = std::max<Extended>(0, Determinant(S, static_cast<std::int32_t>(k)));
+  t.DetP = std::max<Extended>(0, Determinant(t.P, static_cast<std::int32_t>(k)));
+  t.DF = std::nearbyint((fk * fk + fk - 4) / 2);
+  if (!(t.DetS > 0 && t.DetP > 0) || !(DF > 0)) return t;
+  t.Valid = true;
+  const Extended m = -DF * std::log(t.DetS / t.DetP);
+  const Extended c = fk * (fk + 1) * (fk + 1) * (2 * fk - 3) / (6 * DF * (fk - 1) * (fk * fk + fk - 4));
+  t.ChiSquare = (1 - c) * m;
+  t.P_Value = ChiSquareUpperP(t.ChiSquare, t.DF);
+  return t;
+}
+
+// --- run handler content ----------------------------------------------------------------------------------
+
+const TProcedureSetup& AnovaAxSSetup2006() {
+  static const TProcedureSetup setup{2006,
+                                     "qnt.anova.axs",
+                                     "qnt.anova.axs.short",
+                                     "qnt.anova.axs.comment",
+                                     1105,
+                                     {{kColumnRow, "GROUPS", "qnt.anova.grps.descr"},
+                                      {kColumnsRow, "qnt.anova.rep_mes", "qnt.anova.rep_mes.descr"}},
+                                     {},
+                                     &TQNTMethods::ANOVA_AxS};
+  return setup;
+}
+
+const TProcedureSetup& AnovaABRSetup2007() {
+  static const TProcedureSetup setup{2007,
+                                     "qnt.anova.abr",
+                                     "qnt.anova.abr.short",
+                                     "qnt.anova.abr.comment",
+                                     1104,
+                                     {{kColumnRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " A"},
+                                      {kColumnRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " B"},
+                                      {kColumnsRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " C"}},
+                                     {},
+                                     &TQNTMethods::ANOVA_ABR};
+  return setup;
+}
+
+const TProcedureSetup& AnovaWithinSetup2008() {
+  static const TProcedureSetup setup{2008,
+                                     "qnt.anova.within",
+                                     "qnt.anova.within",
+                                     "qnt.anova.within.comment",
+                                     1106,
+                                     {{kColumnsRow, "qnt.in.ranges", "qnt.in.ranges_descr"}},
+                                     {},
+                                     &TQNTMethods::ANOVA_Within};
+  return setup;
+}
+
+// --- procedures -------------------------------------------------------------------------------------------
+
+namespace {
+
+// The skeleton of the three: read, then one guarded block for the computation and the report, and the report
+// flushed after it on the normal and the error path alike.
+// A run whose sheet was never begun has nothing to flush (and must not write an earlier run's buffer again).
+template <class Report>
+void RunRepeated(const std::string& Where, const TSubjects& Subjects, Report report) {
+  bool begun = false;
+  RunGuarded(Where, [&] { report(Subjects, begun); });
+  if (begun) OutBufIntf->Flush(1.1L);
+}
+
+}  // namespace
+
+void TQNTMethods::ANOVA_AxS(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TSubjects subjects;
+  if (ReadSubjects(1, subjects) != TRead::Ok) return;
+  RunRepeated("qnt::ANOVA_AxS()", subjects, AxSReport);
+}
+
+void TQNTMethods::ANOVA_Within(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TSubjects subjects;
+  if (ReadSubjects(0, subjects) != TRead::Ok) return;
+  RunRepeated("qnt::ANOVA_Within()", subjects, WithinReport);
+}
+
+void TQNTMethods::ANOVA_ABR(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TSubjects subjects;
+  if (ReadSubjects(2, subjects) != TRead::Ok) return;
+  TABRDesign design;
+  if (!BalancedABR(subjects, design)) return;
+  RunRepeated("qnt::ANOVA_ABR()", subjects,
+              [&design](const TSubjects& S, bool& Begun) { ABRReport(S, design, Begun); });
+}
+
+}  // namespace numbra

@@ -1,0 +1,256 @@
+#include "procedures/post_hoc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numeric>
+#include <optional>
+
+#include "frame/messages.h"
+#include "numeric/distributions.h"
+#include "numeric/float_faults.h"
+#include "platform/format.h"
+#include "procedures/qnt_methods.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr Extended kNaNE = std::numeric_limits<Extended>::quiet_NaN();
+constexpr std::int32_t kTableWidth = 8;
+
+// A probability routine's value, NaN when it fails.
+template <class F>
+Extended ProbabilityOrNaN(F&& f) {
+  try {
+    return OrOnFloatFault(f, kNaNE);
+  } catch (const std::exception&) {
+    return kNaNE;
+  }
+}
+
+Extended RangeP(Extended q, Extended df, Extended r) {
+  if (!std::isfinite(q) || !std::isgreater(df, 0.0L)) return kNaNE;
+  return ProbabilityOrNaN([&] { return StudentizedRangeP(q, df, r); });
+}
+
+Extended TwoSidedP(Extended t, Extended df) {
+  if (!std::isfinite(t) || !std::isgreater(df, 0.0L)) return kNaNE;
+  return ProbabilityOrNaN([&] { return 2 - 2 * TCDF(t, df); });
+}
+
+void ThinBottomBorder() {
+  OutBufIntf->SetRangeBorders(TBufRect{0, 0, kTableWidth, 1}, bsBottom, MakeBorderLine(0, 1));
+}
+
+// The columns of one pair after the difference: Cells[0] goes to column 2 and so on; Percent marks the
+// probabilities. Verdict empty: no verdict cell.
+struct TPairResult {
+  std::vector<std::optional<Extended>> Cells;
+  std::vector<bool> Percent;
+  std::optional<bool> Significant;
+  std::vector<bool> Whole = {};  // written as integers (the step r, the error df)
+};
+
+using TPairTest = std::function<TPairResult(std::size_t i, std::size_t j, Extended d)>;
+
+// The common frame of every table: heading, optional border and extra row, the header row, one row per pair.
+void WritePairTable(const std::string& Heading, const a1s& HeaderKeys, bool BorderedHeader,
+                    const std::function<void()>& BeforeHeader, const TPostHocGroups& Groups,
+                    const TPairTest& Test) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.NextRow(1);
+  WriteBlockHeader(Heading, kTableWidth);
+  if (BeforeHeader) BeforeHeader();
+  if (BorderedHeader) ThinBottomBorder();
+  for (std::size_t c = 0; c < HeaderKeys.size(); ++c) {
+    const std::string& key = HeaderKeys[c];
+    if (!key.empty() && key[0] == '=')
+      out.WriteText(static_cast<std::int32_t>(c), 0, key.substr(1), fsItalic, 0);
+    else
+      WriteKeyCell(static_cast<std::int32_t>(c), 0, key, fsItalic, 0);
+  }
+  out.StyleRange(TBufRect{0, 0, kTableWidth, 1}, 1, static_cast<std::int8_t>(haCenter), fsItalic);
+  const std::size_t k = Groups.Counts.size();
+  for (std::size_t i = 0; i + 1 < k; ++i) {
+    for (std::size_t j = i + 1; j < k; ++j) {
+      if (!(Groups.Counts[i] > 0) || !(Groups.Counts[j] > 0)) continue;
+      out.NextRow(1);
+      out.WriteLiteralText(0, 0, platform::Format("%s vs %s", {Groups.Names[i], Groups.Names[j]}), 0, 0);
+      const Extended d = Groups.Means[i] - Groups.Means[j];
+      out.WriteNumber(1, 0, d, false);
+      const TPairResult r = Test(i, j, d);
+      std::int32_t col = 2;
+      for (std::size_t c = 0; c < r.Cells.size(); ++c, ++col) {
+        if (!r.Cells[c]) continue;
+        if (c < r.Whole.size() && r.Whole[c] && std::isfinite(*r.Cells[c]))
+          out.WriteInteger(col, 0, static_cast<std::int64_t>(*r.Cells[c]), false);
+        else
+          out.WriteNumber(col, 0, *r.Cells[c], c < r.Percent.size() && r.Percent[c]);
+      }
+      if (r.Significant) WriteKeyCell(col, 0, *r.Significant ? "ACCEPTED" : "REJECTED", fsItalic, 0);
+    }
+  }
+  out.SetRowBorder(1, 0, bsBottom);
+}
+
+// A NaN probability is never significant.
+bool AtMost(Extended p, Extended limit) { return std::islessequal(p, limit); }
+
+Extended PairSE(const TPostHocGroups& g, std::size_t i, std::size_t j, Extended mse) {
+  return SafeSqrt((1 / g.Counts[i] + 1 / g.Counts[j]) * mse);
+}
+
+}  // namespace
+
+std::size_t TPostHocGroups::NonEmpty() const {
+  return static_cast<std::size_t>(std::count_if(Counts.begin(), Counts.end(), [](Extended c) { return c > 0; }));
+}
+
+Extended TPostHocGroups::SmallestCount() const {
+  Extended n = kNaNE;
+  for (Extended c : Counts)
+    if (c > 0 && (std::isnan(n) || c < n)) n = c;
+  return n;
+}
+
+std::vector<std::size_t> MeanRanks(const TPostHocGroups& Groups) {
+  std::vector<std::size_t> order;
+  for (std::size_t g = 0; g < Groups.Counts.size(); ++g)
+    if (Groups.Counts[g] > 0) order.push_back(g);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return std::isless(Groups.Means[a], Groups.Means[b]); });
+  std::vector<std::size_t> rank(Groups.Counts.size(), 0);
+  for (std::size_t r = 0; r < order.size(); ++r) rank[order[r]] = r + 1;
+  return rank;
+}
+
+void PostHocScheffe(const TPostHocGroups& Groups, const TPostHocError& Error) {
+  const Extended alpha = ProcedureAlpha();
+  const Extended k = static_cast<Extended>(Groups.NonEmpty());
+  const Extended fq = FCritical(alpha, Error.DF, k - 1);
+  const Extended s = SafeSqrt((k - 1) * fq);
+  const std::string critical = "=" + FormatLangText("CRIT_CORR", {static_cast<double>(alpha * 100)}, true);
+  WritePairTable("$qnt.sheffecontr", {"qnt.GvsG", "RANK_DIFF", "STATS", critical, "qnt.acceptedQ"}, false, nullptr,
+                 Groups, [&](std::size_t i, std::size_t j, Extended d) {
+                   const Extended t = std::fabs(SafeDiv(d, PairSE(Groups, i, j, Error.MSE)));
+                   return TPairResult{{t, s}, {false, false}, std::isgreater(t, s)};
+                 });
+}
+
+void PostHocBonferroni(const TPostHocGroups& Groups) {
+  const Extended alpha = ProcedureAlpha();
+  const Extended k = static_cast<Extended>(Groups.NonEmpty());
+  const Extended m = k * (k - 1) / 2;
+  const Extended limit = SafeDiv(alpha, m);
+  auto alphaRow = [&] {
+    IOutBufSheet& out = *OutBufIntf;
+    out.WriteText(0, 0, "Alpha/N", fsItalic, 0);
+    out.WriteNumber(1, 0, limit, true);
+    ThinBottomBorder();
+    out.NextRow(1);
+  };
+  WritePairTable("$qnt.bonferroni_diff", {"GROUPS", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, true, alphaRow,
+                 Groups, [&](std::size_t i, std::size_t j, Extended d) {
+                   const Extended ni = Groups.Counts[i];
+                   const Extended nj = Groups.Counts[j];
+                   const Extended df = ni + nj - 2;
+                   Extended t = kNaNE;
+                   Extended p = kNaNE;
+                   if (df > 0) {
+                     // A group of one value adds nothing to the pooled sum of squares.
+                     const Extended ssi = ni > 1 ? (ni - 1) * Groups.Variances[i] : 0;
+                     const Extended ssj = nj > 1 ? (nj - 1) * Groups.Variances[j] : 0;
+                     const Extended se = SafeSqrt((1 / ni + 1 / nj) * (ssi + ssj) / df);
+                     if (std::isgreater(se, 0.0L)) {
+                       t = std::fabs(d) / se;
+                       p = TwoSidedP(t, df);
+                     }
+                   }
+                   TPairResult r{{t, p}, {false, true}, std::nullopt};
+                   if (!std::isnan(p)) r.Significant = AtMost(p, limit);
+                   return r;
+                 });
+}
+
+void PostHocFisherLSD(const TPostHocGroups& Groups, const TPostHocError& Error) {
+  const Extended alpha = ProcedureAlpha();
+  WritePairTable("Fisher LSD", {"qnt.GvsG", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, false, nullptr, Groups,
+                 [&](std::size_t i, std::size_t j, Extended d) {
+                   const Extended t = std::fabs(SafeDiv(d, PairSE(Groups, i, j, Error.MSE)));
+                   const Extended p = TwoSidedP(t, Error.DF);
+                   return TPairResult{{t, p}, {false, true}, AtMost(p, alpha)};
+                 });
+}
+
+void PostHocTukeyKramer(const TPostHocGroups& Groups, const TPostHocError& Error) {
+  const Extended alpha = ProcedureAlpha();
+  const Extended k = static_cast<Extended>(Groups.NonEmpty());
+  WritePairTable("$qnt.tukey_kramer", {"GROUPS", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, true, nullptr,
+                 Groups, [&](std::size_t i, std::size_t j, Extended d) {
+                   const Extended se =
+                       SafeSqrt((1 / Groups.Counts[i] + 1 / Groups.Counts[j]) / 2 * Error.MSE);
+                   const Extended q = std::fabs(SafeDiv(d, se));
+                   const Extended p = RangeP(q, Error.DF, k);
+                   return TPairResult{{q, p}, {false, true}, AtMost(p, alpha)};
+                 });
+}
+
+namespace {
+
+// Newman-Keuls and Tukey B: the same table, with the step r from the order of the means.
+void WriteOrderedMeansTable(const std::string& Heading, const TPostHocGroups& Groups, Extended n,
+                            const TPostHocError& Error, bool TukeyB) {
+  const Extended alpha = ProcedureAlpha();
+  const Extended k = static_cast<Extended>(Groups.NonEmpty());
+  const std::vector<std::size_t> rank = MeanRanks(Groups);
+  const Extended se = SafeSqrt(SafeDiv(Error.MSE, n));
+  WritePairTable(Heading, {"GROUPS", "RANK_DIFF", "STATS", "DF", "qnt.df_error", "PROB", "qnt.acceptedQ"}, true,
+                 nullptr, Groups, [&](std::size_t i, std::size_t j, Extended d) {
+                   const Extended q = std::fabs(SafeDiv(d, se));
+                   const std::size_t lo = std::min(rank[i], rank[j]);
+                   const std::size_t hi = std::max(rank[i], rank[j]);
+                   const Extended r = static_cast<Extended>(hi - lo + 1);
+                   Extended p = RangeP(q, Error.DF, r);
+                   if (TukeyB) p = (p + RangeP(q, Error.DF, k)) / 2;
+                   const bool significant = TukeyB ? AtMost(p, alpha) : std::isless(p, alpha);
+                   return TPairResult{{q, r, Error.DF, p}, {false, false, false, true}, significant, {false, true, true}};
+                 });
+}
+
+}  // namespace
+
+void PostHocNewmanKeuls(const TPostHocGroups& Groups, Extended n, const TPostHocError& Error) {
+  WriteOrderedMeansTable("$qnt.neuman_keuls", Groups, n, Error, false);
+}
+
+void PostHocTukeyB(const TPostHocGroups& Groups, Extended n, const TPostHocError& Error) {
+  WriteOrderedMeansTable("$qnt.tukey_B", Groups, n, Error, true);
+}
+
+void PostHocTukeyHSD(const TPostHocGroups& Groups, Extended n, const TPostHocError& Error) {
+  const Extended alpha = ProcedureAlpha();
+  const Extended k = static_cast<Extended>(Groups.NonEmpty());
+  const Extended se = SafeSqrt(SafeDiv(Error.MSE, n));
+  WritePairTable("$qnt.tukeyHSD", {"GROUPS", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, true, nullptr, Groups,
+                 [&](std::size_t, std::size_t, Extended d) {
+                   const Extended q = std::fabs(SafeDiv(d, se));
+                   const Extended p = RangeP(q, Error.DF, k);
+                   return TPairResult{{q, p}, {false, true}, AtMost(p, alpha)};
+                 });
+}
+
+void RunFactorComparisons(const TPostHocGroups& Groups, const TPostHocError& Error, bool EqualSizes) {
+  const Extended n = Groups.SmallestCount();
+  PostHocScheffe(Groups, Error);
+  PostHocBonferroni(Groups);
+  PostHocFisherLSD(Groups, Error);
+  if (!EqualSizes) return;
+  PostHocTukeyHSD(Groups, n, Error);
+  PostHocTukeyB(Groups, n, Error);
+  PostHocTukeyKramer(Groups, Error);
+  PostHocNewmanKeuls(Groups, n, Error);
+}
+
+}  // namespace numbra

@@ -1,0 +1,56 @@
+#pragma once
+// Pairwise comparisons of group means after an analysis of variance: Scheffe contrasts, Bonferroni, Fisher LSD,
+// Tukey-Kramer, Newman-Keuls, Tukey B and Tukey HSD. Each routine writes one table into the current report: a
+// heading, a header row and one row per pair of groups (in group order, pairs with an empty group left out), and
+// leaves the current row on the table's last row.
+#include <cstdint>
+#include <string>
+
+#include "numeric/arrays.h"
+#include "procedures/anova_common.h"
+
+namespace numbra {
+
+// The groups being compared, in the caller's order. The means are kept as computed about the data (not as sums
+// over counts), so that large common offsets do not eat the differences.
+struct TPostHocGroups {
+  a1s Names;      // one label per group
+  a1e Counts;     // 0 for an empty group
+  a1e Means;      // NaN for an empty group
+  a1e Variances;  // sample variance of each group (NaN below 2 values); used by Bonferroni only
+  std::size_t NonEmpty() const;
+  Extended SmallestCount() const;  // over the non-empty groups
+};
+
+// The error term of the analysis the comparisons follow.
+struct TPostHocError {
+  Extended MSE = 0;
+  Extended DF = 0;  // the error degrees of freedom of the ANOVA table
+};
+
+// Scheffe: t = |d| / sqrt((1/ni + 1/nj) MSE) against sqrt((k - 1) F(1 - alpha; k - 1, dfE)).
+void PostHocScheffe(const TPostHocGroups& Groups, const TPostHocError& Error);
+// Bonferroni: the two groups' own pooled variance, t with ni + nj - 2 df, significant when p <= alpha / m.
+void PostHocBonferroni(const TPostHocGroups& Groups);
+// Fisher LSD: t = |d| / sqrt((1/ni + 1/nj) MSE) with dfE degrees of freedom, significant when p <= alpha.
+void PostHocFisherLSD(const TPostHocGroups& Groups, const TPostHocError& Error);
+// Tukey-Kramer: q = |d| / sqrt((1/ni + 1/nj) / 2 MSE), studentized range of k means, significant when p <= alpha.
+void PostHocTukeyKramer(const TPostHocGroups& Groups, const TPostHocError& Error);
+// Newman-Keuls: q = |d| / sqrt(MSE / n), range of the r means the pair spans in the order of the means,
+// significant when p < alpha.
+void PostHocNewmanKeuls(const TPostHocGroups& Groups, Extended n, const TPostHocError& Error);
+// Tukey B: as Newman-Keuls, with the mean of the probabilities for r and for k means, significant when
+// p <= alpha.
+void PostHocTukeyB(const TPostHocGroups& Groups, Extended n, const TPostHocError& Error);
+// Tukey HSD: q = |d| / sqrt(MSE / n), range of k means, significant when p <= alpha.
+void PostHocTukeyHSD(const TPostHocGroups& Groups, Extended n, const TPostHocError& Error);
+
+// The number of means a pair spans in the ascending order of the means of the non-empty groups (ties keep the
+// group order): the step r of Newman-Keuls and Tukey B. One entry per group, 0 for an empty group.
+std::vector<std::size_t> MeanRanks(const TPostHocGroups& Groups);
+
+// The routines in the order the analyses run them: Scheffe, Bonferroni, Fisher LSD, and, when the groups have
+// equal sizes, Tukey HSD, Tukey B, Tukey-Kramer and Newman-Keuls. One-way uses its own order.
+void RunFactorComparisons(const TPostHocGroups& Groups, const TPostHocError& Error, bool EqualSizes);
+
+}  // namespace numbra

@@ -1,0 +1,22 @@
+#pragma once
+// Arithmetic and tail probabilities that give NaN, without raising, where a statistic is undefined (a zero
+// divisor, a negative radicand, an unusable degree of freedom, a routine that fails): a report shows "#N/A" there
+// instead of stopping on a floating fault. Shared by every procedure family.
+#include "numeric/arrays.h"
+
+namespace numbra {
+
+// a / b, NaN when b is 0 or either is NaN.
+Extended SafeDiv(Extended a, Extended b);
+// sqrt(x), NaN for a negative or NaN x.
+Extended SafeSqrt(Extended x);
+// 1 - FDistCDF(F, dfDen, dfNum), NaN when F or a df is not a usable number or the routine fails.
+Extended FUpperP(Extended F, Extended dfDen, Extended dfNum);
+// FQuantile(1 - alpha, dfDen, dfNum), NaN when a df is not positive or the routine fails.
+Extended FCritical(Extended alpha, Extended dfDen, Extended dfNum);
+// 1 - ChiSquareCDF(x, df), NaN when x or df is not usable or the routine fails.
+Extended ChiSquareUpperP(Extended x, Extended df);
+// 2 - 2 NormalCDF(|z|), NaN for a NaN z or when the routine fails.
+Extended NormalTwoSidedP(Extended z);
+
+}  // namespace numbra

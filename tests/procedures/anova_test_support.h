@@ -1,0 +1,30 @@
+#pragma once
+// Small helpers of the analysis-of-variance tests: finding a report row by the text in its first cell and
+// comparing numbers with a relative or an absolute tolerance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "procedures/procedure_fixture.h"
+
+namespace numbra::test {
+
+// The first absolute row at or below From whose column Col holds exactly Text; -1 (and a test failure when
+// Required) when there is none.
+inline int FindRow(const TReport& r, const std::string& Text, bool Required = true, int From = 0, int Col = 0) {
+  for (const auto& [pos, value] : r.Cells)
+    if (pos.first >= From && pos.second == Col && value.IsText() && value.AsText() == Text) return pos.first;
+  if (Required) ADD_FAILURE() << "no row with '" << Text << "'";
+  return -1;
+}
+
+inline void ExpectRel(double Actual, double Expected, double Tol = 1e-10) {
+  EXPECT_NEAR(Actual, Expected, Tol * std::max(1.0, std::fabs(Expected))) << "expected " << Expected;
+}
+
+inline void ExpectAbs(double Actual, double Expected, double Tol) {
+  EXPECT_NEAR(Actual, Expected, Tol) << "expected " << Expected;
+}
+
+}  // namespace numbra::test

@@ -1,0 +1,252 @@
+// Two- and three-way analysis of variance (2004, 2005) against R's aov on warpbreaks and npk: sums of squares,
+// F and p for fixed factors, the expected-mean-square ratios of random factors, the randomized block design, the
+// comparisons that follow a significant effect, and the read and degenerate paths. Expected values:
+// tests/reference/anova_factorial.R.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "procedures/anova_factorial.h"
+#include "procedures/anova_test_support.h"
+
+namespace numbra::test {
+namespace {
+
+class AnovaFactorialTest : public ProcedureTest {
+ protected:
+  void LoadDesign(const std::string& File, std::initializer_list<bool> Fixed) {
+    const TCsv csv = ReadCsv(File);
+    for (std::size_t v = 0; v < csv.Names.size(); ++v) AddNumericRow({csv.Numbers(v)}, {csv.Names[v]});
+    std::size_t f = 1;
+    for (bool fixed : Fixed) SelSources[f++].FixedFactor = fixed;
+  }
+  static void SetNoInteraction(bool On) {
+    AdvOptValues.assign(1, TAdvOptValue{});
+    AdvOptValues[0].Value = On;
+  }
+};
+
+TEST_F(AnovaFactorialTest, TwoWayFixedMatchesAov) {
+  LoadDesign("warpbreaks.csv", {true, true});
+  SetNoInteraction(false);
+  QNTMethods.DoANOVATwoWay();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int a = FindRow(r, "Factor #1 (wool)");
+  const double ss[] = {450.66666666666691, 2034.25925925925799, 1002.77777777777624, 5745.11111111111313};
+  const double df[] = {1, 2, 2, 48};
+  const double f[] = {3.7652883611186332, 8.4980466483580166, 4.1890689668510346};
+  const double p[] = {0.05821297595955979287, 0.00069262093671344511, 0.02104419072786319067};
+  const double crit[] = {4.0426521285666510, 3.1907273359284964, 3.1907273359284964};
+  const double omega[] = {0.035389113928186222, 0.191914326772239990, 0.081624995482988391};
+  for (int e = 0; e < 4; ++e) {
+    ExpectRel(r.Number(a + e, 1), ss[e]);
+    EXPECT_EQ(r.Number(a + e, 2), df[e]);
+    if (e == 3) break;
+    ExpectRel(r.Number(a + e, 4), f[e]);
+    ExpectAbs(r.Number(a + e, 5), p[e], 1e-10);
+    ExpectRel(r.Number(a + e, 6), crit[e], 1e-9);
+    ExpectRel(r.Number(a + e, 7), omega[e]);
+  }
+  EXPECT_EQ(r.Text(a + 2, 0), "Factor #1 + #2 (wool x tension)");
+  EXPECT_EQ(r.Text(a + 3, 0), "Within Groups");
+  ExpectRel(r.Number(FindRow(r, "Omega squared for combined effect"), 1), omega[0] + omega[1] + omega[2]);
+
+  // Tension (3 levels, significant, fixed) is compared on the error of the table; wool (2 levels) is not.
+  const int tension = FindRow(r, "Comparisons among groups (Factor 2 - tension)");
+  EXPECT_EQ(FindRow(r, "Comparisons among groups (Factor 1 - wool)", false), -1);
+  const int hsd = FindRow(r, "Tukey HSD Test for Differences Between Means", true, tension) + 1;
+  const double tukey[] = {0.02285539840212258422, 0.00055953922179385884, 0.40494419624975097616};
+  for (int k = 0; k < 3; ++k) ExpectAbs(r.Number(hsd + 1 + k, 3), tukey[k], 2e-4);
+  const int lsd = FindRow(r, "Fisher LSD", true, tension) + 1;
+  ExpectAbs(r.Number(lsd + 1, 3), 0.0085521421442937302, 1e-9);
+  // The interaction is significant: tension within wool 1, on the cell means (ptukey with 3 means, 9 per cell).
+  const int within = FindRow(r, "Factor 1 (wool) group '1' comparisons");
+  const int cellHsd = FindRow(r, "Tukey HSD Test for Differences Between Means", true, within) + 1;
+  ExpectRel(r.Number(cellHsd + 1, 1), 44.555555555555557 - 24);
+  ExpectAbs(r.Number(cellHsd + 1, 3), 0.00065727445920993333, 2e-4);
+  EXPECT_GE(FindRow(r, "Factor 2 (tension) group '3' comparisons"), 0);
+}
+
+TEST_F(AnovaFactorialTest, RandomFactorsTakeTheInteractionAsTheirError) {
+  LoadDesign("warpbreaks.csv", {true, false});
+  QNTMethods.DoANOVATwoWay();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int a = FindRow(r, "Factor #1 (wool)");
+  EXPECT_EQ(r.Text(4 + 1, 2), "Random");
+  ExpectRel(r.Number(a, 4), 0.89883656509695475);  // fixed wool over MS(AB)
+  ExpectAbs(r.Number(a, 5), 0.44316246749001931, 1e-10);
+  ExpectRel(r.Number(a + 1, 4), 8.4980466483580166);  // random tension over MSE
+  ExpectRel(r.Number(a + 2, 4), 4.1890689668510346);
+  // A random factor: no interaction sections.
+  EXPECT_EQ(FindRow(r, "Factor 1 (wool) group '1' comparisons", false), -1);
+
+  SelSources.clear();
+  Reports.clear();
+  LoadDesign("warpbreaks.csv", {false, false});
+  QNTMethods.DoANOVATwoWay();
+  ASSERT_EQ(Reports.size(), 1u);
+  const int b = FindRow(Reports[0], "Factor #1 (wool)");
+  ExpectRel(Reports[0].Number(b + 1, 4), 2.02862419205909683);
+  ExpectAbs(Reports[0].Number(b + 1, 5), 0.33018292682926809, 1e-10);
+  EXPECT_EQ(FindRow(Reports[0], "Comparisons among groups (Factor 2 - tension)", false), -1);
+}
+
+TEST_F(AnovaFactorialTest, RandomizedBlockDesignPoolsTheError) {
+  LoadDesign("warpbreaks.csv", {true, true});
+  SetNoInteraction(true);
+  QNTMethods.DoANOVATwoWay();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int a = FindRow(r, "Factor #1 (wool)");
+  ExpectRel(r.Number(a, 4), 3.3393160000658666);
+  ExpectAbs(r.Number(a, 5), 0.073613668980604202, 1e-10);
+  ExpectRel(r.Number(a + 1, 4), 7.5366506945930931);
+  EXPECT_EQ(r.Text(a + 2, 0), "Within Groups");
+  ExpectRel(r.Number(a + 2, 1), 6747.88888888888778);
+  EXPECT_EQ(r.Number(a + 2, 2), 50);
+  EXPECT_FALSE(r.Has(a, 7));
+}
+
+TEST_F(AnovaFactorialTest, AFailedReadShowsOneMessage) {
+  AddNumericRow({{1, 2, 3}}, {"y"});
+  AddNumericRow({{1}}, {"a"});
+  AddNumericRow({{1, 2, 3}}, {"b"});
+  QNTMethods.DoANOVATwoWay();
+  EXPECT_TRUE(Reports.empty());
+  ASSERT_EQ(Boxes.count(), 1u);
+  EXPECT_NE(Boxes.last().text.find("Cannot do the analysis"), std::string::npos);
+}
+
+TEST_F(AnovaFactorialTest, TooUnbalancedDesignStopsWithTheNegativeSSMessage) {
+  // Cell means chosen so that the interaction, found as a difference, is clearly negative.
+  AddNumericRow({{0, 0, 0, 0, 10, 0, 10, 10, 10, 10}}, {"y"});
+  AddNumericRow({{1, 1, 1, 1, 1, 2, 2, 2, 2, 2}}, {"a"});
+  AddNumericRow({{1, 1, 1, 1, 2, 1, 2, 2, 2, 2}}, {"b"});
+  SelSources[1].FixedFactor = SelSources[2].FixedFactor = true;
+  QNTMethods.DoANOVATwoWay();
+  EXPECT_TRUE(Reports.empty());
+  ASSERT_EQ(spy_->Logged.size(), 1u);
+  EXPECT_EQ(spy_->Logged[0].Where, "qnt::DoANOVATwoWay()::1");
+  EXPECT_EQ(spy_->Logged[0].Message, "A negative SS found. Unbalanced design.");
+}
+
+TEST_F(AnovaFactorialTest, AnEmptyCellRunsOnlyTheComparisonsForUnequalSizes) {
+  // Factor a has three clearly different levels; the cell (3, 2) is empty.
+  AddNumericRow({{1, 2, 9, 3, 11, 12, 14, 20, 21, 22, 20}}, {"y"});
+  AddNumericRow({{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3}}, {"a"});
+  AddNumericRow({{1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 1}}, {"b"});
+  SelSources[1].FixedFactor = SelSources[2].FixedFactor = true;
+  QNTMethods.DoANOVATwoWay();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_GE(FindRow(r, "Comparisons among groups (Factor 1 - a)"), 0);
+  EXPECT_GE(FindRow(r, "Fisher LSD"), 0);
+  EXPECT_EQ(FindRow(r, "Tukey HSD Test for Differences Between Means", false), -1);
+  EXPECT_EQ(FindRow(r, "3 x 2", false, 0, 1), -1);
+}
+
+TEST_F(AnovaFactorialTest, ThreeWayFixedMatchesAov) {
+  LoadDesign("npk.csv", {true, true, true});
+  QNTMethods.DoANOVAThreeWay();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int a = FindRow(r, "Factor #1 (N)");
+  const double ss[] = {189.28166666666660944, 8.40166666666665840, 95.20166666666651167, 21.28166666666669471,
+                       33.13500000000005485,  0.48166666666666597, 37.00166666666655857, 491.58000000000004093};
+  const double f[] = {6.160760540841095256, 0.273458372323256704, 3.098634335543887008, 0.692678031381803727,
+                      1.078481630660321544, 0.015677339734461643, 1.204334323338347446};
+  const double p[] = {0.024542109414274885, 0.608187501010218678, 0.097457680310153422, 0.417504736737996929,
+                      0.314477857657634752, 0.901917664764328997, 0.288698985559183607};
+  for (int e = 0; e < 8; ++e) {
+    ExpectRel(r.Number(a + e, 1), ss[e]);
+    if (e == 7) break;
+    ExpectRel(r.Number(a + e, 4), f[e]);
+    ExpectAbs(r.Number(a + e, 5), p[e], 1e-10);
+  }
+  EXPECT_EQ(r.Text(a + 6, 0), "Factor #1 + #2 + #3 (N x P x K)");
+  EXPECT_EQ(r.Number(a + 7, 2), 16);
+  // Omega squared: negative values show as 0; the combined value sums the values before that.
+  const double omega[] = {0.1747986805774701113, 0, 0.0710822581215636573, 0, 0.0026582294180145581, 0,
+                          0.0069209508624889877};
+  for (int e = 0; e < 7; ++e) ExpectRel(r.Number(a + e, 7), omega[e]);
+  ExpectRel(r.Number(a + 9, 1), 0.1871026952985579139);
+}
+
+TEST_F(AnovaFactorialTest, ThreeWayRandomFactorsUseTheirExpectedMeanSquares) {
+  LoadDesign("npk.csv", {true, false, false});
+  QNTMethods.DoANOVAThreeWay();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int a = FindRow(r, "Factor #1 (N)");
+  ExpectRel(r.Number(a, 4), 10.868886974830005);  // N over NP + NK - NPK, 1 df
+  ExpectAbs(r.Number(a, 5), 0.18748705657813569, 1e-9);
+  ExpectRel(r.Number(a + 1, 4), 17.44290657439447045);  // P over PK
+  ExpectAbs(r.Number(a + 1, 5), 0.14961342327568561, 1e-9);
+  ExpectRel(r.Number(a + 3, 4), 0.57515427233007765);  // NP over NPK
+  ExpectRel(r.Number(a + 5, 4), 0.015677339734461643);  // PK over the error
+}
+
+TEST_F(AnovaFactorialTest, ThreeWayWithoutErrorDegreesOfFreedom) {
+  // One case per cell: no error df, the error mean square is missing and so is every test over it.
+  AddNumericRow({{3, 5, 4, 8, 6, 9, 7, 12}}, {"y"});
+  AddNumericRow({{1, 1, 1, 1, 2, 2, 2, 2}}, {"a"});
+  AddNumericRow({{1, 1, 2, 2, 1, 1, 2, 2}}, {"b"});
+  AddNumericRow({{1, 2, 1, 2, 1, 2, 1, 2}}, {"c"});
+  for (int f = 1; f <= 3; ++f) SelSources[f].FixedFactor = true;
+  QNTMethods.DoANOVAThreeWay();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_TRUE(spy_->Logged.empty());
+  const int a = FindRow(r, "Factor #1 (a)");
+  ExpectRel(r.Number(a, 1), 2 * 4 * std::pow((9 + 6 + 7 + 12) / 4.0 - 6.75, 2));
+  EXPECT_TRUE(std::isnan(r.Number(a, 4)));
+  EXPECT_TRUE(std::isnan(r.Number(a + 7, 3)));
+  EXPECT_EQ(FindRow(r, "Comparisons among groups (Factor 1 - a)", false), -1);
+}
+
+TEST_F(AnovaFactorialTest, ThreeWaySignificantACRunsOnlyItsBlocks) {
+  // A x C interaction and an A effect, nothing in A x B or B x C (R: p(AC) = 5e-13, p(AB) = p(BC) = 1).
+  AddNumericRow({{5.33, 4.78, -0.89, -1.44, 5.275, 4.835, -0.945, -1.385, 5.36, 4.76, 5.12, 4.52, 5.3, 4.82, 5.06,
+                  4.58, 5.39, 4.74, 13.13, 12.48, 5.325, 4.805, 13.065, 12.545}},
+                {"y"});
+  AddNumericRow({{1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3}}, {"a"});
+  AddNumericRow({{1, 1, 1, 1, 2, 2, 2, 2, 1, 1, 1, 1, 2, 2, 2, 2, 1, 1, 1, 1, 2, 2, 2, 2}}, {"b"});
+  AddNumericRow({{1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2}}, {"c"});
+  for (int f = 1; f <= 3; ++f) SelSources[f].FixedFactor = true;
+  QNTMethods.DoANOVAThreeWay();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_GE(FindRow(r, "Comparisons among groups (Factor 1 - a)"), 0);
+  EXPECT_GE(FindRow(r, "Comparisons among groups of Factor 1 (a) within each Factor 3 (c) level"), 0);
+  const int second = FindRow(r, "Factor 3 (c) group '2' comparisons");
+  EXPECT_EQ(FindRow(r, "Comparisons among groups of Factor 1 (a) within each Factor 2 (b) level", false), -1);
+  EXPECT_EQ(FindRow(r, "Comparisons among groups of Factor 2 (b) within each Factor 3 (c) level", false), -1);
+  // Within c = 2 the A margin means are -1.165, 4.82 and 12.805 (over b).
+  const int lsd = FindRow(r, "Fisher LSD", true, second) + 1;
+  ExpectRel(r.Number(lsd + 1, 1), -1.165 - 4.82);
+  ExpectRel(r.Number(lsd + 3, 1), 4.82 - 12.805);
+}
+
+TEST(ThreeWayErrorTerms, AllRandomMainEffectsUseTheCompositeTerm) {
+  const std::array<Extended, 8> ms = {10, 20, 30, 4, 5, 6, 2, 1};
+  const std::array<Extended, 8> df = {1, 2, 3, 2, 3, 6, 6, 30};
+  const auto e = ThreeWayErrorTerms({false, false, false}, ms, df);
+  EXPECT_DOUBLE_EQ(static_cast<double>(e[0].MS), 4 + 5 - 2);
+  EXPECT_DOUBLE_EQ(static_cast<double>(e[1].MS), 4 + 6 - 2);
+  EXPECT_DOUBLE_EQ(static_cast<double>(e[2].MS), 5 + 6 - 2);
+  EXPECT_DOUBLE_EQ(static_cast<double>(e[0].DF), 6);
+  for (int i = 3; i < 6; ++i) EXPECT_DOUBLE_EQ(static_cast<double>(e[i].MS), 2);
+  EXPECT_DOUBLE_EQ(static_cast<double>(e[6].MS), 1);
+  const auto one = ThreeWayErrorTerms({true, true, false}, ms, df);  // C random
+  EXPECT_DOUBLE_EQ(static_cast<double>(one[0].MS), 5);  // A over AC
+  EXPECT_DOUBLE_EQ(static_cast<double>(one[1].MS), 6);  // B over BC
+  EXPECT_DOUBLE_EQ(static_cast<double>(one[2].MS), 1);  // C over the error
+  EXPECT_DOUBLE_EQ(static_cast<double>(one[3].MS), 2);  // AB over ABC
+  EXPECT_DOUBLE_EQ(static_cast<double>(one[4].MS), 1);
+}
+
+}  // namespace
+}  // namespace numbra::test

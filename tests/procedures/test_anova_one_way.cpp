@@ -1,0 +1,244 @@
+// One-way analysis of variance (2001, 2002, 2003) and the post-hoc comparisons, against R on PlantGrowth
+// (balanced) and chickwts (unbalanced), and F on large-offset data against exact rational arithmetic. Expected
+// values: tests/reference/anova_one_way.R and tests/reference/anova_offset.py.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "procedures/anova_test_support.h"
+#include "procedures/post_hoc.h"
+
+namespace numbra::test {
+namespace {
+
+class AnovaOneWayTest : public ProcedureTest {};
+
+TEST_F(AnovaOneWayTest, FullFormMatchesRBalanced) {
+  const TCsv pg = ReadCsv("plantgrowth.csv");
+  AddNumericRow({pg.Numbers(0), pg.Numbers(1), pg.Numbers(2)}, pg.Names);
+  QNTMethods.DoANOVAOneWayFullGr_Pre1();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int between = FindRow(r, "Between Groups");
+  ExpectRel(r.Number(between, 1), 2);
+  ExpectRel(r.Number(between, 2), 3.766339999999998689);
+  ExpectRel(r.Number(between, 3), 1.883169999999999344);
+  ExpectRel(r.Number(between, 4), 4.846087862380135114);
+  ExpectAbs(r.Number(between, 5), 0.015909958325622937, 1e-8);
+  ExpectRel(r.Number(between, 6), 3.3541308285291973, 1e-9);
+  ExpectRel(r.Number(between + 1, 2), 10.492089999999997474);
+  ExpectRel(r.Number(between + 1, 3), 0.388595925925925845);
+  const int bartlett = FindRow(r, "Bartlett Chi-square");
+  ExpectRel(r.Number(bartlett, 1), 2.87857378723609347);
+  ExpectAbs(r.Number(bartlett, 5), 0.23709677363455817, 1e-8);
+  // Groups are named by their columns; the post-hoc rows are labelled by the codes.
+  EXPECT_EQ(r.Text(FindRow(r, "ctrl"), 1 - 1), "ctrl");
+
+  // Tukey HSD (R's TukeyHSD), Fisher LSD (pairwise.t.test, pooled), Bonferroni (two-sample t), Scheffe.
+  const int hsd = FindRow(r, "Tukey HSD Test for Differences Between Means") + 1;
+  const double tukey[] = {0.390871144202124654, 0.197995991299708241, 0.012006423979452729};
+  const double lsd[] = {0.194387880054301077, 0.087681675062683317, 0.0044592359382054575};
+  const double bonf[] = {0.2490231659730055, 0.046851384911573923, 0.0075184261182198462};
+  const int fisher = FindRow(r, "Fisher LSD") + 1;
+  const int bonferroni = FindRow(r, "Bonferroni Test for Differences Between Means") + 2;
+  const int scheffe = FindRow(r, "Scheffe contrasts among pairs of means") + 1;
+  const char* labels[] = {"1 vs 2", "1 vs 3", "2 vs 3"};
+  for (int p = 0; p < 3; ++p) {
+    EXPECT_EQ(r.Text(hsd + 1 + p, 0), labels[p]);
+    ExpectAbs(r.Number(hsd + 1 + p, 3), tukey[p], 2e-4);
+    ExpectAbs(r.Number(fisher + 1 + p, 3), lsd[p], 1e-9);
+    ExpectAbs(r.Number(bonferroni + 1 + p, 3), bonf[p], 1e-9);
+    ExpectRel(r.Number(scheffe + 1 + p, 3), 2.5900312077383152, 1e-9);
+    // The verdicts compare with alpha itself (LSD too, not alpha / 2).
+    EXPECT_EQ(r.Text(fisher + 1 + p, 4), lsd[p] <= 0.05 ? "accepted" : "rejected");
+    EXPECT_EQ(r.Text(bonferroni + 1 + p, 4), bonf[p] <= 0.05 / 3 ? "accepted" : "rejected");
+  }
+  ExpectRel(r.Number(bonferroni - 1, 1), 0.05 / 3);
+  // Newman-Keuls: the means rank trt1 < ctrl < trt2, so the pairs span 2, 2 and 3 means (R's ptukey).
+  const int keuls = FindRow(r, "Neuman-Keuls Test for Contrasts on Ordered Means") + 1;
+  const double keulsP[] = {0.194387880054298523, 0.087681675062682318, 0.012006423979452729};
+  const int steps[] = {2, 2, 3};
+  for (int p = 0; p < 3; ++p) {
+    EXPECT_EQ(r.Number(keuls + 1 + p, 3), steps[p]);
+    ExpectAbs(r.Number(keuls + 1 + p, 5), keulsP[p], 2e-4);
+  }
+}
+
+TEST_F(AnovaOneWayTest, FullFormMatchesRUnbalanced) {
+  const TCsv ck = ReadCsv("chickwts.csv");
+  AddNumericRow({ck.Numbers(0)}, {"weight"});
+  AddNumericRow({ck.Numbers(1)}, {"feed"});
+  QNTMethods.DoANOVAOneWayFullGr_Pre2();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int between = FindRow(r, "Between Groups");
+  EXPECT_EQ(r.Number(between, 1), 5);
+  ExpectRel(r.Number(between, 2), 2.3112916210292038e+05);
+  ExpectRel(r.Number(between + 1, 2), 1.9555602099567090e+05);
+  ExpectRel(r.Number(between, 4), 1.5364799774712539e+01);
+  ExpectAbs(r.Number(between, 5), 5.9364198534713305e-10, 1e-12);
+  const int bartlett = FindRow(r, "Bartlett Chi-square");
+  ExpectRel(r.Number(bartlett, 1), 3.25968908443215621);
+  ExpectAbs(r.Number(bartlett, 5), 0.66001868981224288, 1e-8);
+  // Unequal sizes: Scheffe, Tukey-Kramer, Bonferroni and LSD only.
+  EXPECT_EQ(FindRow(r, "Tukey HSD Test for Differences Between Means", false), -1);
+  EXPECT_EQ(FindRow(r, "Neuman-Keuls Test for Contrasts on Ordered Means", false), -1);
+  const int kramer = FindRow(r, "Tukey-Kramer Test for Differences Between Means") + 2;
+  const int fisher = FindRow(r, "Fisher LSD") + 2;
+  const int bonferroni = FindRow(r, "Bonferroni Test for Differences Between Means") + 3;
+  // Pairs (1,2), (1,4), (2,6), (5,6): R's TukeyHSD, pairwise.t.test and t.test(var.equal = TRUE).
+  struct TPair { int Offset; double Kramer, Lsd, Bonf; };
+  const TPair pairs[] = {{0, 3.0701967967949884e-08, 2.0679966114870324e-09, 8.2545410169531635e-07},
+                         {2, 3.3245841597300263e-01, 4.5566719806970316e-02, 0.098416803674127556},
+                         {8, 1.2198866694568267e-08, 8.2037771315937876e-10, 2.3743507676837167e-08},
+                         {14, 3.8845212072347035e-03, 0.00029804376928683563, 0.00046409115837402198}};
+  for (const TPair& p : pairs) {
+    ExpectAbs(r.Number(kramer + p.Offset, 3), p.Kramer, 2e-4);
+    ExpectAbs(r.Number(fisher + p.Offset, 3), p.Lsd, 1e-9);
+    ExpectAbs(r.Number(bonferroni + p.Offset, 3), p.Bonf, 1e-9);
+  }
+  ExpectRel(r.Number(FindRow(r, "Scheffe contrasts among pairs of means") + 2, 3), 3.4322207256543029, 1e-9);
+  // LSD p = 0.046 for (1, 4) is significant at 0.05 (the limit is alpha, not alpha / 2).
+  EXPECT_EQ(r.Text(fisher + 2, 4), "accepted");
+}
+
+TEST_F(AnovaOneWayTest, ShortFormMatchesR) {
+  const TCsv pg = ReadCsv("plantgrowth.csv");
+  AddNumericRow({pg.Numbers(0), pg.Numbers(1), pg.Numbers(2)}, pg.Names);
+  QNTMethods.DoANOVAOneWay();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  // Rows from the title row: groups from row 4, the ANOVA lines at k + 7, k + 8 and k + 10 (k = 3).
+  EXPECT_EQ(r.Text(4, 0), "ctrl");
+  ExpectRel(r.Number(4, 2), 50.32);
+  ExpectRel(r.Number(10, 1), 3.766339999999998689);
+  EXPECT_EQ(r.Number(10, 2), 2);
+  ExpectRel(r.Number(10, 4), 4.846087862380135114);
+  ExpectAbs(r.Number(10, 5), 0.015909958325622937, 1e-8);
+  ExpectRel(r.Number(11, 1), 10.492089999999997474);
+  EXPECT_EQ(r.Number(13, 2), 29);
+}
+
+TEST_F(AnovaOneWayTest, ShortFormWithoutSpreadWritesMissingF) {
+  AddNumericRow({{2, 2, 2}, {5, 5}}, {"a", "b"});
+  QNTMethods.DoANOVAOneWay();
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_GT(Reports[0].Number(9, 1), 0);
+  EXPECT_TRUE(std::isnan(Reports[0].Number(9, 4)));
+  EXPECT_TRUE(std::isnan(Reports[0].Number(9, 5)));
+}
+
+TEST_F(AnovaOneWayTest, ShortFormRefusesAFirstColumnOfOneValue) {
+  AddNumericRow({{1}, {2, 3, 4}}, {"a", "b"});
+  QNTMethods.DoANOVAOneWay();
+  EXPECT_TRUE(Reports.empty());
+  ASSERT_EQ(Boxes.count(), 1u);
+  EXPECT_NE(Boxes.last().text.find("Cannot do the analysis"), std::string::npos);
+}
+
+// offset + deviations that share 12 or 13 leading digits: F to 10 digits (tests/reference/anova_offset.py).
+TEST_F(AnovaOneWayTest, LargeOffsetsKeepTenDigitsInF) {
+  struct TCase { double Offset, Step; int Groups, Reps; double F; };
+  const TCase cases[] = {{1e12, 1e-3, 3, 40, 4.711390228030743},
+                         {1e13, 1e-2, 4, 25, 4.583177751375991},
+                         {123456789012.5, 1e-4, 5, 60, 15.044123128742612}};
+  for (const TCase& c : cases) {
+    for (int form = 0; form < 2; ++form) {
+      SelSources.clear();
+      Reports.clear();
+      a2d cols(static_cast<std::size_t>(c.Groups));
+      for (int g = 0; g < c.Groups; ++g)
+        for (int k = 0; k < c.Reps; ++k) {
+          const double a = c.Offset + c.Step * ((g * 7 + k * 3) % 11);
+          cols[g].push_back(a + c.Step * g);
+        }
+      AddNumericRow(cols);
+      if (form == 0)
+        QNTMethods.DoANOVAOneWay();
+      else
+        QNTMethods.DoANOVAOneWayFullGr_Pre1();
+      ASSERT_EQ(Reports.size(), 1u);
+      const TReport& r = Reports[0];
+      const int row = FindRow(r, "Between Groups");
+      ExpectRel(r.Number(row, 4), c.F, 1e-10);
+    }
+  }
+}
+
+TEST_F(AnovaOneWayTest, GroupsFollowTheTextOrderOfTheirCodes) {
+  AddNumericRow({{1, 2, 3, 10, 11, 12, 20, 21, 23, 0.6}}, {"y"});
+  AddNumericRow({{1, 1, 1, 10, 10, 10, 2, 2, 2, 1.4}}, {"f"});
+  QNTMethods.DoANOVAOneWayFullGr_Pre2();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int first = FindRow(r, "#1");
+  EXPECT_EQ(r.Number(first, 1), 4);  // 1.4 and 0.6 round to 1
+  EXPECT_EQ(r.Text(first + 1, 0), "#2");
+  ExpectRel(r.Number(first + 1, 3), 11);  // code "10" comes second
+  ExpectRel(r.Number(first + 2, 3), 64.0 / 3);
+  EXPECT_GE(FindRow(r, "1 vs 10"), 0);
+  EXPECT_GE(FindRow(r, "10 vs 2"), 0);
+}
+
+TEST_F(AnovaOneWayTest, PairedBlanksAreDroppedTogether) {
+  AddNumericRow({{1, 2, kNaN, 4, 5, 6, 7}}, {"y"});
+  AddNumericRow({{1, 1, 1, kNaN, 2, 2, 2, 3}}, {"f"});
+  QNTMethods.DoANOVAOneWayFullGr_Pre2();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.Number(FindRow(r, "Total"), 1), 5);
+  ExpectRel(r.Number(FindRow(r, "#2"), 3), 6);
+}
+
+TEST_F(AnovaOneWayTest, ColumnGroupsKeepTheirNamesInCodeTextOrder) {
+  a2d cols;
+  a1s names;
+  for (int c = 1; c <= 11; ++c) {
+    cols.push_back({static_cast<double>(c), c + 0.5, c + 1.0});
+    names.push_back("col" + std::to_string(c));
+  }
+  AddNumericRow(cols, names);
+  QNTMethods.DoANOVAOneWayFullGr_Pre1();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int first = FindRow(r, "col1");
+  EXPECT_EQ(r.Text(first + 1, 0), "col10");  // codes 1, 10, 11, 2, ...
+  EXPECT_EQ(r.Text(first + 2, 0), "col11");
+  EXPECT_EQ(r.Text(first + 3, 0), "col2");
+  ExpectRel(r.Number(first + 1, 3), 10.5);
+}
+
+TEST_F(AnovaOneWayTest, FullFormWithoutSpreadStopsWithTheArithmeticError) {
+  AddNumericRow({{2, 2, 2}, {5, 5, 5}}, {"a", "b"});
+  QNTMethods.DoANOVAOneWayFullGr_Pre1();
+  EXPECT_TRUE(Reports.empty());
+  ASSERT_EQ(spy_->Logged.size(), 1u);
+  EXPECT_EQ(spy_->Logged[0].Where, "qnt::DoANOVAOneWayFullGr()::1");
+  EXPECT_TRUE(spy_->Logged[0].HasError);
+}
+
+TEST_F(AnovaOneWayTest, BonferroniPairOfSingleValuesHasNoStatisticAndNoVerdict) {
+  AddNumericRow({{1, 2, 3}, {5}, {7}}, {"a", "b", "c"});
+  QNTMethods.DoANOVAOneWayFullGr_Pre1();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int pair = FindRow(r, "2 vs 3", true, FindRow(r, "Bonferroni Test for Differences Between Means"));
+  ExpectRel(r.Number(pair, 1), -2);
+  EXPECT_TRUE(std::isnan(r.Number(pair, 2)));
+  EXPECT_TRUE(std::isnan(r.Number(pair, 3)));
+  EXPECT_FALSE(r.Has(pair, 4));
+  // A group of one value has no variance and takes no part in the variance tests.
+  EXPECT_TRUE(std::isnan(r.Number(FindRow(r, "b"), 4)));
+  ExpectRel(r.Number(FindRow(r, "Hartley Fmax"), 1), 1);
+}
+
+TEST(PostHocRanks, StepsCountTheMeansSpannedInTheirOrder) {
+  const TPostHocGroups g{{"a", "b", "c", "d"}, {3, 3, 0, 3}, {5, 1, kNaN, 3}, {}};
+  const std::vector<std::size_t> rank = MeanRanks(g);
+  EXPECT_EQ(rank, (std::vector<std::size_t>{3, 1, 0, 2}));
+}
+
+}  // namespace
+}  // namespace numbra::test

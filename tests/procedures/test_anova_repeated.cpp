@@ -1,0 +1,160 @@
+// Repeated-measures analysis of variance (2006, 2007, 2008) against R's aov with Error() strata on CO2 (12 plants,
+// 7 concentrations), the reliability estimates, the compound-symmetry and Box's M tests by their published
+// formulas, non-contiguous codes, degenerate error terms and the refusal of an unbalanced design. Expected values:
+// tests/reference/anova_repeated.R.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "procedures/anova_repeated.h"
+#include "procedures/anova_test_support.h"
+
+namespace numbra::test {
+namespace {
+
+class AnovaRepeatedTest : public ProcedureTest {
+ protected:
+  // co2.csv: Type, Treatment, then the seven concentrations. Codes: the code columns to use; Measures: how many.
+  void LoadCO2(std::initializer_list<std::size_t> Codes, std::size_t Measures, double Recode1 = 1,
+               double Recode2 = 2) {
+    const TCsv csv = ReadCsv("co2.csv");
+    for (std::size_t c : Codes) {
+      a1d codes = csv.Numbers(c);
+      for (double& v : codes) v = v == 1 ? Recode1 : Recode2;
+      AddNumericRow({codes}, {csv.Names[c]});
+    }
+    a2d measures;
+    a1s names;
+    for (std::size_t j = 0; j < Measures; ++j) {
+      measures.push_back(csv.Numbers(2 + j));
+      names.push_back(csv.Names[2 + j]);
+    }
+    AddNumericRow(measures, names);
+  }
+  static void ExpectLine(const TReport& r, int Row, double DF, double SS, double F, double P) {
+    EXPECT_EQ(r.Number(Row, 1), DF);
+    ExpectRel(r.Number(Row, 2), SS);
+    if (std::isnan(F)) return;
+    ExpectRel(r.Number(Row, 4), F);
+    ExpectAbs(r.Number(Row, 5), P, 1e-12);
+  }
+};
+
+TEST_F(AnovaRepeatedTest, GroupsByMeasuresMatchesAovStrata) {
+  // The group codes 3 and 7 index two groups, exactly as 1 and 2 do.
+  for (double second : {2.0, 7.0}) {
+    SelSources.clear();
+    Reports.clear();
+    LoadCO2({0}, 7, second == 2 ? 1 : 3, second);
+    QNTMethods.ANOVA_AxS();
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    const int a = FindRow(r, "Between Groups (A)");
+    ExpectLine(r, a, 1, 3365.5344047619014, 22.486734487881606, 0.00078969788918275446);
+    ExpectLine(r, a + 1, 10, 1496.6754761904767, kNaN, 0);
+    ExpectLine(r, a + 4, 6, 4068.77142857142826, 101.3217185899138428, 1.6561320179615694e-29);
+    ExpectLine(r, a + 5, 6, 374.42476190476350, 9.3240333168899561, 3.2326421975902337e-07);
+    ExpectLine(r, a + 6, 60, 401.56952380952384, kNaN, 0);
+    EXPECT_EQ(r.Text(FindRow(r, "Means Report") + 2, 0), second == 2 ? "Type (A) -   1" : "Type (A) -   3");
+  }
+}
+
+TEST_F(AnovaRepeatedTest, ZeroErrorGivesAMissingFNotANumber) {
+  // Subject plus treatment effects and nothing else: the B x subjects error is 0.
+  AddNumericRow({{1, 1, 2, 2}}, {"g"});
+  AddNumericRow({{1, 2, 3, 4}, {3, 4, 5, 6}, {2, 3, 4, 5}}, {"m1", "m2", "m3"});
+  QNTMethods.ANOVA_AxS();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int b = FindRow(r, "Within Subjects - B Treatments");
+  EXPECT_GT(r.Number(b, 2), 0);
+  EXPECT_TRUE(std::isnan(r.Number(b, 4)));
+  EXPECT_TRUE(std::isnan(r.Number(b, 5)));
+  EXPECT_TRUE(spy_->Logged.empty());
+}
+
+TEST_F(AnovaRepeatedTest, SubjectsMissingAValueAreDroppedWhole) {
+  AddNumericRow({{1, 1, kNaN, 2, 2, 2}}, {"g"});
+  AddNumericRow({{1, 2, 3, 4, 5, 6}, {2, 3, 4, kNaN, 6, 8}}, {"m1", "m2"});
+  QNTMethods.ANOVA_AxS();
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(Reports[0].Number(FindRow(Reports[0], "Between - Total"), 1), 3);  // 4 subjects left
+}
+
+TEST_F(AnovaRepeatedTest, WithinSubjectsMatchesAovAndPublishedTests) {
+  LoadCO2({}, 7);
+  QNTMethods.ANOVA_Within();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int s = FindRow(r, "Subjects");
+  ExpectLine(r, s, 11, 4862.2098809523768, kNaN, 0);
+  ExpectLine(r, s + 2, 6, 4068.77142857142826, 57.67630836751362, 2.3938608607073679e-24);
+  ExpectLine(r, s + 3, 66, 775.99428571428746, kNaN, 0);
+  ExpectRel(r.Number(FindRow(r, "Adjusted total reliability (Cronbach's alpha)"), 1), 0.97340049398956674);
+  ExpectRel(r.Number(FindRow(r, "Determinant of the variance-covariance matrix"), 1), 1.9858184858283271e+03, 1e-9);
+  ExpectRel(r.Number(FindRow(r, "Determinant of the homogeneity matrix"), 1), 1.1676926386944966e+09, 1e-9);
+  ExpectRel(r.Number(FindRow(r, "Chi-square"), 1), 1.1115841367894475e+02, 1e-9);
+  EXPECT_EQ(r.Number(FindRow(r, "Degrees Of Freedom"), 1), 26);
+  ExpectAbs(r.Number(FindRow(r, "Chi-square") + 2, 1), 1.6746011676946099e-12, 1e-15);
+  EXPECT_EQ(Boxes.count(), 0u);
+}
+
+TEST_F(AnovaRepeatedTest, WithinSubjectsWithASingularMatrixLeavesTheTestOut) {
+  AddNumericRow({{1, 2, 4, 3, 6}, {1, 2, 4, 3, 6}, {2, 2, 5, 1, 3}}, {"a", "b", "c"});
+  QNTMethods.ANOVA_Within();
+  ASSERT_EQ(Reports.size(), 1u);
+  ASSERT_EQ(Boxes.count(), 1u);
+  EXPECT_NE(Boxes.last().text.find("Determinant <= zero"), std::string::npos);
+  EXPECT_EQ(FindRow(Reports[0], "Chi-square", false), -1);
+}
+
+TEST_F(AnovaRepeatedTest, TwoTreatmentsMatchAovStrata) {
+  LoadCO2({0, 1}, 7);
+  QNTMethods.ANOVA_ABR();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int a = FindRow(r, "Type (A) Effects");
+  ExpectLine(r, a, 1, 3365.53440476190144, 95.1954857849025302, 1.0197820188846582e-05);
+  ExpectLine(r, a + 1, 1, 988.11440476190410, 27.9492108710218154, 7.4018410507730803e-04);
+  ExpectLine(r, a + 2, 1, 225.72964285714281, 6.3848531684698342, 3.5430082195096205e-02);
+  ExpectLine(r, a + 3, 8, 282.83142857142968, kNaN, 0);
+  const int c = FindRow(r, "C Replications");
+  ExpectLine(r, c, 6, 4068.77142857142826, 172.5622538624660081, 9.7553781212094049e-31);
+  ExpectLine(r, c + 1, 6, 374.42476190476350, 15.8798747854186377, 5.9757109541205697e-10);
+  ExpectLine(r, c + 2, 6, 100.98142857142921, 4.2827627991518016, 1.5570979443622808e-03);
+  ExpectLine(r, c + 3, 6, 111.95952380952333, 4.7483590831061129, 7.1706978963814369e-04);
+  ExpectLine(r, c + 4, 48, 188.62857142857132, kNaN, 0);
+  EXPECT_EQ(r.Text(c + 3, 0), "Type xTreatment x C (ABC) Effects");
+}
+
+TEST_F(AnovaRepeatedTest, TwoTreatmentsCovarianceTestsArePublishedOnes) {
+  LoadCO2({0, 1}, 2);
+  QNTMethods.ANOVA_ABR();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int same = FindRow(r, "Same population sample covariances test");
+  ExpectRel(r.Number(same + 1, 1), 11.10337077500291691, 1e-9);
+  EXPECT_EQ(r.Number(same + 2, 1), 9);
+  ExpectAbs(r.Number(same + 3, 1), 0.26868991965426536, 1e-9);
+  ExpectRel(r.Number(same + 4, 1), 28.06899305555554491, 1e-9);
+  const int eq = FindRow(r, "Equal variances and equal covariances test");
+  ExpectRel(r.Number(eq + 1, 1), 0.75102242769183036, 1e-9);
+  EXPECT_EQ(r.Number(eq + 2, 1), 1);
+  ExpectAbs(r.Number(eq + 3, 1), 0.38615271706900023, 1e-9);
+  // Group determinants, the first one's below the table of its matrix.
+  ExpectRel(r.Number(FindRow(r, "Matrix Determinant"), 1), 1.45603333333333373, 1e-9);
+}
+
+TEST_F(AnovaRepeatedTest, TwoTreatmentsRefuseUnequalGroups) {
+  AddNumericRow({{1, 1, 1, 2, 2, 2, 2}}, {"A"});
+  AddNumericRow({{1, 2, 1, 2, 1, 2, 1}}, {"B"});
+  AddNumericRow({{1, 2, 3, 4, 5, 6, 7}, {2, 3, 4, 5, 6, 7, 9}}, {"m1", "m2"});
+  QNTMethods.ANOVA_ABR();
+  EXPECT_TRUE(Reports.empty());
+  ASSERT_EQ(Boxes.count(), 1u);
+  EXPECT_NE(Boxes.last().text.find("same number of subjects"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace numbra::test

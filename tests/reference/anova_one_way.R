@@ -1,0 +1,26 @@
+# Expected values of tests/procedures/test_anova_one_way.cpp (R 4.x, datasets PlantGrowth and chickwts).
+# Writes the data files and prints the statistics with 17 significant digits.
+options(digits = 17)
+w <- unstack(PlantGrowth)
+write.csv(w, "plantgrowth.csv", row.names = FALSE, quote = FALSE)
+ck <- data.frame(weight = chickwts$weight, feed = as.integer(chickwts$feed))
+write.csv(ck, "chickwts.csv", row.names = FALSE, quote = FALSE)
+one <- function(y, g) {
+  g <- factor(g)
+  a <- summary(aov(y ~ g))[[1]]
+  print(c(a$`Sum Sq`, a$Df, a$`Mean Sq`, a$`F value`[1], a$`Pr(>F)`[1]))
+  print(qf(0.95, a$Df[1], a$Df[2]))
+  b <- bartlett.test(y, g); print(c(b$statistic, b$p.value))
+  print(TukeyHSD(aov(y ~ g))$g)
+  print(pairwise.t.test(y, g, p.adjust.method = "none")$p.value)  # Fisher LSD, pooled error df
+  lv <- levels(g); for (i in 1:(length(lv) - 1)) for (j in (i + 1):length(lv))
+    print(c(i, j, t.test(y[g == lv[i]], y[g == lv[j]], var.equal = TRUE)$p.value))  # Bonferroni pairs
+  k <- nlevels(g); print(sqrt((k - 1) * qf(0.95, k - 1, length(y) - k)))  # Scheffe critical value
+}
+one(PlantGrowth$weight, PlantGrowth$group)
+one(ck$weight, ck$feed)
+# Newman-Keuls p of PlantGrowth (means ranked trt1 < ctrl < trt2; MSE and df from the table above)
+a <- summary(aov(weight ~ group, PlantGrowth))[[1]]; mse <- a$`Mean Sq`[2]
+m <- tapply(PlantGrowth$weight, PlantGrowth$group, mean)
+q <- abs(c(m[1] - m[2], m[1] - m[3], m[2] - m[3])) / sqrt(mse / 10)
+print(ptukey(q, c(2, 2, 3), 27, lower.tail = FALSE))
