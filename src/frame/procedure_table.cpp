@@ -12,6 +12,7 @@
 #include "frame/utils.h"
 #include "platform/message_box.h"
 #include "platform/spreadsheet.h"
+#include "procedures/cox_regression.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/qnt_methods.h"
 
@@ -43,6 +44,8 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   // Descriptive statistics: of one or more columns, and of one column split by group labels.
   table[1001] = CommonEntry(DescriptiveStatsSetup1001());
   table[1013] = CommonEntry(DescriptiveStatsSetup1013());
+  // Survival and dose-response.
+  table[3008] = CommonEntry(CoxRegressionSetup());
   return table;
 }
 

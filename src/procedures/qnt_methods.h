@@ -41,6 +41,12 @@ class TQNTMethods {
   // A histogram of the series with an optional normal curve, placed at Place (relative to the current row).
   // True when a chart was added.
   bool WriteDSHistogram(SData Series, bool Overlay, TBufRect Place, std::int32_t Intervals);
+
+  // Survival and dose-response: probit analysis (probit.cpp), Cox regression (cox_regression.cpp) and
+  // interrupted series analysis (interrupted_series.cpp).
+  void DoProbitAnalysis(platform::Component* Sender = nullptr);             // 6001
+  void DoSurvCoxRegression(platform::Component* Sender = nullptr);          // 3008
+  void DoInterruptedSerAnalysis(platform::Component* Sender = nullptr);     // 5003
 };
 
 // The single holder instance, the object half of every procedure callback.

@@ -67,6 +67,14 @@ const std::vector<ExpectedHandler> kHandlers = {
      {{0x13, "Variable", "Specify the series (variable) on which to run the analysis."},
       {0x33, "Groups", "Groups Variable"}},
      kDescriptiveOptions, false, 80, &TQNTMethods::DoDescriptiveStats_Pre2},
+    // Survival and dose-response.
+    {3008, "Cox Proportional-Hazards Regression", 1302,
+     "Cox proportional-hazards regression allows analyzing the effect of several risk factors on survival.",
+     "Cox Regression",
+     {{0x17, "Independent variables", "The covariates (one column each)."},
+      {0x13, "Survival time", "Time to the event or to censoring."},
+      {0x13, "Status", "1 for an event, 0 for a censored case."}},
+     {}, false, 80, &TQNTMethods::DoSurvCoxRegression},
 };
 
 class ProcedureTableTest : public ::testing::Test {

@@ -1,0 +1,31 @@
+// Runs the survival and dose-response procedures through the built `numbra` program as a user would.
+#include "host/numbra_program.h"
+
+namespace {
+
+using namespace numbra::test;
+
+// Coefficients and the survivor function of a small set with tied times: tests/reference/cox_regression.R.
+TEST_F(NumbraProgram, RunsCoxRegressionOnTiedTimes) {
+  InstallSettings();
+  WriteFile("ties.csv",
+            "time,status,x1,x2\n1,1,0.5,3\n2,1,1.2,1\n2,1,-0.3,4\n2,0,2.0,1\n3,1,0.7,5\n4,0,-1.1,9\n4,1,0.4,2\n"
+            "5,1,1.5,6\n6,0,-0.8,5\n7,1,0.1,3\n");
+  Result r = Run({"run", "3008", "--workbook", dir_ + "/ties.csv", "--select", "1=C1:D11", "--select", "2=A1:A11",
+                  "--select", "3=B1:B11", "--labels", "--print", "--out", "cox.xlsx"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/cox.xlsx"));
+  for (const char* line : {"Cox Proportional-Hazards Regression", "Sample size\t10", "Chi-Square\t1.6368",
+                           "x1\t0.3561\t0.4943\t", "x2\t-0.1669\t0.2211\t", "2.0000\t0.7628", "7.0000\t0.0000"})
+    EXPECT_TRUE(Contains(r.out, line)) << line << "\n" << r.out;
+
+  // A status other than 0 and 1 ends the run with the message and no report.
+  WriteFile("bad.csv", "time,status,x\n1,1,1\n2,2,2\n3,0,3\n");
+  Result bad = Run({"run", "3008", "--workbook", dir_ + "/bad.csv", "--select", "1=C1:C4", "--select", "2=A1:A4",
+                    "--select", "3=B1:B4", "--labels", "--out", "bad.xlsx"});
+  EXPECT_EQ(bad.status, 3) << bad.err;
+  EXPECT_TRUE(Contains(bad.err, "Cannot do the analysis")) << bad.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/bad.xlsx"));
+}
+
+}  // namespace
