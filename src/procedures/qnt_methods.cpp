@@ -30,7 +30,7 @@ bool ApplyProcedureSetup(const TProcedureSetup& Setup) {
   for (std::size_t i = 0; i < Setup.Rows.size(); ++i) {
     const TInputRowSetup& row = Setup.Rows[i];
     SelSources[i].Kind = row.Kind;
-    SelSources[i].Caption = GetLangText(row.CaptionKey, true);
+    SelSources[i].Caption = GetLangText(row.CaptionKey, true) + row.CaptionSuffix;
     if (!row.DescriptionKey.empty()) SelSources[i].Description = GetLangText(row.DescriptionKey, true);
   }
   if (Setup.Options.empty()) return false;

@@ -66,6 +66,7 @@ struct TInputRowSetup {
   std::uint32_t Kind = 0;
   std::string CaptionKey;
   std::string DescriptionKey;  // empty: no description
+  std::string CaptionSuffix = {};  // appended to the caption's text (" #N" on the optional rows of 6001)
 };
 
 // One advanced option: caption key and default value; a pick list has Kind 1, Value the catalogue key of its

@@ -28,4 +28,20 @@ TEST_F(NumbraProgram, RunsCoxRegressionOnTiedTimes) {
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/bad.xlsx"));
 }
 
+// Bliss's beetle data: the maximum-likelihood line and LD50 of tests/reference/probit.R.
+TEST_F(NumbraProgram, RunsProbitAnalysis) {
+  InstallSettings();
+  WriteFile("bliss.csv",
+            "dose,dead,n\n49.0569,6,59\n52.9907,13,60\n56.9115,18,62\n60.8415,28,56\n64.759,52,63\n68.691,53,59\n"
+            "72.6106,61,62\n76.542,60,60\n");
+  Result r = Run({"run", "6001", "--workbook", dir_ + "/bliss.csv", "--select", "1=A1:A9", "--select", "2=B1:B9",
+                  "--select", "3=C1:C9", "--labels", "--print", "--out", "probit.xlsx"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/probit.xlsx"));
+  for (const char* line : {"Probit Analysis - Finney Method [Lognormal Distribution]", "Chi-Square\t9.5134",
+                           "LD50\t59.0001\t", "LD50 LCL\t57.9581\tLD50 UCL\t60.0059", "Beta\t19.7279\tIntercept\t-29.9352",
+                           "Probit Analysis - Least squares [Normal Distribution]", "LD50\t59.3738\t"})
+    EXPECT_TRUE(Contains(r.out, line)) << line << "\n" << r.out;
+}
+
 }  // namespace
