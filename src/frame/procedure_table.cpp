@@ -14,6 +14,7 @@
 #include "platform/spreadsheet.h"
 #include "procedures/cox_regression.h"
 #include "procedures/descriptive_stats.h"
+#include "procedures/interrupted_series.h"
 #include "procedures/probit.h"
 #include "procedures/qnt_methods.h"
 
@@ -47,6 +48,7 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   table[1013] = CommonEntry(DescriptiveStatsSetup1013());
   // Survival and dose-response.
   table[3008] = CommonEntry(CoxRegressionSetup());
+  table[5003] = CommonEntry(InterruptedSeriesSetup());
   table[6001] = CommonEntry(ProbitSetup());
   return table;
 }

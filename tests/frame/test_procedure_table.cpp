@@ -79,6 +79,12 @@ const std::vector<ExpectedHandler> kHandlers = {
       {0x13, "Survival time", "Time to the event or to censoring."},
       {0x13, "Status", "1 for an event, 0 for a censored case."}},
      {}, false, 80, &TQNTMethods::DoSurvCoxRegression},
+    {5003, "Interrupted Series Analysis", 0,
+     "Interrupted time series analysis is a method of analysis for longitudinal experiments involving a sequence "
+     "of observations on a single dependent variable before and after an intervention. ",
+     "Interrupted Series Analysis",
+     {{0x17, "Pre-Treatment Observations", ""}, {0x17, "Post-Treatment Observations", ""}},
+     {}, false, 80, &TQNTMethods::DoInterruptedSerAnalysis},
     {6001, "Probit Analysis", 1301,
      "Probit analysis relates a stimulus (dose) to a quantal response: the number of individuals responding out of "
      "each group exposed to a dose.",

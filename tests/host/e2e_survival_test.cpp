@@ -44,4 +44,24 @@ TEST_F(NumbraProgram, RunsProbitAnalysis) {
     EXPECT_TRUE(Contains(r.out, line)) << line << "\n" << r.out;
 }
 
+// Each column one time point; the correlogram and the first gamma's change in level of a short series, computed
+// as in tests/reference/interrupted_series.R (R's cor and lm on the first 8 + 8 values of the Nile's flow).
+TEST_F(NumbraProgram, RunsInterruptedSeriesAnalysis) {
+  InstallSettings();
+  WriteFile("series.csv",
+            "1120,1160,963,1210,1160,1160,813,1230,1370,1140,995,935,1110,994,1020,960\n");
+  Result r = Run({"run", "5003", "--workbook", dir_ + "/series.csv", "--select", "1=A1:H1", "--select", "2=I1:P1",
+                  "--no-labels", "--print", "--out", "its.xlsx"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/its.xlsx"));
+  for (const char* line : {"Interrupted Series Analysis", "Correlogram of Pre-Treatment Raw Data", "\n1\t-0.5058\t",
+                           "1\t0.0100\t18,185.4671\t1,624.3505\t0.7576\t3,545.3194\t"})
+    EXPECT_TRUE(Contains(r.out, line)) << line << "\n" << r.out;
+  // A single column in a phase: no report.
+  Result one = Run({"run", "5003", "--workbook", dir_ + "/series.csv", "--select", "1=A1", "--select", "2=I1:P1",
+                    "--no-labels", "--out", "one.xlsx"});
+  EXPECT_EQ(one.status, 3) << one.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/one.xlsx"));
+}
+
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(NumbraProgram, ListShowsTheProcedures) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "1001\tDescriptive Statistics\n1013\tDescriptive Statistics\n"
-            "3008\tCox Proportional-Hazards Regression\n6001\tProbit Analysis\n");
+            "3008\tCox Proportional-Hazards Regression\n5003\tInterrupted Series Analysis\n6001\tProbit Analysis\n");
   // A library that cannot start offers nothing.
   std::filesystem::remove(dir_ + "/machine.reg");
   std::filesystem::remove(dir_ + "/user.reg");
