@@ -161,6 +161,25 @@ TEST_F(ProbitTest, TabledRoutines) {
   EXPECT_NEAR(static_cast<double>(T975Critical(30)), 2.683 / 29 + 1.952, 1e-12);
 }
 
+// A heterogeneous fit scales the variance by chi / (k - 2) and takes t from the table; with three doses t has no
+// tabled value and the limits are not available, in the report as well.
+TEST_F(ProbitTest, HeterogeneousFits) {
+  recProbit four = MakeProbitData({1, 2, 4, 8}, {2, 15, 5, 18}, {20, 20, 20, 20});
+  FitProbit(four, true, 49);
+  EXPECT_GT(four.Heterogeneity, 1);
+  EXPECT_EQ(four.TValue, T975Critical(2));
+  EXPECT_TRUE(std::isfinite(static_cast<double>(four.LD50Lower)));
+
+  Arrange({1, 2, 4}, {2, 16, 5}, {20, 20, 20});
+  QNTMethods.DoProbitAnalysis();
+  EXPECT_EQ(Boxes.count(), 0u);
+  ASSERT_EQ(Reports.size(), 1u);
+  const int ld50 = FindRow(Reports[0], "LD50");
+  EXPECT_TRUE(std::isfinite(Reports[0].Number(ld50, 1)));
+  EXPECT_TRUE(std::isnan(Reports[0].Number(ld50 + 1, 1)));
+  EXPECT_TRUE(std::isnan(Reports[0].Number(ld50 + 1, 3)));
+}
+
 TEST_F(ProbitTest, PassesAreCappedAndSaySo) {
   recProbit rec = MakeProbitData(kDose, kEffect, kGroup);
   FitProbit(rec, true, 49, 1);
