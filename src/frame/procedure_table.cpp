@@ -18,6 +18,9 @@
 #include "procedures/anova_repeated.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/means_tests.h"
+#include "procedures/cox_regression.h"
+#include "procedures/interrupted_series.h"
+#include "procedures/probit.h"
 #include "procedures/qnt_methods.h"
 #include "procedures/sample_sizes.h"
 #include "procedures/rank_tests.h"
@@ -87,6 +90,10 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   table[2006] = CommonEntry(AnovaAxSSetup2006());
   table[2007] = CommonEntry(AnovaABRSetup2007());
   table[2008] = CommonEntry(AnovaWithinSetup2008());
+  // Survival and dose-response.
+  table[3008] = CommonEntry(CoxRegressionSetup());
+  table[5003] = CommonEntry(InterruptedSeriesSetup());
+  table[6001] = CommonEntry(ProbitSetup());
   return table;
 }
 

@@ -82,6 +82,11 @@ class TQNTMethods {
   void ANOVA_AxS(platform::Component* Sender = nullptr);        // 2006
   void ANOVA_ABR(platform::Component* Sender = nullptr);        // 2007
   void ANOVA_Within(platform::Component* Sender = nullptr);     // 2008
+  // Survival and dose-response: probit analysis (probit.cpp), Cox regression (cox_regression.cpp) and
+  // interrupted series analysis (interrupted_series.cpp).
+  void DoProbitAnalysis(platform::Component* Sender = nullptr);             // 6001
+  void DoSurvCoxRegression(platform::Component* Sender = nullptr);          // 3008
+  void DoInterruptedSerAnalysis(platform::Component* Sender = nullptr);     // 5003
 };
 
 // The single holder instance, the object half of every procedure callback.

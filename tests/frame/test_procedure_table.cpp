@@ -43,6 +43,8 @@ struct ExpectedRow {
 struct ExpectedOption {
   const char* caption;
   TVariant value;
+  std::uint8_t kind = 0;  // 1: a pick list with its preselected line
+  TVariant itemIndex = {};
 };
 struct ExpectedHandler {
   std::int32_t number;
@@ -61,6 +63,8 @@ struct ExpectedHandler {
 const std::vector<ExpectedOption> kDescriptiveOptions = {{"Plot histogram", false},
                                                          {"Overlay histogram with normal curve", false},
                                                          {"Number of intervals", std::int32_t{10}}};
+const char* const kProbitCumulative =
+    "Optional: a second (cumulative) data set, compared with the first through the cumulation coefficient.";
 const std::vector<ExpectedHandler> kHandlers = {
     {1001, "Descriptive Statistics", 1001, "Produces descriptive statistics for each variable (column).",
      "Descriptive Statistics", {{0x17, "Variables", "Variable(s) for analysis.", ""}}, kDescriptiveOptions, false, 80,
@@ -197,6 +201,33 @@ const std::vector<ExpectedHandler> kHandlers = {
     {2008, "Within Subjects ANOVA", 1106, "One within-subjects factor: one column per treatment, one row per subject.",
      "Within Subjects ANOVA", {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80,
      &TQNTMethods::ANOVA_Within},
+    // Survival and dose-response.
+    {3008, "Cox Proportional-Hazards Regression", 1302,
+     "Cox proportional-hazards regression allows analyzing the effect of several risk factors on survival.",
+     "Cox Regression",
+     {{0x17, "Independent variables", "The covariates (one column each)."},
+      {0x13, "Survival time", "Time to the event or to censoring."},
+      {0x13, "Status", "1 for an event, 0 for a censored case."}},
+     {}, false, 80, &TQNTMethods::DoSurvCoxRegression},
+    {5003, "Interrupted Series Analysis", 0,
+     "Interrupted time series analysis is a method of analysis for longitudinal experiments involving a sequence "
+     "of observations on a single dependent variable before and after an intervention. ",
+     "Interrupted Series Analysis",
+     {{0x17, "Pre-Treatment Observations", ""}, {0x17, "Post-Treatment Observations", ""}},
+     {}, false, 80, &TQNTMethods::DoInterruptedSerAnalysis},
+    {6001, "Probit Analysis", 1301,
+     "Probit analysis relates a stimulus (dose) to a quantal response: the number of individuals responding out of "
+     "each group exposed to a dose.",
+     "Probit Analysis",
+     {{0x13, "Stimulus (Dose)", "The dose levels."},
+      {0x13, "Effect (Count)", "The number of individuals responding at each dose."},
+      {0x13, "Group Size", "The number of individuals exposed at each dose."},
+      {0x12, "Stimulus (Dose) #N", kProbitCumulative},
+      {0x12, "Effect (Count) #N", kProbitCumulative},
+      {0x12, "Group Size #N", kProbitCumulative}},
+     {{"Plot Probit-Dose instead Percent-Dose", false},
+      {"Percents correction (Finney)", std::string("25%/N\r\n49%/N"), 1, std::int32_t{1}}},
+     false, 80, &TQNTMethods::DoProbitAnalysis},
 };
 // Numbers whose handler shows a window of its own instead of the data-source dialog.
 const std::vector<std::int32_t> kOwnWindows = {1003};
@@ -326,8 +357,8 @@ TEST_F(ProcedureTableTest, HandlersStartFromFreshRowsAndDefaults) {
       EXPECT_EQ(AdvOptValues[k].Caption, h.options[k].caption) << k;
       EXPECT_EQ(AdvOptValues[k].Value, h.options[k].value) << k;
       EXPECT_EQ(VarType(AdvOptValues[k].Value), VarType(h.options[k].value)) << k;
-      EXPECT_EQ(AdvOptValues[k].Kind, 0) << k;
-      EXPECT_EQ(VarType(AdvOptValues[k].ItemIndex), varEmpty) << k;
+      EXPECT_EQ(AdvOptValues[k].Kind, h.options[k].kind) << k;
+      EXPECT_EQ(AdvOptValues[k].ItemIndex, h.options[k].itemIndex) << k;
     }
   }
 }

@@ -36,7 +36,7 @@ const std::vector<TAnovaRun> kRuns = {
      {"Type (A) Effects\t1\t3,365.5344\t3,365.5344\t95.1955", "Error Within\t48\t188.6286\t3.9298"}},
     {"2008", "co2.csv", {"1=C1:I13"},
      {"Treatments\t6\t4,068.7714\t678.1286\t57.6763", "Adjusted total reliability (Cronbach's alpha)\t0.9734",
-      "Chi-square\t111.1584"}},
+      "Chi-Square\t111.1584"}},
 };
 
 TEST_F(NumbraProgram, EveryAnalysisOfVarianceRunsToItsReport) {

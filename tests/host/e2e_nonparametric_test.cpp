@@ -90,7 +90,7 @@ TEST_F(NumbraProgram, SeveralRelatedSamplesRun4009) {
   Result r = Run({"run", "4009", "--workbook", "q.csv", "--select", "1=A1:C7", "--labels", "--print"});
   ASSERT_EQ(r.status, 0) << r.err;
   // friedman.test(cbind(a, b, c))$statistic: 4.5.
-  EXPECT_TRUE(Contains(r.out, "Chi-square\t4.5000")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "Chi-Square\t4.5000")) << r.out;
   EXPECT_TRUE(Contains(r.out, "b\t1.5000\t9.0000\t0.1667")) << r.out;
 }
 

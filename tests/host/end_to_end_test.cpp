@@ -112,6 +112,9 @@ TEST_F(NumbraProgram, ListShowsTheProcedures) {
             "2003\tAnalysis of Variance (One-Way)\n2004\tTwo-way ANOVA\n2005\tThree-way ANOVA\n"
             "2006\tMixed Treatment by Subjects ANOVA\n2007\tMixed ANOVA with Two Treatments\n"
             "2008\tWithin Subjects ANOVA\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "3008\tCox Proportional-Hazards Regression\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "5003\tInterrupted Series Analysis\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "6001\tProbit Analysis\n")) << r.out;
   // A library that cannot start offers nothing.
   std::filesystem::remove(dir_ + "/machine.reg");
   std::filesystem::remove(dir_ + "/user.reg");

@@ -94,9 +94,9 @@ TEST_F(AnovaRepeatedTest, WithinSubjectsMatchesAovAndPublishedTests) {
   ExpectRel(r.Number(FindRow(r, "Adjusted total reliability (Cronbach's alpha)"), 1), 0.97340049398956674);
   ExpectRel(r.Number(FindRow(r, "Determinant of the variance-covariance matrix"), 1), 1.9858184858283271e+03, 1e-9);
   ExpectRel(r.Number(FindRow(r, "Determinant of the homogeneity matrix"), 1), 1.1676926386944966e+09, 1e-9);
-  ExpectRel(r.Number(FindRow(r, "Chi-square"), 1), 1.1115841367894475e+02, 1e-9);
+  ExpectRel(r.Number(FindRow(r, "Chi-Square"), 1), 1.1115841367894475e+02, 1e-9);
   EXPECT_EQ(r.Number(FindRow(r, "Degrees Of Freedom"), 1), 26);
-  ExpectAbs(r.Number(FindRow(r, "Chi-square") + 2, 1), 1.6746011676946099e-12, 1e-15);
+  ExpectAbs(r.Number(FindRow(r, "Chi-Square") + 2, 1), 1.6746011676946099e-12, 1e-15);
   EXPECT_EQ(Boxes.count(), 0u);
 }
 
@@ -106,7 +106,7 @@ TEST_F(AnovaRepeatedTest, WithinSubjectsWithASingularMatrixLeavesTheTestOut) {
   ASSERT_EQ(Reports.size(), 1u);
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_NE(Boxes.last().text.find("Determinant <= zero"), std::string::npos);
-  EXPECT_EQ(FindRow(Reports[0], "Chi-square", false), -1);
+  EXPECT_EQ(FindRow(Reports[0], "Chi-Square", false), -1);
 }
 
 TEST_F(AnovaRepeatedTest, TwoTreatmentsMatchAovStrata) {

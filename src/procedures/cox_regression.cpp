@@ -1,0 +1,347 @@
+#include "procedures/cox_regression.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "frame/catalogue.h"
+#include "numeric/distributions.h"
+#include "numeric/float_faults.h"
+#include "platform/format.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr const char* kWhere = "qnt::DoSurvCoxRegression()";
+constexpr Extended kZ975 = 1.96L;
+
+std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
+
+// A column's name: its label when labels are read and the label is not empty, else "Var<number from 1>".
+std::string SeriesName(const std::string& Label, std::size_t Index) {
+  if (LabelsInFirstRow && !Label.empty()) return Label;
+  return platform::Format("Var%d", static_cast<int>(Index + 1));
+}
+
+// A bold, centred cell holding a name from the user's data, written as it stands.
+void WriteNameCell(std::int32_t Col, const std::string& Name) {
+  OutBufIntf->WriteLiteralText(Col, 0, Name, fsBold, 0);
+  OutBufIntf->SetHAlign(Col, 0, haCenter);
+}
+
+// One case of the fit, in the working order.
+struct TCoxCase {
+  Extended Time = 0;
+  bool Event = false;
+  std::vector<Extended> X;  // standardized covariates
+  bool Opens = false;       // opens a tie group of events
+  bool Closes = false;      // closes a tie group of events
+  Extended BaseFactor = 1;
+};
+
+// The cases by descending time; at a tied time the censored cases come first, so each event's risk set holds the
+// cases censored at its own time (Breslow's convention). Times are compared as they are, not through a key.
+std::vector<TCoxCase> SortedCases(const a2d& X, const a1d& T, const a1d& S, const a1d& Mean, const a1d& SD) {
+  const std::size_t n = T.size();
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (T[a] != T[b]) return T[a] > T[b];
+    return S[a] == 0 && S[b] != 0;
+  });
+  std::vector<TCoxCase> cases(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t c = order[i];
+    cases[i].Time = T[c];
+    cases[i].Event = S[c] != 0;
+    cases[i].X.resize(X.size());
+    for (std::size_t j = 0; j < X.size(); ++j) cases[i].X[j] = (X[j][c] - Mean[j]) / SD[j];
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!cases[i].Event) continue;
+    const auto sameGroup = [&](std::size_t other) {
+      return cases[other].Event && cases[other].Time == cases[i].Time;
+    };
+    cases[i].Opens = i == 0 || !sameGroup(i - 1);
+    cases[i].Closes = i + 1 == n || !sameGroup(i + 1);
+  }
+  return cases;
+}
+
+// Gauss-Jordan elimination without pivoting over the k x (k + 1) matrix: the information with the score as its
+// last column becomes the inverse information with the Newton step.
+void EliminateInformation(std::vector<std::vector<Extended>>& Info) {
+  const std::size_t k = Info.size();
+  for (std::size_t p = 0; p < k; ++p) {
+    const Extended pivot = Info[p][p];
+    if (pivot == 0 || !std::isfinite(pivot)) throw EMathError(kZeroDivideMessage);
+    Info[p][p] = 1;
+    for (Extended& v : Info[p]) v /= pivot;
+    for (std::size_t i = 0; i < k; ++i) {
+      if (i == p) continue;
+      const Extended f = Info[i][p];
+      Info[i][p] = 0;
+      for (std::size_t c = 0; c <= k; ++c) Info[i][c] -= f * Info[p][c];
+    }
+  }
+}
+
+// One pass over the cases at Beta: returns -2 log partial likelihood and leaves the information with the score in
+// Info and each case's baseline survival factor.
+Extended CoxPass(std::vector<TCoxCase>& Cases, const std::vector<Extended>& Beta,
+                 std::vector<std::vector<Extended>>& Info) {
+  const std::size_t k = Beta.size();
+  Extended ll = 0, s0 = 0, d = 0;
+  std::vector<Extended> s1(k, 0), m(k, 0);
+  std::vector<std::vector<Extended>> s2(k, std::vector<Extended>(k, 0));
+  Info.assign(k, std::vector<Extended>(k + 1, 0));
+  for (TCoxCase& c : Cases) {
+    c.BaseFactor = 1;
+    Extended eta = 0;
+    for (std::size_t j = 0; j < k; ++j) eta += Beta[j] * c.X[j];
+    const Extended r = std::exp(eta);
+    s0 += r;
+    for (std::size_t j = 0; j < k; ++j) {
+      s1[j] += r * c.X[j];
+      for (std::size_t l = 0; l < k; ++l) s2[j][l] += r * c.X[j] * c.X[l];
+    }
+    if (c.Opens) {
+      d = 0;
+      std::fill(m.begin(), m.end(), 0);
+    }
+    if (c.Event) {
+      d += 1;
+      for (std::size_t j = 0; j < k; ++j) m[j] += c.X[j];
+    }
+    if (!c.Closes) continue;
+    Extended mb = 0;
+    for (std::size_t j = 0; j < k; ++j) mb += m[j] * Beta[j];
+    ll += mb - d * std::log(s0);
+    for (std::size_t j = 0; j < k; ++j) {
+      Info[j][k] += m[j] - d * s1[j] / s0;
+      for (std::size_t l = 0; l < k; ++l) Info[j][l] += d * (s2[j][l] / s0 - s1[j] * s1[l] / (s0 * s0));
+    }
+    c.BaseFactor = d != 1 ? std::exp(-d / s0) : std::pow(1 - r / s0, 1 / r);
+  }
+  return -2 * ll;
+}
+
+}  // namespace
+
+TCoxFit FitCoxRegression(const a2d& X, const a1d& T, const a1d& S) {
+  const std::size_t k = X.size();
+  const std::size_t n = T.size();
+  TCoxFit fit;
+  fit.Mean.assign(k, 0);
+  fit.SD.assign(k, 0);
+  // Means, then standard deviations about them (divisor n).
+  for (std::size_t j = 0; j < k; ++j) {
+    Extended sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += X[j][i];
+    const Extended mean = sum / n;
+    Extended ss = 0;
+    for (std::size_t i = 0; i < n; ++i) ss += (X[j][i] - mean) * (X[j][i] - mean);
+    fit.Mean[j] = static_cast<double>(mean);
+    fit.SD[j] = static_cast<double>(std::sqrt(ss / n));
+    if (!(fit.SD[j] > 0)) throw EMathError(kZeroDivideMessage);
+  }
+  std::vector<TCoxCase> cases = SortedCases(X, T, S, fit.Mean, fit.SD);
+
+  std::vector<Extended> beta(k, 0);
+  std::vector<std::vector<Extended>> info;
+  Extended llPrev = 2e30L, ll = 1e30L;
+  for (int pass = 1; std::fabs(llPrev - ll) > 1e-5L && pass <= kCoxMaxPasses; ++pass) {
+    llPrev = ll;
+    ll = CoxPass(cases, beta, info);
+    if (pass == 1) fit.NullLL = ll;
+    fit.Passes = pass;
+    if (k == 0) continue;
+    EliminateInformation(info);
+    for (std::size_t j = 0; j < k; ++j) beta[j] += info[j][k];
+  }
+  fit.FullLL = ll;
+  fit.ChiSquare = fit.NullLL - fit.FullLL;
+  fit.P = fit.ChiSquare > 0 ? 1 - ChiSquareCDF(fit.ChiSquare, static_cast<Extended>(k)) : 1;
+
+  fit.Beta.resize(k);
+  fit.SE.resize(k);
+  for (std::size_t j = 0; j < k; ++j) {
+    fit.Beta[j] = static_cast<double>(beta[j] / fit.SD[j]);
+    fit.SE[j] = static_cast<double>(std::sqrt(info[j][j]) / fit.SD[j]);
+  }
+
+  // The survivor function at the mean of the covariates, from the smallest time up.
+  Extended survival = 1;
+  for (auto c = cases.rbegin(); c != cases.rend(); ++c) {
+    if (c->BaseFactor < 1) {
+      survival *= c->BaseFactor;
+      fit.StepTimes.push_back(static_cast<double>(c->Time));
+      fit.StepSurvival.push_back(static_cast<double>(survival));
+    }
+    fit.Times.push_back(static_cast<double>(c->Time));
+    fit.Survival.push_back(static_cast<double>(survival));
+  }
+  return fit;
+}
+
+// --- run handler content ----------------------------------------------------------------------------------
+
+const TProcedureSetup& CoxRegressionSetup() {
+  static const TProcedureSetup setup{
+      3008,
+      "qnt.surv.cox",
+      "qnt.surv.cox.short",
+      "qnt.surv.cox.comment",
+      1302,
+      {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.indvar", "qnt.indvar.descr"},
+       {skRequired | skRange | skDataRange, "qnt.surv.time", "qnt.surv.time.descr"},
+       {skRequired | skRange | skDataRange, "qnt.surv.status", "qnt.surv.status.descr"}},
+      {},
+      &TQNTMethods::DoSurvCoxRegression};
+  return setup;
+}
+
+// --- report -----------------------------------------------------------------------------------------------
+
+namespace {
+
+struct TCoxInput {
+  a2d X;
+  a1s Names;
+  a1d T, S;
+  std::string TimeName, StatusName;
+};
+
+// A bold heading merged across the table with a medium border above it.
+void WriteCoxHeading(const std::string& Key) {
+  OutBufIntf->SetRowBorder(2, 0, bsTop);
+  OutBufIntf->SetNextFontStyle(fsBold);
+  OutBufIntf->WriteRow({TCellValue("@9@$" + Key)}, 0, true);
+}
+
+// A bold, centred header row with a thin border above it.
+void WriteCoxHeader(const std::vector<TCellValue>& Cells) {
+  OutBufIntf->SetRowBorder(1, 0, bsTop);
+  OutBufIntf->SetNextFontStyle(fsBold);
+  OutBufIntf->SetNextAlign(haCenter);
+  OutBufIntf->WriteRow(Cells, 0, false);
+}
+
+// The closing border of a table under its last row, then one empty row.
+void CloseCoxTable() {
+  OutBufIntf->SetRowBorder(1, 0, bsTop);
+  OutBufIntf->NextRow(1);
+}
+
+void WriteCoxReport(const TCoxInput& In, const TCoxFit& Fit) {
+  IOutBufSheet& out = *OutBufIntf;
+  const std::size_t k = In.X.size();
+  out.ReserveRows(static_cast<std::int32_t>(k + 17 + Fit.StepTimes.size()));
+  out.BeginSheet(9, "$qnt.surv.cox");
+  out.WriteTitle("$qnt.surv.cox", 0);
+  out.NextRow(1);
+
+  out.WriteRow({"$qnt.surv.time"}, 0, false);
+  WriteNameCell(1, In.TimeName);
+  out.NextRow(1);
+  out.WriteRow({"$qnt.surv.status"}, 0, false);
+  WriteNameCell(1, In.StatusName);
+  out.NextRow(1);
+  out.WriteRow({"$qnt.size", static_cast<std::int64_t>(In.T.size())}, 0, true);
+  out.NextRow(1);
+
+  WriteCoxHeading("qnt.mfit");
+  out.WriteRow({"@2@$qnt.nmll", Fit.NullLL}, 0, true);
+  out.WriteRow({"@2@$qnt.fmll", Fit.FullLL}, 0, true);
+  out.WriteRow({"$qnt.chi2", Fit.ChiSquare}, 0, true);
+  out.WriteRow({"$DF", static_cast<std::int64_t>(k)}, 0, true);
+  out.SetRowBorder(2, 0, bsTop);
+  out.WriteRow({"$PROB", Fit.P}, 0, true);
+  out.NextRow(1);
+
+  const std::string risk = GetLangText("qnt.riskratio", true);
+  WriteCoxHeading("qnt.coef_se");
+  WriteCoxHeader({"$qnt.covar", "Beta", "$STDERR", "$prob", "LCL [Beta]", "UCL [Beta]", "$qnt.riskratio",
+                  "LCL [" + risk + "]", "UCL [" + risk + "]"});
+  out.SetCellNote(4, 0, GetLangText("DS_LCL", true) + " [Beta]");
+  out.SetCellNote(5, 0, GetLangText("DS_UCL", true) + " [Beta]");
+  out.SetCellNote(7, 0, GetLangText("DS_LCL", true) + " [" + risk + "]");
+  out.SetCellNote(8, 0, GetLangText("DS_UCL", true) + " [" + risk + "]");
+  out.NextRow(1);
+  for (std::size_t j = 0; j < k; ++j) {
+    const Extended b = Fit.Beta[j], se = Fit.SE[j];
+    const Extended p = 2 - 2 * NormalCDF(std::fabs(b / se));
+    out.WriteRow({TCellValue(), b, se, p, b - kZ975 * se, b + kZ975 * se, std::exp(b), std::exp(b - kZ975 * se),
+                  std::exp(b + kZ975 * se)},
+                 0, false);
+    WriteNameCell(0, In.Names[j]);
+    out.NextRow(1);
+  }
+  CloseCoxTable();
+
+  WriteCoxHeading("qnt.surv.basef");
+  WriteCoxHeader({"$qnt.surv.time_", "$qnt.surv.surv"});
+  out.NextRow(1);
+  for (std::size_t i = 0; i < Fit.StepTimes.size(); ++i)
+    out.WriteRow({Fit.StepTimes[i], Fit.StepSurvival[i]}, 0, true);
+  CloseCoxTable();
+
+  const std::string title = GetLangText("qnt.surv.basef", true);
+  out.BeginChart(title, 0);
+  out.SetChartAxis(kValueAxis, GetLangText("qnt.surv.surv", true), 2, kNaN, kNaN);
+  out.SetChartAxis(kCategoryAxis, GetLangText("qnt.surv.time_", true), 2, kNaN, kNaN);
+  out.AddLineSeries(Fit.Survival, Fit.Times, title, 0, 0, 1, 0, -1, -1);
+  out.SetSeriesKind(serScatterLines, -1);
+  out.EndChart(TBufRect{0, 0, 9, 20});
+}
+
+// Reads the covariates, times and status of the run, matched case by case: a case missing in any of them is
+// dropped as a whole. False (after the message or CancelRun) when the run cannot go on.
+bool ReadCoxInput(TCoxInput& In) {
+  IOutBufSheet& out = *OutBufIntf;
+  if (!out.ReadSeriesList(RowReference(0), In.X, In.Names, true, true, LabelsInFirstRow, true)) {
+    out.CancelRun();
+    return false;
+  }
+  const std::string timeRef = RowReference(1), statusRef = RowReference(2);
+  std::string timeName, statusName;
+  out.ReadSeries(timeRef, In.T, timeName, LabelsInFirstRow, true);
+  out.ReadSeries(statusRef, In.S, statusName, LabelsInFirstRow, true);
+  if (In.X.empty() || In.X[0].size() < 2 || In.T.size() < 2 || In.S.size() < 2 ||
+      RemoveMissingXYZ(In.X, In.T, In.S) < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  // A status is 0 (censored) or 1 (an event); any other code has no meaning here.
+  if (std::any_of(In.S.begin(), In.S.end(), [](double s) { return s != 0 && s != 1; })) {
+    ShowDataReadError();
+    return false;
+  }
+  In.Names.resize(In.X.size());
+  for (std::size_t j = 0; j < In.X.size(); ++j) In.Names[j] = SeriesName(In.Names[j], j);
+  In.TimeName = SeriesName(timeName == timeRef ? std::string() : timeName, 0);
+  In.StatusName = SeriesName(statusName == statusRef ? std::string() : statusName, 0);
+  return true;
+}
+
+}  // namespace
+
+void TQNTMethods::DoSurvCoxRegression(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TCoxInput in;
+  if (!ReadCoxInput(in)) return;
+  TCoxFit fit;
+  // A failed fit writes nothing; a failure while writing still flushes the report as far as it was built.
+  if (RunGuarded(std::string(kWhere) + "::1", [&] { fit = FitCoxRegression(in.X, in.T, in.S); }) !=
+      TGuardResult::Completed)
+    return;
+  RunGuarded(std::string(kWhere) + "::2", [&] { WriteCoxReport(in, fit); });
+  OutBufIntf->Flush(1.1L);
+}
+
+}  // namespace numbra

@@ -1,0 +1,36 @@
+#pragma once
+// Cox proportional-hazards regression, procedure 3008: the content of its run handler and the partial-likelihood
+// fit (Newton-Raphson, Breslow's handling of tied event times) behind the report.
+#include <cstdint>
+
+#include "numeric/arrays.h"
+#include "procedures/qnt_methods.h"
+
+namespace numbra {
+
+// The rows, texts, help context and procedure of the run handler of 3008 (no options).
+const TProcedureSetup& CoxRegressionSetup();
+
+// At most this many Newton-Raphson passes.
+inline constexpr int kCoxMaxPasses = 10;
+
+// What the report shows of a fit.
+struct TCoxFit {
+  a1d Mean, SD;  // of each covariate (divisor n)
+  a1d Beta, SE;  // on the covariates' own scale
+  Extended NullLL = 0;  // -2 log partial likelihood at Beta = 0
+  Extended FullLL = 0;  // -2 log partial likelihood of the last pass
+  Extended ChiSquare = 0;
+  Extended P = 1;
+  int Passes = 0;
+  // The baseline survivor function at the mean of the covariates: one step per tie group of events, ascending.
+  a1d StepTimes, StepSurvival;
+  // Every case's time, ascending, with the survivor value reached there (the chart).
+  a1d Times, Survival;
+};
+
+// Fits the model of the times T and status codes S (0 censored, 1 event) on the covariates X ([covariate][case]),
+// all of one length. Raises EMathError when a covariate has no spread or the information matrix has a zero pivot.
+TCoxFit FitCoxRegression(const a2d& X, const a1d& T, const a1d& S);
+
+}  // namespace numbra

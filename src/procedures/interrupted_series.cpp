@@ -1,0 +1,352 @@
+#include "procedures/interrupted_series.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "frame/catalogue.h"
+#include "frame/messages.h"
+#include "numeric/float_faults.h"
+#include "platform/format.h"
+#include "platform/message_box.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr const char* kWhere = "qnt::DoInterruptedSerAnalysis()";
+constexpr Extended kLog10e = 0.4342945L;
+
+std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
+
+}  // namespace
+
+// --- numerics ----------------------------------------------------------------------------------------------
+
+bool SolveInterruptedSeries(TMatrix4& A, TVector4& B, Extended& Det) {
+  constexpr std::size_t n = 4;
+  std::array<bool, n> used{};
+  std::array<std::size_t, n> rowOf{}, colOf{};
+  Det = 1;
+  for (std::size_t step = 0; step < n; ++step) {
+    // The largest entry among the rows and columns not yet pivots; a later one of equal size wins.
+    Extended big = 0;
+    std::size_t row = 0, col = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (used[j]) continue;
+      for (std::size_t k = 0; k < n; ++k)
+        if (!used[k] && std::fabs(A[j][k]) >= big) {
+          big = std::fabs(A[j][k]);
+          row = j;
+          col = k;
+        }
+    }
+    used[col] = true;
+    if (row != col) {
+      std::swap(A[row], A[col]);
+      std::swap(B[row], B[col]);
+      Det = -Det;
+    }
+    rowOf[step] = row;
+    colOf[step] = col;
+    const Extended pivot = A[col][col];
+    Det *= pivot;
+    if (pivot == 0) {
+      Det = 0;
+      MsgBoxKey("qnt.reg.err.sing_mat", platform::MB_OK, platform::MB_ICONINFORMATION);
+      return false;
+    }
+    A[col][col] = 1;
+    for (Extended& v : A[col]) v /= pivot;
+    B[col] /= pivot;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i == col) continue;
+      const Extended f = A[i][col];
+      A[i][col] = 0;
+      for (std::size_t k = 0; k < n; ++k) A[i][k] -= f * A[col][k];
+      B[i] -= f * B[col];
+    }
+  }
+  // Undo the interchanges on the columns, last step first.
+  for (std::size_t step = n; step-- > 0;)
+    if (rowOf[step] != colOf[step])
+      for (auto& r : A) std::swap(r[rowOf[step]], r[colOf[step]]);
+  return true;
+}
+
+std::vector<Extended> LaggedCorrelations(const a1d& S) {
+  const std::size_t len = S.size();
+  std::vector<Extended> r((3 * len) / 4);
+  for (std::size_t j = 1; j <= r.size(); ++j) {
+    const std::size_t m = len - j;
+    Extended sa = 0, sc = 0, saa = 0, scc = 0, sac = 0;
+    for (std::size_t t = 0; t < m; ++t) {
+      const Extended a = S[t], c = S[t + j];
+      sa += a;
+      sc += c;
+      saa += a * a;
+      scc += c * c;
+      sac += a * c;
+    }
+    const Extended num = sac - sa * sc / m;
+    const Extended den = (scc - sc * sc / m) * (saa - sa * sa / m);
+    r[j - 1] = den > 0 ? num / std::sqrt(den) : 1;
+  }
+  return r;
+}
+
+namespace {
+
+// The design of one gamma: N rows of Slope, Change In Slope, Level, Change In Level.
+std::vector<TVector4> InterruptedDesign(std::size_t N, std::size_t NPre, Extended Phi) {
+  std::vector<TVector4> x(N);
+  Extended level = 1;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i == 1) level = Phi;
+    if (i >= 2) level = Phi * x[i - 1][itLevel];
+    if (std::fabs(level) < 1e-15L) level = 0;
+    x[i][itSlope] = 1;
+    x[i][itChangeInSlope] = i < NPre ? 0 : 1;
+    x[i][itLevel] = level;
+  }
+  for (std::size_t i = 0; i < N; ++i) {
+    const Extended change = i < NPre ? 0 : x[i - NPre][itLevel];
+    x[i][itChangeInLevel] = std::fabs(change) < 1e-15L ? 0 : change;
+  }
+  return x;
+}
+
+// The series filtered with phi = 1 - gamma: Y'[i] = phi Y'[i-1] + (Y[i] - Y[i-1]).
+std::vector<Extended> FilteredSeries(const a1d& Y, Extended Phi) {
+  std::vector<Extended> f(Y.size());
+  if (Y.empty()) return f;
+  f[0] = Y[0];
+  for (std::size_t i = 1; i < Y.size(); ++i)
+    f[i] = std::fabs(Phi) <= 0.001L ? Y[i] - Y[i - 1] : Phi * f[i - 1] + (Y[i] - Y[i - 1]);
+  return f;
+}
+
+// Normalises the posterior over the grid: relative to the largest, with the trapezoid area of step 0.01.
+void NormalisePosterior(std::vector<TGammaFit>& Fits) {
+  Extended mx = Fits.front().LogPost;
+  for (const TGammaFit& f : Fits) mx = std::max(mx, f.LogPost);
+  for (TGammaFit& f : Fits) {
+    const Extended lp = f.LogPost - mx;
+    f.Posterior = std::fabs(lp) < 35 ? std::exp(lp / kLog10e) : 0;
+  }
+  Extended area = 0;
+  for (std::size_t k = 1; k < Fits.size(); ++k) area += 0.005L * (Fits[k - 1].Posterior + Fits[k].Posterior);
+  for (TGammaFit& f : Fits) f.Posterior /= area;
+}
+
+}  // namespace
+
+std::vector<TGammaFit> FitInterruptedSeries(const a1d& Y, std::size_t NPre) {
+  const std::size_t n = Y.size();
+  std::vector<TGammaFit> fits;
+  Extended gamma = 0.01L;
+  for (std::size_t k = 0; k < kGammaCount; ++k, gamma += 0.04L) {
+    const Extended phi = 1 - gamma;
+    const std::vector<Extended> yf = FilteredSeries(Y, phi);
+    const std::vector<TVector4> x = InterruptedDesign(n, NPre, phi);
+    TMatrix4 a{};
+    TVector4 b{};
+    Extended ssy = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t r = 0; r < 4; ++r) {
+        for (std::size_t c = 0; c < 4; ++c) a[r][c] += x[i][r] * x[i][c];
+        b[r] += x[i][r] * yf[i];
+      }
+      ssy += yf[i] * yf[i];
+    }
+    TGammaFit fit;
+    fit.Gamma = gamma;
+    TMatrix4 inv = a;
+    fit.Beta = b;
+    if (!SolveInterruptedSeries(inv, fit.Beta, fit.Det)) return {};
+    Extended q = 0;
+    for (std::size_t r = 0; r < 4; ++r)
+      for (std::size_t c = 0; c < 4; ++c) q += fit.Beta[r] * a[r][c] * fit.Beta[c];
+    fit.S2 = (ssy - q) / static_cast<Extended>(static_cast<std::int64_t>(n) - 4);
+    for (std::size_t c = 0; c < 4; ++c) {
+      fit.SE[c] = std::sqrt(inv[c][c] * fit.S2);
+      fit.T[c] = fit.Beta[c] / fit.SE[c];
+    }
+    fit.LogPost = kLog10e * (-0.5L * std::log(fit.Det) - 0.5L * static_cast<Extended>(n - 4) * std::log(fit.S2));
+    // The first fault of a gamma is the one reported (a division by zero without degrees of freedom, say).
+    CheckFloatFaults();
+    fits.push_back(fit);
+  }
+  NormalisePosterior(fits);
+  return fits;
+}
+
+// --- run handler content ----------------------------------------------------------------------------------
+
+const TProcedureSetup& InterruptedSeriesSetup() {
+  static const TProcedureSetup setup{
+      5003,
+      "qnt.time.int",
+      "qnt.time.int",
+      "qnt.time.int.comment",
+      0,
+      {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.time.int.pre", ""},
+       {skRequired | skRange | skMultiColumn | skDataRange, "qnt.time.int.post", ""}},
+      {},
+      &TQNTMethods::DoInterruptedSerAnalysis};
+  return setup;
+}
+
+// --- report -----------------------------------------------------------------------------------------------
+
+namespace {
+
+// The correlogram block of one series: lags with r, then the chart over N lags.
+void WriteCorrelogram(const a1d& S, std::size_t N, const std::string& TitleKey, const std::string& SeriesKey) {
+  IOutBufSheet& out = *OutBufIntf;
+  const std::string title = GetLangText(TitleKey, true);
+  WriteBlockHeader(title, 6);
+  out.WriteTitle("", 2);
+  out.SetRowBorder(1, 0, bsBottom);
+  out.WriteRow({"$qnt.time.lag", "r"}, 0, true);
+  const std::vector<Extended> r = LaggedCorrelations(S);
+  a1d chartR(N, 0.0), lagX(N);
+  for (std::size_t j = 0; j < N; ++j) lagX[j] = static_cast<double>(j);
+  for (std::size_t j = 1; j <= r.size(); ++j) {
+    out.WriteRow({static_cast<std::int64_t>(j), r[j - 1]}, 0, true);
+    if (j < N) chartR[j] = static_cast<double>(r[j - 1]);
+  }
+  out.SetRowBorder(1, 0, bsTop);
+  out.BeginChart(title, 0);
+  out.SetChartAxis(kValueAxis, GetLangText("VALUE", true), 2, -1, 1);
+  out.SetChartAxis(kCategoryAxis, GetLangText("qnt.time.lag", true), 2, kNaN, kNaN);
+  out.AddLineSeries(chartR, lagX, GetLangText(SeriesKey, true), 0, 0, 0, 0, -1, -1);
+  out.EndChart(TBufRect{0, 0, 8, 20});
+  out.NextRow(21);
+}
+
+a1d Differences(const a1d& Y, std::size_t From, std::size_t To) {
+  a1d d;
+  for (std::size_t i = From; i + 1 < To; ++i) d.push_back(Y[i + 1] - Y[i]);
+  return d;
+}
+
+// An empty row with a border, and the table's header row styled over Width cells.
+void BeginGammaTable(std::int32_t Width, const std::vector<TCellValue>& Header) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.NextRow(1);
+  out.SetRowBorder(1, 0, bsBottom);
+  out.NextRow(1);
+  out.WriteTitle("", Width);
+  out.SetRowBorder(1, 0, bsBottom);
+  out.WriteRow(Header, 0, true);
+}
+
+void WriteGammaTable(const std::vector<TGammaFit>& Fits) {
+  IOutBufSheet& out = *OutBufIntf;
+  BeginGammaTable(12, {TCellValue(), "$GAMMA", "$qnt.reg.resid_var", "$qnt.time.int.plot1", "t",
+                       "$qnt.reg.level_ch", "$qnt.reg.t_ch", "$qnt.time.int.plot2", "$qnt.reg.t_sl",
+                       "$qnt.reg.ch_sl", "$qnt.reg.t_ch", "$qnt.time.int.plot3"});
+  for (std::size_t k = 0; k < Fits.size(); ++k) {
+    const TGammaFit& f = Fits[k];
+    out.WriteRow({static_cast<std::int64_t>(k + 1), f.Gamma, f.S2, f.Beta[itLevel], f.T[itLevel],
+                  f.Beta[itChangeInLevel], f.T[itChangeInLevel], f.Beta[itSlope], f.T[itSlope],
+                  f.Beta[itChangeInSlope], f.T[itChangeInSlope], f.Posterior},
+                 0, true);
+  }
+  out.SetRowBorder(1, 0, bsTop);
+}
+
+void WriteGammaChart(const std::vector<TGammaFit>& Fits) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginChart(GetLangText("qnt.time.int.plot_ts", true), 1);
+  out.SetChartAxis(kCategoryAxis, GetLangText("qnt.time.int.gamma_inc", true), 2, kNaN, kNaN);
+  out.SetChartAxisUnit(kValueAxis, 1.0);
+  out.SetChartAxisUnit(kCategoryAxis, 0.05);
+  a1d x(Fits.size()), level(Fits.size()), slope(Fits.size()), posterior(Fits.size());
+  double largest = 0;
+  for (std::size_t k = 0; k < Fits.size(); ++k) {
+    x[k] = 0.04 * static_cast<double>(k);
+    level[k] = static_cast<double>(Fits[k].Beta[itChangeInLevel]);
+    slope[k] = static_cast<double>(Fits[k].Beta[itChangeInSlope]);
+    posterior[k] = static_cast<double>(Fits[k].Posterior);
+    largest = std::max({largest, level[k], slope[k]});
+  }
+  const a1d* series[] = {&level, &slope, &posterior};
+  for (int s = 1; s <= 3; ++s)
+    out.AddLineSeries(*series[s - 1], x, GetLangText(platform::Format("qnt.time.int.plot%d", s), true), 0, 0, 0, 0,
+                      -1, -1);
+  out.SetChartAxis(kValueAxis, "t", 2, kNaN, 5 * largest);
+  out.EndChart(TBufRect{0, 0, 12, 30});
+  out.NextRow(30);
+}
+
+void WriteLimitsTable(const std::vector<TGammaFit>& Fits) {
+  IOutBufSheet& out = *OutBufIntf;
+  BeginGammaTable(6, {"$GAMMA", "LCL 99", "LCL 95", "Delta", "UCL 95", "UCL 99"});
+  for (const TGammaFit& f : Fits) {
+    const Extended delta = f.Beta[itChangeInLevel], se = f.SE[itChangeInLevel];
+    out.WriteRow({f.Gamma, delta - 2.58L * se, delta - 1.96L * se, delta, delta + 1.96L * se, delta + 2.58L * se}, 0,
+                 true);
+  }
+  out.SetRowBorder(1, 0, bsTop);
+}
+
+// The columns of one input row (missing cells dropped per column, all cut to the shortest). False when the read
+// fails or gives fewer than 2 columns.
+bool ReadPhase(std::size_t Row, a2d& Columns) {
+  a1s names;
+  return OutBufIntf->ReadSeriesList(RowReference(Row), Columns, names, true, true, LabelsInFirstRow, false) &&
+         Columns.size() >= 2;
+}
+
+}  // namespace
+
+void TQNTMethods::DoInterruptedSerAnalysis(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  a2d pre, post;
+  if (!ReadPhase(0, pre) || !ReadPhase(1, post)) {
+    OutBufIntf->CancelRun();
+    return;
+  }
+  if (pre[0].empty() || post[0].empty()) {
+    ShowDataReadError();
+    return;
+  }
+  // Each column is one time point: its value is the mean of the column's values.
+  const std::size_t nPre = pre.size(), n = pre.size() + post.size();
+  a1d y;
+  for (const a2d* phase : {&pre, &post})
+    for (const a1d& column : *phase) {
+      Extended sum = 0;
+      for (double v : column) sum += v;
+      y.push_back(static_cast<double>(sum / static_cast<Extended>(column.size())));
+    }
+
+  RunGuarded(kWhere, [&] {
+    IOutBufSheet& out = *OutBufIntf;
+    out.BeginSheet(12, "$qnt.time.int");
+    out.EnsureColumns(8);
+    out.ReserveRows(165);
+    out.WriteTitle("$qnt.time.int", 0);
+    out.NextRow(1);
+    const a1d preValues(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(nPre));
+    const a1d postValues(y.begin() + static_cast<std::ptrdiff_t>(nPre), y.end());
+    WriteCorrelogram(preValues, n, "qnt.time.int.corr0", "qnt.time.int.pre");
+    WriteCorrelogram(postValues, n, "qnt.time.int.corr1", "qnt.time.int.post");
+    WriteCorrelogram(Differences(y, 0, nPre), n, "qnt.time.int.corr2", "qnt.time.int.pre");
+    WriteCorrelogram(Differences(y, nPre, n), n, "qnt.time.int.corr3", "qnt.time.int.post");
+
+    const std::vector<TGammaFit> fits = FitInterruptedSeries(y, nPre);
+    // A singular system has shown its message: the report ends with the correlograms.
+    if (fits.empty()) return;
+    WriteGammaTable(fits);
+    WriteGammaChart(fits);
+    if (n >= 30) WriteLimitsTable(fits);
+  });
+  OutBufIntf->Flush(1.1L);
+}
+
+}  // namespace numbra

@@ -1,0 +1,48 @@
+#pragma once
+// Interrupted series analysis, procedure 5003: one series observed before and after an intervention (each input
+// column is one time point). The correlograms of both phases, then for each of 49 values of the autoregressive
+// parameter gamma a least-squares fit of level, slope and their changes to the series filtered with that gamma,
+// with the posterior weight of each gamma.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "numeric/arrays.h"
+#include "procedures/qnt_methods.h"
+
+namespace numbra {
+
+// The rows, texts and procedure of the run handler of 5003 (no options, no help).
+const TProcedureSetup& InterruptedSeriesSetup();
+
+inline constexpr std::size_t kGammaCount = 49;
+// The columns of the design, in this order.
+enum TInterruptedTerm : std::size_t { itSlope = 0, itChangeInSlope = 1, itLevel = 2, itChangeInLevel = 3 };
+
+using TMatrix4 = std::array<std::array<Extended, 4>, 4>;
+using TVector4 = std::array<Extended, 4>;
+
+// Gauss-Jordan elimination with full pivoting: A becomes its inverse, B the solution, Det the determinant of A.
+// A zero pivot shows the "qnt.reg.err.sing_mat" box and returns False with Det = 0 (A and B partly reduced).
+bool SolveInterruptedSeries(TMatrix4& A, TVector4& B, Extended& Det);
+
+// r_j, j = 1 .. (3 Len) div 4, of the series S: the correlation of its first Len - j values with its last
+// Len - j values; 1 where either spread is 0.
+std::vector<Extended> LaggedCorrelations(const a1d& S);
+
+// The fit of one gamma.
+struct TGammaFit {
+  Extended Gamma = 0;
+  Extended S2 = 0;  // residual variance
+  Extended Det = 0;
+  TVector4 Beta{}, SE{}, T{};
+  Extended LogPost = 0;    // unnormalised, base 10
+  Extended Posterior = 0;  // normalised over the grid
+};
+
+// The 49 fits of the series Y whose first NPre positions are the pre-treatment phase, with their posterior.
+// Raises EMathError on a floating fault (no degrees of freedom left for S2, a logarithm of a value that is not
+// positive); returns an empty list after a singular system (its message already shown).
+std::vector<TGammaFit> FitInterruptedSeries(const a1d& Y, std::size_t NPre);
+
+}  // namespace numbra

@@ -1,0 +1,622 @@
+#include "procedures/probit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "frame/catalogue.h"
+#include "frame/globals.h"
+#include "frame/messages.h"
+#include "numeric/distributions.h"
+#include "numeric/float_faults.h"
+#include "platform/format.h"
+#include "platform/message_box.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
+constexpr const char* kWhere = "qnt::DoProbitAnalysis()";
+constexpr Extended kInvSqrt2Pi = 0.39894228040143267795L;
+
+constexpr std::array<double, 24> kChiSq95 = {3.84,  5.99,  7.81,  9.49,  11.07, 12.59, 14.07, 15.51,
+                                             16.92, 18.31, 19.68, 21.0,  22.4,  23.7,  25.0,  26.3,
+                                             27.59, 28.87, 30.14, 31.41, 32.67, 33.92, 35.17, 36.42};
+constexpr std::array<double, 24> kT975 = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306,
+                                          2.262,  2.228, 2.201, 2.179, 2.16,  2.145, 2.131, 2.12,
+                                          2.11,   2.101, 2.093, 2.086, 2.08,  2.074, 2.069, 2.064};
+// Least-squares weights (tenths) of the probits 3.0, 3.1, ..., 6.9.
+constexpr std::array<std::uint8_t, 40> kProbitWeightTable = {10, 12, 14, 16, 18, 20, 23, 26, 29, 32, 35, 37, 39, 41,
+                                                             43, 45, 46, 47, 48, 49, 50, 49, 48, 47, 46, 45, 43, 41,
+                                                             39, 37, 35, 32, 29, 26, 23, 20, 18, 16, 14, 12};
+constexpr std::array<std::int32_t, 17> kLDPercentLevels = {1, 5, 10, 16, 20, 25, 30, 40, 50,
+                                                           60, 70, 75, 80, 84, 90, 95, 99};
+
+std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
+
+std::size_t CountPresent(const a1d& v) {
+  return static_cast<std::size_t>(std::count_if(v.begin(), v.end(), [](double x) { return !std::isnan(x); }));
+}
+
+// A count as an integer: its value truncated; False for a value no 32-bit integer holds.
+bool TruncCount(double v, std::int32_t& Count) {
+  if (!(std::fabs(v) < 2147483648.0)) return false;
+  Count = static_cast<std::int32_t>(std::trunc(v));
+  return true;
+}
+
+}  // namespace
+
+// --- routines ---------------------------------------------------------------------------------------------
+
+Extended ProbitOf(Extended p) {
+  if (p == 0.5L) return 5;
+  const Extended q = std::min(p, 1 - p);
+  const Extended t = std::sqrt(2 * std::log(1 / q));
+  Extended z = t - (2.515517L + 0.802853L * t + 0.010328L * t * t) /
+                       (1 + 1.432788L * t + 0.189269L * t * t + 0.001308L * t * t * t);
+  if (p < 0.5L) z = -z;
+  return z + 5;
+}
+
+Extended NormalCdfApprox(Extended z) {
+  if (z == 0) return 0.5L;
+  const Extended phi = kInvSqrt2Pi * std::exp(-z * z / 2);
+  const Extended t = 1 / (1 + 0.2316419L * std::fabs(z));
+  const Extended c =
+      phi * t *
+      (0.31938153L + t * (-0.356563782L + t * (1.781477937L + t * (-1.821255978L + t * 1.330274429L))));
+  return z >= 0 ? 1 - c : c;
+}
+
+Extended ProbitWeight(Extended y) {
+  if (!(y >= 3 && y < 6.9L)) return 1;
+  // The entry and the one after it; a probit within rounding of 6.9 keeps to the last pair of the table.
+  const Extended tenY = 10 * y;
+  const auto i = std::min<std::size_t>(static_cast<std::size_t>(tenY) - 30, kProbitWeightTable.size() - 2);
+  const Extended e = kProbitWeightTable[i], next = kProbitWeightTable[i + 1];
+  const Extended frac = std::clamp<Extended>(tenY - 30 - static_cast<Extended>(i), 0, 1);
+  return e / 10 + frac * (next - e) / 10;
+}
+
+Extended ChiSq95Critical(std::int32_t df) {
+  const std::int32_t k = df - 1;
+  if (k < 0) return 0;
+  if (k > 23) return (k - 24) * 1.2L + 37.65L;
+  return kChiSq95[static_cast<std::size_t>(k)];
+}
+
+Extended T975Critical(std::int32_t df) {
+  const std::int32_t k = df - 1;
+  if (k < 0) return 0;
+  if (k > 23) return 2.683L / k + 1.952L;
+  return kT975[static_cast<std::size_t>(k)];
+}
+
+// --- data --------------------------------------------------------------------------------------------------
+
+recProbit MakeProbitData(const a1d& Doses, const a1d& Effects, const a1d& GroupSizes) {
+  const std::size_t n = std::min({Doses.size(), Effects.size(), GroupSizes.size()});
+  a1d dose;
+  std::vector<std::int32_t> effect, other;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::isnan(Doses[i]) || std::isnan(Effects[i]) || std::isnan(GroupSizes[i])) continue;
+    std::int32_t e = 0, g = 0;
+    const bool counts = TruncCount(Effects[i], e) && TruncCount(GroupSizes[i], g);
+    dose.push_back(Doses[i]);
+    effect.push_back(counts ? e : -1);
+    other.push_back(counts ? g - e : -1);
+  }
+  if (dose.size() < 2) throw std::runtime_error("Probit Error : Series.Length < 1");
+  for (std::size_t i = 0; i < dose.size(); ++i) {
+    if (dose[i] >= 0 && other[i] >= 0 && effect[i] >= 0 && static_cast<std::int64_t>(effect[i]) + other[i] >= 1)
+      continue;
+    throw std::runtime_error(platform::Format("Probit Error : Incorrect Data\rItem %d: Dose=%f, R=%d",
+                                              static_cast<int>(i), dose[i], static_cast<int>(effect[i])));
+  }
+  recProbit rec;
+  rec.Dose = dose;
+  rec.Effect = effect;
+  rec.GroupSize.resize(dose.size());
+  for (std::size_t i = 0; i < dose.size(); ++i) rec.GroupSize[i] = effect[i] + other[i];
+
+  // Doses ascending; equal doses by their response ratio.
+  SortIndexRange(
+      [&rec](int I, int J) {
+        if (rec.Dose[I] != rec.Dose[J]) return rec.Dose[I] < rec.Dose[J] ? -1 : 1;
+        const Extended ri = static_cast<Extended>(rec.Effect[I]) / rec.GroupSize[I];
+        const Extended rj = static_cast<Extended>(rec.Effect[J]) / rec.GroupSize[J];
+        return ri < rj ? -1 : ri > rj ? 1 : 0;
+      },
+      [&rec](int I, int J) {
+        std::swap(rec.Dose[I], rec.Dose[J]);
+        std::swap(rec.Effect[I], rec.Effect[J]);
+        std::swap(rec.GroupSize[I], rec.GroupSize[J]);
+      },
+      0, static_cast<int>(rec.Dose.size()) - 1);
+
+  // Zero doses have no logarithm: they are dropped. Equal doses make one level with the summed counts.
+  recProbit merged;
+  for (std::size_t i = 0; i < rec.Dose.size(); ++i) {
+    if (rec.Dose[i] == 0) continue;
+    if (!merged.Dose.empty() && merged.Dose.back() == rec.Dose[i]) {
+      merged.Effect.back() += rec.Effect[i];
+      merged.GroupSize.back() += rec.GroupSize[i];
+      continue;
+    }
+    merged.Dose.push_back(rec.Dose[i]);
+    merged.Effect.push_back(rec.Effect[i]);
+    merged.GroupSize.push_back(rec.GroupSize[i]);
+  }
+  merged.DoseCount = static_cast<std::int32_t>(merged.Dose.size());
+  if (merged.DoseCount < 2) throw std::runtime_error("Probit Error : Series.Length < 2");
+  return merged;
+}
+
+// --- fit ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+struct TWeightedSums {
+  Extended W = 0, WX = 0, WX2 = 0, WY = 0, WY2 = 0, WXY = 0;
+  void Add(Extended w, Extended x, Extended y) {
+    W += w;
+    WX += w * x;
+    WX2 += w * x * x;
+    WY += w * y;
+    WY2 += w * y * y;
+    WXY += w * x * y;
+  }
+};
+
+// Maximum likelihood from the unweighted line of the empirical probits; Sums are those of the last pass.
+void FitMaximumLikelihood(recProbit& Rec, TWeightedSums& Sums, int MaxPasses) {
+  const std::size_t n = Rec.Dose.size();
+  Extended sx = 0, sy = 0, sxy = 0, sxx = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    sx += Rec.X[i];
+    sy += Rec.Y[i];
+    sxy += Rec.X[i] * Rec.Y[i];
+    sxx += Rec.X[i] * Rec.X[i];
+  }
+  Extended b = (sxy - sx * sy / n) / (sxx - sx * sx / n);
+  Extended a = sy / n - b * sx / n;
+  Extended previous = 0;
+  Rec.Passes = 0;
+  Rec.Converged = false;
+  while (!Rec.Converged && Rec.Passes < MaxPasses) {
+    ++Rec.Passes;
+    Extended logLik = 0;
+    Sums = TWeightedSums{};
+    for (std::size_t i = 0; i < n; ++i) {
+      const Extended z = a + b * Rec.X[i] - 5;
+      const Extended pf = NormalCdfApprox(z), qf = 1 - pf;
+      const Extended e = Rec.Effect[i], g = Rec.GroupSize[i];
+      logLik += std::log10(pf) * e + std::log10(qf) * (g - e);
+      const Extended phi = kInvSqrt2Pi * std::exp(-z * z / 2);
+      Rec.W[i] = static_cast<double>(phi * phi * g / (pf * qf));
+      Rec.Y[i] = static_cast<double>((e / g - pf) / phi + z + 5);
+      Sums.Add(Rec.W[i], Rec.X[i], Rec.Y[i]);
+    }
+    // A likelihood that cannot be computed ends the fit here with the math error, not after the last pass.
+    CheckFloatFaults();
+    const Extended sxxW = Sums.WX2 - Sums.WX * Sums.WX / Sums.W;
+    const Extended sxyW = Sums.WXY - Sums.WX * Sums.WY / Sums.W;
+    b = sxyW / sxxW;
+    a = Sums.WY / Sums.W - b * Sums.WX / Sums.W;
+    Rec.Converged = std::fabs(logLik - previous) < 0.001L;
+    previous = logLik;
+  }
+  Rec.SlopeB = b;
+  Rec.InterceptA = a;
+}
+
+void FitLeastSquares(recProbit& Rec, TWeightedSums& Sums) {
+  Sums = TWeightedSums{};
+  for (std::size_t i = 0; i < Rec.Dose.size(); ++i) {
+    Rec.W[i] = static_cast<double>(ProbitWeight(Rec.Y[i]));
+    Sums.Add(Rec.W[i], Rec.X[i], Rec.Y[i]);
+  }
+  const Extended den = Sums.WX2 * Sums.W - Sums.WX * Sums.WX;
+  Rec.SlopeB = den == 0 ? 1 : (Sums.WXY * Sums.W - Sums.WX * Sums.WY) / den;
+  Rec.InterceptA = (Sums.WY - Sums.WX * Rec.SlopeB) / Sums.W;
+  Rec.Passes = 0;
+  Rec.Converged = true;
+}
+
+}  // namespace
+
+void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, int MaxPasses) {
+  const std::size_t n = Rec.Dose.size();
+  const std::int32_t dc = Rec.DoseCount = static_cast<std::int32_t>(n);
+  const Extended c = (Lognormal ? Correction : 25) / 100.0L;
+  Rec.X.resize(n);
+  Rec.P.resize(n);
+  Rec.Y.resize(n);
+  Rec.W.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    Rec.X[i] = Lognormal ? std::log10(Rec.Dose[i]) : Rec.Dose[i];
+    const Extended g = Rec.GroupSize[i];
+    Extended p = Rec.Effect[i] / g;
+    if (Rec.Effect[i] == 0) p = c / g;
+    if (Rec.Effect[i] == Rec.GroupSize[i]) p = 1 - c / g;
+    Rec.P[i] = static_cast<double>(p);
+    Rec.Y[i] = static_cast<double>(ProbitOf(p));
+  }
+
+  TWeightedSums sums;
+  if (Lognormal)
+    FitMaximumLikelihood(Rec, sums, MaxPasses);
+  else
+    FitLeastSquares(Rec, sums);
+  const Extended b = Rec.SlopeB, a = Rec.InterceptA;
+  Rec.SumW = sums.W;
+  Rec.SumWX = sums.WX;
+  Rec.SumWX2 = sums.WX2;
+  Rec.SumWY = sums.WY;
+  Rec.SumWY2 = sums.WY2;
+  Rec.SumWXY = sums.WXY;
+  Rec.Sxx = sums.WX2 - sums.WX * sums.WX / sums.W;
+  const Extended syy = sums.WY2 - sums.WY * sums.WY / sums.W;
+  const Extended sxy = sums.WXY - sums.WX * sums.WY / sums.W;
+
+  // Heterogeneity: the residual chi-square about the line against its tabled 0.95 quantile.
+  const Extended chi = Rec.Sxx == 0 ? 0 : syy - sxy * sxy / Rec.Sxx;
+  if (chi < ChiSq95Critical(dc - 2)) {
+    Rec.Heterogeneity = 1;
+    Rec.TValue = 1.96L;
+  } else {
+    Rec.Heterogeneity = dc < 3 ? kNaN : chi / (dc - 2);
+    Rec.TValue = dc < 4 ? kNaN : T975Critical(dc - 2);
+  }
+  Rec.SlopeSE = std::isnan(Rec.Heterogeneity) ? kNaN : std::sqrt(std::fabs(Rec.Heterogeneity / Rec.Sxx));
+  Rec.X10 = (ProbitOf(0.1L) - a) / b;
+  Rec.X16 = (4 - a) / b;
+  Rec.X50 = (5 - a) / b;
+  Rec.X84 = (6 - a) / b;
+  Rec.X90 = (ProbitOf(0.9L) - a) / b;
+
+  std::int64_t nPrime = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (Rec.Y[i] > 3.5 && Rec.Y[i] < 6.5) nPrime += Rec.GroupSize[i];
+  if (nPrime < 1) throw std::runtime_error("Error: qnt::Probit-analysis(): N1<=0");
+
+  if (Lognormal) {
+    if (std::isnan(Rec.Heterogeneity) || std::isnan(Rec.TValue)) {
+      Rec.G = Rec.LogLD50SE = Rec.LD50Lower = Rec.LD50Upper = kNaN;
+    } else {
+      const Extended h = Rec.Heterogeneity, t = Rec.TValue, xbar = sums.WX / sums.W;
+      const Extended d = Rec.X50 - xbar;
+      Rec.G = h * t * t / (b * b * Rec.Sxx);
+      Extended f = Rec.X50;
+      if (Rec.G >= 1) {
+        Rec.LogLD50SE = std::sqrt((d * d / Rec.Sxx + 1 / sums.W) * h / (b * b));
+      } else {
+        Rec.LogLD50SE = std::sqrt((d * d / Rec.Sxx + (1 - Rec.G) / sums.W) * h) / ((1 - Rec.G) * b);
+        f = Rec.G / (1 - Rec.G) * d + Rec.X50;
+      }
+      Rec.LD50Lower = std::pow(10.0L, f - Rec.LogLD50SE * t);
+      Rec.LD50Upper = std::pow(10.0L, f + Rec.LogLD50SE * t);
+    }
+    Rec.LD10 = std::pow(10.0L, Rec.X10);
+    Rec.LD16 = std::pow(10.0L, Rec.X16);
+    Rec.LD50 = std::pow(10.0L, Rec.X50);
+    Rec.LD84 = std::pow(10.0L, Rec.X84);
+    Rec.LD90 = std::pow(10.0L, Rec.X90);
+    Rec.LD50SE = (std::pow(10.0L, Rec.X50 + Rec.LogLD50SE) - std::pow(10.0L, Rec.X50 - Rec.LogLD50SE)) / 2;
+  } else {
+    Rec.G = 0;
+    Rec.LD10 = Rec.X10;
+    Rec.LD16 = Rec.X16;
+    Rec.LD50 = Rec.X50;
+    Rec.LD84 = Rec.X84;
+    Rec.LD90 = Rec.X90;
+    Rec.TCrit = TCritical(static_cast<std::int32_t>(nPrime - 1), -1);
+    Rec.LD50SE = (Rec.LD84 - Rec.LD16) / std::sqrt(2.0L * nPrime);
+    Rec.LD50Lower = Rec.LD50 - Rec.LD50SE * Rec.TCrit;
+    Rec.LD50Upper = Rec.LD50 + Rec.LD50SE * Rec.TCrit;
+  }
+  Rec.LD100 = (3 * Rec.LD84 - Rec.LD50) / 2;
+}
+
+Extended ProbitSpread(const recProbit& Rec) { return (Rec.LD84 / Rec.LD50 + Rec.LD50 / Rec.LD16) / 2; }
+
+Extended CumulationCoefficient(const recProbit& First, const recProbit& Cumulative) {
+  return First.LD50 * ProbitSpread(First) / (Cumulative.LD50 * ProbitSpread(Cumulative));
+}
+
+std::vector<TProbitFitRow> ProbitGoodnessOfFit(const recProbit& Rec) {
+  std::vector<TProbitFitRow> rows(Rec.Dose.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Extended pf = OrOnFloatFault([&] { return NormalCdfApprox(Rec.SlopeB * Rec.X[i] + Rec.InterceptA - 5); },
+                                       kNaN);
+    const Extended expected = Rec.GroupSize[i] * pf;
+    const Extended spread = expected * (1 - pf);
+    const Extended diff = Rec.Effect[i] - expected;
+    rows[i] = {pf, expected, std::isgreater(spread, 0.0L) ? diff * diff / spread : kNaN};
+  }
+  return rows;
+}
+
+// --- run handler content ----------------------------------------------------------------------------------
+
+const TProcedureSetup& ProbitSetup() {
+  static const TProcedureSetup setup = [] {
+    TProcedureSetup s{6001, "PROBIT_ANALYSIS", "PROBIT_ANALYSIS", "PROBIT_S_INFO", 1301, {}, {},
+                      &TQNTMethods::DoProbitAnalysis};
+    // Three required rows of the first data set, then the same three, optional, for the cumulative set.
+    const char* keys[] = {"PROBIT_S_0", "PROBIT_S_1", "PROBIT_S_3"};
+    for (int set = 0; set < 2; ++set)
+      for (const char* key : keys) {
+        if (set == 0)
+          s.Rows.push_back({skRequired | skRange | skDataRange, key, std::string(key) + ".descr"});
+        else
+          s.Rows.push_back({skRange | skDataRange, key, "PROBIT_CUM", " #N"});
+      }
+    s.Options = {{"qnt.surv.probit.opt0", TVariant(false), 0, {}},
+                 {"qnt.surv.prob_perc_cor", TVariant(std::string("qnt.surv.prob_perc_cor.items")), 1,
+                  TVariant(std::int32_t{1})}};
+    return s;
+  }();
+  return setup;
+}
+
+// --- report -----------------------------------------------------------------------------------------------
+
+namespace {
+
+struct TProbitRun {
+  recProbit First, Cumulative;
+  bool HasCumulative = false;
+  Extended Coefficient = 0;
+  bool PlotProbit = false;
+  std::int32_t Correction = 49;
+};
+
+// The correction of the proportions at 0 % and 100 % chosen in the pick list: item 0 is 25, item 1 is 49.
+std::int32_t CorrectionOption() {
+  if (kProbitOptCorrection < AdvOptValues.size())
+    if (const auto* i = std::get_if<std::int32_t>(&AdvOptValues[kProbitOptCorrection].ItemIndex))
+      return *i == 0 ? 25 : 49;
+  return 49;
+}
+
+// Reads input rows First .. First + 2 (doses, effects, group sizes) into a data set.
+recProbit ReadProbitData(std::size_t First) {
+  IOutBufSheet& out = *OutBufIntf;
+  a1d doses, effects, sizes;
+  std::string name;
+  out.ReadSeries(RowReference(First), doses, name, LabelsInFirstRow, true);
+  if (CountPresent(doses) < 1) throw std::runtime_error("Probit Analysis : Doses.Count < 1");
+  // A row counts when it has a reference and at least two values.
+  const auto readCounts = [&](std::size_t Row, a1d& Values) {
+    if (RowReference(Row).empty()) return false;
+    out.ReadSeries(RowReference(Row), Values, name, LabelsInFirstRow, true);
+    return CountPresent(Values) >= 2;
+  };
+  const bool haveEffects = readCounts(First + 1, effects);
+  const bool haveSizes = readCounts(First + 2, sizes);
+  if (!haveEffects || !haveSizes) throw std::runtime_error("Probit Error : Series.Count < 2");
+  return MakeProbitData(doses, effects, sizes);
+}
+
+std::string LogLabel(const std::string& Text) { return "Log10[" + Text + "]"; }
+
+void WriteBoldRow(const std::vector<TCellValue>& Cells, std::uint8_t BorderWeight = 0) {
+  if (BorderWeight > 0) OutBufIntf->SetRowBorder(BorderWeight, 0, bsTop);
+  OutBufIntf->SetNextFontStyle(fsBold);
+  OutBufIntf->WriteRow(Cells, 0, true);
+}
+
+void WriteHeaderRow(const std::vector<TCellValue>& Cells) {
+  OutBufIntf->SetRowBorder(1, 0, bsTop);
+  OutBufIntf->SetNextFontStyle(fsBold);
+  OutBufIntf->SetNextAlign(haCenter);
+  OutBufIntf->WriteRow(Cells, 0, true);
+}
+
+void WriteLDTable(const recProbit& Rec, bool Lognormal) {
+  IOutBufSheet& out = *OutBufIntf;
+  const std::string ld = GetLangText("LD", true);
+  const std::string stderrText = GetLangText("STDERR", true);
+  const auto label = [&ld](int level) { return ld + std::to_string(level); };
+  if (Lognormal && !Rec.Converged) {
+    out.WriteText(0, 0, FormatLangText("qnt.probit.no_conv", {static_cast<int>(Rec.Passes)}, true), fsBold, 255);
+    out.NextRow(1);
+  }
+  WriteBoldRow({label(50), Rec.LD50, label(50) + " " + stderrText, Rec.LD50SE});
+  out.WriteRow({GetLangText("LD_LCL", true), Rec.LD50Lower, GetLangText("LD_UCL", true), Rec.LD50Upper}, 0, true);
+  if (Lognormal) out.WriteRow({LogLabel(label(50)), Rec.X50, "$STDERR", Rec.LogLD50SE}, 0, true);
+  out.WriteRow({"$qnt.reg.beta", Rec.SlopeB, "$qnt.reg.intercept", Rec.InterceptA}, 0, true);
+  out.WriteRow({GetLangText("qnt.reg.beta", true) + " " + stderrText, Rec.SlopeSE}, 0, true);
+  if (!Lognormal) {
+    out.NextRow(1);
+    out.WriteRow({label(10), Rec.LD10, label(16), Rec.LD16}, 0, true);
+    out.WriteRow({label(84), Rec.LD84, label(90), Rec.LD90}, 0, true);
+    out.WriteRow({label(100), Rec.LD100}, 0, true);
+  }
+  out.SetRowBorder(1, 0, bsTop);
+  out.NextRow(1);
+}
+
+// The percentile rows of the Finney fit: probit, log dose, its standard error, dose, its standard error.
+void WritePercentileRows(const recProbit& Rec) {
+  IOutBufSheet& out = *OutBufIntf;
+  const Extended xbar = Rec.SumWX / Rec.SumW;
+  for (std::size_t k = 0; k < kLDPercentLevels.size(); ++k) {
+    const std::int32_t level = kLDPercentLevels[k];
+    std::array<Extended, 5> v{kNaN, kNaN, kNaN, kNaN, kNaN};
+    v = OrOnFloatFault(
+        [&] {
+          const Extended y = ProbitOf(level / 100.0L);
+          const Extended x = (y - Rec.InterceptA) / Rec.SlopeB;
+          const Extended se = std::sqrt(std::fabs(((x - xbar) * (x - xbar) / Rec.Sxx + (1 - Rec.G) / Rec.SumW) *
+                                                  Rec.Heterogeneity)) /
+                              ((1 - Rec.G) * Rec.SlopeB);
+          return std::array<Extended, 5>{y, x, se, std::pow(10.0L, x),
+                                         (std::pow(10.0L, x + se) - std::pow(10.0L, x - se)) / 2};
+        },
+        v);
+    if (k + 1 == kLDPercentLevels.size()) out.SetRowBorder(1, 0, bsTop);
+    out.WriteRow({level, v[0], v[1], v[2], v[3], v[4]}, 0, true);
+  }
+}
+
+void WriteFinneyTable(const recProbit& Rec) {
+  IOutBufSheet& out = *OutBufIntf;
+  WriteHeaderRow({LogLabel(GetLangText("PROBIT_RES0", true)), "$PROBIT_RES1", "$PROBIT_RES11", "N", "R", "E(R)",
+                  "$RANK_DIFF", "$qnt.chi2"});
+  const std::vector<TProbitFitRow> fit = ProbitGoodnessOfFit(Rec);
+  Extended chi = 0;
+  for (std::size_t i = 0; i < fit.size(); ++i) {
+    out.WriteNumber(0, 0, Rec.X[i], false);
+    out.WriteNumber(1, 0, Rec.P[i], true);
+    out.WriteNumber(2, 0, fit[i].Fitted, true);
+    out.WriteInteger(3, 0, Rec.GroupSize[i], false);
+    out.WriteInteger(4, 0, Rec.Effect[i], false);
+    out.WriteNumber(5, 0, fit[i].Expected, false);
+    out.WriteNumber(6, 0, Rec.Effect[i] - fit[i].Expected, false);
+    out.WriteNumber(7, 0, fit[i].Term, false);
+    chi = std::isnan(fit[i].Term) ? kNaN : chi + fit[i].Term;
+    out.NextRow(1);
+  }
+  const std::int32_t df = Rec.DoseCount - 2;
+  const Extended p = std::isnan(chi) || Rec.DoseCount < 3 ? kNaN : 1 - ChiSquareCDF(chi, df);
+  WriteBoldRow({"$qnt.chi2"}, 2);
+  out.WriteRow({"$qnt.chi2", chi}, 0, true);
+  out.WriteRow({"$DF", df}, 0, true);
+  out.WriteRow({"$PROB", p}, 0, true);
+  out.NextRow(1);
+  WriteBoldRow({"@6@$qnt.probit.DosePercentile"});
+  WriteHeaderRow({"$qnt.Percentile", "$PROBIT_RES2", LogLabel(GetLangText("PROBIT_RES0", true)), "$STDERR",
+                  "$PROBIT_RES0", "$STDERR"});
+  WritePercentileRows(Rec);
+}
+
+void WriteLeastSquaresTable(const recProbit& Rec) {
+  IOutBufSheet& out = *OutBufIntf;
+  WriteHeaderRow({"$PROBIT_RES0", "$PROBIT_RES1", "N", "$PROBIT_RES2", "$PROBIT_RES3"});
+  for (std::size_t i = 0; i < Rec.Dose.size(); ++i) {
+    out.WriteNumber(0, 0, Rec.X[i], false);
+    out.WriteNumber(1, 0, Rec.P[i], true);
+    out.WriteInteger(2, 0, Rec.GroupSize[i], false);
+    out.WriteNumber(3, 0, Rec.Y[i], false);
+    out.WriteNumber(4, 0, Rec.W[i], false);
+    out.NextRow(1);
+  }
+  out.SetRowBorder(1, 0x808080, bsTop);
+}
+
+void WriteProbitResults(const TProbitRun& Run, bool Lognormal) {
+  IOutBufSheet& out = *OutBufIntf;
+  if (Lognormal)
+    WriteFinneyTable(Run.First);
+  else
+    WriteLeastSquaresTable(Run.First);
+  out.NextRow(1);
+  const std::string stat = GetLangText("qnt.reg.stat", true);
+  WriteBoldRow({Run.HasCumulative ? stat + " - #1" : stat});
+  WriteLDTable(Run.First, Lognormal);
+  if (!Run.HasCumulative) return;
+  WriteBoldRow({stat + " - #N"});
+  WriteLDTable(Run.Cumulative, Lognormal);
+  WriteBoldRow({"@6@$PROBIT_CUMUL"});
+  out.WriteRow({"$PROBIT_CUMUL", Run.Coefficient}, 0, true);
+  out.WriteRow({"S1", ProbitSpread(Run.First), "Sn", ProbitSpread(Run.Cumulative)}, 0, true);
+  out.NextRow(1);
+}
+
+void ProbitChart(const TProbitRun& Run, bool Lognormal, const recProbit& Rec, const std::string& Suffix) {
+  IOutBufSheet& out = *OutBufIntf;
+  const std::string title = GetLangText("PROBIT_ANALYSIS", true) + (Run.HasCumulative ? Suffix : "");
+  out.BeginChart(title, 1);
+  out.SetChartAxis(kValueAxis, GetLangText(Run.PlotProbit ? "PROBIT_RES2" : "PROBIT_LEFT", true), 2,
+                   std::nan(""), std::nan(""));
+  const std::string bottom = GetLangText("PROBIT_BOTTOM", true);
+  out.SetChartAxis(kCategoryAxis, Lognormal ? platform::Format("Log10(%s)", bottom) : bottom, 2, std::nan(""),
+                   std::nan(""));
+  a1d lineX, lineY;
+  for (int percent = 0; percent <= 100; percent += 5) {
+    const int pc = percent == 0 ? 1 : percent == 100 ? 99 : percent;
+    const Extended probit = ProbitOf(pc / 100.0L);
+    lineX.push_back(static_cast<double>((probit - Rec.InterceptA) / Rec.SlopeB));
+    lineY.push_back(static_cast<double>(Run.PlotProbit ? probit : pc));
+  }
+  out.AddLineSeries(lineY, lineX, GetLangText("REGRESSION_LINE", true), 0, 0, 0, 0, -1, -1);
+  out.SetSeriesKind(serScatterLines, -1);
+  out.SetSeriesColor(0xFF0000, -1);
+  a1d pointY(Rec.P.size());
+  for (std::size_t i = 0; i < pointY.size(); ++i)
+    pointY[i] = static_cast<double>(Run.PlotProbit ? ProbitOf(Rec.P[i]) : 100.0L * Rec.P[i]);
+  out.AddScatterSeries(pointY, Rec.X, GetLangText("XP_POINTS", true), 0);
+  out.SetSeriesColor(255, -1);
+  out.EndChart(TBufRect{0, 0, 5, 20});
+  out.NextRow(20);
+}
+
+void WriteProbitHalf(const TProbitRun& Run, bool Lognormal) {
+  OutBufIntf->WriteTitle(GetLangText("PROBIT_ANALYSIS", true) + " - " +
+                             GetLangText(Lognormal ? "PROBIT_FINNEY" : "qnt.probit.ls_header", true),
+                         0);
+  WriteProbitResults(Run, Lognormal);
+  ProbitChart(Run, Lognormal, Run.First, " #1");
+  if (Run.HasCumulative) {
+    OutBufIntf->NextRow(1);
+    ProbitChart(Run, Lognormal, Run.Cumulative, " #N");
+  }
+}
+
+// The cumulative set of rows 4 to 6, fitted like the first; any failure drops it with the information box.
+void ReadCumulativeSet(TProbitRun& Run) {
+  if (RowReference(4).empty()) return;
+  try {
+    FloatFaultScope scope;
+    Run.Cumulative = ReadProbitData(3);
+    FitProbit(Run.Cumulative, true, Run.Correction);
+    Run.Coefficient = CumulationCoefficient(Run.First, Run.Cumulative);
+    CheckFloatFaults();
+    Run.HasCumulative = true;
+  } catch (const std::exception&) {
+    ClearFloatFaults();
+    Run.HasCumulative = false;
+    MsgBoxKey("PROBIT_NO_CUMUL_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
+  }
+}
+
+}  // namespace
+
+void TQNTMethods::DoProbitAnalysis(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TProbitRun run;
+  run.PlotProbit = AdvOptBool(kProbitOptPlotProbit, false);
+  run.Correction = CorrectionOption();
+  bool sheetBegun = false;
+  RunGuarded(kWhere, [&] {
+    run.First = ReadProbitData(0);
+    FitProbit(run.First, true, run.Correction);
+    ReadCumulativeSet(run);
+    IOutBufSheet& out = *OutBufIntf;
+    out.BeginSheet(8, "$PROBIT_ANALYSIS");
+    sheetBegun = true;
+    out.WriteText(0, 0, "$qnt.ci_level", fsItalic, 0);
+    out.WriteNumber(1, 0, ProcedureAlpha(), true);
+    out.NextRow(1);
+    WriteProbitHalf(run, true);
+
+    out.NextRow(1);
+    FitProbit(run.First, false, run.Correction);
+    if (run.HasCumulative) {
+      FitProbit(run.Cumulative, false, run.Correction);
+      run.Coefficient = CumulationCoefficient(run.First, run.Cumulative);
+    }
+    WriteProbitHalf(run, false);
+  });
+  // A run that failed before its report began has nothing to write (and must not write an earlier run's report).
+  if (sheetBegun) OutBufIntf->Flush(1.1L);
+}
+
+}  // namespace numbra

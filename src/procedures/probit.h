@@ -1,0 +1,75 @@
+#pragma once
+// Probit analysis, procedure 6001: the content of its run handler, the probit line fitted by maximum likelihood on
+// log10 dose (Finney's method) and by weighted least squares on the dose, the lethal-dose levels with their
+// limits, and the cumulation coefficient of a second data set.
+#include <cstdint>
+#include <vector>
+
+#include "numeric/arrays.h"
+#include "procedures/qnt_methods.h"
+
+namespace numbra {
+
+// Positions of the advanced options.
+inline constexpr std::size_t kProbitOptPlotProbit = 0;  // Boolean, default False
+inline constexpr std::size_t kProbitOptCorrection = 1;  // pick list "25%/N", "49%/N", default item 1
+
+// At most this many maximum-likelihood passes.
+inline constexpr int kProbitMaxPasses = 50;
+
+// The rows (three required, then the same three optional with " #N"), options, texts, help context and
+// procedure of the run handler of 6001.
+const TProcedureSetup& ProbitSetup();
+
+// The probit of a proportion 0 < p < 1 (a rational approximation): 5 at p = 0.5.
+Extended ProbitOf(Extended p);
+// The standard normal distribution function (a polynomial approximation, error below 1e-7).
+Extended NormalCdfApprox(Extended z);
+// The tabled least-squares weight of a probit: interpolated for 3 <= y < 6.9, else 1.
+Extended ProbitWeight(Extended y);
+// The tabled chi-square 0.95 and t 0.975 quantiles of df degrees of freedom.
+Extended ChiSq95Critical(std::int32_t df);
+Extended T975Critical(std::int32_t df);
+
+// One data set and its fit.
+struct recProbit {
+  a1d Dose;  // ascending, distinct, positive
+  a1d X;     // log10 dose (Finney) or the dose (least squares)
+  a1d P;     // observed proportion, corrected at 0 % and 100 %
+  a1d Y;     // empirical probit; after the Finney fit the last working probit
+  a1d W;     // weights
+  std::vector<std::int32_t> Effect;
+  std::vector<std::int32_t> GroupSize;
+  Extended SlopeB = 0, InterceptA = 0, SlopeSE = 0;
+  Extended SumW = 0, SumWX = 0, SumWX2 = 0, SumWY = 0, SumWY2 = 0, SumWXY = 0;
+  Extended G = 0, TValue = 0, Heterogeneity = 1, Sxx = 0, LogLD50SE = 0;
+  Extended X10 = 0, LD10 = 0, X50 = 0, LD50 = 0, X16 = 0, LD16 = 0, X84 = 0, LD84 = 0, X90 = 0, LD90 = 0;
+  Extended LD50Lower = 0, LD50Upper = 0, LD50SE = 0, TCrit = 0, LD100 = 0;
+  std::int32_t DoseCount = 0;
+  std::int32_t Passes = 0;  // maximum-likelihood passes made
+  bool Converged = true;    // False when the passes reached kProbitMaxPasses
+};
+
+// Builds a data set from doses, effects and group sizes (matched position by position; a position missing in any
+// of them is dropped): counts truncated, sorted by dose, zero doses dropped, equal doses merged. Raises
+// std::runtime_error with the procedure's data messages.
+recProbit MakeProbitData(const a1d& Doses, const a1d& Effects, const a1d& GroupSizes);
+
+// Fits the data set: Lognormal by maximum likelihood on log10 dose with the correction c (25 or 49) of the
+// proportions at 0 % and 100 %, at most MaxPasses passes, else by least squares on the dose with the tabled
+// weights and c = 25.
+void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, int MaxPasses = kProbitMaxPasses);
+
+// S of a fitted record: (LD84 / LD50 + LD50 / LD16) / 2.
+Extended ProbitSpread(const recProbit& Rec);
+// LD50(first) S1 / (LD50(cumulative) Sn).
+Extended CumulationCoefficient(const recProbit& First, const recProbit& Cumulative);
+
+// The Pearson chi-square of the Finney fit and its terms: (r - nP)^2 / (nP (1 - P)) per dose, P the fitted
+// proportion; NaN where nP (1 - P) is not above 0.
+struct TProbitFitRow {
+  Extended Fitted, Expected, Term;
+};
+std::vector<TProbitFitRow> ProbitGoodnessOfFit(const recProbit& Rec);
+
+}  // namespace numbra

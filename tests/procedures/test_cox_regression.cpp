@@ -1,0 +1,198 @@
+// Procedure 3008 from input rows to the flushed report: coefficients, standard errors, likelihoods and the
+// baseline survivor function against R's coxph (Breslow ties) on data sets that R ships, with tied times and
+// censoring; the order of cases at close and tied times; the pass cap; the skeleton's paths.
+// Expected values: tests/reference/cox_regression.R.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "procedures/cox_regression.h"
+#include "procedures/procedure_fixture.h"
+
+namespace numbra::test {
+namespace {
+
+// A CSV column with empty cells as missing values.
+a1d Column(const TCsv& Csv, std::size_t Col) {
+  a1d v;
+  for (const std::string& s : Csv.Columns.at(Col)) v.push_back(s.empty() ? kNaN : std::stod(s));
+  return v;
+}
+
+struct TStep {
+  int Index;
+  double Time, Survival;
+};
+
+struct TCoxCase {
+  const char* Name;
+  a2d X;
+  a1s Names;
+  a1d Time, Status;
+  int N;
+  std::vector<double> Beta, SE;
+  double NullLL, FullLL, ChiSquare, P;
+  int Steps;
+  std::vector<TStep> Checked;
+};
+
+std::vector<TCoxCase> Cases() {
+  const TCsv lung = ReadCsv("lung.csv");
+  const TCsv ovarian = ReadCsv("ovarian.csv");
+  return {
+      {"lung", {Column(lung, 2), Column(lung, 3), Column(lung, 4)}, {"age", "sex", "ph.ecog"}, Column(lung, 0),
+       Column(lung, 1), 227,
+       {0.011041136349488499, -0.551889569787597289, 0.462947040590163950},
+       {0.0092667701135355496, 0.1677424480210184810, 0.1135740520613010424},
+       1489.3856385323218, 1458.9774103535481, 3.0408228178773697e+01, 1.1324237644499274e-06, 138,
+       {{0, 5, 0.996039775416989848}, {1, 11, 0.984241916719606369}, {11, 60, 0.931559323128290373},
+        {126, 655, 0.156231072365585949}, {137, 883, 0.045808535361057390}}},
+      {"ovarian", {Column(ovarian, 2), Column(ovarian, 3)}, {"age", "ecog.ps"}, Column(ovarian, 0),
+       Column(ovarian, 1), 26,
+       {0.161501220364668380, 0.018661860233281993},
+       {0.049922587261013826, 0.599084587762435894},
+       69.969880742325117, 55.675323392026499, 1.4294557350298618e+01, 7.8700286027607897e-04, 12,
+       {{0, 59, 0.98690927387781491}, {4, 329, 0.88701708243301247}, {11, 638, 0.49790381042216647}}},
+      {"ties with censoring", {{0.5, 1.2, -0.3, 2.0, 0.7, -1.1, 0.4, 1.5, -0.8, 0.1}, {3, 1, 4, 1, 5, 9, 2, 6, 5, 3}},
+       {"x1", "x2"}, {1, 2, 2, 2, 3, 4, 4, 5, 6, 7}, {1, 1, 1, 0, 1, 0, 1, 1, 0, 1}, 10,
+       {0.35610311960863389, -0.16692152832083912},
+       {0.49429795272422489, 0.22107719237337692},
+       22.393687835993504, 20.756861571267105, 1.63682626472639825, 0.44113111607444166, 6,
+       {{0, 1, 0.91658479528801995}, {1, 2, 0.76284802584565459}, {3, 4, 0.46257033250277824},
+        {4, 5, 0.28400008776150854}, {5, 7, 0}}},
+  };
+}
+
+// Rows of the report, counted from the title at row 0, for k covariates.
+constexpr int kSizeRow = 4, kNullRow = 7, kChiRow = 9, kProbRow = 11, kFirstCoefRow = 15;
+int FirstStepRow(int k) { return kFirstCoefRow + k + 3; }
+
+class CoxRegressionTest : public ProcedureTest {
+ protected:
+  void Arrange(const a2d& X, const a1s& Names, const a1d& Time, const a1d& Status) {
+    SelSources.clear();
+    AdvOptValues.clear();
+    AddNumericRow(X, Names);
+    AddNumericRow({Time}, {"time"});
+    AddNumericRow({Status}, {"status"});
+  }
+};
+
+TEST_F(CoxRegressionTest, FitAndSurvivorFunctionEqualR) {
+  for (const TCoxCase& c : Cases()) {
+    SCOPED_TRACE(c.Name);
+    Reports.clear();
+    Arrange(c.X, c.Names, c.Time, c.Status);
+    QNTMethods.DoSurvCoxRegression();
+    EXPECT_EQ(Boxes.count(), 0u);
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    const int k = static_cast<int>(c.Beta.size());
+    EXPECT_EQ(r.Text(0, 0), "Cox Proportional-Hazards Regression");
+    EXPECT_EQ(r.Text(2, 1), "time");
+    EXPECT_EQ(r.Number(kSizeRow, 1), c.N);
+    EXPECT_NEAR(r.Number(kNullRow, 2), c.NullLL, 1e-6);
+    EXPECT_NEAR(r.Number(kNullRow + 1, 2), c.FullLL, 1e-6);
+    EXPECT_NEAR(r.Number(kChiRow, 1), c.ChiSquare, 1e-6);
+    EXPECT_EQ(r.Number(kChiRow + 1, 1), k);
+    EXPECT_NEAR(r.Number(kProbRow, 1), c.P, 1e-9 + 1e-6 * c.P);
+    for (int j = 0; j < k; ++j) {
+      const int row = kFirstCoefRow + j;
+      EXPECT_EQ(r.Text(row, 0), c.Names[j]);
+      const double b = r.Number(row, 1), se = r.Number(row, 2);
+      EXPECT_NEAR(b, c.Beta[j], 1e-6) << j;
+      EXPECT_NEAR(se, c.SE[j], 1e-6) << j;
+      EXPECT_NEAR(r.Number(row, 3), std::erfc(std::fabs(b / se) / std::sqrt(2.0)), 1e-12);
+      EXPECT_NEAR(r.Number(row, 4), b - 1.96 * se, 1e-12);
+      EXPECT_NEAR(r.Number(row, 8), std::exp(b + 1.96 * se), 1e-12);
+    }
+    const int first = FirstStepRow(k);
+    EXPECT_EQ(r.Text(first - 1, 0), "Time");
+    EXPECT_TRUE(r.Has(first + c.Steps - 1, 1));
+    EXPECT_FALSE(r.Has(first + c.Steps, 0));
+    for (const TStep& s : c.Checked) {
+      EXPECT_EQ(r.Number(first + s.Index, 0), s.Time) << s.Index;
+      EXPECT_NEAR(r.Number(first + s.Index, 1), s.Survival, 1e-6) << s.Index;
+    }
+    ASSERT_EQ(r.Charts.size(), 1u);
+    const TBufChartRec& chart = r.Charts[0];
+    ASSERT_EQ(chart.Series.size(), 1u);
+    EXPECT_EQ(chart.Series[0].Kind, serScatterLines);
+    EXPECT_EQ(static_cast<int>(chart.Series[0].X.size()), c.N);
+    EXPECT_EQ(chart.Series[0].X.front(), *std::min_element(chart.Series[0].X.begin(), chart.Series[0].X.end()));
+    EXPECT_NEAR(chart.Series[0].Y.back(), c.Checked.back().Survival, 1e-6);
+  }
+}
+
+// Times closer together than 1/1024 keep their order: the fit does not depend on the unit of time.
+TEST_F(CoxRegressionTest, CloseTimesKeepTheirOrder) {
+  const a2d x = {{0.5, 1.2, -0.3, 2.0, 0.7, -1.1, 0.4, 1.5}};
+  const a1d status = {1, 0, 1, 1, 0, 1, 1, 1};
+  a1d fine = {1.0005, 1.0, 1.0003, 2.0, 2.0001, 3.0, 3.0004, 4.0};
+  a1d coarse = fine;
+  for (double& t : coarse) t *= 10000;
+  const TCoxFit a = FitCoxRegression(x, fine, status);
+  const TCoxFit b = FitCoxRegression(x, coarse, status);
+  EXPECT_NEAR(a.Beta[0], b.Beta[0], 1e-12);
+  EXPECT_NEAR(a.SE[0], b.SE[0], 1e-12);
+  EXPECT_EQ(a.StepTimes.size(), 6u);
+}
+
+// A covariate that separates events from censored cases drives the likelihood on without a maximum: the fit
+// stops after the pass cap.
+TEST_F(CoxRegressionTest, PassesAreCapped) {
+  const TCoxFit fit = FitCoxRegression({{1, 2, 3, 4, 5, 6}}, {1, 2, 3, 4, 5, 6}, {1, 1, 1, 0, 0, 0});
+  EXPECT_EQ(fit.Passes, kCoxMaxPasses);
+}
+
+TEST_F(CoxRegressionTest, SkeletonPaths) {
+  const std::string readErr = "Cannot do the analysis. Check the variables and options for analysis.";
+  struct Case {
+    const char* Title;
+    a2d X;
+    a1d Time, Status;
+    bool Accepted;
+    std::string Box;
+    bool Flushed;
+    std::vector<std::string> Logged;
+  };
+  const Case cases[] = {
+      {"cancelled", {{1, 2, 3}}, {1, 2, 3}, {1, 1, 0}, false, "", false, {}},
+      {"one case left", {{1, kNaN, 3}}, {1, 2, kNaN}, {1, 1, 0}, true, readErr, false, {}},
+      {"status 2", {{1, 2, 3}}, {1, 2, 3}, {1, 2, 0}, true, readErr, false, {}},
+      {"constant covariate", {{1, 1, 1}}, {1, 2, 3}, {1, 1, 0}, true,
+       "The analysis stopped with an error:\r\nFloating point division by zero", false,
+       {"qnt::DoSurvCoxRegression()::1"}},
+      {"no event", {{1, 2, 3}}, {1, 2, 3}, {0, 0, 0}, true,
+       "The analysis stopped with an error:\r\nFloating point division by zero", false,
+       {"qnt::DoSurvCoxRegression()::1"}},
+      {"shorter covariate", {{1, 2, 3}}, {1, 2, 3, 4}, {1, 1, 0, 1}, true, "", true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Reports.clear();
+    Boxes.clear();
+    spy_->Logged.clear();
+    Arrange(c.X, {"x"}, c.Time, c.Status);
+    SelSourceResult = c.Accepted ? 1 : 2;
+    QNTMethods.DoSurvCoxRegression();
+    if (c.Box.empty()) {
+      EXPECT_EQ(Boxes.count(), 0u);
+    } else {
+      ASSERT_EQ(Boxes.count(), 1u);
+      EXPECT_EQ(Boxes.boxes()[0].text, c.Box);
+    }
+    ASSERT_EQ(Reports.size(), c.Flushed ? 1u : 0u);
+    if (c.Flushed) {
+      EXPECT_EQ(Reports[0].Number(kSizeRow, 1), 3);
+    }
+    std::vector<std::string> logged;
+    for (const auto& l : spy_->Logged) logged.push_back(l.Where);
+    EXPECT_EQ(logged, c.Logged);
+  }
+}
+
+}  // namespace
+}  // namespace numbra::test

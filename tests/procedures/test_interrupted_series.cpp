@@ -1,0 +1,214 @@
+// Procedure 5003 from input rows to the flushed report: the correlograms against R's cor of the lagged pairs,
+// each gamma's fit against lm on the filtered series and design, and the posterior's normalisation, on the Nile's
+// flow before and after the Aswan dam; the mean of replicate values per time point; the solver; the skeleton's
+// paths. Expected values: tests/reference/interrupted_series.R.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "procedures/interrupted_series.h"
+#include "procedures/procedure_fixture.h"
+
+namespace numbra::test {
+namespace {
+
+constexpr int kPre = 28;
+
+struct TGammaRow {
+  int K;  // 1-based row of the gamma table
+  double Gamma, S2, Slope, ChSlope, Level, ChLevel, SESlope, SEChSlope, SELevel, SEChLevel, TSlope, TChSlope,
+      TLevel, TChLevel, LogPost, Posterior;
+};
+
+const TGammaRow kNileRows[] = {
+    {1, 0.01, 16621.06072170738116256, 115.99195100446169704, -47.23752179250251260, 966.20281094963002033,
+     -241.88896165190550391, 301.29544578027520174, 310.39843394983205371, 342.81719443115753165,
+     278.16100438008032825, 0.38497744532471556, -0.15218350553964860, 2.81841992363558935, -0.86960054731966474,
+     -203.92028660891111258, 180.54300923552179370},
+    {13, 0.49, 2.0663063516837818e+04, -1.1480974373957693e-01, -1.4882161156291227e+00, 1.1162844264899484e+03,
+     -3.0744310380355512e+02, 2.8796357927595736e+01, 3.3601333745216806e+01, 1.3106993750957653e+02,
+     1.2638124429302181e+02, -3.9869536289363185e-03, -4.4290388200467552e-02, 8.5167083138983557e+00,
+     -2.4326640042467971e+00, -2.0887760907215235e+02, 1.9918582107793662e-03},
+    {25, 0.97, 2.7118661072427571e+04, -8.7857859720177045e-01, 3.4410620245931461e-01, 1.1219342642113606e+03,
+     -3.2151562637653905e+02, 3.1728554289475891e+01, 3.7269118318866930e+01, 1.6781615993473983e+02,
+     1.6583070137711684e+02, -2.7690470520214908e-02, 9.2330116187673804e-03, 6.6854959894664328e+00,
+     -1.9388184679107034e+00, -2.1443789940616472e+02, 5.4823696914810210e-09},
+    {49, 1.93, 3.2969195067730889e+05, 1.1500175522721360e+01, -7.0612170029316257e+00, 6.0158721524546070e+02,
+     -9.9231721903703954e+02, 1.0856537835765589e+02, 1.2793662244480399e+02, 2.1299099361237072e+02,
+     2.1294199586785152e+02, 1.0592857222709971e-01, -5.5193085982694783e-02, 2.8244725518315059e+00,
+     -4.6600353067642706e+00, -2.6738670765360354e+02, 0},
+};
+
+void ExpectRelative(double Actual, double Expected, double Tolerance, const char* What) {
+  EXPECT_NEAR(Actual, Expected, Tolerance * std::max(1.0, std::fabs(Expected))) << What;
+}
+
+a1d Nile() { return ReadCsv("nile.csv").Numbers(0); }
+
+class InterruptedSeriesTest : public ProcedureTest {
+ protected:
+  // One column per time point, Values[t] holding the values of point t.
+  static void Arrange(const a2d& Pre, const a2d& Post) {
+    SelSources.clear();
+    AdvOptValues.clear();
+    AddNumericRow(Pre);
+    AddNumericRow(Post);
+  }
+  static a2d Columns(const a1d& Y, std::size_t From, std::size_t To) {
+    a2d c;
+    for (std::size_t i = From; i < To; ++i) c.push_back({Y[i]});
+    return c;
+  }
+  // The rows of the report where each block's lag table starts (the row after its "Lag" header).
+  static std::vector<int> LagRows(const TReport& R) {
+    std::vector<int> rows;
+    for (const auto& [pos, value] : R.Cells)
+      if (pos.second == 0 && value.IsText() && value.AsText() == "Lag") rows.push_back(pos.first + 1);
+    return rows;
+  }
+};
+
+TEST_F(InterruptedSeriesTest, NileAgainstR) {
+  const a1d y = Nile();
+  ASSERT_EQ(y.size(), 100u);
+  Arrange(Columns(y, 0, kPre), Columns(y, kPre, y.size()));
+  QNTMethods.DoInterruptedSerAnalysis();
+  EXPECT_EQ(Boxes.count(), 0u);
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.Text(0, 0), "Interrupted Series Analysis");
+
+  // Correlograms: the pre-treatment values (21 lags) and the post-treatment differences (53 lags).
+  const std::vector<int> lags = LagRows(r);
+  ASSERT_EQ(lags.size(), 4u);
+  const std::pair<int, double> preRaw[] = {{1, 0.119895869934737193}, {5, -0.029792605995994502},
+                                           {21, 0.188145868499211555}};
+  for (const auto& [j, rj] : preRaw) EXPECT_NEAR(r.Number(lags[0] + j - 1, 1), rj, 1e-12) << j;
+  EXPECT_FALSE(r.Has(lags[0] + 21, 0));
+  const std::pair<int, double> postDiff[] = {{1, -0.405644867906680029}, {10, -0.040438252132694606},
+                                             {53, 0.495832811875028645}};
+  for (const auto& [j, rj] : postDiff) EXPECT_NEAR(r.Number(lags[3] + j - 1, 1), rj, 1e-12) << j;
+  ASSERT_GE(r.Charts.size(), 4u);
+  EXPECT_EQ(r.Charts[0].Series[0].Y.size(), 100u);
+  EXPECT_EQ(r.Charts[0].Series[0].Y[0], 0);
+  EXPECT_NEAR(r.Charts[0].Series[0].Y[1], 0.119895869934737193, 1e-12);
+  EXPECT_EQ(r.Charts[0].Series[0].Y[22], 0);
+
+  // The gamma table: 49 rows under its header.
+  const int header = lags[3] + 53 + 21 + 2;  // the lags, the chart, an empty row
+  EXPECT_EQ(r.Text(header, 1), "Gamma");
+  EXPECT_EQ(r.Text(header, 11), "Posterior");
+  for (const TGammaRow& g : kNileRows) {
+    SCOPED_TRACE(g.K);
+    const int row = header + g.K;
+    EXPECT_EQ(r.Number(row, 0), g.K);
+    EXPECT_NEAR(r.Number(row, 1), g.Gamma, 1e-12);
+    ExpectRelative(r.Number(row, 2), g.S2, 1e-9, "S2");
+    ExpectRelative(r.Number(row, 3), g.Level, 1e-9, "level");
+    ExpectRelative(r.Number(row, 4), g.TLevel, 1e-9, "t level");
+    ExpectRelative(r.Number(row, 5), g.ChLevel, 1e-9, "change in level");
+    ExpectRelative(r.Number(row, 6), g.TChLevel, 1e-9, "t change in level");
+    ExpectRelative(r.Number(row, 7), g.Slope, 1e-9, "slope");
+    ExpectRelative(r.Number(row, 8), g.TSlope, 1e-9, "t slope");
+    ExpectRelative(r.Number(row, 9), g.ChSlope, 1e-9, "change in slope");
+    ExpectRelative(r.Number(row, 10), g.TChSlope, 1e-9, "t change in slope");
+    EXPECT_NEAR(r.Number(row, 11), g.Posterior, 1e-6 * std::max(1e-6, g.Posterior));
+  }
+  // The posterior's trapezoid area of step 0.01 over the grid is 1.
+  double area = 0;
+  for (int k = 2; k <= 49; ++k) area += 0.005 * (r.Number(header + k - 1, 11) + r.Number(header + k, 11));
+  EXPECT_NEAR(area, 1, 1e-12);
+  EXPECT_FALSE(r.Has(header + 50, 0));
+
+  // 100 points: the limits of the change in level follow the chart.
+  const int limits = header + 49 + 1 + 30 + 2;
+  EXPECT_EQ(r.Text(limits, 3), "Delta");
+  const TGammaRow& first = kNileRows[0];
+  ExpectRelative(r.Number(limits + 1, 3), first.ChLevel, 1e-9, "delta");
+  ExpectRelative(r.Number(limits + 1, 1), first.ChLevel - 2.58 * first.SEChLevel, 1e-9, "LCL 99");
+  ExpectRelative(r.Number(limits + 1, 4), first.ChLevel + 1.96 * first.SEChLevel, 1e-9, "UCL 95");
+  EXPECT_TRUE(r.Has(limits + 49, 5));
+  ASSERT_EQ(r.Charts.size(), 5u);
+  EXPECT_EQ(r.Charts[4].Series.size(), 3u);
+  EXPECT_EQ(r.Charts[4].Series[0].Name, "Level");
+  EXPECT_EQ(r.Charts[4].Series[2].Name, "Posterior");
+}
+
+// A time point with several values counts with their mean; 29 points end the report after the gamma chart.
+TEST_F(InterruptedSeriesTest, ReplicatesCountWithTheirMean) {
+  const a1d y = Nile();
+  auto doubled = [&](std::size_t From, std::size_t To) {
+    a2d c;
+    for (std::size_t i = From; i < To; ++i) c.push_back({y[i] - 10, y[i] + 10});
+    return c;
+  };
+  Arrange(doubled(0, 12), doubled(12, 29));
+  QNTMethods.DoInterruptedSerAnalysis();
+  Arrange(Columns(y, 0, 12), Columns(y, 12, 29));
+  QNTMethods.DoInterruptedSerAnalysis();
+  ASSERT_EQ(Reports.size(), 2u);
+  EXPECT_EQ(Reports[0].Cells, Reports[1].Cells);
+  EXPECT_EQ(Reports[0].Charts.size(), 5u);  // no limits table below 30 points
+}
+
+TEST_F(InterruptedSeriesTest, SolverInvertsAndFindsSingularSystems) {
+  TMatrix4 a = {{{4, 1, 0, 2}, {1, 3, 1, 0}, {0, 1, 5, 1}, {2, 0, 1, 6}}};
+  const TMatrix4 original = a;
+  TVector4 b = {1, 2, 3, 4};
+  Extended det = 0;
+  ASSERT_TRUE(SolveInterruptedSeries(a, b, det));
+  EXPECT_NEAR(static_cast<double>(det), 235, 1e-12);  // det(A) in R
+  for (std::size_t i = 0; i < 4; ++i) {
+    Extended back = 0;
+    for (std::size_t j = 0; j < 4; ++j) {
+      Extended product = 0;
+      for (std::size_t k = 0; k < 4; ++k) product += original[i][k] * a[k][j];
+      EXPECT_NEAR(static_cast<double>(product), i == j ? 1 : 0, 1e-15);
+      back += original[i][j] * b[j];
+    }
+    EXPECT_NEAR(static_cast<double>(back), static_cast<double>(i + 1), 1e-14);
+  }
+  TMatrix4 singular = {{{1, 2, 3, 4}, {2, 4, 6, 8}, {0, 1, 0, 1}, {1, 0, 0, 0}}};
+  TVector4 rhs{};
+  EXPECT_FALSE(SolveInterruptedSeries(singular, rhs, det));
+  EXPECT_EQ(det, 0);
+  ASSERT_EQ(Boxes.count(), 1u);
+  EXPECT_EQ(Boxes.boxes()[0].text, "Analysis Error: Matrix is singular!");
+}
+
+TEST_F(InterruptedSeriesTest, SkeletonPaths) {
+  // One column in a phase: no report.
+  Arrange({{1}}, {{3}, {4}});
+  QNTMethods.DoInterruptedSerAnalysis();
+  EXPECT_EQ(Boxes.count(), 0u);
+  EXPECT_EQ(Reports.size(), 0u);
+  EXPECT_EQ(spy_->CancelRuns, 1);
+
+  // Four points leave no degrees of freedom: the correlograms are written, then the error box.
+  Arrange({{1}, {2}}, {{3}, {4}});
+  QNTMethods.DoInterruptedSerAnalysis();
+  ASSERT_EQ(Boxes.count(), 1u);
+  EXPECT_NE(Boxes.boxes()[0].text.find("The analysis stopped with an error:"), std::string::npos);
+  ASSERT_EQ(Reports.size(), 1u);
+  const std::vector<int> lags = LagRows(Reports[0]);
+  ASSERT_EQ(lags.size(), 4u);
+  // Two pre-treatment points: one lag with r = 1 (a single pair has no spread); their one difference: no lag.
+  EXPECT_EQ(Reports[0].Number(lags[0], 1), 1);
+  EXPECT_FALSE(Reports[0].Has(lags[2], 0) && Reports[0].At(lags[2], 0).IsInteger());
+  EXPECT_EQ(Reports[0].Charts.size(), 4u);
+  ASSERT_EQ(spy_->Logged.size(), 1u);
+  EXPECT_EQ(spy_->Logged[0].Where, "qnt::DoInterruptedSerAnalysis()");
+
+  // Cancelled.
+  Reports.clear();
+  Boxes.clear();
+  SelSourceResult = 2;
+  Arrange({{1}, {2}}, {{3}, {4}});
+  QNTMethods.DoInterruptedSerAnalysis();
+  EXPECT_EQ(Boxes.count(), 0u);
+  EXPECT_EQ(Reports.size(), 0u);
+}
+
+}  // namespace
+}  // namespace numbra::test

@@ -1,0 +1,248 @@
+// Procedure 6001 from input rows to the flushed report: the maximum-likelihood line, LD50 with Fieller's limits
+// and Pearson's chi-square against R's glm (probit link) on Bliss's beetle data, the least-squares line against
+// lm with the tabled weights, the preparation of the data, the corrections, the cumulative set and the
+// skeleton's paths. Expected values: tests/reference/probit.R.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "procedures/probit.h"
+#include "procedures/procedure_fixture.h"
+
+namespace numbra::test {
+namespace {
+
+const a1d kDose = {49.0569, 52.9907, 56.9115, 60.8415, 64.759, 68.691, 72.6106, 76.542};
+const a1d kGroup = {59, 60, 62, 56, 63, 59, 62, 60};
+const a1d kEffect = {6, 13, 18, 28, 52, 53, 61, 60};
+
+// The first row at or below From whose column 0 holds Text.
+int FindRow(const TReport& R, const std::string& Text, int From = 0) {
+  for (const auto& [pos, value] : R.Cells)
+    if (pos.first >= From && pos.second == 0 && value.IsText() && value.AsText() == Text) return pos.first;
+  throw std::out_of_range("no row " + Text);
+}
+
+class ProbitTest : public ProcedureTest {
+ protected:
+  void SetUp() override {
+    ProcedureTest::SetUp();
+    SetOptions(false, 1);
+  }
+  static void SetOptions(bool PlotProbit, std::int32_t Correction) {
+    AdvOptValues.assign(2, TAdvOptValue{});
+    AdvOptValues[0].Value = PlotProbit;
+    AdvOptValues[1].Kind = 1;
+    AdvOptValues[1].Value = std::string("25%/N\r\n49%/N");
+    AdvOptValues[1].ItemIndex = Correction;
+  }
+  // The six rows: the first set, then the cumulative set (empty rows when not given).
+  static void Arrange(const a1d& Dose, const a1d& Effect, const a1d& Group, const a1d& DoseN = {},
+                      const a1d& EffectN = {}, const a1d& GroupN = {}) {
+    SelSources.clear();
+    for (const a1d* column : {&Dose, &Effect, &Group, &DoseN, &EffectN, &GroupN}) {
+      AddNumericRow(column->empty() ? a2d{} : a2d{*column});
+      if (column->empty()) SelSources.back().Reference.clear();
+    }
+  }
+};
+
+TEST_F(ProbitTest, BlissDataAgainstR) {
+  Arrange(kDose, kEffect, kGroup);
+  QNTMethods.DoProbitAnalysis();
+  EXPECT_EQ(Boxes.count(), 0u);
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.Text(1, 0), "Probit Analysis - Finney Method [Lognormal Distribution]");
+  EXPECT_EQ(r.Text(2, 0), "Log10[Dose (Stimulus)]");
+
+  // Maximum likelihood.
+  const int beta = FindRow(r, "Beta");
+  EXPECT_NEAR(r.Number(beta, 1), 19.727928459294670, 1e-4);
+  EXPECT_NEAR(r.Number(beta, 3), -29.935248238551452, 1e-4);
+  EXPECT_NEAR(r.Number(beta + 1, 1), 1.487211309481310, 1e-4);
+  const int ld50 = FindRow(r, "LD50");
+  EXPECT_NEAR(r.Number(ld50, 1), 59.000044353857497, 1e-4);
+  EXPECT_NEAR(r.Number(ld50 + 1, 1), 57.9581079293371104200, 1e-3);
+  EXPECT_NEAR(r.Number(ld50 + 1, 3), 60.0058880733277177910, 1e-3);
+  EXPECT_NEAR(r.Number(ld50 + 2, 1), 1.770852338127370, 1e-6);
+  EXPECT_NEAR(r.Number(ld50 + 2, 3), 0.0038468541614361381, 1e-5);
+  // Pearson's chi-square over responders and non-responders.
+  const int chi = FindRow(r, "Chi-Square", 4);
+  EXPECT_NEAR(r.Number(chi + 1, 1), 9.51340922855985838, 1e-3);
+  EXPECT_EQ(r.Number(chi + 2, 1), 6);
+  EXPECT_NEAR(r.Number(chi + 3, 1), 0.14669606941554769, 1e-4);
+  // The 50 % row of the percentile table lies on the fitted line.
+  const int percentiles = FindRow(r, "Percentile") + 1;
+  EXPECT_EQ(r.Number(percentiles + 8, 0), 50);
+  EXPECT_NEAR(r.Number(percentiles + 8, 2), 1.770852338127370, 1e-6);
+  EXPECT_NEAR(r.Number(percentiles + 8, 4), 59.000044353857497, 1e-4);
+
+  // Least squares on the dose.
+  const int ls = FindRow(r, "Probit Analysis - Least squares [Normal Distribution]");
+  const int lsBeta = FindRow(r, "Beta", ls);
+  EXPECT_NEAR(r.Number(lsBeta, 1), 0.14294445073747247, 1e-9);
+  EXPECT_NEAR(r.Number(lsBeta, 3), -3.48714889964893704, 1e-8);
+  EXPECT_NEAR(r.Number(FindRow(r, "LD50", ls), 1), 59.373755720228566, 1e-7);
+  EXPECT_TRUE(r.Has(FindRow(r, "LD100", ls), 1));
+
+  ASSERT_EQ(r.Charts.size(), 2u);
+  for (const TBufChartRec& chart : r.Charts) {
+    ASSERT_EQ(chart.Series.size(), 2u);
+    EXPECT_EQ(chart.Series[0].X.size(), 21u);
+    EXPECT_EQ(chart.Series[1].Y.size(), 8u);
+    EXPECT_NEAR(chart.Series[1].Y[0], 100.0 * 6 / 59, 1e-9);
+  }
+  EXPECT_EQ(r.Charts[0].CategoryAxis.Title, "Log10(Stimulus (Dose))");
+  EXPECT_EQ(r.Charts[0].ValueAxis.Title, "Response (%)");
+}
+
+TEST_F(ProbitTest, DataArePreparedBeforeTheFit) {
+  // Zero doses dropped, equal doses merged, the order by dose.
+  const recProbit a = MakeProbitData({4, 0, 2, 1, 0}, {8, 0, 5, 2, 1}, {10, 10, 10, 10, 10});
+  EXPECT_EQ(a.Dose, (a1d{1, 2, 4}));
+  EXPECT_EQ(a.Effect, (std::vector<std::int32_t>{2, 5, 8}));
+  const recProbit b = MakeProbitData({1, 2, 2, 3}, {1, 2, 3, 9}, {10, 10, 10, 10});
+  EXPECT_EQ(b.Dose, (a1d{1, 2, 3}));
+  EXPECT_EQ(b.Effect, (std::vector<std::int32_t>{1, 5, 9}));
+  EXPECT_EQ(b.GroupSize, (std::vector<std::int32_t>{10, 20, 10}));
+  // A position missing in any column goes as a whole.
+  const recProbit c = MakeProbitData({1, kNaN, 3, 4}, {1, 2, kNaN, 4}, {10, 10, 10, 10});
+  EXPECT_EQ(c.Dose, (a1d{1, 4}));
+
+  struct Case {
+    a1d Dose, Effect, Group;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {1, 2, 3}, {10, 10, 10}, "Probit Error : Series.Length < 2"},
+      {{1}, {1}, {10}, "Probit Error : Series.Length < 1"},
+      {{1, 2, 3}, {1, 12, 3}, {10, 10, 10}, "Probit Error : Incorrect Data\rItem 1: Dose=2.00, R=12"},
+      {{1, -2, 3}, {1, 2, 3}, {10, 10, 10}, "Probit Error : Incorrect Data\rItem 1: Dose=-2.00, R=2"},
+  };
+  for (const Case& k : cases) {
+    try {
+      MakeProbitData(k.Dose, k.Effect, k.Group);
+      ADD_FAILURE() << k.Message;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), k.Message);
+    }
+  }
+}
+
+TEST_F(ProbitTest, CorrectionsAtNoneAndAllResponding) {
+  for (const auto& [correction, low, high] : {std::tuple{25, 0.025, 0.975}, std::tuple{49, 0.049, 0.951}}) {
+    recProbit rec = MakeProbitData({1, 2, 4, 8}, {0, 3, 6, 10}, {10, 10, 10, 10});
+    FitProbit(rec, true, correction);
+    EXPECT_NEAR(rec.P[0], low, 1e-15);
+    EXPECT_NEAR(rec.P[3], high, 1e-15);
+    FitProbit(rec, false, correction);
+    EXPECT_NEAR(rec.P[0], 0.025, 1e-15);
+    EXPECT_NEAR(rec.P[3], 0.975, 1e-15);
+  }
+}
+
+TEST_F(ProbitTest, TabledRoutines) {
+  EXPECT_EQ(ProbitWeight(5.0), 5.0);
+  EXPECT_NEAR(ProbitWeight(3.05), 1.1, 1e-15);
+  EXPECT_EQ(ProbitWeight(2.99), 1);
+  EXPECT_EQ(ProbitWeight(6.9), 1);
+  // Just below 6.9 the weight stays within the table's last pair of entries.
+  const Extended edge = std::nextafter(6.9L, 0.0L);
+  EXPECT_GE(ProbitWeight(edge), 1.2L - 1e-12L);
+  EXPECT_LE(ProbitWeight(edge), 1.4L);
+  EXPECT_NEAR(static_cast<double>(ProbitOf(0.975L)), 5 + 1.959964, 5e-4);
+  EXPECT_NEAR(static_cast<double>(NormalCdfApprox(1.959964L)), 0.975, 1e-7);
+  EXPECT_EQ(ChiSq95Critical(0), 0);
+  EXPECT_EQ(ChiSq95Critical(6), static_cast<Extended>(12.59));
+  EXPECT_NEAR(static_cast<double>(ChiSq95Critical(30)), 5 * 1.2 + 37.65, 1e-12);
+  EXPECT_NEAR(static_cast<double>(T975Critical(30)), 2.683 / 29 + 1.952, 1e-12);
+}
+
+// A heterogeneous fit scales the variance by chi / (k - 2) and takes t from the table; with three doses t has no
+// tabled value and the limits are not available, in the report as well.
+TEST_F(ProbitTest, HeterogeneousFits) {
+  recProbit four = MakeProbitData({1, 2, 4, 8}, {2, 15, 5, 18}, {20, 20, 20, 20});
+  FitProbit(four, true, 49);
+  EXPECT_GT(four.Heterogeneity, 1);
+  EXPECT_EQ(four.TValue, T975Critical(2));
+  EXPECT_TRUE(std::isfinite(static_cast<double>(four.LD50Lower)));
+
+  Arrange({1, 2, 4}, {2, 16, 5}, {20, 20, 20});
+  QNTMethods.DoProbitAnalysis();
+  EXPECT_EQ(Boxes.count(), 0u);
+  ASSERT_EQ(Reports.size(), 1u);
+  const int ld50 = FindRow(Reports[0], "LD50");
+  EXPECT_TRUE(std::isfinite(Reports[0].Number(ld50, 1)));
+  EXPECT_TRUE(std::isnan(Reports[0].Number(ld50 + 1, 1)));
+  EXPECT_TRUE(std::isnan(Reports[0].Number(ld50 + 1, 3)));
+}
+
+TEST_F(ProbitTest, PassesAreCappedAndSaySo) {
+  recProbit rec = MakeProbitData(kDose, kEffect, kGroup);
+  FitProbit(rec, true, 49, 1);
+  EXPECT_FALSE(rec.Converged);
+  EXPECT_EQ(rec.Passes, 1);
+  FitProbit(rec, true, 49);
+  EXPECT_TRUE(rec.Converged);
+  EXPECT_LT(rec.Passes, kProbitMaxPasses);
+}
+
+TEST_F(ProbitTest, CumulativeSet) {
+  const a1d doseN = {45, 50, 55, 60, 65, 70};
+  const a1d effectN = {4, 10, 21, 33, 45, 52};
+  const a1d groupN = {60, 60, 60, 60, 60, 60};
+  Arrange(kDose, kEffect, kGroup, doseN, effectN, groupN);
+  QNTMethods.DoProbitAnalysis();
+  EXPECT_EQ(Boxes.count(), 0u);
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.Charts.size(), 4u);
+  EXPECT_EQ(r.Charts[1].Title, "Probit Analysis #N");
+  // The coefficient from the two fits' LD50, LD16 and LD84.
+  recProbit first = MakeProbitData(kDose, kEffect, kGroup), cumulative = MakeProbitData(doseN, effectN, groupN);
+  FitProbit(first, true, 49);
+  FitProbit(cumulative, true, 49);
+  const int row = FindRow(r, "Cumulation Coefficient", FindRow(r, "Cumulation Coefficient") + 1);
+  EXPECT_NEAR(r.Number(row, 1),
+              static_cast<double>(first.LD50 * (first.LD84 / first.LD50 + first.LD50 / first.LD16) /
+                                  (cumulative.LD50 * (cumulative.LD84 / cumulative.LD50 +
+                                                      cumulative.LD50 / cumulative.LD16))),
+              1e-12);
+  EXPECT_EQ(r.Text(FindRow(r, "Regression Statistics - #N"), 0), "Regression Statistics - #N");
+}
+
+TEST_F(ProbitTest, SkeletonPaths) {
+  // Only the cumulative doses given: the set is dropped with the information box.
+  Arrange(kDose, kEffect, kGroup, {1, 2, 3});
+  SelSources[4].Reference = "@4";
+  QNTMethods.DoProbitAnalysis();
+  ASSERT_EQ(Boxes.count(), 1u);
+  EXPECT_EQ(Boxes.boxes()[0].text, "Data for estimation of the cumulative action are absent.");
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(Reports[0].Charts.size(), 2u);
+
+  // Bad data: the message and no report.
+  Reports.clear();
+  Boxes.clear();
+  Arrange({0, 0, 0}, {1, 2, 3}, {10, 10, 10});
+  QNTMethods.DoProbitAnalysis();
+  ASSERT_EQ(Boxes.count(), 1u);
+  EXPECT_EQ(Boxes.boxes()[0].text, "The analysis stopped with an error:\r\nProbit Error : Series.Length < 2");
+  EXPECT_EQ(Reports.size(), 0u);
+  ASSERT_EQ(spy_->Logged.size(), 1u);
+  EXPECT_EQ(spy_->Logged[0].Where, "qnt::DoProbitAnalysis()");
+
+  // Cancelled.
+  Boxes.clear();
+  SelSourceResult = 2;
+  Arrange(kDose, kEffect, kGroup);
+  QNTMethods.DoProbitAnalysis();
+  EXPECT_EQ(Boxes.count(), 0u);
+  EXPECT_EQ(Reports.size(), 0u);
+}
+
+}  // namespace
+}  // namespace numbra::test

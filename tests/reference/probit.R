@@ -1,0 +1,43 @@
+# Reference values of tests/procedures/test_probit.cpp: Bliss's beetle mortality data (carbon disulphide), the
+# doses given to four decimals.
+options(digits = 17)
+logdose <- c(1.6907, 1.7242, 1.7552, 1.7842, 1.8113, 1.8369, 1.8610, 1.8839)
+dose <- round(10^logdose, 4)
+n <- c(59, 60, 62, 56, 63, 59, 62, 60)
+r <- c(6, 13, 18, 28, 52, 53, 61, 60)
+x <- log10(dose)
+print(dose)
+
+# Maximum likelihood on log10 dose: probit = (intercept + 5) + slope x.
+fit <- glm(cbind(r, n - r) ~ x, family = binomial(link = "probit"))
+b <- coef(fit)[2]; a <- coef(fit)[1] + 5
+print(c(a, b, sqrt(vcov(fit)[2, 2])))
+x50 <- (5 - a) / b
+print(c(x50, 10^x50))
+# Pearson's chi-square over responders and non-responders, 6 degrees of freedom.
+chi <- sum(residuals(fit, type = "pearson")^2)
+print(c(chi, pchisq(chi, 6, lower.tail = FALSE)))
+# Fieller's limits of LD50 (a homogeneous fit: t = 1.96) from the information of the fit.
+w <- fit$weights
+sw <- sum(w); xbar <- sum(w * x) / sw; sxx <- sum(w * (x - xbar)^2)
+g <- 1.96^2 / (b^2 * sxx)
+se <- sqrt((x50 - xbar)^2 / sxx + (1 - g) / sw) / ((1 - g) * b)
+f <- g / (1 - g) * (x50 - xbar) + x50
+print(c(g, se, 10^(f - 1.96 * se), 10^(f + 1.96 * se)))
+
+# Weighted least squares on the dose: the empirical probits of the rational approximation, proportions at 0 %
+# and 100 % corrected by 25 %/N, and the tabled weights.
+probit_of <- function(p) {
+  q <- pmin(p, 1 - p); t <- sqrt(2 * log(1 / q))
+  z <- t - (2.515517 + 0.802853 * t + 0.010328 * t^2) / (1 + 1.432788 * t + 0.189269 * t^2 + 0.001308 * t^3)
+  ifelse(p == 0.5, 5, ifelse(p < 0.5, -z, z) + 5)
+}
+tab <- c(10, 12, 14, 16, 18, 20, 23, 26, 29, 32, 35, 37, 39, 41, 43, 45, 46, 47, 48, 49, 50, 49, 48, 47, 46, 45,
+         43, 41, 39, 37, 35, 32, 29, 26, 23, 20, 18, 16, 14, 12)
+weight <- function(y) ifelse(y >= 3 & y < 6.9, {
+  i <- floor(10 * y); tab[i - 29] / 10 + (10 * y - i) * (tab[i - 28] - tab[i - 29]) / 10 }, 1)
+p <- r / n; p[r == 0] <- 0.25 / n[r == 0]; p[r == n] <- 1 - 0.25 / n[r == n]
+y <- probit_of(p)
+ls <- lm(y ~ dose, weights = weight(y))
+print(coef(ls))
+print(c((5 - coef(ls)[1]) / coef(ls)[2]))
