@@ -12,6 +12,7 @@
 #include "frame/utils.h"
 #include "platform/message_box.h"
 #include "platform/spreadsheet.h"
+#include "procedures/chi_square.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/qnt_methods.h"
 
@@ -43,6 +44,10 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   // Descriptive statistics: of one or more columns, and of one column split by group labels.
   table[1001] = CommonEntry(DescriptiveStatsSetup1001());
   table[1013] = CommonEntry(DescriptiveStatsSetup1013());
+  // Correlation, frequencies, cross tabulation and chi-square tests of independence.
+  table[4002] = CommonEntry(ChiSquareSetup4002());
+  table[4003] = CommonEntry(ChiSquareSetup4003());
+  table[4004] = CommonEntry(ChiSquareSetup4004());
   return table;
 }
 

@@ -58,6 +58,9 @@ struct ExpectedHandler {
 const std::vector<ExpectedOption> kDescriptiveOptions = {{"Plot histogram", false},
                                                          {"Overlay histogram with normal curve", false},
                                                          {"Number of intervals", std::int32_t{10}}};
+constexpr const char* kChiComment =
+    "Tests whether a row classification and a column classification are independent (chi-square test of a "
+    "contingency table).";
 const std::vector<ExpectedHandler> kHandlers = {
     {1001, "Descriptive Statistics", 1001, "Produces descriptive statistics for each variable (column).",
      "Descriptive Statistics", {{0x17, "Variables", "Variable(s) for analysis."}}, kDescriptiveOptions, false, 80,
@@ -67,6 +70,16 @@ const std::vector<ExpectedHandler> kHandlers = {
      {{0x13, "Variable", "Specify the series (variable) on which to run the analysis."},
       {0x33, "Groups", "Groups Variable"}},
      kDescriptiveOptions, false, 80, &TQNTMethods::DoDescriptiveStats_Pre2},
+    // Chi-square tests of independence.
+    {4002, "Chi Square Test", 0, kChiComment, "Chi Square Test",
+     {{0x33, "Row Variable", ""}, {0x33, "Column Variable", ""}}, {}, false, 80, &TQNTMethods::DoNPSChiSq_Pre1},
+    {4003, "Chi Square Test", 0, kChiComment, "Chi Square Test",
+     {{0x33, "Row Variable", ""}, {0x33, "Column Variable", ""}, {0x13, "Frequencies", ""}}, {}, false, 80,
+     &TQNTMethods::DoNPSChiSq_Pre2},
+    {4004, "Chi Square Test", 0, kChiComment, "Chi Square Test",
+     {{0x33, "Row Variable", ""}, {0x33, "Column Variable", ""}, {0x13, "Proportions", ""},
+      {0x1, "Total Number Of Cases", ""}},
+     {}, false, 80, &TQNTMethods::DoNPSChiSq_Pre3},
 };
 
 class ProcedureTableTest : public ::testing::Test {

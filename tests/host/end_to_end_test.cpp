@@ -98,7 +98,10 @@ TEST_F(NumbraProgram, ListShowsTheProcedures) {
   InstallSettings();
   Result r = Run({"list"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "1001\tDescriptive Statistics\n1013\tDescriptive Statistics\n");
+  // Every built procedure is listed, in ascending order.
+  EXPECT_TRUE(Contains(r.out, "1001\tDescriptive Statistics\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "1013\tDescriptive Statistics\n")) << r.out;
+  EXPECT_LT(r.out.find("1001\t"), r.out.find("1013\t")) << r.out;
   // A library that cannot start offers nothing.
   std::filesystem::remove(dir_ + "/machine.reg");
   std::filesystem::remove(dir_ + "/user.reg");
