@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "platform/spreadsheet.h"
 #include "procedures/chi_square.h"
+#include "procedures/correlation.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/qnt_methods.h"
 
@@ -45,6 +46,10 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   table[1001] = CommonEntry(DescriptiveStatsSetup1001());
   table[1013] = CommonEntry(DescriptiveStatsSetup1013());
   // Correlation, frequencies, cross tabulation and chi-square tests of independence.
+  table[1005] = CommonEntry(CorrelationSetup1005());
+  table[1006] = CommonEntry(FechnerSetup1006());
+  table[1007] = CommonEntry(CovarianceSetup1007());
+  table[1008] = CommonEntry(NormalitySetup1008());
   table[4002] = CommonEntry(ChiSquareSetup4002());
   table[4003] = CommonEntry(ChiSquareSetup4003());
   table[4004] = CommonEntry(ChiSquareSetup4004());

@@ -58,6 +58,11 @@ struct ExpectedHandler {
 const std::vector<ExpectedOption> kDescriptiveOptions = {{"Plot histogram", false},
                                                          {"Overlay histogram with normal curve", false},
                                                          {"Number of intervals", std::int32_t{10}}};
+const ExpectedRow kColumnsRow = {0x17, "Variables", "Variable(s) for analysis."};
+constexpr const char* kCorrComment =
+    "Computes the Pearson correlation coefficients of the variables (columns) with a test of each pair.";
+constexpr const char* kFechnerComment =
+    "Computes the Fechner correlation (agreement of the signs of the deviations from the means) of the variables.";
 constexpr const char* kChiComment =
     "Tests whether a row classification and a column classification are independent (chi-square test of a "
     "contingency table).";
@@ -65,6 +70,15 @@ const std::vector<ExpectedHandler> kHandlers = {
     {1001, "Descriptive Statistics", 1001, "Produces descriptive statistics for each variable (column).",
      "Descriptive Statistics", {{0x17, "Variables", "Variable(s) for analysis."}}, kDescriptiveOptions, false, 80,
      &TQNTMethods::DoDescriptiveStats_Pre1},
+    // Correlation, covariance and normality tests.
+    {1005, "Correlation", 1004, kCorrComment, "Correlation", {kColumnsRow}, {}, false, 80,
+     &TQNTMethods::DoBSTCorrelation},
+    {1006, "Fechner Correlation", 1005, kFechnerComment, "Fechner Correlation", {kColumnsRow}, {}, false, 80,
+     &TQNTMethods::DoBSTFechner},
+    {1007, "Covariance", 1006, "Computes the covariance matrix of the variables (columns).", "Covariance",
+     {kColumnsRow}, {}, false, 80, &TQNTMethods::DoBSTCovariance},
+    {1008, "Normality Tests", 1007, "Tests whether each variable (column) comes from a normal distribution.", "",
+     {kColumnsRow}, kDescriptiveOptions, false, 80, &TQNTMethods::DoNormalityTests_Pre},
     {1013, "Descriptive Statistics", 1001, "Produces descriptive statistics for each variable (column).",
      "Descriptive Statistics",
      {{0x13, "Variable", "Specify the series (variable) on which to run the analysis."},

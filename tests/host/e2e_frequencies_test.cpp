@@ -43,4 +43,27 @@ TEST_F(NumbraProgram, ChiSquareTestsOfIndependence) {
   EXPECT_TRUE(Contains(raw.out, "Row \"Black\"\t1.0000\t1.0000\t1.0000\t1.0000\t4.0000")) << raw.out;
 }
 
+// cor, cov (divisor n), the Fechner agreement and the normality tests of mtcars: tests/reference/correlation.R.
+TEST_F(NumbraProgram, CorrelationCovarianceAndNormality) {
+  InstallSettings();
+  const std::string mtcars = std::string(NUMBRA_SOURCE_DIR) + "/tests/procedures/data/mtcars.csv";
+  struct TCase {
+    const char* Number;
+    std::vector<std::string> Lines;
+  } cases[] = {
+      {"1005", {"Correlation Coefficients Matrix", "Sample size\t32\tCritical value (5%)\t2.0423", "-0.7762",
+                "wt vs. mpg\t-0.8677"}},
+      {"1006", {"hp\t-0.8125\t1.0000"}},
+      {"1007", {"mpg\t35.1890", "hp\t-310.7092\t4,553.9648"}},
+      {"1008", {"Variable #1 (mpg)", "Kolmogorov-Smirnov/Lilliefor Test\t0.1263\t0.2171", "Shapiro-Wilk W\t0.9476",
+                "D'Agostino Omnibus\t2.7141\t0.2574\tAccept Normality"}},
+  };
+  for (const TCase& c : cases) {
+    Result r = Run({"run", c.Number, "--workbook", mtcars, "--labels", "--select", "1=A1:D33", "--print"});
+    ASSERT_EQ(r.status, 0) << c.Number << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/report-" + std::string(c.Number) + ".xlsx")) << c.Number;
+    for (const std::string& line : c.Lines) EXPECT_TRUE(Contains(r.out, line)) << c.Number << ": " << line << "\n" << r.out;
+  }
+}
+
 }  // namespace
