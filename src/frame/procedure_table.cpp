@@ -15,6 +15,7 @@
 #include "procedures/chi_square.h"
 #include "procedures/correlation.h"
 #include "procedures/descriptive_stats.h"
+#include "procedures/frequencies.h"
 #include "procedures/qnt_methods.h"
 
 namespace numbra {
@@ -50,6 +51,15 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   table[1006] = CommonEntry(FechnerSetup1006());
   table[1007] = CommonEntry(CovarianceSetup1007());
   table[1008] = CommonEntry(NormalitySetup1008());
+  // 1009 asks for discrete or continuous data before its dialog; the entry shows the discrete variant's setup.
+  {
+    TProcedureEntry entry;
+    entry.TitleKey = "qnt.bst.freq.short";
+    entry.Setup = &FreqTablesSetupDiscrete();
+    entry.Handler = RunFreqTablesHandler;
+    table[1009] = std::move(entry);
+  }
+  table[1014] = CommonEntry(HistogramSetup1014(), true);
   table[4002] = CommonEntry(ChiSquareSetup4002());
   table[4003] = CommonEntry(ChiSquareSetup4003());
   table[4004] = CommonEntry(ChiSquareSetup4004());

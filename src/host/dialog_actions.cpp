@@ -257,6 +257,17 @@ platform::Range ResolveHostReference(platform::Application& app, const std::stri
 
 void QueueDialogActions(const HostOptions& o, const std::vector<platform::ScriptAction>& script,
                         RunTracker& tracker, platform::UserScript& queue) {
+  // Advanced Options opened at start: its modal loop takes this first step. The option flags go there and its OK
+  // lets the data-source dialog take the rows. A script alone (no flags) may play that window itself.
+  const bool scriptTakesWindow =
+      !script.empty() && !WantsAdvancedOptions(o) && !o.labels && o.selects.empty() && o.types.empty();
+  if (!scriptTakesWindow) {
+    QueueStep(queue, tracker, {}, [&o, &tracker](pf::FormsApplication& app) {
+      if (OpenForm(app, kAdvOptionsForm) == nullptr || DataSourceForm(app) == nullptr) return;
+      tracker.advOptionsAtStart = true;
+      AdvancedOptionsStep(app, o);
+    });
+  }
   // The labels switch first: a range is read with or without its label row as the switch stands when it is
   // picked.
   if (o.labels) {
@@ -275,13 +286,17 @@ void QueueDialogActions(const HostOptions& o, const std::vector<platform::Script
               [row = row, text = text](pf::FormsApplication& app) { TypeStep(app, row, text); });
   }
   if (WantsAdvancedOptions(o)) {
-    // The click opens the modal window, whose own loop takes the next step.
-    QueueStep(queue, tracker, "Advanced Options", [](pf::FormsApplication& app) {
+    // The click opens the modal window, whose own loop takes the next step (unless the window opened at start
+    // and took the flags already).
+    QueueStep(queue, tracker, "Advanced Options", [&tracker](pf::FormsApplication& app) {
+      if (tracker.advOptionsAtStart) return;
       RequireDataSourceForm(app);
       app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Click, kAdvOptionsButton));
     });
     // Its errors name their own argument.
-    QueueStep(queue, tracker, {}, [&o](pf::FormsApplication& app) { AdvancedOptionsStep(app, o); });
+    QueueStep(queue, tracker, {}, [&o, &tracker](pf::FormsApplication& app) {
+      if (!tracker.advOptionsAtStart) AdvancedOptionsStep(app, o);
+    });
   }
   // A script action's own errors name its file and line.
   for (const pf::ScriptAction& action : script)

@@ -66,4 +66,61 @@ TEST_F(NumbraProgram, CorrelationCovarianceAndNormality) {
   }
 }
 
+// mpg, hp, carb and am of mtcars; counts: tests/reference/frequencies.R.
+const char* kCars =
+    "mpg,hp,carb,am\n21,110,4,1\n21,110,4,1\n22.8,93,1,1\n21.4,110,1,0\n18.7,175,2,0\n18.1,105,1,0\n14.3,245,4,0\n"
+    "24.4,62,2,0\n22.8,95,2,0\n19.2,123,4,0\n17.8,123,4,0\n16.4,180,3,0\n17.3,180,3,0\n15.2,180,3,0\n10.4,205,4,0\n"
+    "10.4,215,4,0\n14.7,230,4,0\n32.4,66,1,1\n30.4,52,2,1\n33.9,65,1,1\n21.5,97,1,0\n15.5,150,2,0\n15.2,150,2,0\n"
+    "13.3,245,4,0\n19.2,175,2,0\n27.3,66,1,1\n26,91,2,1\n30.4,113,2,1\n15.8,264,4,1\n19.7,175,6,1\n15,335,8,1\n"
+    "21.4,109,2,1\n";
+
+// The saved workbook holds a native chart part.
+bool HasChart(const std::string& File) { return Contains(Slurp(File), "xl/charts/chart1.xml"); }
+
+TEST_F(NumbraProgram, HistogramTakesItsOptionsInTheWindowThatOpensAtOnce) {
+  InstallSettings();
+  WriteFile("cars.csv", kCars);
+  // The Advanced Options window opens with the dialog: the flags set Pareto order there, then the rows are
+  // picked and OK pressed.
+  Result r = Run({"run", "1014", "--workbook", dir_ + "/cars.csv", "--labels", "--select", "1=B1:B33", "--option",
+                  "1=Yes", "--decimals", "2", "--out", "h.xlsx", "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(HasChart(dir_ + "/h.xlsx"));
+  const std::string pareto = "Frequency distribution of hp\t\t\t\t\t\nhp\tCount\tCumulative Count\tPercent\t"
+                             "Cumulative Percent\t\n52 To 105\t9.00\t10.00\t0.28\t0.31\t\n105 To 150\t9.00\t19.00";
+  EXPECT_TRUE(Contains(r.out, pareto)) << r.out;
+  // The same without flags (the decimals stay as saved): the window's OK alone, bins in their order.
+  Result plain = Run({"run", "1014", "--workbook", dir_ + "/cars.csv", "--labels", "--select", "1=B1:B33", "--print"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_TRUE(Contains(plain.out, "Up To 52\t1.00\t1.00")) << plain.out;
+  // A script may play that window itself.
+  WriteFile("h.script", "item OptsEditor 2 No\nclick frameBottom.btnOk\ncheck cbLabelsInFirstRow on\n"
+                        "focus seValues#1\nkey Ctrl+Enter\nselect B1:B33\n");
+  Result scripted = Run({"run", "1014", "--workbook", dir_ + "/cars.csv", "--script", dir_ + "/h.script", "--print"});
+  ASSERT_EQ(scripted.status, 0) << scripted.err;
+  EXPECT_TRUE(Contains(scripted.out, "Up To 52\t1.00")) << scripted.out;
+  // A bad option text is named.
+  Result bad = Run({"run", "1014", "--workbook", dir_ + "/cars.csv", "--select", "1=B1:B33", "--option", "3=x"});
+  EXPECT_EQ(bad.status, 2) << bad.err;
+  EXPECT_TRUE(Contains(bad.err, "--option 3=x")) << bad.err;
+}
+
+TEST_F(NumbraProgram, FrequencyTablesAnswerTheQuestion) {
+  InstallSettings();
+  WriteFile("cars.csv", kCars);
+  // Yes: discrete values, by layer of am.
+  Result discrete = Run({"run", "1009", "--answer", "yes", "--workbook", dir_ + "/cars.csv", "--labels", "--select",
+                         "1=C1:C33", "--select", "3=D1:D33", "--print"});
+  ASSERT_EQ(discrete.status, 0) << discrete.err;
+  EXPECT_TRUE(Contains(discrete.err, "Do you have discrete data or continuous data?")) << discrete.err;
+  EXPECT_TRUE(Contains(discrete.out, "Results for layer #0")) << discrete.out;
+  EXPECT_TRUE(Contains(discrete.out, "\n4\t7.0000\t19.0000\t")) << discrete.out;  // carb 4 with am 0
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/report-1009.xlsx"));
+  // No: intervals, their number set in the window that opens at once.
+  Result continuous = Run({"run", "1009", "--answer", "no", "--workbook", dir_ + "/cars.csv", "--labels", "--select",
+                           "1=A1:A33", "--option", "1=5", "--print"});
+  ASSERT_EQ(continuous.status, 0) << continuous.err;
+  EXPECT_TRUE(Contains(continuous.out, "13.3375 To 19.2125\t14.0000\t17.0000")) << continuous.out;
+}
+
 }  // namespace
