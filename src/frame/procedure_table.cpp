@@ -14,6 +14,7 @@
 #include "platform/spreadsheet.h"
 #include "procedures/chi_square.h"
 #include "procedures/correlation.h"
+#include "procedures/crosstab.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/frequencies.h"
 #include "procedures/qnt_methods.h"
@@ -59,6 +60,7 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
     entry.Handler = RunFreqTablesHandler;
     table[1009] = std::move(entry);
   }
+  table[1010] = CommonEntry(CrossTabSetup1010());
   table[1014] = CommonEntry(HistogramSetup1014(), true);
   table[4002] = CommonEntry(ChiSquareSetup4002());
   table[4003] = CommonEntry(ChiSquareSetup4003());

@@ -123,4 +123,18 @@ TEST_F(NumbraProgram, FrequencyTablesAnswerTheQuestion) {
   EXPECT_TRUE(Contains(continuous.out, "13.3375 To 19.2125\t14.0000\t17.0000")) << continuous.out;
 }
 
+// table(cyl, gear) of mtcars by am, as tests/reference/crosstab.R prints it.
+TEST_F(NumbraProgram, CrossTabulation) {
+  InstallSettings();
+  WriteFile("cars.csv", kCars);
+  // carb by am, weighted by hp.
+  Result r = Run({"run", "1010", "--workbook", dir_ + "/cars.csv", "--labels", "--select", "1=C1:C33", "--select",
+                  "2=D1:D33", "--select", "3=B1:B33", "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/report-1010.xlsx"));
+  // tapply(hp, list(carb, am), sum): carb 2 gives 807 with am 0 and 365 with am 1.
+  EXPECT_TRUE(Contains(r.out, "\tam=0\tam=1\tAll")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "carb=2\t807.0000\t365.0000\t1,172.0000")) << r.out;
+}
+
 }  // namespace
