@@ -64,6 +64,12 @@ TEST_F(NumbraProgram, CorrelationCovarianceAndNormality) {
     EXPECT_TRUE(std::filesystem::exists(dir_ + "/report-" + std::string(c.Number) + ".xlsx")) << c.Number;
     for (const std::string& line : c.Lines) EXPECT_TRUE(Contains(r.out, line)) << c.Number << ": " << line << "\n" << r.out;
   }
+  // The normality tests with their histograms: native charts in the saved workbook.
+  Result charts = Run({"run", "1008", "--workbook", mtcars, "--labels", "--select", "1=A1:B33", "--option", "1=Yes",
+                       "--option", "2=Yes", "--out", "n.xlsx"});
+  ASSERT_EQ(charts.status, 0) << charts.err;
+  const std::string saved = Slurp(dir_ + "/n.xlsx");
+  EXPECT_TRUE(Contains(saved, "xl/charts/chart1.xml") && Contains(saved, "xl/charts/chart2.xml"));
 }
 
 // mpg, hp, carb and am of mtcars; counts: tests/reference/frequencies.R.
