@@ -1,6 +1,7 @@
 #include "procedures/correlation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -257,6 +258,17 @@ Extended LillieforsD(const a1d& Sorted) {
   return d;
 }
 
+namespace {
+
+// C[0] + C[1] x + ... + C[4] x^4.
+Extended Quartic(Extended X, const std::array<Extended, 5>& C) {
+  Extended y = 0;
+  for (auto c = C.rbegin(); c != C.rend(); ++c) y = y * X + *c;
+  return y;
+}
+
+}  // namespace
+
 Extended LillieforsP(Extended D, std::int32_t N) {
   if (std::isnan(D) || N <= 4) return kNaN;
   Extended kd = D, nd = N;
@@ -271,12 +283,11 @@ Extended LillieforsP(Extended D, std::int32_t N) {
     if (kk <= 0.302L)
       p = 1;
     else if (kk <= 0.5L)
-      p = 2.76773L - 19.828315L * kk + 80.709644L * kk * kk - 138.55152L * kk * kk * kk + 81.218052L * kk * kk * kk * kk;
+      p = Quartic(kk, {2.76773L, -19.828315L, 80.709644L, -138.55152L, 81.218052L});
     else if (kk <= 0.9L)
-      p = -4.901232L + 40.662806L * kk - 97.490286L * kk * kk + 94.029866L * kk * kk * kk -
-          32.355711L * kk * kk * kk * kk;
+      p = Quartic(kk, {-4.901232L, 40.662806L, -97.490286L, 94.029866L, -32.355711L});
     else if (kk <= 1.31L)
-      p = 6.198765L - 19.558097L * kk + 23.186922L * kk * kk - 12.234627L * kk * kk * kk + 2.423045L * kk * kk * kk * kk;
+      p = Quartic(kk, {6.198765L, -19.558097L, 23.186922L, -12.234627L, 2.423045L});
     else
       p = 0;
   }
@@ -360,7 +371,8 @@ std::string NormalityVerdict(Extended P, TNotComputed Why) {
 
 void WriteNormalityBlock(SData& s, std::size_t Index, bool Histogram, bool Overlay, std::int32_t Intervals) {
   IOutBufSheet& out = *OutBufIntf;
-  out.ReserveRows(20 * (Histogram ? 1 : 0) * static_cast<std::int32_t>(Index + 1) + 11 * static_cast<std::int32_t>(Index + 1) + 2);
+  const auto blocks = static_cast<std::int32_t>(Index + 1);
+  out.ReserveRows(20 * (Histogram ? 1 : 0) * blocks + 11 * blocks + 2);
   const std::string title = NumberedName(Index) + " (" + s.Name + ")";
   CalcDescriptiveStats(s, 2);
   out.NextRow(1);
@@ -381,7 +393,8 @@ void WriteNormalityBlock(SData& s, std::size_t Index, bool Histogram, bool Overl
   std::copy(s.Values.begin(), s.Values.end(), x.begin() + 1);
   std::sort(x.begin() + 1, x.end());
   const bool noSpread = n >= 1 && x[1] == x[static_cast<std::size_t>(n)];
-  const TNotComputed shortOrFlat = noSpread ? TNotComputed::NoSpread : (n < 3 ? TNotComputed::TooFew : TNotComputed::No);
+  const TNotComputed shortOrFlat =
+      noSpread ? TNotComputed::NoSpread : (n < 3 ? TNotComputed::TooFew : TNotComputed::No);
 
   // Shapiro-Wilk: too few values or none spread give no W at all (never a verdict of normality).
   double w = kNaN, pw = kNaN;

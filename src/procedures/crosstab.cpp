@@ -80,7 +80,8 @@ std::size_t IndexOf(const a1d& Sorted, double Value) {
   return static_cast<std::size_t>(std::lower_bound(Sorted.begin(), Sorted.end(), Value) - Sorted.begin());
 }
 
-void WriteNameRow(const char* LeftKey, const std::string& LeftName, const char* RightKey, const std::string& RightName) {
+void WriteNameRow(const char* LeftKey, const std::string& LeftName, const char* RightKey,
+                  const std::string& RightName) {
   IOutBufSheet& out = *OutBufIntf;
   out.WriteText(0, 0, std::string("$") + LeftKey, fsItalic, 0);
   out.WriteLiteralText(1, 0, LeftName, fsBold, 0);
@@ -177,7 +178,8 @@ void TQNTMethods::DoBSTCrossTab(platform::Component*) {
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
     const a1d& layer = d.Columns[kLayer];
-    std::stable_sort(order.begin(), order.end(), [&layer](std::size_t a, std::size_t b) { return layer[a] < layer[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&layer](std::size_t a, std::size_t b) { return layer[a] < layer[b]; });
     for (std::size_t first = 0; first < n;) {
       std::size_t last = first;
       while (last < n && layer[order[last]] == layer[order[first]]) ++last;

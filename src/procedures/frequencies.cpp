@@ -148,10 +148,12 @@ std::vector<TLayer> SplitLayers(const a1s& Layers, std::size_t N) {
 
 std::vector<TLayer> SplitLayers(const a1d& Layers, std::size_t N) {
   std::vector<std::size_t> order = AllCases(N);
-  std::stable_sort(order.begin(), order.end(), [&Layers](std::size_t a, std::size_t b) { return Layers[a] < Layers[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&Layers](std::size_t a, std::size_t b) { return Layers[a] < Layers[b]; });
   std::vector<TLayer> out;
   for (std::size_t i : order) {
-    if (out.empty() || Layers[out.back().Cases.back()] != Layers[i]) out.push_back({platform::FloatToStr(Layers[i]), {}});
+    if (out.empty() || Layers[out.back().Cases.back()] != Layers[i])
+      out.push_back({platform::FloatToStr(Layers[i]), {}});
     out.back().Cases.push_back(i);
   }
   return out;
@@ -299,7 +301,8 @@ void WriteContinuousTable(const TFreqData<double, double>& D, std::size_t S, con
   const double total = WeightOf(values);
   if (total != 0) {
     std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const TIntervalBounds b = ContinuousBounds(values.front().first, values.back().first, O.Minimum, O.Width, O.Intervals);
+    const TIntervalBounds b =
+        ContinuousBounds(values.front().first, values.back().first, O.Minimum, O.Width, O.Intervals);
     if (b.MinimumAdjusted && !MinimumShown) {
       MinimumShown = true;
       MsgBoxKey("qnt.bst.freq.minval_err", platform::MB_OK, platform::MB_ICONINFORMATION);
@@ -350,7 +353,8 @@ void WriteHistogramTable(const TFreqData<double, double>& D, std::size_t S, cons
   }
   std::vector<std::size_t> order = AllCases(counts.size());
   if (O.Pareto)
-    std::stable_sort(order.begin(), order.end(), [&counts](std::size_t a, std::size_t b) { return counts[a] > counts[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&counts](std::size_t a, std::size_t b) { return counts[a] > counts[b]; });
   for (std::size_t j : order)
     if (!O.HideEmpty || std::fabs(counts[j]) > kZeroWeight) WriteTableRow(labels[j], counts[j], cumulative[j], total);
 
