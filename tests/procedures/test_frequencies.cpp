@@ -107,6 +107,20 @@ TEST_F(FrequenciesTest, DiscreteWeightsAreNumbersAndLabelsCompareAsNumbers) {
   EXPECT_EQ(Table(Reports[0], "v"), (TRows{{"9.0", 2}, {"10", 2}}));
 }
 
+TEST_F(FrequenciesTest, ShorterWeightsCutTheCasesAndLayersIgnoreCase) {
+  // Five values, four weights: the fifth case has no weight and is left out. Layers "a" and "A" are one layer.
+  AddTextColumns({{"x", "y", "x", "y", "x"}}, {"v"});
+  AddNumericRow({{2, 3, 4, 0.5}});
+  AddTextRow({"a", "A", "b", "a", "a"});
+  QNTMethods.DoBSTFreqTables_Discr();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.Number(1, 5), 4);
+  EXPECT_EQ(RowOf(r, 0, "Results for layer #A"), -1);
+  EXPECT_EQ(Table(r, "v", RowOf(r, 0, "Results for layer #a")), (TRows{{"x", 2}, {"y", 3.5}}));
+  EXPECT_EQ(Table(r, "v", RowOf(r, 0, "Results for layer #b")), (TRows{{"x", 4}}));
+}
+
 TEST_F(FrequenciesTest, ContinuousIntervalsMatchCut) {
   SetContinuousOptions(std::int32_t{5}, "", "");
   AddNumericRow({mtcars_.Numbers(0)}, {"mpg"});
