@@ -18,6 +18,7 @@
 #include "numeric/shapiro_wilk.h"
 #include "platform/format.h"
 #include "procedures/descriptive_stats.h"
+#include "procedures/empty_columns.h"
 
 namespace numbra {
 
@@ -37,6 +38,7 @@ bool ReadPairedColumns(a2d& Data, a1s& Names) {
     OutBufIntf->CancelRun();
     return false;
   }
+  DropEmptyColumns(Data, Names, [](double v) { return std::isnan(v); });
   if (Data.size() >= 2) RemoveMissing(Data);
   if (Data.size() < 2 || Data[0].size() < 2) {
     ShowDataReadError();

@@ -17,6 +17,7 @@
 #include "platform/message_box.h"
 #include "platform/text.h"
 #include "procedures/compare_labels.h"
+#include "procedures/empty_columns.h"
 
 namespace numbra {
 
@@ -78,6 +79,7 @@ bool ReadFreqData(std::size_t VarRow, std::size_t WeightRow, std::size_t LayerRo
     OutBufIntf->CancelRun();
     return false;
   }
+  DropEmptyColumns(vars, names, [](const T& v) { return IsMissing(v); });
   if (vars.empty() || vars[0].size() < 2) {
     ShowDataReadError();
     return false;

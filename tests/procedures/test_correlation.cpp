@@ -109,6 +109,15 @@ TEST_F(CorrelationTest, BlanksDropThePairAndConstantColumnsHaveNoCorrelation) {
   EXPECT_DOUBLE_EQ(Reports[2].Number(2, 1), 1);
 }
 
+TEST_F(CorrelationTest, AColumnWithoutValuesTakesNoPart) {
+  AddNumericRow({{1, 2, 3, 4}, {kNaN, kNaN, kNaN, kNaN}, {10, 20, 30, 41}}, {"a", "empty", "b"});
+  QNTMethods.DoBSTCorrelation();
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(Reports[0].Number(1, 1), 4);
+  EXPECT_EQ(Reports[0].Text(3, 3), "b");
+  ExpectNear(Reports[0].Number(4 + 5, 2), 0.99971734111650934, 1e-10, "r a b");
+}
+
 TEST_F(CorrelationTest, TooFewColumnsOrValues) {
   for (const a2d& data : {a2d{{1, 2, 3}}, a2d{{1, kNaN, 3}, {kNaN, 2, 4}}}) {
     SelSources.clear();
