@@ -21,6 +21,10 @@
 #include "procedures/cox_regression.h"
 #include "procedures/interrupted_series.h"
 #include "procedures/probit.h"
+#include "procedures/chi_square.h"
+#include "procedures/correlation.h"
+#include "procedures/crosstab.h"
+#include "procedures/frequencies.h"
 #include "procedures/qnt_methods.h"
 #include "procedures/sample_sizes.h"
 #include "procedures/rank_tests.h"
@@ -94,6 +98,24 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   table[3008] = CommonEntry(CoxRegressionSetup());
   table[5003] = CommonEntry(InterruptedSeriesSetup());
   table[6001] = CommonEntry(ProbitSetup());
+  // Correlation, frequencies, cross tabulation and chi-square tests of independence.
+  table[1005] = CommonEntry(CorrelationSetup1005());
+  table[1006] = CommonEntry(FechnerSetup1006());
+  table[1007] = CommonEntry(CovarianceSetup1007());
+  table[1008] = CommonEntry(NormalitySetup1008());
+  // 1009 asks for discrete or continuous data before its dialog; the entry shows the discrete variant's setup.
+  {
+    TProcedureEntry entry;
+    entry.TitleKey = "qnt.bst.freq.short";
+    entry.Setup = &FreqTablesSetupDiscrete();
+    entry.Handler = RunFreqTablesHandler;
+    table[1009] = std::move(entry);
+  }
+  table[1010] = CommonEntry(CrossTabSetup1010());
+  table[1014] = CommonEntry(HistogramSetup1014(), true);
+  table[4002] = CommonEntry(ChiSquareSetup4002());
+  table[4003] = CommonEntry(ChiSquareSetup4003());
+  table[4004] = CommonEntry(ChiSquareSetup4004());
   return table;
 }
 

@@ -307,6 +307,17 @@ platform::Range ResolveHostReference(platform::Application& app, const std::stri
 
 void QueueDialogActions(const HostOptions& o, const std::vector<platform::ScriptAction>& script,
                         RunTracker& tracker, platform::UserScript& queue) {
+  // Advanced Options opened at start: its modal loop takes this first step. The option flags go there and its OK
+  // lets the data-source dialog take the rows. A script alone (no flags) may play that window itself.
+  const bool scriptTakesWindow =
+      !script.empty() && !WantsAdvancedOptions(o) && !o.labels && o.selects.empty() && o.types.empty();
+  if (!scriptTakesWindow) {
+    QueueStep(queue, tracker, {}, [&o, &tracker](pf::FormsApplication& app) {
+      if (OpenForm(app, kAdvOptionsForm) == nullptr || DataSourceForm(app) == nullptr) return;
+      tracker.advOptionsAtStart = true;
+      AdvancedOptionsStep(app, o);
+    });
+  }
   // The labels switch first: a range is read with or without its label row as the switch stands when it is
   // picked.
   if (o.labels) {
@@ -325,10 +336,11 @@ void QueueDialogActions(const HostOptions& o, const std::vector<platform::Script
               [row = row, text = text](pf::FormsApplication& app) { TypeStep(app, row, text); });
   }
   if (WantsAdvancedOptions(o)) {
-    // The click opens the modal window, whose own loop takes the next step; the compare-means dialog takes its
-    // level in a box of its own instead.
+    // The click opens the modal window, whose own loop takes the next step (unless the window opened at start
+    // and took the flags already); the compare-means dialog takes its level in a box of its own instead.
     auto ownLevel = std::make_shared<bool>(false);
-    QueueStep(queue, tracker, "Advanced Options", [&o, ownLevel](pf::FormsApplication& app) {
+    QueueStep(queue, tracker, "Advanced Options", [&o, &tracker, ownLevel](pf::FormsApplication& app) {
+      if (tracker.advOptionsAtStart) return;
       pf::Form& form = RequireDataSourceForm(app);
       if (IsCompareMeans(form)) {
         *ownLevel = true;
@@ -338,8 +350,8 @@ void QueueDialogActions(const HostOptions& o, const std::vector<platform::Script
       app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Click, kAdvOptionsButton));
     });
     // Its errors name their own argument.
-    QueueStep(queue, tracker, {}, [&o, ownLevel](pf::FormsApplication& app) {
-      if (!*ownLevel) AdvancedOptionsStep(app, o);
+    QueueStep(queue, tracker, {}, [&o, &tracker, ownLevel](pf::FormsApplication& app) {
+      if (!tracker.advOptionsAtStart && !*ownLevel) AdvancedOptionsStep(app, o);
     });
   }
   // A script action's own errors name its file and line.

@@ -23,6 +23,8 @@ struct RunTracker {
   bool okPressed = false;           // the final OK of the data-source dialog was pressed
   bool okRefused = false;           // ... and the dialog stayed open (a required row was empty)
   int refusedRow = 0;               // the row (from 1) that took the focus when OK was refused, 0 when unknown
+  // The procedure's Advanced Options window opened with its dialog and the first step set it and pressed its OK.
+  bool advOptionsAtStart = false;
 };
 
 // The range REF names in the application's workbooks: "Sheet!A1:C20" looks for the sheet in every workbook in
@@ -30,7 +32,9 @@ struct RunTracker {
 platform::Range ResolveHostReference(platform::Application& app, const std::string& ref);
 
 // Queues the steps of the command line, then the actions of the script (already parsed), then the final OK
-// (pressed only when the data-source dialog is still open by then).
+// (pressed only when the data-source dialog is still open by then). For a procedure whose Advanced Options window
+// opens as soon as its dialog shows, the first step finds that window up, sets the option flags in it and presses
+// its OK, before the rows are picked; a run with a script and no other flags leaves that window to the script.
 void QueueDialogActions(const HostOptions& options, const std::vector<platform::ScriptAction>& script,
                         RunTracker& tracker, platform::UserScript& queue);
 

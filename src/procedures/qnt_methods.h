@@ -87,6 +87,26 @@ class TQNTMethods {
   void DoProbitAnalysis(platform::Component* Sender = nullptr);             // 6001
   void DoSurvCoxRegression(platform::Component* Sender = nullptr);          // 3008
   void DoInterruptedSerAnalysis(platform::Component* Sender = nullptr);     // 5003
+  // Correlation, covariance and normality tests (correlation.cpp).
+  void DoBSTCorrelation(platform::Component* Sender = nullptr);      // 1005: Pearson matrix with tests
+  void DoBSTFechner(platform::Component* Sender = nullptr);          // 1006: sign agreement
+  void DoBSTCovariance(platform::Component* Sender = nullptr);       // 1007: covariance matrix, divisor n
+  void DoNormalityTests_Pre(platform::Component* Sender = nullptr);  // 1008: reads the columns
+  // Writes the normality tests of each series; empties Series when done.
+  void DoNormalityTests(ArrayOfSData& Series);
+
+  // Frequency tables and histogram (frequencies.cpp).
+  void DoBSTFreqTables_Discr(platform::Component* Sender = nullptr);  // 1009, discrete values
+  void DoBSTFreqTables_Cont(platform::Component* Sender = nullptr);   // 1009, values grouped into intervals
+  void DoBSTHistogram(platform::Component* Sender = nullptr);         // 1014
+
+  // Cross tabulation (crosstab.cpp).
+  void DoBSTCrossTab(platform::Component* Sender = nullptr);  // 1010
+
+  // Chi-square tests of independence (chi_square.cpp).
+  void DoNPSChiSq_Pre1(platform::Component* Sender = nullptr);  // 4002: row and column labels
+  void DoNPSChiSq_Pre2(platform::Component* Sender = nullptr);  // 4003: with frequencies
+  void DoNPSChiSq_Pre3(platform::Component* Sender = nullptr);  // 4004: with proportions and a total
 };
 
 // The single holder instance, the object half of every procedure callback.

@@ -65,10 +65,45 @@ const std::vector<ExpectedOption> kDescriptiveOptions = {{"Plot histogram", fals
                                                          {"Number of intervals", std::int32_t{10}}};
 const char* const kProbitCumulative =
     "Optional: a second (cumulative) data set, compared with the first through the cumulation coefficient.";
+const ExpectedRow kColumnsRow = {0x17, "Variables", "Variable(s) for analysis."};
+constexpr const char* kCorrComment =
+    "Computes the Pearson correlation coefficients of the variables (columns) with a test of each pair.";
+constexpr const char* kFechnerComment =
+    "Computes the Fechner correlation (agreement of the signs of the deviations from the means) of the variables.";
+constexpr const char* kFreqComment =
+    "Produces frequency tables of the variables, optionally weighted by a frequency variable and split by a layer "
+    "variable.";
+constexpr const char* kChiComment =
+    "Tests whether a row classification and a column classification are independent (chi-square test of a "
+    "contingency table).";
 const std::vector<ExpectedHandler> kHandlers = {
     {1001, "Descriptive Statistics", 1001, "Produces descriptive statistics for each variable (column).",
      "Descriptive Statistics", {{0x17, "Variables", "Variable(s) for analysis.", ""}}, kDescriptiveOptions, false, 80,
      &TQNTMethods::DoDescriptiveStats_Pre1},
+    // Correlation, covariance and normality tests.
+    {1005, "Correlation", 1004, kCorrComment, "Correlation", {kColumnsRow}, {}, false, 80,
+     &TQNTMethods::DoBSTCorrelation},
+    {1006, "Fechner Correlation", 1005, kFechnerComment, "Fechner Correlation", {kColumnsRow}, {}, false, 80,
+     &TQNTMethods::DoBSTFechner},
+    {1007, "Covariance", 1006, "Computes the covariance matrix of the variables (columns).", "Covariance",
+     {kColumnsRow}, {}, false, 80, &TQNTMethods::DoBSTCovariance},
+    {1008, "Normality Tests", 1007, "Tests whether each variable (column) comes from a normal distribution.", "",
+     {kColumnsRow}, kDescriptiveOptions, false, 80, &TQNTMethods::DoNormalityTests_Pre},
+    // Frequency tables (the question's default answer, Yes, gives the discrete variant).
+    {1009, "Frequency Tables", 1010, kFreqComment, "Frequency Tables",
+     {{0x37, "Discrete Variables", "Variables whose distinct values are counted."},
+      {0x12, "Frequency Variable", "Optional: the number of cases (weight) of each row."},
+      {0x32, "Layer (Break) Variable", "Optional: a separate set of tables is produced for each value of this variable."}},
+     {}, false, 80, &TQNTMethods::DoBSTFreqTables_Discr},
+    {1010, "Cross Tabulation", 1009,
+     "Tabulates the joint distribution of two coded variables, optionally weighted by a frequency variable and split "
+     "by a layer variable.",
+     "Cross Tabulation",
+     {{0x13, "Row Variable", ""},
+      {0x13, "Column Variable", ""},
+      {0x12, "Frequency Variable", "Optional: the number of cases (weight) of each row."},
+      {0x12, "Layer (Break) Variable", "Optional: a separate set of tables is produced for each value of this variable."}},
+     {}, false, 80, &TQNTMethods::DoBSTCrossTab},
     {1013, "Descriptive Statistics", 1001, "Produces descriptive statistics for each variable (column).",
      "Descriptive Statistics",
      {{0x13, "Variable", "Specify the series (variable) on which to run the analysis.", ""},
@@ -228,6 +263,23 @@ const std::vector<ExpectedHandler> kHandlers = {
      {{"Plot Probit-Dose instead Percent-Dose", false},
       {"Percents correction (Finney)", std::string("25%/N\r\n49%/N"), 1, std::int32_t{1}}},
      false, 80, &TQNTMethods::DoProbitAnalysis},
+    {1014, "Histogram", 1014, "Counts the values in bins and draws a histogram.", "Histogram",
+     {{0x17, "Continuous Variables", "Numeric variables whose values are grouped into intervals."},
+      {0x12, "Bin Range", "Optional: the upper bounds of the bins."},
+      {0x12, "Frequency Variable", "Optional: the number of cases (weight) of each row."},
+      {0x12, "Layer (Break) Variable", "Optional: a separate set of tables is produced for each value of this variable."}},
+     {{"Pareto (sorted histogram)", false}, {"Output: Hide empty bins", true}}, true, 80,
+     &TQNTMethods::DoBSTHistogram},
+    // Chi-square tests of independence.
+    {4002, "Chi Square Test", 0, kChiComment, "Chi Square Test",
+     {{0x33, "Row Variable", ""}, {0x33, "Column Variable", ""}}, {}, false, 80, &TQNTMethods::DoNPSChiSq_Pre1},
+    {4003, "Chi Square Test", 0, kChiComment, "Chi Square Test",
+     {{0x33, "Row Variable", ""}, {0x33, "Column Variable", ""}, {0x13, "Frequencies", ""}}, {}, false, 80,
+     &TQNTMethods::DoNPSChiSq_Pre2},
+    {4004, "Chi Square Test", 0, kChiComment, "Chi Square Test",
+     {{0x33, "Row Variable", ""}, {0x33, "Column Variable", ""}, {0x13, "Proportions", ""},
+      {0x1, "Total Number Of Cases", ""}},
+     {}, false, 80, &TQNTMethods::DoNPSChiSq_Pre3},
 };
 // Numbers whose handler shows a window of its own instead of the data-source dialog.
 const std::vector<std::int32_t> kOwnWindows = {1003};

@@ -100,7 +100,8 @@ TEST_F(NumbraProgram, ListShowsTheProcedures) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Contains(r.out, "\n7004\tSample Size for a Case-Control Study\n")) << r.out;
   // One line a procedure, in number order; every family adds its own lines.
-  EXPECT_TRUE(Contains(r.out, "\n4001\t2x2 Tables Analysis\n4005\tRank Correlations\n4006\tComparing Two Independent "
+  EXPECT_TRUE(Contains(r.out, "\n4001\t2x2 Tables Analysis\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "\n4005\tRank Correlations\n4006\tComparing Two Independent "
                               "Samples\n4007\tComparing Multiple Independent Samples\n4008\tComparing Two Related "
                               "Samples\n4009\tComparing Multiple Related Samples\n4010\tCochran's Q Test\n4011\tRank "
                               "and Percentile\n"))
@@ -115,6 +116,7 @@ TEST_F(NumbraProgram, ListShowsTheProcedures) {
   EXPECT_TRUE(Contains(r.out, "3008\tCox Proportional-Hazards Regression\n")) << r.out;
   EXPECT_TRUE(Contains(r.out, "5003\tInterrupted Series Analysis\n")) << r.out;
   EXPECT_TRUE(Contains(r.out, "6001\tProbit Analysis\n")) << r.out;
+  EXPECT_LT(r.out.find("1001\t"), r.out.find("1013\t")) << r.out;
   // A library that cannot start offers nothing.
   std::filesystem::remove(dir_ + "/machine.reg");
   std::filesystem::remove(dir_ + "/user.reg");

@@ -1,0 +1,316 @@
+#include "procedures/chi_square.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frame/catalogue.h"
+#include "frame/input_read.h"
+#include "frame/messages.h"
+#include "numeric/distributions.h"
+#include "platform/locale.h"
+#include "platform/message_box.h"
+#include "platform/text.h"
+#include "procedures/labelled_matrix.h"
+
+namespace numbra {
+
+qnt_chi_data ChiData;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// A typed total must lie below 2^20.
+constexpr double kMaxTotal = 1048576.0;
+
+enum class TChiInput { Labels, Frequencies, Proportions };
+
+// One counted pair: its row and column labels as read and what it adds to their cell.
+struct TChiCase {
+  std::string Row;
+  std::string Col;
+  double Count = 1;
+};
+
+std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
+
+// The texts of a text row with its blank cells kept in place, so that the i-th row label meets the i-th column
+// label whatever either column holds elsewhere.
+a1s RawTexts(std::size_t Row) {
+  const recSelSource* row = FindSourceRow(SelSources, RowReference(Row));
+  return row ? row->Texts : a1s{};
+}
+
+bool IsBlank(const std::string& s) { return platform::TrimChars(s, " ").empty(); }
+
+// The typed total of 4004: a whole number of at least 1 below 2^20, else 0.
+std::int64_t TypedTotal() {
+  a1d picked;
+  double total = kNaN;
+  if (OutBufIntf->ReadValues(TCellValue(RowReference(3)), picked) && !picked.empty()) {
+    total = picked[0];
+  } else {
+    long double typed = 0;
+    if (platform::TryStrToFloat(platform::TrimChars(RowReference(3), " "), typed)) total = static_cast<double>(typed);
+  }
+  if (std::isnan(total) || total <= 0 || total >= kMaxTotal) return 0;
+  return static_cast<std::int64_t>(std::trunc(total));
+}
+
+// Reads the pairs of a run. False after its message box (too few values, a bad total, a negative count).
+bool ReadChiCases(TChiInput Input, std::vector<TChiCase>& Cases, std::int32_t& CaseCount, double& Total) {
+  const a1s rows = RawTexts(0);
+  const a1s cols = RawTexts(1);
+  std::size_t rowLabels = 0;
+  for (const std::string& s : rows) rowLabels += s.empty() ? 0 : 1;
+  std::size_t n = std::min(rows.size(), cols.size());
+  a1d values;
+  if (Input != TChiInput::Labels) {
+    std::string name;
+    OutBufIntf->ReadSeries(RowReference(2), values, name, LabelsInFirstRow, true);
+    n = std::min(n, values.size());
+  }
+  if (rowLabels < 2 || n < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  Total = 0;
+  if (Input == TChiInput::Proportions) {
+    const std::int64_t total = TypedTotal();
+    if (total < 1) {
+      ShowParamError("qnt.nps.chi.total", platform::IntToStr(total));
+      return false;
+    }
+    Total = static_cast<double>(total);
+  }
+  CaseCount = static_cast<std::int32_t>(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    // A pair with a blank label or a missing value is dropped as a whole.
+    if (IsBlank(rows[i]) || IsBlank(cols[i])) continue;
+    double count = 1;
+    if (Input != TChiInput::Labels) {
+      if (std::isnan(values[i])) continue;
+      count = Input == TChiInput::Frequencies ? std::trunc(values[i]) : std::nearbyint(Total * values[i]);
+      // A negative count has no meaning in a contingency table.
+      if (count < 0) {
+        ShowParamError(Input == TChiInput::Frequencies ? "qnt.nps.chi.freq_var" : "qnt.nps.chi.prop_var",
+                       platform::FloatToStr(values[i]));
+        return false;
+      }
+      if (count == 0) count = 0;  // no negative zero in the table
+    }
+    Cases.push_back({rows[i], cols[i], count});
+  }
+  if (Cases.empty()) {
+    ShowDataReadError();
+    return false;
+  }
+  return true;
+}
+
+// The distinct labels without regard to case (the first spelling kept), ordered by CompareLabels, with the
+// position of each.
+struct TLabelSet {
+  a1s Labels;
+  std::map<std::string, std::int32_t, platform::CaseInsensitiveLess> Position;
+
+  void Add(const std::string& Label) {
+    if (Position.emplace(Label, 0).second) Labels.push_back(Label);
+  }
+  void Order() {
+    SortLabelsSafely(Labels, [](const std::string& a, const std::string& b) { return CompareLabels(a, b) < 0; });
+    for (std::size_t i = 0; i < Labels.size(); ++i) Position[Labels[i]] = static_cast<std::int32_t>(i);
+  }
+};
+
+a1s Headings(const a1s& Labels, const std::string& Key) {
+  const std::string prefix = GetLangText(Key, true);
+  a1s out;
+  out.reserve(Labels.size() + 1);
+  for (const std::string& l : Labels) out.push_back(prefix + " \"" + l + "\"");
+  out.emplace_back();
+  return out;
+}
+
+a2d Zeros(std::size_t Rows, std::size_t Cols) { return a2d(Rows, a1d(Cols, 0.0)); }
+
+// A fresh ChiData counted from the pairs; the grand-total cell holds Total (0: the sum of the counts).
+void FillChiData(const std::vector<TChiCase>& Cases, std::int32_t CaseCount, double Total) {
+  TLabelSet rows, cols;
+  for (const TChiCase& c : Cases) {
+    rows.Add(c.Row);
+    cols.Add(c.Col);
+  }
+  rows.Order();
+  cols.Order();
+  qnt_chi_data& d = ChiData;
+  d = qnt_chi_data{};
+  d.CaseCount = CaseCount;
+  d.RowCount = static_cast<std::int32_t>(rows.Labels.size());
+  d.ColCount = static_cast<std::int32_t>(cols.Labels.size());
+  d.RowHi = d.RowCount - 1;
+  d.ColHi = d.ColCount - 1;
+  d.RowLabels = Headings(rows.Labels, "qnt.chi.row.c");
+  d.ColLabels = Headings(cols.Labels, "qnt.chi.col.c");
+  d.Observed = Zeros(d.RowCount + 1, d.ColCount + 1);
+  d.Proportions = Zeros(d.RowCount + 1, d.ColCount + 1);
+  d.Expected = Zeros(d.RowCount, d.ColCount);
+  d.Contributions = Zeros(d.RowCount, d.ColCount);
+  for (const TChiCase& c : Cases) {
+    d.CurRow = rows.Position.find(c.Row)->second;
+    d.CurCol = cols.Position.find(c.Col)->second;
+    d.LastCount = c.Count;
+    d.Observed[d.CurRow][d.CurCol] += c.Count;
+  }
+  d.Observed[d.RowCount][d.ColCount] = Total;
+}
+
+void RunChiSquare(TChiInput Input, const std::string& Where) {
+  if (!OutBufIntf->IsAccepted()) return;
+  bool counted = false;
+  RunGuarded(Where, [&] {
+    std::vector<TChiCase> cases;
+    std::int32_t caseCount = 0;
+    double total = 0;
+    if (!ReadChiCases(Input, cases, caseCount, total)) return;
+    FillChiData(cases, caseCount, total);
+    counted = true;
+  });
+  // Only a table counted in this run is reported: after a failed read the last run's table stays unwritten.
+  if (counted) ChiSqOutput();
+}
+
+// One of the six blocks: an empty row, a heading across the table over a thin border, the matrix.
+void WriteChiBlock(const std::string& Key, const a2d& Matrix, std::int32_t Rows, std::int32_t Cols) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.NextRow(1);
+  out.SetRowBorder(1, 0, bsBottom);
+  out.WriteRow({TCellValue("@" + std::to_string(ChiData.ColCount + 2) + "@$" + Key)}, 0, true);
+  WriteLabelledMatrix(Matrix, Rows, Cols, "", ChiData.ColLabels, ChiData.RowLabels);
+}
+
+double Share(double Part, double Whole) { return Whole > 0 ? Part / Whole : 0.0; }
+
+}  // namespace
+
+void ChiSqOutput() {
+  qnt_chi_data& d = ChiData;
+  const std::int32_t r = d.RowCount, c = d.ColCount;
+  a2d& o = d.Observed;
+  for (std::int32_t i = 0; i < r; ++i) {
+    o[i][c] = 0;
+    for (std::int32_t j = 0; j < c; ++j) o[i][c] += o[i][j];
+  }
+  for (std::int32_t j = 0; j < c; ++j) {
+    o[r][j] = 0;
+    for (std::int32_t i = 0; i < r; ++i) o[r][j] += o[i][j];
+  }
+  if (o[r][c] == 0)
+    for (std::int32_t i = 0; i < r; ++i) o[r][c] += o[i][c];
+  const double grand = o[r][c];
+
+  d.ChiSquare = 0;
+  bool zeroExpected = false;
+  for (std::int32_t i = 0; i < r; ++i)
+    for (std::int32_t j = 0; j < c; ++j) {
+      d.Expected[i][j] = grand > 0 ? o[r][j] * o[i][c] / grand : 0.0;
+      if (d.Expected[i][j] > 0) {
+        const Extended diff = o[i][j] - d.Expected[i][j];
+        d.Contributions[i][j] = static_cast<double>(diff * diff / d.Expected[i][j]);
+      } else {
+        d.Contributions[i][j] = 0;
+        zeroExpected = true;
+      }
+      d.ChiSquare += d.Contributions[i][j];
+    }
+  // One box for the table, however many of its cells expect nothing.
+  if (zeroExpected) MsgBoxKey("qnt.nps.chi.err0", platform::MB_OK, platform::MB_ICONINFORMATION);
+  d.DF = (r - 1) * (c - 1);
+  // With a single row or column there is nothing to test.
+  d.PValue = d.DF > 0 ? 1 - ChiSquareCDF(d.ChiSquare, d.DF) : kNaN;
+  d.RowLabels[r] = GetLangText("TOTAL", true);
+  d.ColLabels[c] = GetLangText("TOTAL", true);
+
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(c + 2, "$qnt.nps.chi");
+  out.WriteTitle("$qnt.nps.chi", 0);
+  WriteChiBlock("qnt.chi.obs_freq", o, r + 1, c + 1);
+  WriteChiBlock("qnt.chi.exp_freq", d.Expected, r, c);
+
+  a2d& p = d.Proportions;
+  for (std::int32_t i = 0; i <= r; ++i) {
+    for (std::int32_t j = 0; j < c; ++j) p[i][j] = Share(o[i][j], o[i][c]);
+    p[i][c] = o[i][c] > 0 ? 1 : 0;
+  }
+  WriteChiBlock("qnt.chi.row_prop", p, r + 1, c + 1);
+  for (std::int32_t j = 0; j <= c; ++j) {
+    for (std::int32_t i = 0; i < r; ++i) p[i][j] = Share(o[i][j], o[r][j]);
+    p[r][j] = o[r][j] > 0 ? 1 : 0;
+  }
+  WriteChiBlock("qnt.chi.col_prop", p, r + 1, c + 1);
+  for (std::int32_t i = 0; i <= r; ++i)
+    for (std::int32_t j = 0; j <= c; ++j) p[i][j] = grand > 0 ? o[i][j] / grand : kNaN;
+  p[r][c] = 1;
+  WriteChiBlock("qnt.chi.tot_prop", p, r + 1, c + 1);
+  WriteChiBlock("qnt.chi.vals", d.Contributions, r, c);
+
+  out.NextRow(1);
+  out.SetRowBorder(2, 0, bsBottom);
+  out.SetNextFontStyle(fsBold);
+  out.WriteRow({TCellValue("@6@$SUMMARY")}, 0, true);
+  out.WriteRow({TCellValue("$qnt.chi2"), TCellValue(static_cast<double>(d.ChiSquare))}, 0, true);
+  out.WriteRow({TCellValue("d.f."), TCellValue(d.DF)}, 0, true);
+  out.SetRowBorder(2, 0, bsBottom);
+  out.WriteRow({TCellValue(GetLangText("PROB", true) + " > X"), TCellValue(static_cast<double>(d.PValue))}, 0,
+               true);
+  out.Flush(1.1L);
+}
+
+// --- procedures and their run handlers --------------------------------------------------------------------
+
+void TQNTMethods::DoNPSChiSq_Pre1(platform::Component*) { RunChiSquare(TChiInput::Labels, "qnt::DoNPSChiSq_Pre1()"); }
+void TQNTMethods::DoNPSChiSq_Pre2(platform::Component*) {
+  RunChiSquare(TChiInput::Frequencies, "qnt::DoNPSChiSq_Pre2()");
+}
+void TQNTMethods::DoNPSChiSq_Pre3(platform::Component*) {
+  RunChiSquare(TChiInput::Proportions, "qnt::DoNPSChiSq_Pre3()");
+}
+
+namespace {
+
+std::vector<TInputRowSetup> LabelRows() {
+  return {{skRequired | skRange | skDataRange | skText, "qnt.nps.chi.row_var", ""},
+          {skRequired | skRange | skDataRange | skText, "qnt.nps.chi.col_var", ""}};
+}
+
+TProcedureSetup ChiSetup(std::int32_t Number, std::vector<TInputRowSetup> Extra, TQNTProcedure Procedure) {
+  std::vector<TInputRowSetup> rows = LabelRows();
+  rows.insert(rows.end(), Extra.begin(), Extra.end());
+  return TProcedureSetup{Number, "qnt.nps.chi", "qnt.nps.chi", "qnt.nps.chi.descr", 0, std::move(rows), {}, Procedure};
+}
+
+}  // namespace
+
+const TProcedureSetup& ChiSquareSetup4002() {
+  static const TProcedureSetup setup = ChiSetup(4002, {}, &TQNTMethods::DoNPSChiSq_Pre1);
+  return setup;
+}
+
+const TProcedureSetup& ChiSquareSetup4003() {
+  static const TProcedureSetup setup = ChiSetup(
+      4003, {{skRequired | skRange | skDataRange, "qnt.nps.chi.freq_var", ""}}, &TQNTMethods::DoNPSChiSq_Pre2);
+  return setup;
+}
+
+const TProcedureSetup& ChiSquareSetup4004() {
+  static const TProcedureSetup setup =
+      ChiSetup(4004,
+               {{skRequired | skRange | skDataRange, "qnt.nps.chi.prop_var", ""},
+                {skRequired, "qnt.nps.chi.total", ""}},
+               &TQNTMethods::DoNPSChiSq_Pre3);
+  return setup;
+}
+
+}  // namespace numbra

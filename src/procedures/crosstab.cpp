@@ -1,0 +1,210 @@
+#include "procedures/crosstab.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "frame/catalogue.h"
+#include "frame/messages.h"
+#include "platform/format.h"
+#include "platform/locale.h"
+#include "platform/text.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
+bool RowGiven(std::size_t Row) { return !platform::TrimChars(RowReference(Row), " ").empty(); }
+
+// The four columns of the working table: row variable, column variable, weights, layer.
+enum : std::size_t { kRowVar, kColVar, kWeights, kLayer };
+
+struct TCrossData {
+  a2d Columns;  // [kRowVar .. kLayer][case]
+  a1s Names;
+  bool HasLayer = false;
+};
+
+// Reads the four rows; a case missing in any of them is dropped as a whole. False after the read-error box.
+bool ReadCrossData(TCrossData& D) {
+  D.Columns.assign(4, {});
+  D.Names.assign(4, GetLangText("N_A", true));
+  auto read = [&D](std::size_t Row) {
+    OutBufIntf->ReadSeries(RowReference(Row), D.Columns[Row], D.Names[Row], LabelsInFirstRow, true);
+    // A range without its label row has no name of its own.
+    if (D.Names[Row] == RowReference(Row)) D.Names[Row] = platform::Format("Var%d", static_cast<int>(Row + 1));
+    return D.Columns[Row].size();
+  };
+  std::size_t n = read(kRowVar);
+  n = std::min(n, read(kColVar));
+  if (n <= 1) {
+    ShowDataReadError();
+    return false;
+  }
+  for (std::size_t row : {kWeights, kLayer}) {
+    if (!RowGiven(row)) continue;
+    n = std::min(n, read(row));
+    if (n < 2) {
+      ShowDataReadError();
+      return false;
+    }
+  }
+  D.HasLayer = RowGiven(kLayer);
+  if (!RowGiven(kWeights)) D.Columns[kWeights].assign(n, 1.0);
+  if (!D.HasLayer) D.Columns[kLayer].assign(n, 1.0);
+  for (a1d& c : D.Columns) c.resize(n);
+  if (RemoveMissing(D.Columns) == 0) {
+    ShowDataReadError();
+    return false;
+  }
+  for (double& w : D.Columns[kWeights]) w = w < 0 ? 0.0 : w;
+  return true;
+}
+
+a1d SortedDistinct(const a1d& Values, const std::vector<std::size_t>& Cases) {
+  a1d v;
+  v.reserve(Cases.size());
+  for (std::size_t i : Cases) v.push_back(Values[i]);
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+  return v;
+}
+
+std::size_t IndexOf(const a1d& Sorted, double Value) {
+  return static_cast<std::size_t>(std::lower_bound(Sorted.begin(), Sorted.end(), Value) - Sorted.begin());
+}
+
+void WriteNameRow(const char* LeftKey, const std::string& LeftName, const char* RightKey,
+                  const std::string& RightName) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.WriteText(0, 0, std::string("$") + LeftKey, fsItalic, 0);
+  out.WriteLiteralText(1, 0, LeftName, fsBold, 0);
+  out.SetHAlign(1, 0, haCenter);
+  out.WriteText(2, 0, std::string("$") + RightKey, fsItalic, 0);
+  out.WriteLiteralText(3, 0, RightName, fsBold, 0);
+  out.SetHAlign(3, 0, haCenter);
+  out.NextRow(1);
+}
+
+void WriteHead(const TCrossData& D, std::size_t N) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(6, "$qnt.bst.crosstab");
+  out.WriteTitle("$qnt.bst.crosstab", 0);
+  out.WriteRow({TCellValue("@3@$qnt.bst.nocases"), TCellValue(static_cast<std::int64_t>(N))}, 0, true);
+  WriteNameRow("qnt.nps.chi.row_var", D.Names[kRowVar], "qnt.nps.chi.col_var", D.Names[kColVar]);
+  out.SetRowBorder(2, 0, bsBottom);
+  WriteNameRow("qnt.bst.freq.freqvar", D.Names[kWeights], "qnt.bst.freq.layervar", D.Names[kLayer]);
+  out.NextRow(1);
+  const std::string count = GetLangText("qnt.bst.count", true);
+  const std::string cols = GetLangText("T22_COL_TOTAL", true), rows = GetLangText("T22_ROW_TOTAL", true),
+                    total = GetLangText("qnt.nps.chi.total", true);
+  out.WriteLiteralTextColumn(1, 0, {count, "% / " + cols, "% / " + rows, "% / " + total}, fsItalic, 0);
+  out.NextRow(4);
+  out.SetRowBorder(2, 0, bsBottom);
+}
+
+void WriteShare(std::int32_t Col, std::int32_t Row, Extended Part, Extended Whole) {
+  IOutBufSheet& out = *OutBufIntf;
+  if (Whole > 0)
+    out.WriteNumber(Col, Row, Part / Whole, true);
+  else
+    out.WriteNumber(Col, Row, kNaN, false);
+  out.SetFontStyle(Col, Row, fsItalic);
+}
+
+void WriteLayer(const TCrossData& D, const std::string& Name, const std::vector<std::size_t>& Cases) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.NextRow(1);
+  out.WriteTitle(FormatLangText("qnt.bst.freq.rep.layer", {Name}, true), 0);
+  const a1d cols = SortedDistinct(D.Columns[kColVar], Cases);
+  const a1d rows = SortedDistinct(D.Columns[kRowVar], Cases);
+  const std::size_t c = cols.size(), r = rows.size();
+  out.NextRow(1);
+  const std::string all = GetLangText("ALL", true);
+  for (std::size_t k = 0; k <= c; ++k) {
+    const auto col = static_cast<std::int32_t>(k + 1);
+    out.WriteLiteralText(col, 0, k < c ? platform::Format("%s=%g", D.Names[kColVar], cols[k]) : all, fsBold, 0);
+    out.SetHAlign(col, 0, haCenter);
+  }
+  out.NextRow(1);
+
+  std::vector<std::vector<Extended>> m(r + 1, std::vector<Extended>(c + 1, 0));
+  for (std::size_t i : Cases) {
+    const std::size_t j = IndexOf(rows, D.Columns[kRowVar][i]);
+    const std::size_t k = IndexOf(cols, D.Columns[kColVar][i]);
+    const Extended w = D.Columns[kWeights][i];
+    m[j][k] += w;
+    m[j][c] += w;
+    m[r][k] += w;
+    m[r][c] += w;
+  }
+  const std::string count = GetLangText("qnt.bst.count", true);
+  const a1s notes = {count, "% (" + GetLangText("T22_COL_TOTAL", true) + ")",
+                     "% (" + GetLangText("T22_ROW_TOTAL", true) + ")",
+                     "% (" + GetLangText("qnt.nps.chi.total", true) + ")"};
+  for (std::size_t j = 0; j <= r; ++j) {
+    out.WriteLiteralText(0, 0, j < r ? platform::Format("%s=%g", D.Names[kRowVar], rows[j]) : all, fsBold, 0);
+    for (std::size_t k = 0; k <= c; ++k) {
+      const auto col = static_cast<std::int32_t>(k + 1);
+      out.WriteNumber(col, 0, m[j][k], false);
+      out.SetFontStyle(col, 0, fsBold);
+      WriteShare(col, 1, m[j][k], m[j][c]);
+      WriteShare(col, 2, m[j][k], m[r][k]);
+      WriteShare(col, 3, m[j][k], m[r][c]);
+      if (j == 0 && k == 0)
+        for (std::int32_t n = 0; n < 4; ++n) out.SetCellNote(1, n, notes[static_cast<std::size_t>(n)]);
+    }
+    out.NextRow(5);
+  }
+}
+
+}  // namespace
+
+void TQNTMethods::DoBSTCrossTab(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TCrossData d;
+  if (!ReadCrossData(d)) return;
+  const std::size_t n = d.Columns[kRowVar].size();
+  bool begun = false;
+  RunGuarded("qnt::DoBSTCrossTab()", [&] {
+    WriteHead(d, n);
+    begun = true;
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    const a1d& layer = d.Columns[kLayer];
+    std::stable_sort(order.begin(), order.end(),
+                     [&layer](std::size_t a, std::size_t b) { return layer[a] < layer[b]; });
+    for (std::size_t first = 0; first < n;) {
+      std::size_t last = first;
+      while (last < n && layer[order[last]] == layer[order[first]]) ++last;
+      const std::vector<std::size_t> cases(order.begin() + first, order.begin() + last);
+      WriteLayer(d, platform::FloatToStr(layer[order[first]]), cases);
+      first = last;
+    }
+  });
+  if (begun) OutBufIntf->Flush(1.1L);
+}
+
+const TProcedureSetup& CrossTabSetup1010() {
+  static const TProcedureSetup setup{
+      1010,
+      "qnt.bst.crosstab",
+      "qnt.bst.crosstab",
+      "qnt.bst.crosstab.descr",
+      1009,
+      {{skRequired | skRange | skDataRange, "qnt.nps.chi.row_var", ""},
+       {skRequired | skRange | skDataRange, "qnt.nps.chi.col_var", ""},
+       {skRange | skDataRange, "qnt.bst.freq.freqvar", "qnt.bst.freq.freqvar.descr"},
+       {skRange | skDataRange, "qnt.bst.freq.layervar", "qnt.bst.freq.layervar.descr"}},
+      {},
+      &TQNTMethods::DoBSTCrossTab};
+  return setup;
+}
+
+}  // namespace numbra

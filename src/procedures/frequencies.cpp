@@ -1,0 +1,578 @@
+#include "procedures/frequencies.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frame/catalogue.h"
+#include "frame/input_read.h"
+#include "frame/messages.h"
+#include "frame/procedure_table.h"
+#include "platform/locale.h"
+#include "platform/message_box.h"
+#include "platform/text.h"
+#include "procedures/compare_labels.h"
+#include "procedures/empty_columns.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// More intervals than this would be a width far too small for the data, not a table.
+constexpr std::int32_t kMaxIntervals = 100000;
+// A collected weight this close to zero counts as none.
+constexpr double kZeroWeight = 1e-12;
+
+std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
+bool RowGiven(std::size_t Row) { return !platform::TrimChars(RowReference(Row), " ").empty(); }
+
+bool IsMissing(double v) { return std::isnan(v); }
+bool IsMissing(const std::string& s) { return platform::TrimChars(s, " ").empty(); }
+
+std::string ColumnName(const a1s& Names, std::size_t Index) {
+  if (LabelsInFirstRow && Index < Names.size() && !Names[Index].empty()) return Names[Index];
+  return platform::Format("Var%d", static_cast<int>(Index + 1));
+}
+
+// The cases of a run: the variable columns, the weights and (optionally) the layer of each case. A case missing a
+// variable value or its layer is dropped as a whole; a missing or negative weight counts as 0.
+template <class T, class L>
+struct TFreqData {
+  std::vector<std::vector<T>> Vars;
+  a1s Names;
+  a1d Weights;
+  std::vector<L> Layers;
+  bool HasLayer = false;
+  std::size_t Count() const { return Weights.size(); }
+};
+
+// The optional layer column as texts (blanks kept in place) or as numbers.
+void ReadLayer(std::size_t Row, a1s& Layer) {
+  const recSelSource* row = FindSourceRow(SelSources, RowReference(Row));
+  if (row) Layer = row->Texts;
+}
+void ReadLayer(std::size_t Row, a1d& Layer) {
+  std::string name;
+  OutBufIntf->ReadSeries(RowReference(Row), Layer, name, LabelsInFirstRow, true);
+}
+
+bool ReadVariables(std::size_t Row, std::vector<a1s>& Vars, a1s& Names) {
+  return OutBufIntf->ReadTextSeriesList(RowReference(Row), Vars, Names, false, true, LabelsInFirstRow, true);
+}
+bool ReadVariables(std::size_t Row, std::vector<a1d>& Vars, a1s& Names) {
+  return OutBufIntf->ReadSeriesList(RowReference(Row), Vars, Names, false, true, LabelsInFirstRow, true);
+}
+
+// Reads the variables, weights and layers of a run, pairing them case by case. False after the read-error box
+// (or a refused read).
+template <class T, class L>
+bool ReadFreqData(std::size_t VarRow, std::size_t WeightRow, std::size_t LayerRow, TFreqData<T, L>& D) {
+  std::vector<std::vector<T>> vars;
+  a1s names;
+  if (!ReadVariables(VarRow, vars, names)) {
+    OutBufIntf->CancelRun();
+    return false;
+  }
+  DropEmptyColumns(vars, names, [](const T& v) { return IsMissing(v); });
+  if (vars.empty() || vars[0].size() < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  std::size_t n = vars[0].size();
+  for (const auto& v : vars) n = std::min(n, v.size());
+  a1d weights;
+  if (RowGiven(WeightRow)) {
+    std::string name;
+    OutBufIntf->ReadSeries(RowReference(WeightRow), weights, name, LabelsInFirstRow, true);
+    n = std::min(n, weights.size());
+    if (n < 2) {
+      ShowDataReadError();
+      return false;
+    }
+  }
+  std::vector<L> layers;
+  D.HasLayer = RowGiven(LayerRow);
+  if (D.HasLayer) {
+    ReadLayer(LayerRow, layers);
+    n = std::min(n, layers.size());
+    if (n < 2) {
+      ShowDataReadError();
+      return false;
+    }
+  }
+  D.Vars.assign(vars.size(), {});
+  for (std::size_t k = 0; k < vars.size(); ++k) D.Names.push_back(ColumnName(names, k));
+  for (std::size_t i = 0; i < n; ++i) {
+    bool missing = D.HasLayer && IsMissing(layers[i]);
+    for (const auto& v : vars) missing = missing || IsMissing(v[i]);
+    if (missing) continue;
+    for (std::size_t k = 0; k < vars.size(); ++k) D.Vars[k].push_back(vars[k][i]);
+    const double w = weights.empty() ? 1.0 : weights[i];
+    D.Weights.push_back(std::isnan(w) || w < 0 ? 0.0 : w);
+    if (D.HasLayer) D.Layers.push_back(layers[i]);
+  }
+  if (D.Count() < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  return true;
+}
+
+// The layers of a run: each a name and the cases it holds, in sorted order of the layer values.
+struct TLayer {
+  std::string Name;
+  std::vector<std::size_t> Cases;
+};
+
+std::vector<std::size_t> AllCases(std::size_t N) {
+  std::vector<std::size_t> all(N);
+  std::iota(all.begin(), all.end(), std::size_t{0});
+  return all;
+}
+
+// Text layers: equal under CompareLabels ("a" and "A", "9" and "9.0") is one layer, named as first met.
+std::vector<TLayer> SplitLayers(const a1s& Layers, std::size_t N) {
+  std::vector<std::size_t> order = AllCases(N);
+  SortLabelsSafely(order, [&Layers](std::size_t a, std::size_t b) { return CompareLabels(Layers[a], Layers[b]) < 0; });
+  std::vector<TLayer> out;
+  for (std::size_t i : order) {
+    if (out.empty() || CompareLabels(Layers[out.back().Cases.back()], Layers[i]) != 0) out.push_back({Layers[i], {}});
+    out.back().Cases.push_back(i);
+  }
+  return out;
+}
+
+std::vector<TLayer> SplitLayers(const a1d& Layers, std::size_t N) {
+  std::vector<std::size_t> order = AllCases(N);
+  std::stable_sort(order.begin(), order.end(),
+                   [&Layers](std::size_t a, std::size_t b) { return Layers[a] < Layers[b]; });
+  std::vector<TLayer> out;
+  for (std::size_t i : order) {
+    if (out.empty() || Layers[out.back().Cases.back()] != Layers[i])
+      out.push_back({platform::FloatToStr(Layers[i]), {}});
+    out.back().Cases.push_back(i);
+  }
+  return out;
+}
+
+template <class T, class L>
+std::vector<TLayer> Layers(const TFreqData<T, L>& D) {
+  if (!D.HasLayer) return {TLayer{"1", AllCases(D.Count())}};
+  return SplitLayers(D.Layers, D.Count());
+}
+
+// --- report pieces ----------------------------------------------------------------------------------------
+
+void WriteReportHead(const std::string& Key, std::size_t N) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(6, "$" + Key);
+  out.WriteTitle("$" + Key, 0);
+  out.SetRowBorder(1, 0, bsBottom);
+  out.WriteRow({TCellValue("@5@$qnt.bst.nocases"), TCellValue(static_cast<std::int64_t>(N))}, 0, true);
+}
+
+void WriteLayerTitle(const std::string& Name) {
+  OutBufIntf->NextRow(1);
+  OutBufIntf->WriteTitle(FormatLangText("qnt.bst.freq.rep.layer", {Name}, true), 0);
+}
+
+void WriteTableHeader(const std::string& Name) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.SetRowBorder(2, 0, bsBottom);
+  out.SetNextFontStyle(fsBold);
+  out.WriteRow({TCellValue("@4@" + FormatLangText("qnt.bst.freq.freqdist", {Name}, true))}, 0, true);
+  out.SetRowBorder(1, 0, bsBottom);
+  out.WriteRow({TCellValue::Literal(Name), TCellValue("$qnt.bst.count"), TCellValue("$qnt.bst.count_cum"),
+                TCellValue("$qnt.bst.percent"), TCellValue("$qnt.bst.percent_cum")},
+               0, true);
+}
+
+// One table row: the label, the count and its cumulative count, and both as fractions of the layer's weight.
+void WriteTableRow(const TCellValue& Label, double Count, double Cumulative, double Total) {
+  OutBufIntf->WriteRow({Label, TCellValue(Count), TCellValue(Cumulative), TCellValue(Count / Total),
+                        TCellValue(Cumulative / Total)},
+                       0, true);
+}
+
+// The (value, weight) pairs of one variable in one layer.
+template <class T>
+std::vector<std::pair<T, double>> LayerValues(const std::vector<T>& Var, const a1d& Weights, const TLayer& Layer) {
+  std::vector<std::pair<T, double>> v;
+  v.reserve(Layer.Cases.size());
+  for (std::size_t i : Layer.Cases) v.emplace_back(Var[i], Weights[i]);
+  return v;
+}
+
+double WeightOf(const std::vector<std::pair<double, double>>& V) {
+  double w = 0;
+  for (const auto& p : V) w += p.second;
+  return w;
+}
+
+// The weight of the sorted values in each interval: interval j takes the values not above B[j] that no earlier
+// one took; the last interval takes whatever is left.
+a1d CountIntervals(const std::vector<std::pair<double, double>>& Sorted, const a1d& B) {
+  a1d counts(B.size(), 0.0);
+  std::size_t j = 0;
+  for (const auto& [value, weight] : Sorted) {
+    while (j + 1 < B.size() && value > B[j]) ++j;
+    counts[j] += weight;
+  }
+  return counts;
+}
+
+std::string IntervalLabel(const a1d& B, std::size_t J) {
+  if (J == 0) return FormatLangText("qnt.bst.freq.out.1", {B[0]}, true);
+  return FormatLangText("qnt.bst.freq.out.2", {B[J - 1], B[J]}, true);
+}
+
+// --- the discrete tables ----------------------------------------------------------------------------------
+
+void WriteDiscreteTable(const TFreqData<std::string, std::string>& D, std::size_t S, const TLayer& Layer) {
+  WriteTableHeader(D.Names[S]);
+  auto values = LayerValues(D.Vars[S], D.Weights, Layer);
+  double total = 0;
+  for (const auto& p : values) total += p.second;
+  if (total == 0) return;
+  SortLabelsSafely(values, [](const auto& a, const auto& b) { return CompareLabels(a.first, b.first) < 0; });
+  double cumulative = 0;
+  for (std::size_t i = 0; i < values.size();) {
+    double count = 0;
+    std::size_t last = i;
+    for (; last < values.size() && CompareLabels(values[i].first, values[last].first) == 0; ++last)
+      count += values[last].second;
+    cumulative += count;
+    WriteTableRow(TCellValue::Literal(values[last - 1].first), count, cumulative, total);
+    i = last;
+  }
+}
+
+// --- the continuous tables --------------------------------------------------------------------------------
+
+struct TContinuousOptions {
+  std::int32_t Intervals = 5;
+  double Minimum = kNaN;
+  double Width = kNaN;
+};
+
+// An option as the text the user gave (numbers as their text).
+std::string OptionText(std::size_t Index) {
+  if (Index >= AdvOptValues.size()) return {};
+  const TVariant& v = AdvOptValues[Index].Value;
+  if (const auto* s = std::get_if<std::string>(&v)) return std::string(platform::TrimChars(*s, " "));
+  if (const auto* d = std::get_if<double>(&v)) return platform::FloatToStr(*d);
+  if (const auto* i = std::get_if<std::int32_t>(&v)) return platform::IntToStr(*i);
+  return {};
+}
+
+// False after the "qnt.param_err" box.
+bool ReadContinuousOptions(TContinuousOptions& O) {
+  std::string text;
+  if (!AdvOptInteger(0, 5, O.Intervals, text) || O.Intervals < 2 || O.Intervals > kMaxIntervals) {
+    ShowParamError("qnt.bst.freq.bins_n", text);
+    return false;
+  }
+  const std::pair<std::size_t, const char*> fields[] = {{1, "qnt.bst.freq.minval"}, {2, "qnt.bst.freq.width"}};
+  for (const auto& [index, key] : fields) {
+    const std::string t = OptionText(index);
+    double value = kNaN;
+    if (!t.empty() && !platform::TryStrToFloat(t, value)) {
+      ShowParamError(key, t);
+      return false;
+    }
+    (index == 1 ? O.Minimum : O.Width) = t.empty() ? kNaN : value;
+  }
+  // A width of zero or below gives no intervals at all.
+  if (!std::isnan(O.Width) && !(O.Width > 0)) {
+    ShowParamError("qnt.bst.freq.width", OptionText(2));
+    return false;
+  }
+  return true;
+}
+
+void WriteContinuousTable(const TFreqData<double, double>& D, std::size_t S, const TLayer& Layer,
+                          const TContinuousOptions& O, bool& MinimumShown) {
+  WriteTableHeader(D.Names[S]);
+  auto values = LayerValues(D.Vars[S], D.Weights, Layer);
+  const double total = WeightOf(values);
+  if (total != 0) {
+    std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const TIntervalBounds b =
+        ContinuousBounds(values.front().first, values.back().first, O.Minimum, O.Width, O.Intervals);
+    if (b.MinimumAdjusted && !MinimumShown) {
+      MinimumShown = true;
+      MsgBoxKey("qnt.bst.freq.minval_err", platform::MB_OK, platform::MB_ICONINFORMATION);
+    }
+    const a1d counts = CountIntervals(values, b.Bounds);
+    double cumulative = 0;
+    for (std::size_t j = 0; j < counts.size(); ++j) {
+      cumulative += counts[j];
+      if (std::fabs(counts[j]) > kZeroWeight) WriteTableRow(IntervalLabel(b.Bounds, j), counts[j], cumulative, total);
+    }
+    if (b.Widened)
+      OutBufIntf->WriteRow({TCellValue(FormatLangText("qnt.bst.freq.widened",
+                                                      {static_cast<int>(b.Bounds.size() - 1), b.Bounds.back()}, true))},
+                           0, true);
+  }
+  OutBufIntf->NextRow(1);
+}
+
+// --- the histogram ----------------------------------------------------------------------------------------
+
+struct THistogramOptions {
+  a1d Bins;  // sorted; empty: bins from the data
+  bool Pareto = false;
+  bool HideEmpty = true;
+};
+
+void WriteHistogramTable(const TFreqData<double, double>& D, std::size_t S, const TLayer& Layer,
+                         const THistogramOptions& O) {
+  WriteTableHeader(D.Names[S]);
+  auto values = LayerValues(D.Vars[S], D.Weights, Layer);
+  const double total = WeightOf(values);
+  if (total == 0) return;
+  std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  a1d bounds = O.Bins;
+  if (bounds.empty()) {
+    a1d sorted;
+    for (const auto& p : values) sorted.push_back(p.first);
+    bounds = HistogramBounds(sorted);
+  } else {
+    bounds.push_back(values.back().first + 1000);
+  }
+  const a1d counts = CountIntervals(values, bounds);
+  a1s labels(counts.size());
+  a1d cumulative(counts.size());
+  for (std::size_t j = 0; j < counts.size(); ++j) {
+    labels[j] = j + 1 == counts.size() ? GetLangText("qnt.bst.freq.more", true) : IntervalLabel(bounds, j);
+    cumulative[j] = counts[j] + (j > 0 ? cumulative[j - 1] : 0);
+  }
+  std::vector<std::size_t> order = AllCases(counts.size());
+  if (O.Pareto)
+    std::stable_sort(order.begin(), order.end(),
+                     [&counts](std::size_t a, std::size_t b) { return counts[a] > counts[b]; });
+  for (std::size_t j : order)
+    if (!O.HideEmpty || std::fabs(counts[j]) > kZeroWeight) WriteTableRow(labels[j], counts[j], cumulative[j], total);
+
+  IOutBufSheet& out = *OutBufIntf;
+  const std::string countText = GetLangText("qnt.bst.count", true);
+  out.BeginChart(GetLangText("qnt.bst.histogram", true), 0);
+  out.SetChartAxis(kValueAxis, countText, 2, 0, 1.1 * *std::max_element(counts.begin(), counts.end()));
+  out.AddColumnSeries(counts, {}, countText, 0, 0, 1);
+  out.SetChartCategories(kCategoryAxis, labels);
+  out.EndChart(TBufRect{0, 0, 7, 20});
+  out.NextRow(21);
+}
+
+// False after the read-error or duplicate-bin box.
+bool ReadHistogramBins(a1d& Bins) {
+  if (!RowGiven(1)) return true;
+  std::string name;
+  OutBufIntf->ReadSeries(RowReference(1), Bins, name, LabelsInFirstRow, false);
+  if (Bins.size() < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  std::sort(Bins.begin(), Bins.end());
+  for (std::size_t i = 1; i < Bins.size(); ++i)
+    if (Bins[i] == Bins[i - 1]) {
+      const std::string text = FormatLangText(
+          "qnt.param_err", {"Bin[" + std::to_string(i) + "]", "Bin[" + std::to_string(i - 1) + "]"}, true);
+      MsgBoxText(text, "", platform::MB_ICONINFORMATION);
+      return false;
+    }
+  return true;
+}
+
+// Runs the guarded report of a frequency procedure: the head, then per layer the tables of every variable.
+template <class T, class L, class TableFn>
+void RunFreqReport(const std::string& Where, const std::string& Key, const TFreqData<T, L>& D, TableFn Table) {
+  bool begun = false;
+  RunGuarded(Where, [&] {
+    WriteReportHead(Key, D.Count());
+    begun = true;
+    for (const TLayer& layer : Layers(D)) {
+      WriteLayerTitle(layer.Name);
+      Table(layer);
+    }
+  });
+  if (begun) OutBufIntf->Flush(1.1L);
+}
+
+}  // namespace
+
+// --- bounds -----------------------------------------------------------------------------------------------
+
+TIntervalBounds ContinuousBounds(double Lo, double Hi, double A, double D, std::int32_t E) {
+  TIntervalBounds r;
+  const Extended lo = Lo, hi = Hi;
+  Extended a = A, d = D;
+  Extended e = E;
+  if (std::isnan(A) && std::isnan(D)) {
+    d = (hi - lo) / (e - 1);
+    a = lo - d / 2;
+  } else if (std::isnan(A)) {
+    if (hi - lo > e * d) {
+      a = lo - d / 2;
+      e = std::ceil((hi + lo - 2 * a) / d);
+    } else {
+      a = lo - (e * d - (hi - lo)) / 2;
+    }
+  } else {
+    if (a > lo) {
+      a = lo;
+      r.MinimumAdjusted = true;
+    }
+    if (std::isnan(D))
+      d = (hi + lo - 2 * a) / (e - 1);
+    else if (hi - lo > e * d)
+      e = std::ceil((hi + lo - 2 * a) / d);
+    // A minimum far below the data leaves the largest values above the last bound: more intervals count them.
+    if (d > 0 && a + e * d < hi) {
+      e = std::ceil((hi - a) / d);
+      r.Widened = true;
+    }
+  }
+  if (e > kMaxIntervals) throw std::runtime_error(FormatLangText("qnt.bst.freq.too_many", {kMaxIntervals}, true));
+  if (!(e >= 1)) e = 1;
+  const auto count = static_cast<std::size_t>(e);
+  r.Bounds.resize(count + 1);
+  r.Bounds[0] = static_cast<double>(a);
+  for (std::size_t j = 1; j <= count; ++j) r.Bounds[j] = static_cast<double>(r.Bounds[j - 1] + d);
+  // Sums of the width may fall a rounding short of the largest value; one more interval takes it.
+  if (d > 0 && r.Bounds.back() < Hi && r.Bounds.size() <= static_cast<std::size_t>(kMaxIntervals)) {
+    r.Bounds.push_back(static_cast<double>(r.Bounds.back() + d));
+  }
+  return r;
+}
+
+a1d HistogramBounds(const a1d& Sorted) {
+  const std::size_t m = Sorted.size();
+  if (m == 0) return {};
+  const double hi = Sorted.back();
+  if (m - 1 <= 1) return {Sorted.front(), hi + 1000};
+  const auto r = static_cast<std::size_t>(std::trunc(std::log2(static_cast<double>(m - 1))));
+  a1d b(r + 1);
+  b[0] = std::trunc(Sorted[0]);
+  for (std::size_t j = 1; j < r; ++j) {
+    // The smallest t >= 1 with t / m >= j / r, then the value interpolated at x m = j m / r.
+    std::size_t t = std::max<std::size_t>(1, (j * m + r - 1) / r);
+    t = std::min(t, m - 2);
+    const Extended xm = static_cast<Extended>(j) * m / r;
+    b[j] = static_cast<double>(std::trunc(Sorted[t] + (Sorted[t + 1] - Sorted[t]) * (xm - (t - 1))));
+  }
+  b[r] = hi + 1000;
+  return b;
+}
+
+// --- procedures -------------------------------------------------------------------------------------------
+
+void TQNTMethods::DoBSTFreqTables_Discr(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TFreqData<std::string, std::string> d;
+  if (!ReadFreqData(0, 1, 2, d)) return;
+  RunFreqReport("qnt::DoBSTFreqTables_Discr()", "qnt.bst.freq.short", d, [&d](const TLayer& layer) {
+    for (std::size_t s = 0; s < d.Vars.size(); ++s) WriteDiscreteTable(d, s, layer);
+  });
+}
+
+void TQNTMethods::DoBSTFreqTables_Cont(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TContinuousOptions options;
+  if (!ReadContinuousOptions(options)) return;
+  TFreqData<double, double> d;
+  if (!ReadFreqData(0, 1, 2, d)) return;
+  RunFreqReport("qnt::DoBSTFreqTables_Cont()", "qnt.bst.freq.short", d, [&](const TLayer& layer) {
+    bool minimumShown = false;  // once per layer
+    for (std::size_t s = 0; s < d.Vars.size(); ++s) WriteContinuousTable(d, s, layer, options, minimumShown);
+  });
+}
+
+void TQNTMethods::DoBSTHistogram(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  THistogramOptions options;
+  options.Pareto = AdvOptBool(0, false);
+  options.HideEmpty = AdvOptBool(1, true);
+  TFreqData<double, double> d;
+  if (!ReadFreqData(0, 2, 3, d)) return;
+  if (!ReadHistogramBins(options.Bins)) return;
+  RunFreqReport("qnt::DoBSTHistogram()", "qnt.bst.histogram", d, [&](const TLayer& layer) {
+    for (std::size_t s = 0; s < d.Vars.size(); ++s) WriteHistogramTable(d, s, layer, options);
+  });
+}
+
+// --- run handlers -----------------------------------------------------------------------------------------
+
+namespace {
+
+TInputRowSetup OptionalRow(const char* Key, std::uint32_t Extra = 0) {
+  return {skRange | skDataRange | Extra, Key, std::string(Key) + ".descr"};
+}
+
+}  // namespace
+
+const TProcedureSetup& FreqTablesSetupDiscrete() {
+  // The layer row holds labels, so it is read as texts.
+  static const TProcedureSetup setup{
+      1009,
+      "qnt.bst.freq.short",
+      "qnt.bst.freq.short",
+      "qnt.bst.freq.descr",
+      1010,
+      {{skRequired | skRange | skMultiColumn | skDataRange | skText, "qnt.bst.freq.discrvar",
+        "qnt.bst.freq.discrvar.descr"},
+       OptionalRow("qnt.bst.freq.freqvar"),
+       OptionalRow("qnt.bst.freq.layervar", skText)},
+      {},
+      &TQNTMethods::DoBSTFreqTables_Discr};
+  return setup;
+}
+
+const TProcedureSetup& FreqTablesSetupContinuous() {
+  static const TProcedureSetup setup{
+      1009,
+      "qnt.bst.freq.short",
+      "qnt.bst.freq.short",
+      "qnt.bst.freq.descr",
+      1010,
+      {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.bst.freq.contvar", "qnt.bst.freq.contvar.descr"},
+       OptionalRow("qnt.bst.freq.freqvar"),
+       OptionalRow("qnt.bst.freq.layervar")},
+      {{"qnt.bst.freq.bins_n", TVariant(std::int32_t{5}), 0, {}},
+       {"qnt.bst.freq.minval", TVariant(std::string()), 0, {}},
+       {"qnt.bst.freq.width", TVariant(std::string()), 0, {}}},
+      &TQNTMethods::DoBSTFreqTables_Cont};
+  return setup;
+}
+
+const TProcedureSetup& HistogramSetup1014() {
+  static const TProcedureSetup setup{
+      1014,
+      "qnt.bst.histogram",
+      "qnt.bst.histogram",
+      "qnt.bst.histogram.descr",
+      1014,
+      {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.bst.freq.contvar", "qnt.bst.freq.contvar.descr"},
+       OptionalRow("qnt.bst.freq.bins_var"),
+       OptionalRow("qnt.bst.freq.freqvar"),
+       OptionalRow("qnt.bst.freq.layervar")},
+      {{"qnt.bst.pareto", TVariant(false), 0, {}}, {"qnt.bst.ds.hist.bins0", TVariant(true), 0, {}}},
+      &TQNTMethods::DoBSTHistogram};
+  return setup;
+}
+
+void RunFreqTablesHandler() {
+  const int answer = MsgBoxKey("qnt.bst.freq.vartype", platform::MB_YESNO, platform::MB_ICONQUESTION);
+  if (answer == platform::IDYES)
+    RunCommonHandler(FreqTablesSetupDiscrete());
+  else
+    RunCommonHandler(FreqTablesSetupContinuous(), true);
+}
+
+}  // namespace numbra

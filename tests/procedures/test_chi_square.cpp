@@ -1,0 +1,251 @@
+// Procedures 4002 to 4004 and CompareLabels: the statistic, its p-value and the report's matrices against R's
+// chisq.test (correct = FALSE) on tables R ships, the order of labels, the pairs that are dropped, and the
+// messages of bad input. Expected values: tests/reference/chi_square.R.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "procedures/chi_square.h"
+#include "procedures/procedure_fixture.h"
+#include "procedures/report_rows.h"
+
+namespace numbra::test {
+namespace {
+
+TEST(CompareLabelsTest, NumbersAsNumbersEverythingElseAsTextsWithoutCase) {
+  struct TCase {
+    const char* A;
+    const char* B;
+    int Expected;
+  } cases[] = {{"2", "10", -1}, {"10", "9", 1},  {"9", "9.0", 0},   {"-1", "0.5", -1}, {"2", "a", -1},
+               {"a", "A", 0},   {"b", "A", 1},   {"apple", "Apple", 0}, {"x", "10", 1}, {"", "a", -1},
+               {"", "", 0},     {"1e3", "999", 1}};
+  for (const TCase& c : cases) EXPECT_EQ(CompareLabels(c.A, c.B), c.Expected) << c.A << " vs " << c.B;
+}
+
+TEST(CompareLabelsTest, MixedLabelsSortWithoutLeavingTheList) {
+  // "1a" < "9" < "10" < "1a": no consistent order exists, and the sort must still end inside the list.
+  std::vector<std::string> labels;
+  for (int i = 0; i < 200; ++i) labels.push_back(i % 3 == 0 ? std::to_string(i) : std::to_string(i) + "a");
+  SortLabelsSafely(labels, [](const std::string& a, const std::string& b) { return CompareLabels(a, b) < 0; });
+  EXPECT_EQ(labels.size(), 200u);
+  std::vector<std::string> ordered = {"10", "9", "x", "2"};
+  SortLabelsSafely(ordered, [](const std::string& a, const std::string& b) { return CompareLabels(a, b) < 0; });
+  EXPECT_EQ(ordered, (std::vector<std::string>{"2", "9", "10", "x"}));
+}
+
+a1s Texts(const std::vector<int>& v) {
+  a1s out;
+  for (int x : v) out.push_back(std::to_string(x));
+  return out;
+}
+
+const std::vector<int> kCyl = {6, 6, 4, 6, 8, 6, 8, 4, 4, 6, 6, 8, 8, 8, 8, 8, 8, 4, 4, 4, 4, 8, 8, 8, 8, 4, 4, 4, 8, 6, 8, 4};
+const std::vector<int> kGear = {4, 4, 4, 3, 3, 3, 3, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 4, 4, 4, 3, 3, 3, 3, 3, 4, 5, 5, 5, 5, 5, 4};
+const a1s kHair = {"Black", "Brown", "Red", "Blond", "Black", "Brown", "Red", "Blond",
+                   "Black", "Brown", "Red", "Blond", "Black", "Brown", "Red", "Blond"};
+const a1s kEye = {"Brown", "Brown", "Brown", "Brown", "Blue",  "Blue",  "Blue",  "Blue",
+                  "Hazel", "Hazel", "Hazel", "Hazel", "Green", "Green", "Green", "Green"};
+const a1d kFreq = {68, 119, 26, 7, 20, 84, 17, 94, 15, 54, 14, 10, 5, 29, 14, 16};
+
+class ChiSquareTest : public ProcedureTest {
+ protected:
+  // The statistic, d.f. and p of the summary.
+  void ExpectSummary(const TReport& r, double X2, int DF, double P, double PTolerance) {
+    const int row = RowOf(r, 0, "Chi-Square");
+    ASSERT_GE(row, 0);
+    ExpectNear(r.Number(row, 1), X2, 1e-10, "chi-square");
+    EXPECT_EQ(r.Text(row + 1, 0), "d.f.");
+    EXPECT_EQ(r.Number(row + 1, 1), DF);
+    EXPECT_EQ(r.Text(row + 2, 0), "p-level > X");
+    EXPECT_NEAR(r.Number(row + 2, 1), P, PTolerance);
+  }
+  // Row Row (from 0) of the matrix under the block heading Heading, columns 1 ...
+  static double Cell(const TReport& r, const std::string& Heading, int Row, int Col) {
+    const int heading = RowOf(r, 0, Heading);
+    EXPECT_GE(heading, 0) << Heading;
+    return r.Number(heading + 2 + Row, 1 + Col);
+  }
+};
+
+TEST_F(ChiSquareTest, RawPairsMatchR) {
+  AddTextRow(Texts(kCyl), "cyl");
+  AddTextRow(Texts(kGear), "gear");
+  QNTMethods.DoNPSChiSq_Pre1();
+  EXPECT_EQ(Boxes.count(), 0u);
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.SheetName, "$qnt.nps.chi");
+  ExpectSummary(r, 18.036363636363635, 4, 0.0012140660337851576, 1e-8 * 0.0012140660337851576);
+  const int obs = RowOf(r, 0, "Observed Frequencies");
+  ASSERT_GE(obs, 0);
+  EXPECT_EQ(r.Text(obs + 1, 0), "Variables");
+  EXPECT_EQ(r.Text(obs + 1, 1), "Column \"3\"");
+  EXPECT_EQ(r.Text(obs + 1, 4), "Total");
+  EXPECT_EQ(r.Text(obs + 2, 0), "Row \"4\"");
+  EXPECT_EQ(r.Text(obs + 5, 0), "Total");
+  EXPECT_EQ(r.Number(obs + 5, 4), 32);
+  const double expected[] = {5.15625, 4.125, 1.71875};
+  const double contributions[] = {3.3501893939393939, 3.6401515151515151, 0.046022727272727271};
+  const double rowShares[] = {0.090909090909090912, 0.72727272727272729, 0.18181818181818182};
+  const double colShares[] = {0.066666666666666666, 0.66666666666666663, 0.40000000000000002};
+  for (int j = 0; j < 3; ++j) {
+    ExpectNear(Cell(r, "Expected Frequencies", 0, j), expected[j], 1e-12, "expected");
+    ExpectNear(Cell(r, "Chi-squared Values", 0, j), contributions[j], 1e-12, "contribution");
+    ExpectNear(Cell(r, "Row Proportions", 0, j), rowShares[j], 1e-12, "row share");
+    ExpectNear(Cell(r, "Column Proportions", 0, j), colShares[j], 1e-12, "column share");
+  }
+  EXPECT_EQ(Cell(r, "Row Proportions", 0, 3), 1);
+  ExpectNear(Cell(r, "Proportions of Total", 0, 0), 1.0 / 32, 1e-12, "share of total");
+  EXPECT_EQ(Cell(r, "Proportions of Total", 3, 3), 1);
+}
+
+TEST_F(ChiSquareTest, FrequenciesAndProportionsMatchR) {
+  const double x2 = 138.28984162600827;
+  const double blond[] = {46.123310810810814, 47.195945945945944, 13.72972972972973, 19.951013513513512};
+  for (int variant = 0; variant < 2; ++variant) {
+    SelSources.clear();
+    Reports.clear();
+    AddTextRow(kHair);
+    AddTextRow(kEye);
+    a1d third = kFreq;
+    if (variant == 1)
+      for (double& v : third) v /= 592;
+    AddNumericRow({third});
+    if (variant == 1) {
+      recSelSource total;
+      total.Reference = "592";
+      SelSources.push_back(total);
+      QNTMethods.DoNPSChiSq_Pre3();
+    } else {
+      QNTMethods.DoNPSChiSq_Pre2();
+    }
+    ASSERT_EQ(Reports.size(), 1u) << variant;
+    const TReport& r = Reports[0];
+    ExpectSummary(r, x2, 9, 2.325286787098808e-25, 1e-15);
+    const int obs = RowOf(r, 0, "Observed Frequencies");
+    // Labels ordered as texts: Black, Blond, Brown, Red and Blue, Brown, Green, Hazel.
+    EXPECT_EQ(r.Text(obs + 3, 0), "Row \"Blond\"");
+    EXPECT_EQ(r.Text(obs + 1, 4), "Column \"Hazel\"");
+    for (int j = 0; j < 4; ++j) ExpectNear(Cell(r, "Expected Frequencies", 1, j), blond[j], 1e-12, "expected");
+  }
+}
+
+TEST_F(ChiSquareTest, LabelsFallTogetherWithoutCaseAndBlankPairsAreDropped) {
+  // "10", "9", "2", "x" order as 2, 9, 10, x; "a" and "A" form one column; the blank pairs do not count, and
+  // the pair after a blank keeps its own partner.
+  AddTextRow({"10", "9", "2", "x", "", "2", "9"});
+  AddTextRow({"a", "A", "b", "b", "a", "", "b"});
+  QNTMethods.DoNPSChiSq_Pre1();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int obs = RowOf(r, 0, "Observed Frequencies");
+  const char* rows[] = {"Row \"2\"", "Row \"9\"", "Row \"10\"", "Row \"x\""};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(r.Text(obs + 2 + i, 0), rows[i]);
+  EXPECT_EQ(r.Text(obs + 1, 1), "Column \"a\"");
+  EXPECT_EQ(r.Number(obs + 6, 3), 5);                  // five pairs counted
+  EXPECT_EQ(Cell(r, "Observed Frequencies", 1, 1), 1);  // 9 with b
+  EXPECT_EQ(Cell(r, "Observed Frequencies", 1, 0), 1);  // 9 with A
+}
+
+TEST_F(ChiSquareTest, CountsTruncatedAndRoundedHalfToEven) {
+  struct TCase {
+    a1d Values;
+    const char* Total;  // nullptr: 4003
+    double FirstCell;
+  } cases[] = {{{2.9, -0.5, 1, 1}, nullptr, 2},
+               {{0.125, 0.25, 0.25, 0.375}, "4", 0},
+               {{0.125, 0.25, 0.25, 0.375}, "12", 2},
+               {{0.5, 0.25, 0.25, 0.0}, "1048575", 524288}};
+  for (const TCase& c : cases) {
+    SelSources.clear();
+    Reports.clear();
+    AddTextRow({"r1", "r1", "r2", "r2"});
+    AddTextRow({"c1", "c2", "c1", "c2"});
+    AddNumericRow({c.Values});
+    if (c.Total) {
+      recSelSource total;
+      total.Reference = c.Total;
+      SelSources.push_back(total);
+      QNTMethods.DoNPSChiSq_Pre3();
+    } else {
+      QNTMethods.DoNPSChiSq_Pre2();
+    }
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(Cell(Reports[0], "Observed Frequencies", 0, 0), c.FirstCell) << (c.Total ? c.Total : "4003");
+  }
+}
+
+TEST_F(ChiSquareTest, BadInputShowsOneMessageAndWritesNothing) {
+  struct TCase {
+    const char* What;
+    a1s Rows;
+    a1d Values;  // empty: 4002
+    const char* Total;
+    std::string Text;
+  } cases[] = {
+      {"one row label", {"a", "", ""}, {}, nullptr, "Cannot do the analysis. Check the variables and options for analysis."},
+      {"negative frequency", {"a", "b", "a"}, {1, -2, 3}, nullptr, "Incorrect value of 'Frequencies' : '-2'."},
+      {"total 0", {"a", "b", "a"}, {0.1, 0.2, 0.3}, "0", "Incorrect value of 'Total Number Of Cases' : '0'."},
+      {"total 0.5", {"a", "b", "a"}, {0.1, 0.2, 0.3}, "0.5", "Incorrect value of 'Total Number Of Cases' : '0'."},
+      {"total 2^20", {"a", "b", "a"}, {0.1, 0.2, 0.3}, "1048576", "Incorrect value of 'Total Number Of Cases' : '0'."},
+      {"total text", {"a", "b", "a"}, {0.1, 0.2, 0.3}, "many", "Incorrect value of 'Total Number Of Cases' : '0'."},
+      {"negative proportion", {"a", "b", "a"}, {0.1, -0.2, 0.3}, "10", "Incorrect value of 'Proportions' : '-0.2'."},
+  };
+  for (const TCase& c : cases) {
+    SelSources.clear();
+    Reports.clear();
+    Boxes.clear();
+    AddTextRow(c.Rows);
+    AddTextRow({"x", "y", "y"});
+    if (!c.Values.empty()) AddNumericRow({c.Values});
+    if (c.Total) {
+      recSelSource total;
+      total.Reference = c.Total;
+      SelSources.push_back(total);
+      QNTMethods.DoNPSChiSq_Pre3();
+    } else if (!c.Values.empty()) {
+      QNTMethods.DoNPSChiSq_Pre2();
+    } else {
+      QNTMethods.DoNPSChiSq_Pre1();
+    }
+    EXPECT_TRUE(Reports.empty()) << c.What;
+    ASSERT_EQ(Boxes.count(), 1u) << c.What;
+    EXPECT_EQ(Boxes.last().text, c.Text) << c.What;
+  }
+}
+
+TEST_F(ChiSquareTest, FailedReadNeverReportsTheLastTable) {
+  AddTextRow(Texts(kCyl));
+  AddTextRow(Texts(kGear));
+  QNTMethods.DoNPSChiSq_Pre1();
+  ASSERT_EQ(Reports.size(), 1u);
+  // A second run whose rows cannot be read: no report of the first run's table.
+  SelSources.clear();
+  AddTextRow({"a", "b"});
+  SelSources.push_back(recSelSource{});
+  SelSources.back().Reference = "@x";
+  QNTMethods.DoNPSChiSq_Pre1();
+  EXPECT_EQ(Reports.size(), 1u);
+  ASSERT_GE(Boxes.count(), 1u);
+  EXPECT_EQ(spy_->Logged.size(), 1u);
+  EXPECT_EQ(spy_->Logged[0].Where, "qnt::DoNPSChiSq_Pre1()");
+}
+
+TEST_F(ChiSquareTest, ZeroExpectedCellsShowOneBox) {
+  // Every case of row "b" has frequency 0: its expected counts are 0 and its contributions 0.
+  AddTextRow({"a", "a", "b", "b", "c", "c"});
+  AddTextRow({"x", "y", "x", "y", "x", "y"});
+  AddNumericRow({{3, 5, 0, 0, 4, 1}});
+  QNTMethods.DoNPSChiSq_Pre2();
+  ASSERT_EQ(Reports.size(), 1u);
+  ASSERT_EQ(Boxes.count(), 1u);
+  EXPECT_EQ(Boxes.last().text, "Chi-Square Test Error: Zero expected value found.");
+  EXPECT_EQ(Cell(Reports[0], "Chi-squared Values", 1, 0), 0);
+  EXPECT_EQ(Cell(Reports[0], "Chi-squared Values", 1, 1), 0);
+  EXPECT_EQ(Cell(Reports[0], "Row Proportions", 1, 0), 0);
+}
+
+}  // namespace
+}  // namespace numbra::test

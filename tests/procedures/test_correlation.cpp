@@ -1,0 +1,205 @@
+// Procedures 1005 to 1008 against R on mtcars: cor and cor.test, the covariance with divisor n, the Fechner
+// agreement, shapiro.test, nortest::lillie.test and D'Agostino's statistics by their formulas; the pairs dropped
+// as a whole, constant columns and the reasons shown where a test cannot be computed.
+// Expected values: tests/reference/correlation.R.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "procedures/correlation.h"
+#include "procedures/procedure_fixture.h"
+#include "procedures/report_rows.h"
+
+namespace numbra::test {
+namespace {
+
+class CorrelationTest : public ProcedureTest {
+ protected:
+  void AddMtcars() {
+    const TCsv csv = ReadCsv("mtcars.csv");
+    AddNumericRow({csv.Numbers(0), csv.Numbers(1), csv.Numbers(2), csv.Numbers(3)}, csv.Names);
+  }
+};
+
+struct TPair {
+  int J, I;
+  double R, StdErr, T, P;
+};
+const TPair kPairs[] = {
+    {1, 0, -0.77616837182658649, 0.11511771635678929, -6.7423885427067933, 1.7878352541210553e-07},
+    {2, 0, -0.8676593765172278, 0.09076842445508157, -9.559044146972111, 1.2939587013505163e-10},
+    {2, 1, 0.65874788734475909, 0.13736220015210598, 4.7956998840678482, 4.1458274410753386e-05},
+    {3, 0, 0.41868403392177828, 0.16580145553633191, 2.5252132592408545, 0.017081988496519603},
+    {3, 1, -0.70822338886195335, 0.128895258701124, -5.4945650910569714, 5.7662534558147572e-06},
+    {3, 2, -0.17471587871340485, 0.17976599249444658, -0.97190729063397385, 0.33886828413491643}};
+
+TEST_F(CorrelationTest, PearsonMatrixMatchesR) {
+  AddMtcars();
+  QNTMethods.DoBSTCorrelation();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.SheetName, "$CORR");
+  EXPECT_EQ(r.Text(0, 0), "Correlation Coefficients Matrix");
+  EXPECT_EQ(r.Number(1, 1), 32);
+  EXPECT_EQ(r.Text(1, 2), "Critical value (5%)");
+  ExpectNear(r.Number(1, 3), 2.0422724563012378, 1e-10, "tcrit");
+  EXPECT_EQ(r.Text(3, 2), "mpg");
+  for (const TPair& p : kPairs) {
+    const int top = 4 + 5 * p.J;
+    ExpectNear(r.Number(top, p.I + 2), p.R, 1e-10, "r");
+    ExpectNear(r.Number(top + 1, p.I + 2), p.StdErr, 1e-10, "standard error");
+    ExpectNear(r.Number(top + 2, p.I + 2), p.T, 1e-10, "t");
+    ExpectNear(r.Number(top + 3, p.I + 2), p.P, 1e-8, "p");
+    EXPECT_EQ(r.Text(top + 4, p.I + 2), std::fabs(p.T) < 2.0422724563012378 ? "accepted" : "rejected");
+  }
+  EXPECT_EQ(r.Number(4 + 5 * 2, 4), 1);  // the diagonal
+  // The pairs from the strongest: wt vs. mpg, hp vs. mpg, qsec vs. hp, wt vs. hp, qsec vs. mpg, qsec vs. wt.
+  const int list = RowOf(r, 0, "Variable vs. Variable");
+  ASSERT_GE(list, 0);
+  const char* order[] = {"wt vs. mpg", "hp vs. mpg", "qsec vs. hp", "wt vs. hp", "qsec vs. mpg", "qsec vs. wt"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(r.Text(list + 1 + i, 0), order[i]);
+}
+
+TEST_F(CorrelationTest, CovarianceAndFechnerMatchR) {
+  AddMtcars();
+  QNTMethods.DoBSTCovariance();
+  QNTMethods.DoBSTFechner();
+  ASSERT_EQ(Reports.size(), 2u);
+  const TReport& c = Reports[0];
+  EXPECT_EQ(c.SheetName, "$COVAR");
+  EXPECT_EQ(c.Text(0, 1), "mpg");
+  EXPECT_EQ(c.Text(2, 0), "hp");
+  ExpectNear(c.Number(1, 1), 35.188974609374995, 1e-10, "var mpg");
+  ExpectNear(c.Number(2, 1), -310.70917968750001, 1e-10, "cov hp mpg");
+  ExpectNear(c.Number(4, 3), -0.2959353124999996, 1e-10, "cov qsec wt");
+  ExpectNear(c.Number(4, 4), 3.0933796874999993, 1e-10, "var qsec");
+  EXPECT_FALSE(c.Has(1, 2));  // nothing above the diagonal
+  const TReport& f = Reports[1];
+  EXPECT_EQ(f.SheetName, "$FECHNER");
+  EXPECT_DOUBLE_EQ(f.Number(2, 1), -0.8125);
+  EXPECT_DOUBLE_EQ(f.Number(3, 1), -0.875);
+  EXPECT_DOUBLE_EQ(f.Number(4, 3), -0.3125);
+  EXPECT_EQ(f.Number(3, 3), 1);
+}
+
+TEST_F(CorrelationTest, BlanksDropThePairAndConstantColumnsHaveNoCorrelation) {
+  // The blank of the first column drops its whole row; the second column's value there is not paired with the
+  // first column's next value.
+  AddNumericRow({{1, kNaN, 2, 3, 4}, {10, 99, 20, 30, 41}, {5, 5, 5, 5, 5}}, {"a", "b", "c"});
+  QNTMethods.DoBSTCorrelation();
+  QNTMethods.DoBSTCovariance();
+  QNTMethods.DoBSTFechner();
+  ASSERT_EQ(Reports.size(), 3u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.Number(1, 1), 4);
+  // cor(c(1, 2, 3, 4), c(10, 20, 30, 41)), and cov() of the same times 3 / 4.
+  ExpectNear(r.Number(4 + 5, 2), 0.99971734111650934, 1e-10, "r a b");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(std::isnan(r.Number(4 + 10, 2 + i))) << i;  // the constant column
+    EXPECT_FALSE(r.Has(4 + 10 + 4, 2 + i)) << i;            // no verdict
+  }
+  // Only the defined pair is listed.
+  const int list = RowOf(r, 0, "Variable vs. Variable");
+  EXPECT_EQ(r.Text(list + 1, 0), "b vs. a");
+  EXPECT_FALSE(r.Has(list + 2, 0));
+  ExpectNear(Reports[1].Number(2, 1), 12.875, 1e-12, "cov a b");  // divisor 4
+  EXPECT_EQ(Reports[1].Number(3, 3), 0);                            // a constant column's variance
+  EXPECT_TRUE(std::isnan(Reports[2].Number(3, 1)));
+  EXPECT_DOUBLE_EQ(Reports[2].Number(2, 1), 1);
+}
+
+TEST_F(CorrelationTest, AColumnWithoutValuesTakesNoPart) {
+  AddNumericRow({{1, 2, 3, 4}, {kNaN, kNaN, kNaN, kNaN}, {10, 20, 30, 41}}, {"a", "empty", "b"});
+  QNTMethods.DoBSTCorrelation();
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(Reports[0].Number(1, 1), 4);
+  EXPECT_EQ(Reports[0].Text(3, 3), "b");
+  ExpectNear(Reports[0].Number(4 + 5, 2), 0.99971734111650934, 1e-10, "r a b");
+}
+
+TEST_F(CorrelationTest, TooFewColumnsOrValues) {
+  for (const a2d& data : {a2d{{1, 2, 3}}, a2d{{1, kNaN, 3}, {kNaN, 2, 4}}}) {
+    SelSources.clear();
+    Boxes.clear();
+    AddNumericRow(data);
+    QNTMethods.DoBSTCorrelation();
+    EXPECT_TRUE(Reports.empty());
+    ASSERT_EQ(Boxes.count(), 1u);
+    EXPECT_EQ(Boxes.last().text, "Cannot do the analysis. Check the variables and options for analysis.");
+  }
+}
+
+struct TNormality {
+  const char* Name;
+  double D, PD, W, PW, Z1, P1, Z2, P2, K2, PK;
+};
+const TNormality kNormality[] = {
+    {"mpg", 0.12630244183759076, 0.21711855392193158, 0.94756472647927426, 0.12288135853944325, 1.6350964828355881,
+     0.10202882337215979, 0.20148094737880651, 0.84032252575021826, 2.7141350803379716, 0.25741452900583073},
+    {"hp", 0.16638542195944239, 0.024484157100947444, 0.93341934019854966, 0.048808238105174061, 1.9090712253703612,
+     0.056252904116962599, 0.57250350591474108, 0.56698091136173412, 3.9723132078217622, 0.13722181101523456},
+    {"wt", 0.13557585722640753, 0.14116106215144875, 0.94325771908781664, 0.092654988893213219, 1.1616357334965304,
+     0.24538346075167916, 0.72863706928574601, 0.46622369689066145, 1.8803095560733429, 0.39056737942784081},
+    {"qsec", 0.073191041170540427, 0.93360719996358688, 0.97325094885797692, 0.59351764929516093, 1.0191007834815193,
+     0.30815512226185615, 1.1573317860103645, 0.24713683178584267, 2.3779832698025869, 0.30452818488978983}};
+
+TEST_F(CorrelationTest, NormalityTestsMatchR) {
+  AddMtcars();
+  QNTMethods.DoNormalityTests_Pre();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.SheetName, "$qnt.Normality");
+  for (int i = 0; i < 4; ++i) {
+    const TNormality& e = kNormality[i];
+    const int title = RowOf(r, 0, "Variable #" + std::to_string(i + 1) + " (" + e.Name + ")");
+    ASSERT_GE(title, 0) << e.Name;
+    EXPECT_EQ(r.Number(title + 1, 1), 32);
+    const int ks = RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test", title);
+    ExpectNear(r.Number(ks, 1), e.D, 1e-10, std::string(e.Name) + " D");
+    ExpectNear(r.Number(ks, 2), e.PD, 1e-8, std::string(e.Name) + " p(D)");
+    EXPECT_NEAR(r.Number(ks + 1, 1), e.W, 1e-6) << e.Name;
+    EXPECT_NEAR(r.Number(ks + 1, 2), e.PW, 1e-4) << e.Name;
+    EXPECT_EQ(r.Text(ks + 1, 3), e.PW > 0.05 ? "Accept Normality" : "Reject Normality");
+    const double dag[][2] = {{e.Z1, e.P1}, {e.Z2, e.P2}, {e.K2, e.PK}};
+    for (int t = 0; t < 3; ++t) {
+      ExpectNear(r.Number(ks + 2 + t, 1), dag[t][0], 1e-10, std::string(e.Name) + " D'Agostino statistic");
+      ExpectNear(r.Number(ks + 2 + t, 2), dag[t][1], 1e-8, std::string(e.Name) + " D'Agostino p");
+    }
+  }
+  EXPECT_EQ(RowOf(r, 0, "D'Agostino Omnibus"), RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test") + 4);
+}
+
+// D takes both sides of each step: on qsec (above) and cyl the distance below the curve is the larger one, and a D
+// from the upper steps alone would be 0.0636 and 0.2334.
+TEST(LillieforsTest, TiesAndTheStepBelowTheCurve) {
+  // lillie.test(mtcars$cyl): D = 0.28241899592478037 with three distinct values.
+  a1d cyl = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 6, 6, 6, 6, 6, 6, 6, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8};
+  ExpectNear(static_cast<double>(LillieforsD(cyl)), 0.28241899592478037, 1e-10, "D");
+  ExpectNear(static_cast<double>(LillieforsP(LillieforsD(cyl), 32)), 5.7957288176141667e-07, 1e-8, "p");
+}
+
+TEST_F(CorrelationTest, NormalityShowsWhyATestIsNotComputed) {
+  AddNumericRow({{4, 4, 4, 4, 4, 4}, {1, 2, 7}}, {"flat", "three"});
+  QNTMethods.DoNormalityTests_Pre();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  int ks = RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test");
+  for (int t = 0; t < 5; ++t) {
+    EXPECT_TRUE(std::isnan(r.Number(ks + t, 1))) << t;
+    EXPECT_EQ(r.Text(ks + t, 3), "Not computed: all values are equal") << t;
+  }
+  // Three values: W and D are computed, the D'Agostino tests are not, and none of them claims normality.
+  ks = RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test", ks + 1);
+  ASSERT_GE(ks, 0);
+  EXPECT_FALSE(std::isnan(r.Number(ks, 1)));
+  EXPECT_TRUE(std::isnan(r.Number(ks, 2)));  // p needs 5 values
+  EXPECT_FALSE(std::isnan(r.Number(ks + 1, 1)));
+  for (int t = 2; t < 5; ++t) {
+    EXPECT_TRUE(std::isnan(r.Number(ks + t, 2))) << t;
+    EXPECT_EQ(r.Text(ks + t, 3), "Not computed: too few values for this test") << t;
+  }
+}
+
+}  // namespace
+}  // namespace numbra::test

@@ -1,0 +1,25 @@
+# Expected values of tests/procedures/test_chi_square.cpp.
+# Run: Rscript tests/reference/chi_square.R
+g <- function(v) sprintf("%.17g", v)
+# 4002: the raw pairs of mtcars (cyl as rows, gear as columns).
+cat("cyl  ", paste(mtcars$cyl, collapse = ", "), "\n")
+cat("gear ", paste(mtcars$gear, collapse = ", "), "\n")
+t1 <- table(mtcars$cyl, mtcars$gear)
+c1 <- chisq.test(t1, correct = FALSE)
+cat("4002 X2", g(c1$statistic), "df", c1$parameter, "p", g(c1$p.value), "\n")
+cat("4002 expected row 1", paste(g(c1$expected[1, ]), collapse = ", "), "\n")
+cat("4002 contributions row 1", paste(g(((t1 - c1$expected)^2 / c1$expected)[1, ]), collapse = ", "), "\n")
+cat("4002 row proportions row 1", paste(g(prop.table(t1, 1)[1, ]), collapse = ", "), "\n")
+cat("4002 column proportions row 1", paste(g(prop.table(t1, 2)[1, ]), collapse = ", "), "\n")
+# 4003: hair and eye colour counts, one case per line with its frequency.
+he <- as.data.frame(margin.table(HairEyeColor, c(1, 2)))
+cat("hair ", paste(he$Hair, collapse = ", "), "\n")
+cat("eye  ", paste(he$Eye, collapse = ", "), "\n")
+cat("freq ", paste(he$Freq, collapse = ", "), "\n")
+# Labels in the report's order (texts without regard to case).
+t2 <- margin.table(HairEyeColor, c(1, 2))[c("Black", "Blond", "Brown", "Red"), c("Blue", "Brown", "Green", "Hazel")]
+c2 <- chisq.test(t2, correct = FALSE)
+cat("4003 X2", g(c2$statistic), "df", c2$parameter, "p", g(c2$p.value), "\n")
+cat("4003 expected Blond", paste(g(c2$expected["Blond", ]), collapse = ", "), "\n")
+# 4004: the same table as proportions of its total, 592 cases.
+cat("4004 props ", paste(g(he$Freq / 592), collapse = ", "), "\n")

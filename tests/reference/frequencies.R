@@ -1,0 +1,24 @@
+# Expected values of tests/procedures/test_frequencies.cpp (mtcars as in tests/procedures/data, plus am and carb).
+# Run: Rscript tests/reference/frequencies.R
+g <- function(v) paste(sprintf("%.17g", v), collapse = ", ")
+cat("carb", paste(mtcars$carb, collapse = ", "), "\n")
+cat("am  ", paste(mtcars$am, collapse = ", "), "\n")
+# Discrete: distinct values counted, by layer of am.
+print(table(mtcars$carb)); print(table(mtcars$carb, mtcars$am))
+# Weighted by hp: the weight of each distinct carb value.
+cat("carb weighted by hp:", g(tapply(mtcars$hp, mtcars$carb, sum)), "\n")
+# Continuous, defaults with 5 intervals: D = (max - min) / 4, A = min - D / 2; interval j holds (b[j-1], b[j]].
+x <- mtcars$mpg; D <- (max(x) - min(x)) / 4; A <- min(x) - D / 2
+b <- A + (0:5) * D
+cat("mpg bounds", g(b), "\n")
+cat("mpg counts", table(cut(x, c(-Inf, b), right = TRUE)), "\n")
+# Width 5 and minimum 0 (far below the data): the intervals reach past the largest value.
+cat("mpg width 5 minimum 0:", table(cut(x, c(-Inf, seq(0, 35, by = 5)), right = TRUE)), "\n")
+# Histogram without bins: R = trunc(log2(m - 1)) bins from interpolated positions (m = 32 for hp).
+h <- sort(mtcars$hp); m <- length(h); R <- trunc(log2(m - 1))
+q <- function(x) { t <- max(1, ceiling(x * m)); h[t + 1] + (h[t + 2] - h[t + 1]) * (x * m - (t - 1)) }
+hb <- c(trunc(h[1]), sapply(seq_len(R - 1), function(j) trunc(q(j / R))), max(h) + 1000)
+cat("hp bounds", g(hb), "\n")
+cat("hp counts", table(cut(h, c(-Inf, hb), right = TRUE)), "\n")
+# Histogram with the bins 100, 150, 200: the last bin (More) takes the values above 200.
+cat("hp bins 100 150 200:", table(cut(h, c(-Inf, 100, 150, 200, Inf), right = TRUE)), "\n")
