@@ -41,6 +41,17 @@ class TQNTMethods {
   // A histogram of the series with an optional normal curve, placed at Place (relative to the current row).
   // True when a chart was added.
   bool WriteDSHistogram(SData Series, bool Overlay, TBufRect Place, std::int32_t Intervals);
+
+  // Regression (regression_linear.cpp, regression_weighted.cpp, regression_stepwise.cpp,
+  // regression_logistic.cpp, regression_subsets.cpp).
+  void DoRegLin(platform::Component* Sender = nullptr);            // 3001
+  void DoRegPol(platform::Component* Sender = nullptr);            // 3002
+  void DoRegStepwiseFwd(platform::Component* Sender = nullptr);    // 3003
+  void DoRegStepwiseBck(platform::Component* Sender = nullptr);    // 3004
+  void DoRegBinLog(platform::Component* Sender = nullptr);         // 3005
+  void DoRegBestSubset(platform::Component* Sender = nullptr);     // 3006
+  void DoRegSimult(platform::Component* Sender = nullptr);         // 3007
+  void DoRegWLS(platform::Component* Sender = nullptr);            // 3009
 };
 
 // The single holder instance, the object half of every procedure callback.

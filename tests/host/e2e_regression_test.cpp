@@ -1,0 +1,32 @@
+// The regression procedures run through `numbra run` on R's mtcars (tests/procedures/data/mtcars.csv), with their
+// charts in the saved workbook. Expected numbers: tests/reference/regression_e2e.R.
+#include "host/numbra_program.h"
+
+namespace {
+
+using namespace numbra::test;
+
+const std::string kMtcars = std::string(NUMBRA_SOURCE_DIR) + "/tests/procedures/data/mtcars.csv";
+
+// The number of chart parts in a saved workbook: their names stand uncompressed in the package's directory.
+int ChartParts(const std::string& path) {
+  const std::string book = Slurp(path);
+  int count = 0;
+  while (Contains(book, "xl/charts/chart" + std::to_string(count + 1) + ".xml")) ++count;
+  return count;
+}
+
+TEST_F(NumbraProgram, LinearRegressionWithItsCharts) {
+  InstallSettings();
+  Result r = Run({"run", "3001", "--workbook", kMtcars, "--select", "1=A1:A33", "--select", "2=B1:C33", "--labels",
+                  "--option", "1=Yes", "--option", "2=Yes", "--out", "r.xlsx", "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* line : {"R-square\t0.8268\t", "Standard Error\t2.5934\t", "mpg = 37.2273 - 0.0318 * hp - 3.8778 * wt",
+                           "Intercept\t37.2273\t1.5988\t", "hp\t-0.0318\t0.0090\t", "wt\t-3.8778\t0.6327\t",
+                           "Regression\t2.0000\t930.9994\t465.4997\t69.2112\t"})
+    EXPECT_TRUE(Contains(r.out, line)) << line << "\n" << r.out;
+  // Two residual plots and two line fit plots.
+  EXPECT_EQ(ChartParts(dir_ + "/r.xlsx"), 4);
+}
+
+}  // namespace
