@@ -15,6 +15,7 @@
 #include "procedures/descriptive_stats.h"
 #include "procedures/qnt_methods.h"
 #include "procedures/regression_linear.h"
+#include "procedures/regression_stepwise.h"
 
 namespace numbra {
 
@@ -47,6 +48,8 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   // Regression: linear, polynomial and weighted least squares (the last two open Advanced Options at once).
   table[3001] = CommonEntry(RegressionLinearSetup3001());
   table[3002] = CommonEntry(RegressionPolynomialSetup3002(), true);
+  table[3003] = CommonEntry(RegressionStepwiseSetup3003());
+  table[3004] = CommonEntry(RegressionStepwiseSetup3004());
   table[3009] = CommonEntry(RegressionWeightedSetup3009(), true);
   return table;
 }

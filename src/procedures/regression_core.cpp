@@ -504,6 +504,44 @@ bool ReadRegressionInput(TRegressionInput& In, bool PredictorList, bool WithWeig
   return true;
 }
 
+// --- blocks of the correlation-based procedures -------------------------------------------------------------
+
+bool WriteCorrelationBlocks(const a2d& X, const a1s& Names, TMoments& M) {
+  IOutBufSheet& out = *OutBufIntf;
+  const auto p = static_cast<std::int32_t>(X.size());
+  a2d matrix(p + 1, a1d(p + 1, 0));
+  M.Means.assign(p, 0);
+  M.Variances.assign(p, 0);
+  M.StdDevs.assign(p, 0);
+  CalcSSCP(X, matrix, true);
+  auto block = [&](const char* Title) {
+    out.NextRow(1);
+    WriteRegHeading(Title, 6, 1, 0);
+    WriteLabelledMatrix(matrix, p, p, "", Names, Names);
+  };
+  block("$qnt.reg.crossprod_mx");
+  CalcCovarianceMatrix(X, matrix, M.StdDevs, M.Variances, M.Means);
+  block("$qnt.reg.var_covar");
+  const bool failed = CorrFromCovariance(X, p, M.StdDevs, M.Variances, M.Means, matrix);
+  block("$qnt.reg.prod_mom");
+  M.Corr = matrix;
+  return failed;
+}
+
+void WriteVariableSummary(const a1s& Names, const TMoments& M) {
+  IOutBufSheet& out = *OutBufIntf;
+  WriteCentredHeader({"$qnt.indvar", "$DS_AVERAGE", "$DS_VAR", "$DS_STDDEV"});
+  for (std::size_t i = 0; i < Names.size(); ++i) WriteNamedRow(Names[i], {M.Means[i], M.Variances[i], M.StdDevs[i]});
+  out.SetRowBorder(1, 0, bsTop);
+}
+
+void EndWithZeroVariance() {
+  OutBufIntf->NextRow(1);
+  OutBufIntf->WriteRow({TCellValue("@6@$qnt.reg.err.nocorr")}, 0, true);
+  OutBufIntf->Flush(1.1L);
+  MsgBoxKey("qnt.glm.error.2", platform::MB_OK, platform::MB_ICONINFORMATION);
+}
+
 // --- report blocks ----------------------------------------------------------------------------------------
 
 void WriteNamedRow(const std::string& Name, const std::vector<TCellValue>& Values) {

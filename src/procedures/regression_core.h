@@ -141,6 +141,24 @@ struct TRegressionInput {
 // here: too few values ("qnt.data.read_err"), or a predictor list that cannot be read (the run is cancelled).
 bool ReadRegressionInput(TRegressionInput& In, bool PredictorList, bool WithWeights);
 
+// --- blocks of the correlation-based procedures (stepwise, best subsets, simultaneous) ---------------------
+
+// The moments of a set of variables and their correlation matrix (p x p, in the top-left of a (p + 1) matrix).
+struct TMoments {
+  a1d Means, Variances, StdDevs;
+  a2d Corr;
+};
+// Writes the cross-products, variance-covariance and product-moment correlation blocks of the variables in X
+// (each under a bold heading over a thin border, after an empty row) and fills M. True when some variance was
+// not positive, so that some correlation could not be computed.
+bool WriteCorrelationBlocks(const a2d& X, const a1s& Names, TMoments& M);
+// A centred bold header "Independent variables", mean, variance, deviation and one row per variable; a closing
+// thin border.
+void WriteVariableSummary(const a1s& Names, const TMoments& M);
+// The zero-variance ending: an empty row, the row "qnt.reg.err.nocorr", the flush of what was written, then the
+// box "qnt.glm.error.2".
+void EndWithZeroVariance();
+
 // --- report blocks of the linear, polynomial and weighted fits ----------------------------------------------
 
 // A row whose first cell is a user's name (bold, centred) followed by Values from column 1.

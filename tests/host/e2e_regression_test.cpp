@@ -29,4 +29,21 @@ TEST_F(NumbraProgram, LinearRegressionWithItsCharts) {
   EXPECT_EQ(ChartParts(dir_ + "/r.xlsx"), 4);
 }
 
+// Forward: wt enters, then hp; qsec fails the entry test. Backward: qsec, then hp are eliminated.
+TEST_F(NumbraProgram, StepwiseRegressionForwardAndBackward) {
+  InstallSettings();
+  Result fwd = Run({"run", "3003", "--workbook", kMtcars, "--select", "1=A1:A33", "--select", "2=B1:D33", "--labels",
+                    "--print"});
+  ASSERT_EQ(fwd.status, 0) << fwd.err;
+  for (const char* line : {"Adding hp variable", "hp\t0.5470\t12.3813\t0.0015\t1\t29", "qsec\t0.2147\t1.3527\t0.2546",
+                           "No further steps meet criterion for entry.", "Final Step", "0.9093\t0.8268\t0.8148\t69.2112"})
+    EXPECT_TRUE(Contains(fwd.out, line)) << line << "\n" << fwd.out;
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/report-3003.xlsx"));
+  Result bck = Run({"run", "3004", "--workbook", kMtcars, "--select", "1=A1:A33", "--select", "2=B1:D33", "--labels",
+                    "--print"});
+  ASSERT_EQ(bck.status, 0) << bck.err;
+  for (const char* line : {"#3 variable (qsec) eliminated", "#1 variable (hp) eliminated", "Step 3"})
+    EXPECT_TRUE(Contains(bck.out, line)) << line << "\n" << bck.out;
+}
+
 }  // namespace

@@ -3,3 +3,6 @@ data(mtcars)
 f <- lm(mpg ~ hp + wt, data = mtcars); s <- summary(f)
 print(round(s$coefficients, 4)); print(round(c(R2 = s$r.squared, sigma = s$sigma, F = s$fstatistic[1]), 4))
 print(round(anova(lm(mpg ~ 1, data = mtcars), f)$"Sum of Sq"[2], 4))
+# 3003/3004 on mpg ~ hp + wt + qsec: the path of tests/reference/regression_stepwise.R, shown with 4 decimals.
+a <- add1(lm(mpg ~ wt, data = mtcars), c("hp", "qsec"), test = "F"); print(round(a$"F value", 4)); print(round(a$"Pr(>F)", 4))
+print(round(add1(lm(mpg ~ wt + hp, data = mtcars), "qsec", test = "F")$"F value", 4))
