@@ -15,6 +15,7 @@
 #include "procedures/descriptive_stats.h"
 #include "procedures/qnt_methods.h"
 #include "procedures/regression_linear.h"
+#include "procedures/regression_logistic.h"
 #include "procedures/regression_stepwise.h"
 
 namespace numbra {
@@ -50,6 +51,7 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   table[3002] = CommonEntry(RegressionPolynomialSetup3002(), true);
   table[3003] = CommonEntry(RegressionStepwiseSetup3003());
   table[3004] = CommonEntry(RegressionStepwiseSetup3004());
+  table[3005] = CommonEntry(RegressionLogisticSetup3005());
   table[3009] = CommonEntry(RegressionWeightedSetup3009(), true);
   return table;
 }

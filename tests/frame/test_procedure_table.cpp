@@ -95,6 +95,13 @@ const std::vector<ExpectedHandler> kHandlers = {
      {{0x13, "Dependent variable", "The variable to be explained (one column)."},
       {0x17, "Independent variables", "The explanatory variables (one or more columns)."}},
      {}, false, 80, &TQNTMethods::DoRegStepwiseBck},
+    {3005, "Binary Logistic Regression", 1504,
+     "Fits the probability of a 0/1 outcome as a logistic function of the independent variables by maximum "
+     "likelihood.",
+     "Logistic Regression",
+     {{0x13, "Dependent variable", "The variable to be explained (one column)."},
+      {0x17, "Independent variables", "The explanatory variables (one or more columns)."}},
+     {{"Maximum Iterations Count", 20.0}, {"Show Iterations", true}}, false, 80, &TQNTMethods::DoRegBinLog},
     {3009, "Weighted Least Squares Regression", 0,
      "Fits a linear regression in which each case carries its weight raised to a power.",
      "Weighted Least Squares Regression",

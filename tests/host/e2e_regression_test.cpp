@@ -46,4 +46,16 @@ TEST_F(NumbraProgram, StepwiseRegressionForwardAndBackward) {
     EXPECT_TRUE(Contains(bck.out, line)) << line << "\n" << bck.out;
 }
 
+// glm(am ~ hp + wt, family = binomial): tests/reference/regression_logistic.R, shown with 4 decimals.
+TEST_F(NumbraProgram, BinaryLogisticRegression) {
+  InstallSettings();
+  const std::string data = std::string(NUMBRA_SOURCE_DIR) + "/tests/procedures/data/mtcars_binary.csv";
+  Result r = Run({"run", "3005", "--workbook", data, "--select", "1=A1:A33", "--select", "2=D1:E33", "--labels",
+                  "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* line : {"Process Converged", "Chi-square\t33.1706\t", "hp (#1)\t0.0363\t0.0177\t0.0409",
+                           "wt (#2)\t-8.0835\t3.0687\t0.0084", "Intercept\t18.8663", "Total\t19\t13\t32"})
+    EXPECT_TRUE(Contains(r.out, line)) << line << "\n" << r.out;
+}
+
 }  // namespace
