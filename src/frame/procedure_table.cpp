@@ -17,6 +17,7 @@
 #include "procedures/regression_linear.h"
 #include "procedures/regression_logistic.h"
 #include "procedures/regression_stepwise.h"
+#include "procedures/regression_subsets.h"
 
 namespace numbra {
 
@@ -52,6 +53,8 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   table[3003] = CommonEntry(RegressionStepwiseSetup3003());
   table[3004] = CommonEntry(RegressionStepwiseSetup3004());
   table[3005] = CommonEntry(RegressionLogisticSetup3005());
+  table[3006] = CommonEntry(RegressionBestSubsetSetup3006());
+  table[3007] = CommonEntry(RegressionSimultaneousSetup3007());
   table[3009] = CommonEntry(RegressionWeightedSetup3009(), true);
   return table;
 }

@@ -130,7 +130,10 @@ void WriteLabelledMatrix(const a2d& Matrix, std::int32_t Rows, std::int32_t Cols
 
 // --- checked inversion ------------------------------------------------------------------------------------
 
-bool InvertChecked(const a2d& A, std::int32_t N, ExtMatrix& Inverse) {
+namespace {
+
+template <class Matrix>
+bool InvertInExtended(const Matrix& A, std::int32_t N, ExtMatrix& Inverse) {
   Inverse.clear();
   if (N <= 0) return false;
   ExtMatrix a(N, std::vector<Extended>(2 * N, 0));
@@ -160,6 +163,11 @@ bool InvertChecked(const a2d& A, std::int32_t N, ExtMatrix& Inverse) {
     for (std::int32_t j = 0; j < N; ++j) Inverse[i][j] = a[i][N + j];
   return true;
 }
+
+}  // namespace
+
+bool InvertChecked(const a2d& A, std::int32_t N, ExtMatrix& Inverse) { return InvertInExtended(A, N, Inverse); }
+bool InvertChecked(const ExtMatrix& A, std::int32_t N, ExtMatrix& Inverse) { return InvertInExtended(A, N, Inverse); }
 
 // --- least squares by Householder QR ----------------------------------------------------------------------
 

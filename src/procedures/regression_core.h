@@ -81,6 +81,8 @@ void WriteLabelledMatrix(const a2d& Matrix, std::int32_t Rows, std::int32_t Cols
 // Inverse of the N x N top-left block of A in extended precision (Gauss-Jordan with partial pivoting). False,
 // and Inverse left empty, when a pivot falls below 1e-12 times the largest diagonal element of A.
 bool InvertChecked(const a2d& A, std::int32_t N, std::vector<std::vector<Extended>>& Inverse);
+bool InvertChecked(const std::vector<std::vector<Extended>>& A, std::int32_t N,
+                   std::vector<std::vector<Extended>>& Inverse);
 
 // Why a design could not be solved.
 enum class TFitFailure { None, ZeroVariance, Collinear, TooFewCases };

@@ -58,4 +58,20 @@ TEST_F(NumbraProgram, BinaryLogisticRegression) {
     EXPECT_TRUE(Contains(r.out, line)) << line << "\n" << r.out;
 }
 
+// Best subsets of hp, wt and qsec for mpg: wt alone, then wt and hp; the full model passes the entry test at
+// 0.3 (tests/reference/regression_e2e.R). Simultaneous: mpg on the three others.
+TEST_F(NumbraProgram, BestSubsetsAndSimultaneousRegression) {
+  InstallSettings();
+  Result best = Run({"run", "3006", "--workbook", kMtcars, "--select", "1=A1:A33", "--select", "2=B1:D33", "--labels",
+                     "--option", "1=0.3", "--print"});
+  ASSERT_EQ(best.status, 0) << best.err;
+  for (const char* line : {"#1 variables entered in this step.", "2\twt", "#3 variables entered in this step.",
+                           "R-square\t0.7528", "R-square\t0.8268", "R-square\t0.8348"})
+    EXPECT_TRUE(Contains(best.out, line)) << line << "\n" << best.out;
+  Result simult = Run({"run", "3007", "--workbook", kMtcars, "--select", "1=A1:D33", "--labels", "--print"});
+  ASSERT_EQ(simult.status, 0) << simult.err;
+  for (const char* line : {"Raw Regression Coefficients", "mpg\t0.9137\t0.8348\t47.1528", "Partial Correlations"})
+    EXPECT_TRUE(Contains(simult.out, line)) << line << "\n" << simult.out;
+}
+
 }  // namespace

@@ -101,7 +101,8 @@ TEST_F(NumbraProgram, ListShowsTheProcedures) {
   EXPECT_EQ(r.out,
             "1001\tDescriptive Statistics\n1013\tDescriptive Statistics\n"
             "3001\tLinear Regression\n3002\tPolynomial Regression\n3003\tStepwise Forward Regression\n"
-            "3004\tStepwise Backward Regression\n3005\tBinary Logistic Regression\n3009\tWeighted Least Squares Regression\n");
+            "3004\tStepwise Backward Regression\n3005\tBinary Logistic Regression\n"
+            "3006\tBest Subsets Regression\n3007\tSimultaneous Regression\n3009\tWeighted Least Squares Regression\n");
   // A library that cannot start offers nothing.
   std::filesystem::remove(dir_ + "/machine.reg");
   std::filesystem::remove(dir_ + "/user.reg");

@@ -6,3 +6,6 @@ print(round(anova(lm(mpg ~ 1, data = mtcars), f)$"Sum of Sq"[2], 4))
 # 3003/3004 on mpg ~ hp + wt + qsec: the path of tests/reference/regression_stepwise.R, shown with 4 decimals.
 a <- add1(lm(mpg ~ wt, data = mtcars), c("hp", "qsec"), test = "F"); print(round(a$"F value", 4)); print(round(a$"Pr(>F)", 4))
 print(round(add1(lm(mpg ~ wt + hp, data = mtcars), "qsec", test = "F")$"F value", 4))
+# 3006 and 3007 on mtcars: R2 of mpg on wt, on wt + hp, on all three; R of mpg on the others.
+print(round(sapply(list(~wt, ~wt + hp, ~wt + hp + qsec), function(f) summary(lm(update(f, mpg ~ .), data = mtcars))$r.squared), 4))
+s <- summary(lm(mpg ~ hp + wt + qsec, data = mtcars)); print(round(c(sqrt(s$r.squared), s$r.squared, s$fstatistic[1]), 4))
