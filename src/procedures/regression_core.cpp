@@ -83,8 +83,7 @@ bool CalcCovarianceMatrix(const a2d& Data, a2d& Cov, a1d& StdDevs, a1d& Variance
   return failed;
 }
 
-bool CorrFromCovariance(const a2d& Data, std::int32_t Count, a1d& StdDevs, a1d& Variances, a1d& Means,
-                        a2d& Matrix) {
+bool CorrFromCovariance(const a2d& Data, std::int32_t Count, a1d& StdDevs, a1d& Variances, a1d& Means, a2d& Matrix) {
   bool failed = CalcCovarianceMatrix(Data, Matrix, StdDevs, Variances, Means);
   for (std::int32_t i = 0; i < Count; ++i)
     for (std::int32_t j = 0; j < Count; ++j) {
@@ -464,9 +463,7 @@ bool AdvOptReal(std::size_t Index, double Default, double& Value, std::string& T
   return platform::TryStrToFloat(Text, Value) && std::isfinite(Value);
 }
 
-std::string RegressionRowReference(std::size_t Row) {
-  return Row < SelSources.size() ? SelSources[Row].Reference : "";
-}
+std::string RegressionRowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
 
 bool ReadRegressionInput(TRegressionInput& In, bool PredictorList, bool WithWeights) {
   IOutBufSheet& out = *OutBufIntf;
@@ -496,7 +493,8 @@ bool ReadRegressionInput(TRegressionInput& In, bool PredictorList, bool WithWeig
   }
   In.XNames.resize(In.X.size());
   for (std::size_t i = 0; i < In.XNames.size(); ++i)
-    if (In.XNames[i].empty()) In.XNames[i] = In.X.size() == 1 && !PredictorList ? "X" : platform::Format("X%d", static_cast<int>(i + 1));
+    if (In.XNames[i].empty())
+      In.XNames[i] = In.X.size() == 1 && !PredictorList ? "X" : platform::Format("X%d", static_cast<int>(i + 1));
   std::size_t cases = 0;
   if (WithWeights) {
     std::string weightName;
@@ -666,8 +664,8 @@ void WriteRegCoefficients(const qnt_lin_reg_data& d, const a1s& Names, bool Zero
     const bool known = !std::isnan(d.CoefP[i]);
     const Extended lcl = known && !std::isnan(tCrit) ? b - tCrit * se : static_cast<Extended>(kNaN);
     const Extended ucl = known && !std::isnan(tCrit) ? b + tCrit * se : static_cast<Extended>(kNaN);
-    TCellValue verdict = known ? TCellValue(GetLangText(std::isless(d.CoefP[i], alpha) ? "dlg_yes" : "dlg_no", true))
-                               : TCellValue();
+    TCellValue verdict =
+        known ? TCellValue(GetLangText(std::isless(d.CoefP[i], alpha) ? "dlg_yes" : "dlg_no", true)) : TCellValue();
     return {b, se, lcl, ucl, d.CoefT[i], d.CoefP[i], verdict};
   };
   const std::int32_t k = d.PredictorCount;

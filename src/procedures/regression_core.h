@@ -70,8 +70,7 @@ bool CalcCovarianceMatrix(const a2d& Data, a2d& Cov, a1d& StdDevs, a1d& Variance
 
 // CalcCovarianceMatrix, then the Count x Count block turned into correlations; a pair with a deviation that is
 // not positive gets 0. True when any variance or pair failed.
-bool CorrFromCovariance(const a2d& Data, std::int32_t Count, a1d& StdDevs, a1d& Variances, a1d& Means,
-                        a2d& Matrix);
+bool CorrFromCovariance(const a2d& Data, std::int32_t Count, a1d& StdDevs, a1d& Variances, a1d& Means, a2d& Matrix);
 
 // One labelled block of the report: an optional bold title over a thin border, a header row of column names,
 // one row per matrix row, and an empty row after it. The block is at least 6 columns wide.
@@ -118,8 +117,7 @@ Extended FUpperTail(Extended F, Extended DFDen, Extended DFNum);
 // StdError, FStat, ProbF, AdjR2 (SST, SSE, DFR and DFE already set) and the coefficient statistics from the
 // coefficients and the covariance factors. With no residual degrees of freedom the statistics that need them
 // are NaN.
-void CompleteFitStatistics(qnt_lin_reg_data& Data, const TLeastSquaresFit& Fit, bool ZeroIntercept,
-                           a1s& Warnings);
+void CompleteFitStatistics(qnt_lin_reg_data& Data, const TLeastSquaresFit& Fit, bool ZeroIntercept, a1s& Warnings);
 
 // Option Index of AdvOptValues as a real: a number as it is, a text through the strict locale parser. False
 // (Text := the value as text, for the "qnt.param_err" box) when it is neither; a missing option gives Default.

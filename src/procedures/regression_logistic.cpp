@@ -237,16 +237,18 @@ void TQNTMethods::DoRegBinLog(platform::Component*) {
     std::vector<Extended> se(k + 1, kNaN);
     for (std::int32_t j = 1; j <= k; ++j) {
       d.Par[j] /= d.SD[j];
-      if (end != TLogitEnd::NumericFailure && std::isgreaterequal(d.A[j][j], 0.0L)) se[j] = std::sqrt(d.A[j][j]) / d.SD[j];
+      if (end != TLogitEnd::NumericFailure && std::isgreaterequal(d.A[j][j], 0.0L))
+        se[j] = std::sqrt(d.A[j][j]) / d.SD[j];
       d.Par[0] -= d.Par[j] * d.Mean[j];
     }
     WriteBlockHeader("$qnt.reg.stat", 6);
     out.WriteTitle("", 4);
     out.WriteRow({"VAR", "$qnt.reg.beta", "$STDERR", "$PROB"}, 0, true);
     for (std::int32_t j = 1; j <= k; ++j) {
-      const Extended wald = std::isnan(se[j]) ? static_cast<Extended>(kNaN)
-                                              : OrOnFloatFault([&] { return 2 - 2 * NormalCDF(std::fabs(d.Par[j] / se[j])); },
-                                                               static_cast<Extended>(kNaN));
+      const Extended wald = std::isnan(se[j])
+                                ? static_cast<Extended>(kNaN)
+                                : OrOnFloatFault([&] { return 2 - 2 * NormalCDF(std::fabs(d.Par[j] / se[j])); },
+                                                 static_cast<Extended>(kNaN));
       WriteNamedRow(CaseLabel(in.XNames[j - 1], j), {d.Par[j], se[j], wald});
     }
     out.WriteRow({"$qnt.reg.intercept", d.Par[0]}, 0, true);

@@ -117,8 +117,9 @@ TStepwiseStep WriteStepwiseStep(const TStepwiseData& D, bool Write, bool Remove,
   Extended constant = D.M.Means[dep];
   for (std::int32_t i = 0; i < count; ++i) {
     const std::int32_t v = Entered[i] - 1;
-    const Extended b = D.M.StdDevs[v] > 0 ? beta[i] * std::sqrt(varY) / std::sqrt(static_cast<Extended>(D.M.Variances[v]))
-                                           : static_cast<Extended>(kNaN);
+    const Extended b = D.M.StdDevs[v] > 0
+                           ? beta[i] * std::sqrt(varY) / std::sqrt(static_cast<Extended>(D.M.Variances[v]))
+                           : static_cast<Extended>(kNaN);
     constant -= b * D.M.Means[v];
     const Extended ssx = (n - 1) * static_cast<Extended>(D.M.Variances[v]);
     Extended se = kNaN, t = kNaN, p = kNaN, vif = kNaN, tol = kNaN;
@@ -133,8 +134,7 @@ TStepwiseStep WriteStepwiseStep(const TStepwiseData& D, bool Write, bool Remove,
     }
     // Only a probability that was computed can exceed the limit.
     const bool exceeds = std::isgreater(p, PRetain);
-    if (Write)
-      WriteNamedRow(D.Names[v], {beta[i], b, se, t, p, vif, tol, exceeds ? "$qnt.reg.exc_lim" : TCellValue()});
+    if (Write) WriteNamedRow(D.Names[v], {beta[i], b, se, t, p, vif, tol, exceeds ? "$qnt.reg.exc_lim" : TCellValue()});
     if (exceeds) removed.push_back(Entered[i]);
   }
   step.Constant = constant;

@@ -137,9 +137,8 @@ void WriteBestSubset(const TSubsetData& d, const a1i& Best, double PEnter, TIncr
   out.WriteRow({"$qnt.reg.intercept", fit.Constant}, 0, true);
 
   const std::int32_t d1 = c - Inc.PreviousSize;
-  const Extended fInc = d1 > 0 && dfe > 0 && fit.R2 < 1
-                            ? ((fit.R2 - Inc.PreviousR2) / d1) / ((1 - fit.R2) / dfe)
-                            : static_cast<Extended>(kNaN);
+  const Extended fInc = d1 > 0 && dfe > 0 && fit.R2 < 1 ? ((fit.R2 - Inc.PreviousR2) / d1) / ((1 - fit.R2) / dfe)
+                                                        : static_cast<Extended>(kNaN);
   const Extended pInc = FUpperTail(fInc, dfe, d1);
   if (std::isgreater(pInc, PEnter)) Inc.EntryPassed = false;
   out.NextRow(1);
@@ -191,15 +190,15 @@ const TProcedureSetup& RegressionBestSubsetSetup3006() {
 }
 
 const TProcedureSetup& RegressionSimultaneousSetup3007() {
-  static const TProcedureSetup setup{3007,
-                                     "qnt.reg.simult",
-                                     "qnt.reg.simult.short",
-                                     "qnt.reg.simult.descr",
-                                     0,
-                                     {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.in.ranges",
-                                       "qnt.in.ranges_descr"}},
-                                     {},
-                                     &TQNTMethods::DoRegSimult};
+  static const TProcedureSetup setup{
+      3007,
+      "qnt.reg.simult",
+      "qnt.reg.simult.short",
+      "qnt.reg.simult.descr",
+      0,
+      {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.in.ranges", "qnt.in.ranges_descr"}},
+      {},
+      &TQNTMethods::DoRegSimult};
   return setup;
 }
 
@@ -390,7 +389,8 @@ void TQNTMethods::DoRegSimult(platform::Component*) {
     out.SetRowBorder(1, 0, bsTop);
 
     for (std::int32_t i = 0; i < p; ++i)
-      for (std::int32_t j = 0; j < p; ++j) b[i][j] = static_cast<double>(-q[i][j] / (std::sqrt(q[i][i]) * std::sqrt(q[j][j])));
+      for (std::int32_t j = 0; j < p; ++j)
+        b[i][j] = static_cast<double>(-q[i][j] / (std::sqrt(q[i][i]) * std::sqrt(q[j][j])));
     out.NextRow(1);
     WriteBlockHeader("$qnt.reg.part_corr", 6);
     out.WriteTitle("", 2);

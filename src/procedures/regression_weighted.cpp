@@ -25,10 +25,10 @@ bool RaiseWeights(a1d& Weights, double Power, Extended& TotalWeight) {
     const double raw = Weights[t];
     const double w = OrOnFloatFault([&] { return std::pow(raw, Power); }, kNaN);
     if (!std::isfinite(w) || w < 0 || (w == 0 && raw != 0)) {
-      MsgBoxText(FormatLangText("qnt.reg.err.weight",
-                                {static_cast<int>(t + 1), platform::FloatToStr(raw), platform::FloatToStr(Power)},
-                                true),
-                 "", platform::MB_ICONERROR);
+      MsgBoxText(
+          FormatLangText("qnt.reg.err.weight",
+                         {static_cast<int>(t + 1), platform::FloatToStr(raw), platform::FloatToStr(Power)}, true),
+          "", platform::MB_ICONERROR);
       return false;
     }
     Weights[t] = w;

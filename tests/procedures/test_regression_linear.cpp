@@ -229,12 +229,13 @@ TEST_F(RegressionLinearTest, CubicInRawYearsKeepsNineDigits) {
   QNTMethods.DoRegPol();
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Boxes.count(), 0u);
-  const TExpectedFit shifted = {{0.81951577378589802, -0.0024690827748102355, -0.0025911063480723129, 65.043242795903794},
-                                {0.12161708436387068, 0.012656333711646898, 0.0029725291785694411, 0.34015658107695745},
-                                {6.7384921951751302, -0.19508673136028962, -0.87168407521547298, 191.21559427124043},
-                                {2.0779166843142399e-05, 0.84858913940940472, 0.40048490104630974, 2.8140111841178884e-22},
-                                0.94801947311087509, 0.93502434138859392, 0.89521209100685695, 72.951894091647972,
-                                5.6545740557949376e-08, 9.6168562546184297};
+  const TExpectedFit shifted = {
+      {0.81951577378589802, -0.0024690827748102355, -0.0025911063480723129, 65.043242795903794},
+      {0.12161708436387068, 0.012656333711646898, 0.0029725291785694411, 0.34015658107695745},
+      {6.7384921951751302, -0.19508673136028962, -0.87168407521547298, 191.21559427124043},
+      {2.0779166843142399e-05, 0.84858913940940472, 0.40048490104630974, 2.8140111841178884e-22},
+      0.94801947311087509, 0.93502434138859392, 0.89521209100685695, 72.951894091647972, 5.6545740557949376e-08,
+      9.6168562546184297};
   ExpectFit(Reports[0], shifted, {"Year", "Year**2", "Year**3"}, true, kDigits9, {false, false, true, false});
   EXPECT_EQ(Reports[0].Charts.size(), 2u);
 }
@@ -355,7 +356,11 @@ TEST_F(RegressionLinearTest, RefusedOptionsAndWeights) {
     PutRows(y, {x}, {"x"});
     if (c.Procedure == 9) AddNumericRow({c.W}, {"w"});
     SetOptions(c.Options);
-    if (c.Procedure == 2) QNTMethods.DoRegPol(); else QNTMethods.DoRegWLS();
+    if (c.Procedure == 2) {
+      QNTMethods.DoRegPol();
+    } else {
+      QNTMethods.DoRegWLS();
+    }
     EXPECT_TRUE(Reports.empty()) << c.Name;
     ASSERT_EQ(Boxes.count(), 1u) << c.Name;
     EXPECT_EQ(Boxes.last().text, c.Message) << c.Name;
