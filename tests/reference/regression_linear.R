@@ -24,3 +24,5 @@ show("3009 mtcars mpg ~ hp + wt, weights qsec^2", lm(mpg ~ hp + wt, data = mtcar
 show("3009 mtcars mpg ~ 0 + hp + wt, weights 1/qsec", lm(mpg ~ 0 + hp + wt, data = mtcars, weights = 1 / qsec))
 # mtcars without its rows 3 and 7 (the blanks of the listwise test)
 show("3001 mtcars rows 3 and 7 dropped", lm(mpg ~ hp + wt, data = mtcars[-c(3, 7), ]))
+# test_regression_core.cpp: a zero weight on the seventh case leaves the fit of the first six.
+print(coef(lm(y ~ x, data.frame(y = c(1, 3, 2, 5, 4, 6, 9), x = 1:7), weights = c(1, 1, 1, 1, 1, 1, 0))), digits = 17)
