@@ -328,6 +328,10 @@ Extended FUpperTail(Extended F, Extended DFDen, Extended DFNum) {
   return BetaCDF(InitBetaDist(DFDen / 2, DFNum / 2), DFDen / (DFDen + DFNum * F));
 }
 
+Extended SnapPerfectFit(Extended R2) {
+  return 1 - R2 <= 16 * std::numeric_limits<double>::epsilon() ? 1 : R2;
+}
+
 void CompleteFitStatistics(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit, bool ZeroIntercept, a1s& Warnings) {
   const std::int32_t k = d.PredictorCount;
   // Residuals at the level of the data's own rounding are no residuals: the fit is exact.

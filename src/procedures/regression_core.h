@@ -113,6 +113,10 @@ bool FitLinearRegression(qnt_lin_reg_data& Data, bool ZeroIntercept, a1s& Warnin
 // cancellation of the subtraction; NaN for a NaN F or degrees of freedom that are not positive.
 Extended FUpperTail(Extended F, Extended DFDen, Extended DFNum);
 
+// R2 of a fit computed from correlations or cross products: within rounding of 1 it is 1, so that a perfect
+// fit has no residual variance instead of a tiny one made of rounding errors.
+Extended SnapPerfectFit(Extended R2);
+
 // The statistics that follow from the residuals, shared by the plain and the weighted fit: SSR, R2, MSE, MSR,
 // StdError, FStat, ProbF, AdjR2 (SST, SSE, DFR and DFE already set) and the coefficient statistics from the
 // coefficients and the covariance factors. With no residual degrees of freedom the statistics that need them

@@ -78,6 +78,7 @@ TStepwiseStep WriteStepwiseStep(const TStepwiseData& D, bool Write, bool Remove,
   for (std::int32_t i = 0; i < count; ++i)
     for (std::int32_t j = 0; j < count; ++j) beta[i] += inv[i][j] * r[j];
   for (std::int32_t i = 0; i < count; ++i) step.R2 += beta[i] * r[i];
+  step.R2 = SnapPerfectFit(step.R2);
 
   const Extended dfr = count;
   const Extended dfe = n - count - 1;
@@ -263,12 +264,14 @@ void TQNTMethods::DoRegStepwiseFwd(platform::Component*) {
           WriteNamedRow(d.Names[c - 1], {kNaN, kNaN, kNaN, 1, dfe});
           continue;
         }
-        const Extended partial = (candidate.R2 - r2Old) / (1 - r2Old);
-        const Extended f = (candidate.R2 - r2Old) * dfe / (1 - candidate.R2);
+        // After a perfect fit nothing is left to explain: no partial correlation and no test.
+        const Extended partial = r2Old < 1 ? (candidate.R2 - r2Old) / (1 - r2Old) : static_cast<Extended>(kNaN);
+        const Extended f = candidate.R2 < 1 ? (candidate.R2 - r2Old) * dfe / (1 - candidate.R2)
+                                            : static_cast<Extended>(kNaN);
         const Extended prob = FUpperTail(std::fabs(f), dfe, 1);
         WriteNamedRow(d.Names[c - 1], {std::sqrt(std::fabs(partial)), f, prob, 1, dfe});
         if (std::isnan(minProb) || std::isless(prob, minProb)) minProb = prob;
-        if (partial > bestPartial) {
+        if (std::isgreater(partial, bestPartial)) {
           bestPartial = partial;
           choice = c;
         }

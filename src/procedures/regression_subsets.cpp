@@ -61,7 +61,7 @@ TSubsetFit FitSubset(const TSubsetData& d, const a1i& Subset) {
     fit.Constant -= fit.B[i] * d.Means[Subset[i] - 1];
     fit.SSR += fit.B[i] * s[i];
   }
-  fit.R2 = fit.SSR / d.SST;
+  fit.R2 = SnapPerfectFit(fit.SSR / d.SST);
   return fit;
 }
 

@@ -159,6 +159,30 @@ TEST_F(RegressionStepwiseTest, BackwardEliminatesTheSmallestPartialCorrelation) 
   EXPECT_EQ(RowWith(r, "Step 4"), -1);
 }
 
+// A perfect fit: no standard error can be estimated, so t and p are NaN (not p = 0) and nothing is removed.
+TEST_F(RegressionStepwiseTest, InestimableErrorGivesNaNNotZero) {
+  SelSources.clear();
+  AddNumericRow({{5, 7, 9, 11, 13, 15}}, {"y"});  // 2 a + 3
+  AddNumericRow({{1, 2, 3, 4, 5, 6}, {2, 1, 4, 3, 6, 5}}, {"a", "b"});
+  SetOptions({0.05, 0.1});
+  QNTMethods.DoRegStepwiseFwd();
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_TRUE(spy_->Logged.empty());
+  const TReport& r = Reports[0];
+  const int row = RowWith(r, "a", RowWith(r, "Step 1"));
+  ASSERT_GE(row, 0);
+  ExpectRel(r.Number(row, 2), 2, 1e-12, "B");
+  EXPECT_TRUE(std::isnan(NumberOrNaN(r, row, 3)));
+  EXPECT_TRUE(std::isnan(NumberOrNaN(r, row, 4)));
+  EXPECT_TRUE(std::isnan(NumberOrNaN(r, row, 5)));
+  EXPECT_FALSE(r.Has(row, 8));
+  ExpectRel(r.Number(RowWith(r, "Constant", row), 1), 3, 1e-12, "constant");
+  EXPECT_GE(RowWith(r, "No further steps meet criterion for entry."), 0);
+  EXPECT_GE(RowWith(r, "Final Step"), 0);
+  ASSERT_GE(Boxes.count(), 1u);
+  EXPECT_EQ(Boxes.boxes()[0].text, "GLM Error: Error in computing variance estimate!");
+}
+
 TEST_F(RegressionStepwiseTest, ZeroVarianceAndBadOptions) {
   SelSources.clear();
   AddNumericRow({{1, 3, 2, 5, 4}}, {"y"});
