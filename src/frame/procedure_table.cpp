@@ -47,7 +47,7 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   // Descriptive statistics: of one or more columns, and of one column split by group labels.
   table[1001] = CommonEntry(DescriptiveStatsSetup1001());
   table[1013] = CommonEntry(DescriptiveStatsSetup1013());
-  // Regression: linear, polynomial and weighted least squares (the last two open Advanced Options at once).
+  // Regression; polynomial and weighted least squares open their Advanced Options at once.
   table[3001] = CommonEntry(RegressionLinearSetup3001());
   table[3002] = CommonEntry(RegressionPolynomialSetup3002(), true);
   table[3003] = CommonEntry(RegressionStepwiseSetup3003());
