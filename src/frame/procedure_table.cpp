@@ -30,6 +30,10 @@
 #include "procedures/rank_tests.h"
 #include "procedures/several_samples.h"
 #include "procedures/two_by_two.h"
+#include "procedures/regression_linear.h"
+#include "procedures/regression_logistic.h"
+#include "procedures/regression_stepwise.h"
+#include "procedures/regression_subsets.h"
 
 namespace numbra {
 
@@ -116,6 +120,15 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   table[4002] = CommonEntry(ChiSquareSetup4002());
   table[4003] = CommonEntry(ChiSquareSetup4003());
   table[4004] = CommonEntry(ChiSquareSetup4004());
+  // Regression; polynomial and weighted least squares open their Advanced Options at once.
+  table[3001] = CommonEntry(RegressionLinearSetup3001());
+  table[3002] = CommonEntry(RegressionPolynomialSetup3002(), true);
+  table[3003] = CommonEntry(RegressionStepwiseSetup3003());
+  table[3004] = CommonEntry(RegressionStepwiseSetup3004());
+  table[3005] = CommonEntry(RegressionLogisticSetup3005());
+  table[3006] = CommonEntry(RegressionBestSubsetSetup3006());
+  table[3007] = CommonEntry(RegressionSimultaneousSetup3007());
+  table[3009] = CommonEntry(RegressionWeightedSetup3009(), true);
   return table;
 }
 

@@ -107,6 +107,16 @@ class TQNTMethods {
   void DoNPSChiSq_Pre1(platform::Component* Sender = nullptr);  // 4002: row and column labels
   void DoNPSChiSq_Pre2(platform::Component* Sender = nullptr);  // 4003: with frequencies
   void DoNPSChiSq_Pre3(platform::Component* Sender = nullptr);  // 4004: with proportions and a total
+  // Regression (regression_linear.cpp, regression_weighted.cpp, regression_stepwise.cpp,
+  // regression_logistic.cpp, regression_subsets.cpp).
+  void DoRegLin(platform::Component* Sender = nullptr);            // 3001
+  void DoRegPol(platform::Component* Sender = nullptr);            // 3002
+  void DoRegStepwiseFwd(platform::Component* Sender = nullptr);    // 3003
+  void DoRegStepwiseBck(platform::Component* Sender = nullptr);    // 3004
+  void DoRegBinLog(platform::Component* Sender = nullptr);         // 3005
+  void DoRegBestSubset(platform::Component* Sender = nullptr);     // 3006
+  void DoRegSimult(platform::Component* Sender = nullptr);         // 3007
+  void DoRegWLS(platform::Component* Sender = nullptr);            // 3009
 };
 
 // The single holder instance, the object half of every procedure callback.

@@ -113,6 +113,11 @@ TEST_F(NumbraProgram, ListShowsTheProcedures) {
             "2003\tAnalysis of Variance (One-Way)\n2004\tTwo-way ANOVA\n2005\tThree-way ANOVA\n"
             "2006\tMixed Treatment by Subjects ANOVA\n2007\tMixed ANOVA with Two Treatments\n"
             "2008\tWithin Subjects ANOVA\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "3001\tLinear Regression\n3002\tPolynomial Regression\n3003\tStepwise Forward "
+                              "Regression\n3004\tStepwise Backward Regression\n3005\tBinary Logistic Regression\n"
+                              "3006\tBest Subsets Regression\n3007\tSimultaneous Regression\n"))
+      << r.out;
+  EXPECT_TRUE(Contains(r.out, "3009\tWeighted Least Squares Regression\n")) << r.out;
   EXPECT_TRUE(Contains(r.out, "3008\tCox Proportional-Hazards Regression\n")) << r.out;
   EXPECT_TRUE(Contains(r.out, "5003\tInterrupted Series Analysis\n")) << r.out;
   EXPECT_TRUE(Contains(r.out, "6001\tProbit Analysis\n")) << r.out;

@@ -1,0 +1,662 @@
+#include "procedures/regression_core.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "frame/catalogue.h"
+#include "frame/globals.h"
+#include "frame/messages.h"
+#include "numeric/distributions.h"
+#include "platform/format.h"
+#include "platform/locale.h"
+#include "platform/message_box.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using ExtMatrix = std::vector<std::vector<Extended>>;
+
+// A column about its weighted mean must keep more than this share of its raw norm to count as independent of
+// the columns before it (Householder's diagonal against the column's own norm).
+constexpr Extended kCollinearTolerance = 1e-10L;
+
+Extended Sum(const a1d& v, std::size_t n) {
+  Extended s = 0;
+  for (std::size_t t = 0; t < n; ++t) s += v[t];
+  return s;
+}
+
+}  // namespace
+
+// --- cross products, covariances, correlations ------------------------------------------------------------
+
+void CalcSSCP(const a2d& Data, a2d& Matrix, bool Bordered) {
+  const std::size_t p = Data.size();
+  const std::size_t n = p ? Data[0].size() : 0;
+  for (std::size_t i = 0; i < p; ++i)
+    for (std::size_t j = 0; j < p; ++j) {
+      const std::size_t m = std::min({n, Data[i].size(), Data[j].size()});
+      Extended s = 0;
+      for (std::size_t t = 0; t < m; ++t) s += static_cast<Extended>(Data[i][t]) * Data[j][t];
+      Matrix[i][j] = static_cast<double>(s);
+    }
+  if (!Bordered) return;
+  for (std::size_t i = 0; i <= p; ++i) Matrix[p][i] = Matrix[i][p] = 0;
+  for (std::size_t i = 0; i < p; ++i)
+    Matrix[p][i] = Matrix[i][p] = static_cast<double>(Sum(Data[i], std::min(n, Data[i].size())));
+  Matrix[p][p] = static_cast<double>(n);
+}
+
+bool CalcCovarianceMatrix(const a2d& Data, a2d& Cov, a1d& StdDevs, a1d& Variances, a1d& Means) {
+  const std::size_t p = Data.size();
+  const std::size_t n = p ? Data[0].size() : 0;
+  std::fill(StdDevs.begin(), StdDevs.end(), 0.0);
+  std::fill(Variances.begin(), Variances.end(), 0.0);
+  std::fill(Means.begin(), Means.end(), 0.0);
+  CalcSSCP(Data, Cov, true);
+  bool failed = false;
+  std::vector<Extended> mean(p);
+  for (std::size_t i = 0; i < p; ++i) mean[i] = n ? Sum(Data[i], n) / static_cast<Extended>(n) : 0;
+  // The deviations are taken about the means in extended precision: the same result as the raw sums in exact
+  // arithmetic, without their cancellation.
+  const Extended divisor = static_cast<Extended>(n) - 1;
+  for (std::size_t i = 0; i < p; ++i)
+    for (std::size_t j = i; j < p; ++j) {
+      Extended s = 0;
+      for (std::size_t t = 0; t < n; ++t) s += (Data[i][t] - mean[i]) * (Data[j][t] - mean[j]);
+      const Extended cov = divisor > 0 ? s / divisor : 0;
+      Cov[i][j] = Cov[j][i] = static_cast<double>(cov);
+    }
+  for (std::size_t i = 0; i < p; ++i) {
+    Means[i] = static_cast<double>(mean[i]);
+    Variances[i] = Cov[i][i];
+    if (std::isgreater(Variances[i], 0.0)) {
+      StdDevs[i] = std::sqrt(Variances[i]);
+    } else {
+      StdDevs[i] = 0;
+      failed = true;
+    }
+  }
+  return failed;
+}
+
+bool CorrFromCovariance(const a2d& Data, std::int32_t Count, a1d& StdDevs, a1d& Variances, a1d& Means, a2d& Matrix) {
+  bool failed = CalcCovarianceMatrix(Data, Matrix, StdDevs, Variances, Means);
+  for (std::int32_t i = 0; i < Count; ++i)
+    for (std::int32_t j = 0; j < Count; ++j) {
+      if (StdDevs[i] > 0 && StdDevs[j] > 0) {
+        Matrix[i][j] = static_cast<double>(Matrix[i][j] / (static_cast<Extended>(StdDevs[i]) * StdDevs[j]));
+      } else {
+        Matrix[i][j] = 0;
+        failed = true;
+      }
+    }
+  return failed;
+}
+
+// --- labelled matrix block --------------------------------------------------------------------------------
+
+// --- checked inversion ------------------------------------------------------------------------------------
+
+namespace {
+
+template <class Matrix>
+bool InvertInExtended(const Matrix& A, std::int32_t N, ExtMatrix& Inverse) {
+  Inverse.clear();
+  if (N <= 0) return false;
+  ExtMatrix a(N, std::vector<Extended>(2 * N, 0));
+  Extended scale = 0;
+  for (std::int32_t i = 0; i < N; ++i) {
+    for (std::int32_t j = 0; j < N; ++j) a[i][j] = A[i][j];
+    a[i][N + i] = 1;
+    scale = std::max(scale, std::fabs(static_cast<Extended>(A[i][i])));
+  }
+  if (!(scale > 0)) return false;
+  for (std::int32_t c = 0; c < N; ++c) {
+    std::int32_t pivot = c;
+    for (std::int32_t r = c + 1; r < N; ++r)
+      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
+    if (!(std::fabs(a[pivot][c]) > 1e-12L * scale)) return false;
+    std::swap(a[c], a[pivot]);
+    const Extended d = a[c][c];
+    for (Extended& v : a[c]) v /= d;
+    for (std::int32_t r = 0; r < N; ++r) {
+      if (r == c || a[r][c] == 0) continue;
+      const Extended f = a[r][c];
+      for (std::int32_t j = 0; j < 2 * N; ++j) a[r][j] -= f * a[c][j];
+    }
+  }
+  Inverse.assign(N, std::vector<Extended>(N));
+  for (std::int32_t i = 0; i < N; ++i)
+    for (std::int32_t j = 0; j < N; ++j) Inverse[i][j] = a[i][N + j];
+  return true;
+}
+
+}  // namespace
+
+bool InvertChecked(const a2d& A, std::int32_t N, ExtMatrix& Inverse) { return InvertInExtended(A, N, Inverse); }
+bool InvertChecked(const ExtMatrix& A, std::int32_t N, ExtMatrix& Inverse) { return InvertInExtended(A, N, Inverse); }
+
+// --- least squares by Householder QR ----------------------------------------------------------------------
+
+TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, bool Intercept) {
+  TLeastSquaresFit fit;
+  const std::size_t k = X.size();
+  const std::size_t n = Y.size();
+  const std::size_t coefCount = k + (Intercept ? 1 : 0);
+  if (n < coefCount || coefCount == 0) {
+    fit.Failure = TFitFailure::TooFewCases;
+    return fit;
+  }
+  auto weight = [&W](std::size_t t) -> Extended { return W.empty() ? 1 : W[t]; };
+  Extended totalWeight = 0;
+  for (std::size_t t = 0; t < n; ++t) totalWeight += weight(t);
+
+  // Columns about their weighted means (with a constant), each row scaled by the root of its weight.
+  std::vector<Extended> mx(k, 0);
+  Extended my = 0;
+  if (Intercept && totalWeight > 0) {
+    for (std::size_t j = 0; j < k; ++j) {
+      Extended s = 0;
+      for (std::size_t t = 0; t < n; ++t) s += weight(t) * X[j][t];
+      mx[j] = s / totalWeight;
+    }
+    Extended s = 0;
+    for (std::size_t t = 0; t < n; ++t) s += weight(t) * Y[t];
+    my = s / totalWeight;
+  }
+  ExtMatrix a(k, std::vector<Extended>(n));
+  std::vector<Extended> b(n);
+  std::vector<Extended> rawNorm(k, 0);
+  for (std::size_t t = 0; t < n; ++t) {
+    const Extended r = std::sqrt(weight(t));
+    for (std::size_t j = 0; j < k; ++j) {
+      a[j][t] = r * (X[j][t] - mx[j]);
+      rawNorm[j] += weight(t) * static_cast<Extended>(X[j][t]) * X[j][t];
+    }
+    b[t] = r * (Y[t] - my);
+  }
+  for (std::size_t j = 0; j < k; ++j) {
+    Extended norm = 0;
+    for (std::size_t t = 0; t < n; ++t) norm += a[j][t] * a[j][t];
+    // A column that is constant (about its mean) or zero: no variance to explain anything with.
+    if (!(std::sqrt(norm) > kCollinearTolerance * std::sqrt(rawNorm[j]))) {
+      fit.Failure = TFitFailure::ZeroVariance;
+      fit.FailedColumn = static_cast<std::int32_t>(j);
+      return fit;
+    }
+  }
+
+  std::vector<Extended> diag(k);
+  for (std::size_t j = 0; j < k; ++j) {
+    Extended colNorm = 0;
+    for (std::size_t t = 0; t < n; ++t) colNorm += a[j][t] * a[j][t];
+    colNorm = std::sqrt(colNorm);
+    Extended sigma = 0;
+    for (std::size_t t = j; t < n; ++t) sigma += a[j][t] * a[j][t];
+    sigma = std::sqrt(sigma);
+    if (!(sigma > kCollinearTolerance * colNorm)) {
+      fit.Failure = TFitFailure::Collinear;
+      fit.FailedColumn = static_cast<std::int32_t>(j);
+      return fit;
+    }
+    const Extended alpha = a[j][j] >= 0 ? -sigma : sigma;
+    std::vector<Extended> v(a[j].begin() + static_cast<std::ptrdiff_t>(j), a[j].end());
+    v[0] -= alpha;
+    Extended vv = 0;
+    for (Extended e : v) vv += e * e;
+    auto reflect = [&](std::vector<Extended>& col) {
+      Extended s = 0;
+      for (std::size_t t = j; t < n; ++t) s += v[t - j] * col[t];
+      const Extended f = 2 * s / vv;
+      for (std::size_t t = j; t < n; ++t) col[t] -= f * v[t - j];
+    };
+    if (vv > 0) {
+      for (std::size_t m = j + 1; m < k; ++m) reflect(a[m]);
+      reflect(b);
+    }
+    diag[j] = alpha;
+    a[j][j] = alpha;
+  }
+  // R[i][m] = a[m][i] for i <= m: back substitution, then the inverse of R.
+  auto R = [&](std::size_t i, std::size_t m) -> Extended { return i == m ? diag[i] : a[m][i]; };
+  std::vector<Extended> beta(k);
+  for (std::size_t i = k; i-- > 0;) {
+    Extended s = b[i];
+    for (std::size_t m = i + 1; m < k; ++m) s -= R(i, m) * beta[m];
+    beta[i] = s / R(i, i);
+  }
+  ExtMatrix rinv(k, std::vector<Extended>(k, 0));
+  for (std::size_t c = 0; c < k; ++c) {
+    rinv[c][c] = 1 / R(c, c);
+    for (std::size_t i = c; i-- > 0;) {
+      Extended s = 0;
+      for (std::size_t m = i + 1; m <= c; ++m) s += R(i, m) * rinv[m][c];
+      rinv[i][c] = -s / R(i, i);
+    }
+  }
+  // (X'WX)^-1 = R^-1 R^-T.
+  ExtMatrix cov(k, std::vector<Extended>(k, 0));
+  for (std::size_t i = 0; i < k; ++i)
+    for (std::size_t j = 0; j < k; ++j) {
+      Extended s = 0;
+      for (std::size_t m = std::max(i, j); m < k; ++m) s += rinv[i][m] * rinv[j][m];
+      cov[i][j] = s;
+    }
+
+  fit.Coef.assign(k + 1, 0);
+  fit.CovFactor.assign(k + 1, 0);
+  Extended det = Intercept ? totalWeight : 1;
+  for (std::size_t j = 0; j < k; ++j) {
+    fit.Coef[j] = beta[j];
+    fit.CovFactor[j] = cov[j][j];
+    det *= diag[j] * diag[j];
+  }
+  fit.Determinant = det;
+  if (Intercept) {
+    Extended constant = my;
+    Extended quad = 0;
+    for (std::size_t i = 0; i < k; ++i) {
+      constant -= beta[i] * mx[i];
+      for (std::size_t j = 0; j < k; ++j) quad += mx[i] * cov[i][j] * mx[j];
+    }
+    fit.Coef[k] = constant;
+    fit.CovFactor[k] = (totalWeight > 0 ? 1 / totalWeight : 0) + quad;
+  } else {
+    fit.CovFactor[k] = kNaN;
+  }
+  return fit;
+}
+
+void ShowFitFailure(const TLeastSquaresFit& Fit, const a1s& Names) {
+  auto name = [&]() -> std::string {
+    if (Fit.FailedColumn >= 0 && Fit.FailedColumn < static_cast<std::int32_t>(Names.size()))
+      return Names[Fit.FailedColumn];
+    return platform::Format("#%d", Fit.FailedColumn + 1);
+  };
+  switch (Fit.Failure) {
+    case TFitFailure::None:
+      return;
+    case TFitFailure::ZeroVariance:
+      MsgBoxKey("qnt.glm.error.2", platform::MB_OK, platform::MB_ICONINFORMATION);
+      return;
+    case TFitFailure::Collinear:
+      MsgBoxText(FormatLangText("qnt.reg.err.collinear", {name()}, true), "", platform::MB_ICONINFORMATION);
+      return;
+    case TFitFailure::TooFewCases:
+      MsgBoxKey("qnt.reg.err.few_cases", platform::MB_OK, platform::MB_ICONINFORMATION);
+      return;
+  }
+}
+
+// --- the fit ----------------------------------------------------------------------------------------------
+
+Extended FUpperTail(Extended F, Extended DFDen, Extended DFNum) {
+  if (std::isnan(F) || !(DFDen > 0) || !(DFNum > 0)) return kNaN;
+  if (!(F > 0)) return 1;
+  return BetaCDF(InitBetaDist(DFDen / 2, DFNum / 2), DFDen / (DFDen + DFNum * F));
+}
+
+Extended SnapPerfectFit(Extended R2) {
+  return 1 - R2 <= 16 * std::numeric_limits<double>::epsilon() ? 1 : R2;
+}
+
+void CompleteFitStatistics(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit, bool ZeroIntercept, a1s& Warnings) {
+  const std::int32_t k = d.PredictorCount;
+  // Residuals at the level of the data's own rounding are no residuals: the fit is exact.
+  constexpr Extended kRounding = 64 * std::numeric_limits<double>::epsilon();
+  if (d.SSE <= kRounding * kRounding * d.SST) d.SSE = 0;
+  d.SSR = d.SST - d.SSE;
+  d.R2 = d.SST > 0 ? d.SSR / d.SST : kNaN;
+  d.MSE = d.DFE > 0 ? d.SSE / d.DFE : -1;
+  d.MSR = d.DFR > 0 ? d.SSR / d.DFR : kNaN;
+  if (d.MSE > 0) {
+    d.StdError = std::sqrt(d.MSE);
+  } else {
+    Warnings.push_back("$qnt.glm.error.1");
+    d.StdError = 0;
+  }
+  // Without residual degrees of freedom there is no F test and no adjusted R2.
+  if (!(d.DFE > 0)) {
+    d.FStat = kNaN;
+  } else if (d.DFR > 0 && std::isless(d.R2, 1.0L)) {
+    d.FStat = (d.R2 / d.DFR) / ((1 - d.R2) / d.DFE);
+  } else {
+    d.FStat = 0;
+  }
+  d.ProbF = std::isgreater(d.FStat, 0.0L) ? FUpperTail(d.FStat, d.DFE, d.DFR) : kNaN;
+  d.AdjR2 = d.DFE > 0 && !std::isnan(d.R2) ? 1 - (d.CaseCount - 1) * (1 - d.R2) / d.DFE : kNaN;
+
+  const std::int32_t last = ZeroIntercept ? k - 1 : k;
+  for (std::int32_t i = 0; i <= k; ++i) {
+    d.CoefStdErrors[i] = d.CoefT[i] = d.CoefP[i] = kNaN;
+    if (i > last) continue;
+    const Extended c = Fit.CovFactor[i];
+    if (std::isgreater(c, 0.0L) && d.MSE > 0) {
+      const Extended se = std::sqrt(d.MSE * c);
+      const Extended t = d.Coefficients[i] / se;
+      d.CoefStdErrors[i] = static_cast<double>(se);
+      d.CoefT[i] = static_cast<double>(t);
+      d.CoefP[i] = static_cast<double>(FUpperTail(t * t, d.DFE, 1));
+    } else {
+      MsgBoxKey("qnt.reg.err.0", platform::MB_OK, platform::MB_ICONINFORMATION);
+    }
+  }
+}
+
+bool FitLinearRegression(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings, const a1s& Names) {
+  const std::int32_t p = d.VarCount;
+  const std::int32_t k = p - 1;
+  const std::int32_t n = d.CaseCount;
+  d.PredictorCount = k;
+  for (a1d* v : {&d.Coefficients, &d.CoefStdErrors, &d.VIF, &d.Tolerance, &d.CoefT, &d.CoefP}) v->assign(p, 0);
+  for (a1d* v : {&d.Residuals, &d.Predicted, &d.StdResiduals}) v->assign(n, 0);
+  for (a1d* v : {&d.Means, &d.Variances, &d.StdDevs}) v->assign(p, 0);
+  if (static_cast<std::int32_t>(d.WorkMatrix.size()) < p + 1) d.WorkMatrix.assign(p + 1, a1d(p + 1, 0));
+
+  // Moments and correlations of all variables (the dependent included); a variable without variance stops here.
+  if (CorrFromCovariance(d.DataMatrix, p, d.StdDevs, d.Variances, d.Means, d.WorkMatrix)) {
+    MsgBoxKey("qnt.glm.error.2", platform::MB_OK, platform::MB_ICONINFORMATION);
+    return true;
+  }
+  const a2d predictors(d.DataMatrix.begin(), d.DataMatrix.begin() + k);
+  const a1d& y = d.DataMatrix[k];
+  const TLeastSquaresFit fit = SolveLeastSquares(predictors, y, {}, !ZeroIntercept);
+  if (fit.Failure != TFitFailure::None) {
+    ShowFitFailure(fit, Names);
+    return true;
+  }
+  for (std::int32_t i = 0; i <= k; ++i) d.Coefficients[i] = static_cast<double>(fit.Coef[i]);
+  d.Intercept = ZeroIntercept ? 0 : fit.Coef[k];
+  d.Coefficients[k] = static_cast<double>(d.Intercept);
+  d.Determinant = fit.Determinant;
+  if (d.Determinant < 1e-6L) Warnings.push_back("$qnt.reg.err.sing_mat");
+
+  // Variance inflation from the predictors' correlation matrix.
+  ExtMatrix inverse;
+  const bool inverted = k > 0 && InvertChecked(d.WorkMatrix, k, inverse);
+  for (std::int32_t i = 0; i < k; ++i) {
+    d.VIF[i] = inverted ? static_cast<double>(inverse[i][i]) : kNaN;
+    d.Tolerance[i] = inverted ? static_cast<double>(1 / inverse[i][i]) : kNaN;
+  }
+
+  d.DFR = k;
+  d.DFE = ZeroIntercept ? n - k : n - k - 1;
+  d.SSE = d.MeanPredicted = d.MeanResidual = 0;
+  Extended meanY = 0;
+  for (std::int32_t t = 0; t < n; ++t) meanY += y[t];
+  meanY /= n;
+  d.SST = 0;
+  for (std::int32_t t = 0; t < n; ++t) {
+    Extended f = d.Intercept;
+    for (std::int32_t i = 0; i < k; ++i) f += fit.Coef[i] * d.DataMatrix[i][t];
+    const Extended e = y[t] - f;
+    d.Predicted[t] = static_cast<double>(f);
+    d.Residuals[t] = static_cast<double>(e);
+    d.SSE += e * e;
+    d.MeanPredicted += f;
+    d.MeanResidual += e;
+    d.SST += ZeroIntercept ? static_cast<Extended>(y[t]) * y[t] : (y[t] - meanY) * (y[t] - meanY);
+  }
+  d.MeanPredicted /= n;
+  d.MeanResidual /= n;
+  CompleteFitStatistics(d, fit, ZeroIntercept, Warnings);
+  for (std::int32_t t = 0; t < n; ++t) d.StdResiduals[t] = static_cast<double>(d.Residuals[t] - d.MeanResidual);
+  return false;
+}
+
+// --- options and rows -------------------------------------------------------------------------------------
+
+bool AdvOptReal(std::size_t Index, double Default, double& Value, std::string& Text) {
+  if (Index >= AdvOptValues.size() || std::holds_alternative<std::monostate>(AdvOptValues[Index].Value)) {
+    Value = Default;
+    Text = platform::FloatToStr(Default);
+    return true;
+  }
+  const TVariant& v = AdvOptValues[Index].Value;
+  if (const auto* d = std::get_if<double>(&v)) {
+    Value = *d;
+    Text = platform::FloatToStr(*d);
+    return std::isfinite(*d);
+  }
+  if (const auto* i = std::get_if<std::int32_t>(&v)) {
+    Value = *i;
+    Text = platform::IntToStr(*i);
+    return true;
+  }
+  if (const auto* b = std::get_if<bool>(&v)) {
+    Text = *b ? "True" : "False";
+    return false;
+  }
+  Text = std::get<std::string>(v);
+  if (Text.find_first_not_of(" \t") == std::string::npos) {
+    Value = Default;
+    return true;
+  }
+  return platform::TryStrToFloat(Text, Value) && std::isfinite(Value);
+}
+
+std::string RegressionRowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
+
+bool ReadRegressionInput(TRegressionInput& In, bool PredictorList, bool WithWeights) {
+  IOutBufSheet& out = *OutBufIntf;
+  const std::string depRef = RegressionRowReference(0);
+  out.ReadSeries(depRef, In.Y, In.YName, LabelsInFirstRow, true);
+  if (In.YName.empty() || In.YName == depRef) In.YName = "Y";
+  if (In.Y.size() < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  In.X.clear();
+  In.XNames.clear();
+  if (PredictorList) {
+    if (!out.ReadSeriesList(RegressionRowReference(1), In.X, In.XNames, false, true, LabelsInFirstRow, true)) {
+      out.CancelRun();
+      return false;
+    }
+  } else {
+    In.X.emplace_back();
+    In.XNames.emplace_back();
+    out.ReadSeries(RegressionRowReference(1), In.X[0], In.XNames[0], LabelsInFirstRow, true);
+    if (In.XNames[0] == RegressionRowReference(1)) In.XNames[0].clear();
+  }
+  if (In.X.empty() || In.X[0].empty()) {
+    ShowDataReadError();
+    return false;
+  }
+  In.XNames.resize(In.X.size());
+  for (std::size_t i = 0; i < In.XNames.size(); ++i)
+    if (In.XNames[i].empty())
+      In.XNames[i] = In.X.size() == 1 && !PredictorList ? "X" : platform::Format("X%d", static_cast<int>(i + 1));
+  std::size_t cases = 0;
+  if (WithWeights) {
+    std::string weightName;
+    out.ReadSeries(RegressionRowReference(2), In.W, weightName, LabelsInFirstRow, true);
+    cases = static_cast<std::size_t>(RemoveMissingXYZ(In.X, In.Y, In.W));
+  } else {
+    cases = static_cast<std::size_t>(RemoveMissingXY(In.X, In.Y));
+  }
+  if (cases < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  return true;
+}
+
+// --- blocks of the correlation-based procedures -------------------------------------------------------------
+
+bool WriteCorrelationBlocks(const a2d& X, const a1s& Names, TMoments& M) {
+  IOutBufSheet& out = *OutBufIntf;
+  const auto p = static_cast<std::int32_t>(X.size());
+  a2d matrix(p + 1, a1d(p + 1, 0));
+  M.Means.assign(p, 0);
+  M.Variances.assign(p, 0);
+  M.StdDevs.assign(p, 0);
+  CalcSSCP(X, matrix, true);
+  auto block = [&](const char* Title) {
+    out.NextRow(1);
+    WriteRegHeading(Title, 6, 1, 0);
+    WriteLabelledMatrix(matrix, p, p, "", Names, Names);
+  };
+  block("$qnt.reg.crossprod_mx");
+  CalcCovarianceMatrix(X, matrix, M.StdDevs, M.Variances, M.Means);
+  block("$qnt.reg.var_covar");
+  const bool failed = CorrFromCovariance(X, p, M.StdDevs, M.Variances, M.Means, matrix);
+  block("$qnt.reg.prod_mom");
+  M.Corr = matrix;
+  return failed;
+}
+
+void WriteVariableSummary(const a1s& Names, const TMoments& M) {
+  IOutBufSheet& out = *OutBufIntf;
+  WriteCentredHeader({"$qnt.indvar", "$DS_AVERAGE", "$DS_VAR", "$DS_STDDEV"});
+  for (std::size_t i = 0; i < Names.size(); ++i) WriteNamedRow(Names[i], {M.Means[i], M.Variances[i], M.StdDevs[i]});
+  out.SetRowBorder(1, 0, bsTop);
+}
+
+void EndWithZeroVariance() {
+  OutBufIntf->NextRow(1);
+  OutBufIntf->WriteRow({TCellValue("@6@$qnt.reg.err.nocorr")}, 0, true);
+  OutBufIntf->Flush(1.1L);
+  MsgBoxKey("qnt.glm.error.2", platform::MB_OK, platform::MB_ICONINFORMATION);
+}
+
+// --- report blocks ----------------------------------------------------------------------------------------
+
+void WriteNamedRow(const std::string& Name, const std::vector<TCellValue>& Values) {
+  IOutBufSheet& out = *OutBufIntf;
+  std::vector<TCellValue> row{TCellValue()};
+  row.insert(row.end(), Values.begin(), Values.end());
+  out.WriteRow(row, 0, false);
+  out.WriteLiteralText(0, 0, Name, fsBold, 0);
+  out.SetHAlign(0, 0, haCenter);
+  out.NextRow(1);
+}
+
+void WriteRegHeading(const std::string& Text, std::int32_t Span, std::uint8_t Weight, std::int32_t Color) {
+  OutBufIntf->SetNextFontStyle(fsBold);
+  OutBufIntf->SetRowBorder(Weight, Color, bsBottom);
+  OutBufIntf->WriteRow({TCellValue("@" + std::to_string(Span) + "@" + Text)}, 0, true);
+}
+
+void WriteCentredHeader(const std::vector<TCellValue>& Cells) {
+  OutBufIntf->SetNextAlign(haCenter);
+  OutBufIntf->SetNextFontStyle(fsBold);
+  OutBufIntf->SetRowBorder(1, 0, bsBottom);
+  OutBufIntf->WriteRow(Cells, 0, true);
+}
+
+void WriteRegWarnings(const a1s& Warnings) {
+  if (Warnings.empty()) return;
+  IOutBufSheet& out = *OutBufIntf;
+  WriteRegHeading("$qnt.warn", 6, 1, 0);
+  for (const std::string& w : Warnings) out.WriteRow({TCellValue("@6@" + w)}, 0, true);
+  out.SetRowBorder(1, 0, bsTop);
+}
+
+void WriteRegStatistics(const qnt_lin_reg_data& d, bool Lead) {
+  IOutBufSheet& out = *OutBufIntf;
+  if (Lead) {
+    out.NextRow(1);
+    out.SetNextFontStyle(fsBold);
+  }
+  out.WriteRow({TCellValue("$qnt.reg.stat")}, 0, true);
+  const Extended r = std::isgreaterequal(d.R2, 0.0L) ? std::sqrt(d.R2) : kNaN;
+  out.WriteRow({"R", r}, 0, true);
+  out.WriteRow({"$qnt.reg.R2", d.R2}, 0, true);
+  out.WriteRow({"$qnt.reg.R2A", d.AdjR2}, 0, true);
+  out.WriteRow({"$STDERR", d.StdError}, 0, true);
+  out.WriteRow({"$qnt.nps.chi.total", d.CaseCount}, 0, true);
+}
+
+void WriteRegAnova(const qnt_lin_reg_data& d, bool IntegerDF) {
+  IOutBufSheet& out = *OutBufIntf;
+  auto df = [IntegerDF](Extended v) {
+    return IntegerDF ? TCellValue(static_cast<std::int64_t>(v)) : TCellValue(static_cast<double>(v));
+  };
+  out.NextRow(1);
+  out.SetNextFontStyle(fsBold);
+  out.WriteRow({TCellValue("$ANOVA_SHORT")}, 0, true);
+  out.WriteTitle("", 6);
+  out.WriteRow({TCellValue(), "d.f.", "SS", "MS", "F", "$PROB"}, 0, true);
+  out.WriteRow({"$qnt.reg", df(d.DFR), d.SSR, d.MSR, d.FStat, d.ProbF}, 0, true);
+  out.WriteRow({"$qnt.reg.residual", df(d.DFE), d.SSE, d.MSE >= 0 ? d.MSE : static_cast<Extended>(kNaN)}, 0, true);
+  out.WriteRow({"$TOTAL", df(d.DFR + d.DFE), d.SST}, 0, true);
+}
+
+// The residual table: case number, fitted value, residual and, when asked, the standardised residual.
+void WriteRegResiduals(const qnt_lin_reg_data& d, bool Standardised, std::uint8_t BorderWeight) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.NextRow(1);
+  out.SetNextFontStyle(fsBold);
+  out.SetRowBorder(BorderWeight, 0, bsBottom);
+  out.WriteRow({TCellValue("$qnt.reg.residuals")}, 0, true);
+  out.WriteTitle("", Standardised ? 4 : 3);
+  std::vector<TCellValue> header{"$qnt.obs", "$qnt.reg.predY", "$qnt.reg.residual"};
+  if (Standardised) header.emplace_back("$qnt.reg.res.std");
+  out.WriteRow(header, 0, true);
+  for (std::int32_t t = 0; t < d.CaseCount; ++t) {
+    std::vector<TCellValue> row{t + 1, d.Predicted[t], d.Residuals[t]};
+    if (Standardised) row.emplace_back(d.StdResiduals[t]);
+    out.WriteRow(row, 0, true);
+  }
+  out.SetRowBorder(BorderWeight, 0, bsTop);
+  out.NextRow(1);
+}
+
+std::string LinearEquationText(const std::string& DepName, const a1s& Names, const qnt_lin_reg_data& d,
+                               bool ZeroIntercept) {
+  const std::int32_t k = d.PredictorCount;
+  std::string text = DepName + " =";
+  auto term = [&](std::int32_t i) { return platform::Format(" %.4f * %s", std::fabs(d.Coefficients[i]), Names[i]); };
+  auto sign = [](double b) { return std::string(1, SignChar(b < 0 ? -1 : 1)); };
+  if (!ZeroIntercept) {
+    if (d.Intercept < 0) text += "-";
+    text += platform::Format(" %.4f", std::fabs(static_cast<double>(d.Intercept)));
+    for (std::int32_t i = 0; i < k; ++i) text += " " + sign(d.Coefficients[i]) + term(i);
+  } else {
+    for (std::int32_t i = 0; i < k; ++i)
+      text += " " + (i == 0 ? std::string(d.Coefficients[i] < 0 ? "-" : "") : sign(d.Coefficients[i])) + term(i);
+  }
+  return text;
+}
+
+void WriteRegCoefficients(const qnt_lin_reg_data& d, const a1s& Names, bool ZeroIntercept) {
+  IOutBufSheet& out = *OutBufIntf;
+  const double alpha = ProcedureAlpha();
+  const double percent = alpha * 100;
+  const Extended tCrit = d.DFE > 0 ? TQuantile(1 - alpha / 2, d.DFE) : static_cast<Extended>(kNaN);
+  out.NextRow(1);
+  out.WriteTitle("", 8);
+  out.WriteRow({TCellValue(), "$qnt.coeffs", "$STDERR", "LCL", "UCL", "$qnt.tstat", "$PROB",
+                platform::Format("H0 (%g%%) %s?", percent, GetLangText("REJECTED", true))},
+               0, true);
+  auto statsRow = [&](std::int32_t i) -> std::vector<TCellValue> {
+    const Extended b = d.Coefficients[i];
+    const Extended se = d.CoefStdErrors[i];
+    const bool known = !std::isnan(d.CoefP[i]);
+    const Extended lcl = known && !std::isnan(tCrit) ? b - tCrit * se : static_cast<Extended>(kNaN);
+    const Extended ucl = known && !std::isnan(tCrit) ? b + tCrit * se : static_cast<Extended>(kNaN);
+    TCellValue verdict =
+        known ? TCellValue(GetLangText(std::isless(d.CoefP[i], alpha) ? "dlg_yes" : "dlg_no", true)) : TCellValue();
+    return {b, se, lcl, ucl, d.CoefT[i], d.CoefP[i], verdict};
+  };
+  const std::int32_t k = d.PredictorCount;
+  if (!ZeroIntercept) {
+    out.WriteRow({TCellValue("@VAL|@$qnt.reg.intercept")}, 0, false);
+    std::vector<TCellValue> row{TCellValue()};
+    for (TCellValue& v : statsRow(k)) row.push_back(std::move(v));
+    out.WriteRow(row, 0, true);
+  } else {
+    out.WriteRow({TCellValue("@VAL|@$qnt.reg.intercept"), 0}, 0, true);
+  }
+  for (std::int32_t i = 0; i < k; ++i) WriteNamedRow(Names[i], statsRow(i));
+  out.WriteRow({platform::Format("T (%g%%)", percent), tCrit}, 0, true);
+  out.WriteRow({TCellValue("@4@LCL - " + GetLangText("DS_LCL", true))}, 0, true);
+  out.WriteRow({TCellValue("@4@UCL - " + GetLangText("DS_UCL", true))}, 0, true);
+}
+
+}  // namespace numbra

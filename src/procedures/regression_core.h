@@ -1,0 +1,185 @@
+#pragma once
+// The kernel every regression procedure shares: cross products (plain and bordered with sums), covariance and
+// correlation matrices built from them, one writer of a labelled matrix block, the least-squares fit that fills
+// qnt_lin_reg_data, a checked inversion in extended precision, and the report blocks of the linear, polynomial
+// and weighted fits.
+//
+// Accuracy: the fit never solves the raw normal equations. The columns are taken about their (weighted) means in
+// extended precision and the least-squares problem is solved by Householder QR, also in extended precision, so
+// coefficients, standard errors and R-squared keep well over 9 correct digits on ill-conditioned designs such
+// as Longley's data or high-degree polynomials. In exact arithmetic the results are those of the normal
+// equations.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "numeric/arrays.h"
+#include "procedures/labelled_matrix.h"
+#include "procedures/qnt_methods.h"
+
+namespace numbra {
+
+// The working record of one least-squares fit. Vectors indexed by variable hold the predictors 0..k-1 and then
+// the dependent (or the constant) at k.
+struct qnt_lin_reg_data {
+  std::int32_t PredictorCount = 0;  // k
+  std::int32_t CaseCount = 0;       // n
+  std::int32_t VarCount = 0;        // p = k + 1
+  a1d StdDevs;
+  a1d Residuals;
+  a1d Predicted;
+  a1d StdResiduals;  // residual minus the mean residual (the procedure scales them)
+  a1d Means;
+  a1d Variances;
+  a1d Coefficients;  // b0..b(k-1), then the constant at k
+  a1d DepValues;
+  a1d Weights;  // weighted least squares only
+  a1d CoefStdErrors;
+  a1d CoefT;
+  a1d CoefP;
+  a1d VIF;
+  a1d Tolerance;
+  a2d DataMatrix;  // [p][n]: the predictors, then the dependent
+  a2d WorkMatrix;  // (p + 1) x (p + 1): the bordered cross products, then correlations in the p x p block
+  Extended TotalWeight = 0;
+  Extended MeanResidual = 0;
+  Extended MeanPredicted = 0;
+  Extended Determinant = 0;  // of the normal matrix of the solved block
+  Extended SSR = 0;
+  Extended SSE = 0;
+  Extended SST = 0;
+  Extended MSE = 0;
+  Extended MSR = 0;
+  Extended DFR = 0;
+  Extended DFE = 0;
+  Extended R2 = 0;
+  Extended StdError = 0;
+  Extended Intercept = 0;
+  Extended FStat = 0;
+  Extended ProbF = 0;
+  Extended AdjR2 = 0;
+};
+
+// Matrix[i][j] = sum over t of Data[i][t] * Data[j][t] for i, j < p (p = rows of Data). With Bordered, row and
+// column p hold the sums of each variable and Matrix[p][p] = n. Matrix must already be large enough.
+void CalcSSCP(const a2d& Data, a2d& Matrix, bool Bordered);
+
+// Means, sample variances and deviations of each variable, and Cov (size p + 1) = the covariances in the p x p
+// block (taken about the means, in extended precision) with the border of sums and n. True when some variance
+// is not positive (its deviation is then 0).
+bool CalcCovarianceMatrix(const a2d& Data, a2d& Cov, a1d& StdDevs, a1d& Variances, a1d& Means);
+
+// CalcCovarianceMatrix, then the Count x Count block turned into correlations; a pair with a deviation that is
+// not positive gets 0. True when any variance or pair failed.
+bool CorrFromCovariance(const a2d& Data, std::int32_t Count, a1d& StdDevs, a1d& Variances, a1d& Means, a2d& Matrix);
+
+// Inverse of the N x N top-left block of A in extended precision (Gauss-Jordan with partial pivoting). False,
+// and Inverse left empty, when a pivot falls below 1e-12 times the largest diagonal element of A.
+bool InvertChecked(const a2d& A, std::int32_t N, std::vector<std::vector<Extended>>& Inverse);
+bool InvertChecked(const std::vector<std::vector<Extended>>& A, std::int32_t N,
+                   std::vector<std::vector<Extended>>& Inverse);
+
+// Why a design could not be solved.
+enum class TFitFailure { None, ZeroVariance, Collinear, TooFewCases };
+
+// The solution of a (weighted) least-squares problem by QR. Columns of X are the predictors [k][n]; with
+// Intercept a constant is fitted as well. Coef and CovFactor (the diagonal of the inverse of the normal matrix,
+// scaled so that the variance of a coefficient is MSE * CovFactor) hold the predictors and then the constant at
+// index k (0 without a constant).
+struct TLeastSquaresFit {
+  TFitFailure Failure = TFitFailure::None;
+  std::int32_t FailedColumn = -1;  // the predictor found collinear or constant
+  std::vector<Extended> Coef;
+  std::vector<Extended> CovFactor;
+  Extended Determinant = 0;  // of the normal matrix (the constant included)
+};
+// W empty: every weight 1.
+TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, bool Intercept);
+
+// The message of a failed solve (an information box naming the cause); Names are the predictors' names.
+void ShowFitFailure(const TLeastSquaresFit& Fit, const a1s& Names);
+
+// The least-squares fit of the dependent (last row of DataMatrix) on the predictors. Shows its message and
+// returns True when the fit failed (zero variance, collinear predictors, too few cases); the caller then writes
+// no report. Warnings receives catalogue keys with "$" for the report's warning block. Names, when given, are
+// the predictors' names for the failure message.
+bool FitLinearRegression(qnt_lin_reg_data& Data, bool ZeroIntercept, a1s& Warnings, const a1s& Names = {});
+
+// The upper-tail probability of F on (DFNum, DFDen) degrees of freedom, 1 - FDistCDF(F, DFDen, DFNum) without the
+// cancellation of the subtraction; NaN for a NaN F or degrees of freedom that are not positive.
+Extended FUpperTail(Extended F, Extended DFDen, Extended DFNum);
+
+// R2 of a fit computed from correlations or cross products: within rounding of 1 it is 1, so that a perfect
+// fit has no residual variance instead of a tiny one made of rounding errors.
+Extended SnapPerfectFit(Extended R2);
+
+// The statistics that follow from the residuals, shared by the plain and the weighted fit: SSR, R2, MSE, MSR,
+// StdError, FStat, ProbF, AdjR2 (SST, SSE, DFR and DFE already set) and the coefficient statistics from the
+// coefficients and the covariance factors. With no residual degrees of freedom the statistics that need them
+// are NaN.
+void CompleteFitStatistics(qnt_lin_reg_data& Data, const TLeastSquaresFit& Fit, bool ZeroIntercept, a1s& Warnings);
+
+// Option Index of AdvOptValues as a real: a number as it is, a text through the strict locale parser. False
+// (Text := the value as text, for the "qnt.param_err" box) when it is neither; a missing option gives Default.
+bool AdvOptReal(std::size_t Index, double Default, double& Value, std::string& Text);
+
+// The text of an input row's Reference, or empty.
+std::string RegressionRowReference(std::size_t Row);
+
+// The matched columns of a regression: the dependent, the predictors and (weighted least squares) the weights,
+// with their names (the label, else "Y" and "X1".."Xk").
+struct TRegressionInput {
+  a1d Y;
+  std::string YName;
+  a2d X;
+  a1s XNames;
+  a1d W;
+};
+// Reads the dependent from input row 0, the predictors from row 1 (a list of columns, or one column) and, when
+// asked, the weights from row 2. Blanks are kept while reading and every observation with a blank in any of the
+// matched columns is dropped as a whole, after the columns were cut to the shortest. False when the run ends
+// here: too few values ("qnt.data.read_err"), or a predictor list that cannot be read (the run is cancelled).
+bool ReadRegressionInput(TRegressionInput& In, bool PredictorList, bool WithWeights);
+
+// --- blocks of the correlation-based procedures (stepwise, best subsets, simultaneous) ---------------------
+
+// The moments of a set of variables and their correlation matrix (p x p, in the top-left of a (p + 1) matrix).
+struct TMoments {
+  a1d Means, Variances, StdDevs;
+  a2d Corr;
+};
+// Writes the cross-products, variance-covariance and product-moment correlation blocks of the variables in X
+// (each under a bold heading over a thin border, after an empty row) and fills M. True when some variance was
+// not positive, so that some correlation could not be computed.
+bool WriteCorrelationBlocks(const a2d& X, const a1s& Names, TMoments& M);
+// A centred bold header "Independent variables", mean, variance, deviation and one row per variable; a closing
+// thin border.
+void WriteVariableSummary(const a1s& Names, const TMoments& M);
+// The zero-variance ending: an empty row, the row "qnt.reg.err.nocorr", the flush of what was written, then the
+// box "qnt.glm.error.2".
+void EndWithZeroVariance();
+
+// --- report blocks of the linear, polynomial and weighted fits ----------------------------------------------
+
+// A row whose first cell is a user's name (bold, centred) followed by Values from column 1.
+void WriteNamedRow(const std::string& Name, const std::vector<TCellValue>& Values);
+// A bold heading "@<Span>@" + Text over a border of the given weight and colour.
+void WriteRegHeading(const std::string& Text, std::int32_t Span, std::uint8_t Weight, std::int32_t Color);
+// A bold, centred header row with a thin bottom border.
+void WriteCentredHeader(const std::vector<TCellValue>& Cells);
+// The warnings block, when there are warnings.
+void WriteRegWarnings(const a1s& Warnings);
+// "Regression Statistics": R, R2, adjusted R2, standard error and n. Lead: a blank row and a bold heading.
+void WriteRegStatistics(const qnt_lin_reg_data& Data, bool Lead);
+// The analysis-of-variance block; degrees of freedom as reals or integers.
+void WriteRegAnova(const qnt_lin_reg_data& Data, bool IntegerDF);
+// The residual table: case number, fitted value, residual and, when asked, the standardised residual, under a
+// bold heading over a border of the given weight and closed by one.
+void WriteRegResiduals(const qnt_lin_reg_data& Data, bool Standardised, std::uint8_t BorderWeight);
+// The fitted equation banner of a linear model.
+std::string LinearEquationText(const std::string& DepName, const a1s& Names, const qnt_lin_reg_data& Data,
+                               bool ZeroIntercept);
+// The coefficient table with its limits, t tests and the T row with the two notes.
+void WriteRegCoefficients(const qnt_lin_reg_data& Data, const a1s& Names, bool ZeroIntercept);
+
+}  // namespace numbra

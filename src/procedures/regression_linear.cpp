@@ -1,0 +1,254 @@
+#include "procedures/regression_linear.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "frame/catalogue.h"
+#include "frame/globals.h"
+#include "frame/messages.h"
+#include "numeric/float_faults.h"
+#include "numeric/ranking.h"
+#include "platform/format.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TInputRowSetup DependentRow() { return {skRequired | skRange | skDataRange, "qnt.depvar", "qnt.depvar.descr"}; }
+TInputRowSetup PredictorsRow() {
+  return {skRequired | skRange | skMultiColumn | skDataRange, "qnt.indvar", "qnt.indvar.descr.gen"};
+}
+
+// Residuals scaled to unit standard deviation (divisor n - 1); NaN when the residuals have no spread.
+void StandardiseResiduals(qnt_lin_reg_data& d) {
+  Extended ss = 0;
+  for (double e : d.StdResiduals) ss += static_cast<Extended>(e) * e;
+  const std::size_t n = d.StdResiduals.size();
+  const Extended s = n > 1 ? std::sqrt(ss / static_cast<Extended>(n - 1)) : 0;
+  for (double& e : d.StdResiduals) e = s > 0 ? static_cast<double>(e / s) : kNaN;
+}
+
+std::pair<Extended, Extended> RangeOf(const a1d& v) {
+  const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+  return {*lo, *hi};
+}
+
+// The fitted values over x in ascending x, so that the line is drawn from left to right.
+void AddFittedLine(const a1d& X, const a1d& Fitted) {
+  std::vector<std::size_t> order(X.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&X](std::size_t a, std::size_t b) { return X[a] < X[b]; });
+  a1d xs, ys;
+  for (std::size_t i : order) {
+    xs.push_back(X[i]);
+    ys.push_back(Fitted[i]);
+  }
+  OutBufIntf->AddLineSeries(ys, xs, GetLangText("qnt.reg.predY", true), 0, 0, 0, 0, -1, -1);
+  OutBufIntf->SetSeriesKind(serScatterLines, -1);
+}
+
+// One chart per predictor (or the one of the polynomial): residuals against the predictor.
+void WriteResidualChart(const a1d& X, const std::string& Name, const a1d& Residuals, Extended Lo, Extended Hi) {
+  IOutBufSheet& out = *OutBufIntf;
+  const std::string title = GetLangText("qnt.reg.residuals", true);
+  out.BeginChart(platform::Format("%s [%s]", title, Name), 0);
+  out.SetChartAxis(kValueAxis, title, 2, static_cast<double>(Lo), static_cast<double>(Hi));
+  out.SetChartAxisUnit(kValueAxis, 0.05);
+  out.SetChartAxis(kCategoryAxis, Name, 2, kNaN, kNaN);
+  out.AddScatterSeries(Residuals, X, title, 0);
+  out.EndChart(TBufRect{0, 0, 6, 20});
+  out.NextRow(20);
+}
+
+// The fitted line with the observed values against one predictor.
+void WriteLineFitChart(const a1d& X, const std::string& Name, const std::string& DepName, const a1d& Y,
+                       const a1d& Fitted, Extended Lo, Extended Hi, bool WidenX) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginChart(platform::Format("%s [%s]", GetLangText("qnt.reg.predY", true), Name), 0);
+  out.SetChartAxis(kValueAxis, DepName, 2, static_cast<double>(Lo), static_cast<double>(Hi));
+  if (WidenX) {
+    auto [xlo, xhi] = RangeOf(X);
+    WidenAxisRange(xlo, xhi);
+    out.SetChartAxis(kCategoryAxis, Name, 2, static_cast<double>(xlo), static_cast<double>(xhi));
+  } else {
+    out.SetChartAxisUnit(kValueAxis, 0.05);
+    out.SetChartAxis(kCategoryAxis, Name, 2, kNaN, kNaN);
+  }
+  AddFittedLine(X, Fitted);
+  out.AddScatterSeries(Y, X, GetLangText("Y", true), 0);
+  out.EndChart(TBufRect{0, 0, 6, 20});
+  out.NextRow(20);
+}
+
+// The charts of 3001: residual plots and line fit plots for every predictor.
+void WriteLinearCharts(const qnt_lin_reg_data& d, const a1s& Names, const std::string& DepName, bool Residual,
+                       bool LineFit) {
+  const std::int32_t k = d.PredictorCount;
+  const a1d& y = d.DataMatrix[k];
+  if (Residual) {
+    auto [lo, hi] = RangeOf(d.Residuals);
+    WidenAxisRange(lo, hi);
+    for (std::int32_t i = 0; i < k; ++i) WriteResidualChart(d.DataMatrix[i], Names[i], d.Residuals, lo, hi);
+  }
+  if (LineFit) {
+    auto [ylo, yhi] = RangeOf(y);
+    const auto [flo, fhi] = RangeOf(d.Predicted);
+    Extended lo = std::min(ylo, flo), hi = std::max(yhi, fhi);
+    WidenAxisRange(lo, hi);
+    for (std::int32_t i = 0; i < k; ++i)
+      WriteLineFitChart(d.DataMatrix[i], Names[i], DepName, y, d.Predicted, lo, hi, true);
+  }
+}
+
+// 1.2 times the larger magnitude of the series' ends, NaN (automatic) when that is 0.
+Extended SymmetricBound(const a1d& v) {
+  const auto [lo, hi] = RangeOf(v);
+  const Extended m = 1.2L * std::max(std::fabs(lo), std::fabs(hi));
+  return m > 0 ? m : static_cast<Extended>(kNaN);
+}
+
+}  // namespace
+
+// --- run handler content ----------------------------------------------------------------------------------
+
+const TProcedureSetup& RegressionLinearSetup3001() {
+  static const TProcedureSetup setup{3001,
+                                     "qnt.reg.lin",
+                                     "qnt.reg.lin",
+                                     "qnt.reg.lin.descr",
+                                     1501,
+                                     {DependentRow(), PredictorsRow()},
+                                     {{"qnt.reg.lin.ao.0", TVariant(false), 0, {}},
+                                      {"qnt.reg.lin.ao.1", TVariant(false), 0, {}},
+                                      {"qnt.reg.nointercept", TVariant(false), 0, {}}},
+                                     &TQNTMethods::DoRegLin};
+  return setup;
+}
+
+const TProcedureSetup& RegressionPolynomialSetup3002() {
+  static const TProcedureSetup setup{
+      3002,
+      "qnt.reg.pol",
+      "qnt.reg.pol",
+      "qnt.reg.pol.descr",
+      1503,
+      {DependentRow(), {skRequired | skRange | skDataRange, "qnt.indvar.2", "qnt.indvar.descr.gen.2"}},
+      {{"qnt.reg.pol.order", TVariant(std::int32_t{2}), 0, {}},
+       {"qnt.reg.lin.ao.0", TVariant(false), 0, {}},
+       {"qnt.reg.lin.ao.1", TVariant(false), 0, {}}},
+      &TQNTMethods::DoRegPol};
+  return setup;
+}
+
+qnt_lin_reg_data MakeRegressionRecord(const a2d& X, const a1d& Y) {
+  qnt_lin_reg_data d;
+  const auto k = static_cast<std::int32_t>(X.size());
+  d.PredictorCount = k;
+  d.VarCount = k + 1;
+  d.CaseCount = static_cast<std::int32_t>(Y.size());
+  d.WorkMatrix.assign(k + 2, a1d(k + 2, 0));
+  d.DataMatrix.reserve(k + 1);
+  for (const a1d& x : X) d.DataMatrix.emplace_back(x.begin(), x.begin() + d.CaseCount);
+  d.DataMatrix.push_back(Y);
+  d.DepValues = Y;
+  d.Means.assign(k + 1, 0);
+  d.Variances.assign(k + 1, 0);
+  d.StdDevs.assign(k + 1, 0);
+  return d;
+}
+
+// --- procedures -------------------------------------------------------------------------------------------
+
+void TQNTMethods::DoRegLin(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TRegressionInput in;
+  if (!ReadRegressionInput(in, true, false)) return;
+  const bool residualPlots = AdvOptBool(kRegLinOptResidualPlots, false);
+  const bool lineFitPlots = AdvOptBool(kRegLinOptLineFitPlots, false);
+  const bool zeroIntercept = AdvOptBool(kRegLinOptZeroIntercept, false);
+
+  qnt_lin_reg_data d = MakeRegressionRecord(in.X, in.Y);
+  bool sheetBegun = false;
+  RunGuarded("qnt::DoRegLin()", [&] {
+    a1s warnings;
+    if (FitLinearRegression(d, zeroIntercept, warnings, in.XNames)) return;
+    StandardiseResiduals(d);
+    IOutBufSheet& out = *OutBufIntf;
+    out.BeginSheet(8, "$qnt.reg.lin");
+    sheetBegun = true;
+    out.WriteTitle("$qnt.reg.lin", 0);
+    WriteRegWarnings(warnings);
+    WriteRegStatistics(d, true);
+    out.WriteTitle(LinearEquationText(in.YName, in.XNames, d, zeroIntercept), 0);
+    WriteRegAnova(d, false);
+    WriteRegCoefficients(d, in.XNames, zeroIntercept);
+    WriteRegResiduals(d, true, 1);
+    WriteLinearCharts(d, in.XNames, in.YName, residualPlots, lineFitPlots);
+  });
+  if (sheetBegun) OutBufIntf->Flush(1.1L);
+}
+
+void TQNTMethods::DoRegPol(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TRegressionInput in;
+  if (!ReadRegressionInput(in, false, false)) return;
+  std::int32_t degree = 2;
+  std::string degreeText;
+  if (!AdvOptInteger(kRegPolOptDegree, 2, degree, degreeText) || degree < kRegPolMinDegree ||
+      degree > kRegPolMaxDegree) {
+    ShowParamError("qnt.reg.pol.order", degreeText);
+    return;
+  }
+  const bool residualPlot = AdvOptBool(kRegPolOptResidualPlots, false);
+  const bool lineFitPlot = AdvOptBool(kRegPolOptLineFitPlots, false);
+
+  const a1d& x = in.X[0];
+  const std::string& xName = in.XNames[0];
+  bool sheetBegun = false;
+  RunGuarded("qnt::DoRegPol()", [&] {
+    // The powers 1..d of x are the predictors; the constant is the power 0. A power that overflows is
+    // reported by the guard.
+    a2d powers(degree, a1d(x.size()));
+    a1s names(degree);
+    for (std::int32_t j = 0; j < degree; ++j) {
+      for (std::size_t t = 0; t < x.size(); ++t) powers[j][t] = std::pow(x[t], j + 1);
+      names[j] = j == 0 ? xName : platform::Format("%s**%d", xName, j + 1);
+    }
+    CheckFloatFaults();
+    qnt_lin_reg_data d = MakeRegressionRecord(powers, in.Y);
+    a1s warnings;
+    if (FitLinearRegression(d, false, warnings, names)) return;
+    StandardiseResiduals(d);
+    IOutBufSheet& out = *OutBufIntf;
+    out.BeginSheet(6, "$qnt.reg.pol");
+    sheetBegun = true;
+    out.WriteTitle("$qnt.reg.pol", 0);
+    WriteRegStatistics(d, false);
+    std::string equation = in.YName + " =";
+    for (std::int32_t j = 0; j <= degree; ++j) {
+      const double c = j == 0 ? d.Coefficients[degree] : d.Coefficients[j - 1];
+      equation += " " + std::string(1, SignChar(c < 0 ? -1 : 1)) + platform::Format(" %.4f", std::fabs(c));
+      if (j == 1) equation += " * " + xName;
+      if (j >= 2) equation += platform::Format(" * %s**%d", xName, j);
+    }
+    out.WriteTitle(equation, 0);
+    WriteRegAnova(d, true);
+    WriteRegCoefficients(d, names, false);
+    WriteRegResiduals(d, true, 1);
+    if (residualPlot) {
+      const Extended m = SymmetricBound(d.Residuals);
+      WriteResidualChart(x, xName, d.Residuals, -m, m);
+    }
+    if (lineFitPlot) {
+      const Extended m = SymmetricBound(in.Y);
+      WriteLineFitChart(x, xName, in.YName, in.Y, d.Predicted, -m, m, false);
+    }
+  });
+  if (sheetBegun) OutBufIntf->Flush(1.1L);
+}
+
+}  // namespace numbra

@@ -1,0 +1,402 @@
+// Best subsets regression (3006): for each number of predictors the subset with the largest R2, with the test
+// of its increment over the previous size. Simultaneous regression (3007): every variable of a set regressed on
+// all the others at once, from the inverse of the correlation matrix.
+#include "procedures/regression_subsets.h"
+
+#include <cmath>
+#include <limits>
+
+#include "frame/catalogue.h"
+#include "frame/globals.h"
+#include "frame/messages.h"
+#include "numeric/matrix.h"
+#include "platform/format.h"
+#include "platform/locale.h"
+#include "platform/message_box.h"
+#include "procedures/regression_core.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using ExtMatrix = std::vector<std::vector<Extended>>;
+
+// The data of a best-subsets run: the predictors, then the dependent, with their moments and the deviation
+// cross products about the means.
+struct TSubsetData {
+  std::int32_t N = 0;
+  std::int32_t K = 0;  // predictors; the dependent is variable K
+  a2d X;
+  a1s Names;
+  std::vector<Extended> Means, Variances, SD;
+  ExtMatrix Dev;  // (K + 1) x (K + 1)
+  Extended SST = 0;
+};
+
+// The fit of one subset (1-based predictor positions).
+struct TSubsetFit {
+  bool Valid = false;
+  std::vector<Extended> B;
+  ExtMatrix S;  // inverse of the subset's deviation cross products
+  Extended SSR = 0, R2 = 0, Constant = 0;
+};
+
+TSubsetFit FitSubset(const TSubsetData& d, const a1i& Subset) {
+  TSubsetFit fit;
+  const auto c = static_cast<std::int32_t>(Subset.size());
+  ExtMatrix block(c, std::vector<Extended>(c));
+  std::vector<Extended> s(c);
+  for (std::int32_t i = 0; i < c; ++i) {
+    s[i] = d.Dev[d.K][Subset[i] - 1];
+    for (std::int32_t j = 0; j < c; ++j) block[i][j] = d.Dev[Subset[i] - 1][Subset[j] - 1];
+  }
+  // A collinear subset has no fit.
+  if (!InvertChecked(block, c, fit.S)) return fit;
+  fit.Valid = true;
+  fit.B.assign(c, 0);
+  fit.Constant = d.Means[d.K];
+  for (std::int32_t i = 0; i < c; ++i) {
+    for (std::int32_t j = 0; j < c; ++j) fit.B[i] += fit.S[i][j] * s[j];
+    fit.Constant -= fit.B[i] * d.Means[Subset[i] - 1];
+    fit.SSR += fit.B[i] * s[i];
+  }
+  fit.R2 = SnapPerfectFit(fit.SSR / d.SST);
+  return fit;
+}
+
+// Walks every subset of Size predictors in lexicographic order (1, 2, ..., Size first).
+template <class F>
+void ForEachSubset(std::int32_t K, std::int32_t Size, F&& Visit) {
+  a1i a(Size);
+  for (std::int32_t i = 0; i < Size; ++i) a[i] = i + 1;
+  while (true) {
+    Visit(a);
+    std::int32_t i = Size - 1;
+    while (i >= 0 && a[i] == K - Size + i + 1) --i;
+    if (i < 0) return;
+    ++a[i];
+    for (std::int32_t j = i + 1; j < Size; ++j) a[j] = a[j - 1] + 1;
+  }
+}
+
+// State of the increment tests along the sizes.
+struct TIncrement {
+  std::int32_t PreviousSize = 0;
+  Extended PreviousR2 = 0;
+  bool EntryPassed = true;
+};
+
+// Writes the best subset of its size: members, R2, analysis of variance, coefficients, increment test.
+void WriteBestSubset(const TSubsetData& d, const a1i& Best, double PEnter, TIncrement& Inc) {
+  IOutBufSheet& out = *OutBufIntf;
+  const auto c = static_cast<std::int32_t>(Best.size());
+  out.NextRow(1);
+  out.SetRowBorder(1, 0, bsBottom);
+  out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.reg.vars_addstep", {c}, true))}, 0, true);
+  for (std::int32_t v : Best) {
+    out.WriteInteger(0, 0, v, false);
+    out.WriteLiteralText(1, 0, d.Names[v - 1], fsItalic, 0);
+    out.NextRow(1);
+  }
+  out.SetRowBorder(1, 0, bsTop);
+  out.NextRow(1);
+
+  const TSubsetFit fit = FitSubset(d, Best);
+  out.WriteRow({"$qnt.reg.R2", fit.R2}, 0, true);
+  out.WriteRow({TCellValue("$qnt.depvar")}, 0, false);
+  out.WriteLiteralText(1, 0, d.Names[d.K], fsBold, 0);
+  out.SetHAlign(1, 0, haCenter);
+  out.NextRow(2);
+
+  const std::int32_t dfe = d.N - c - 1;
+  const Extended msr = fit.SSR / c;
+  const Extended sse = (1 - fit.R2) * d.SST;
+  const Extended mse = dfe > 0 ? sse / dfe : static_cast<Extended>(kNaN);
+  const Extended f = dfe > 0 && std::isgreater(mse, 0.0L) ? msr / mse : static_cast<Extended>(kNaN);
+  const Extended p = FUpperTail(f, dfe, c);
+  WriteRegHeading("$ANOVA_SHORT", 6, 2, 0);
+  WriteCentredHeader({"$VARIAT_SOURCE", "d.f.", "SS", "MS", "F", "$PROB"});
+  out.WriteRow({"$qnt.reg", c, fit.SSR, msr, f, p}, 0, true);
+  out.WriteRow({"$qnt.reg.residuals", dfe, sse, mse}, 0, true);
+  out.WriteRow({"$TOTAL", d.N - 1, d.SST}, 0, true);
+  out.SetRowBorder(1, 0, bsTop);
+  out.NextRow(1);
+
+  WriteCentredHeader({"VAR", "b", "$STDERR", "$qnt.reg.beta", "$qnt.tstat", "$PROB"});
+  for (std::int32_t i = 0; i < c; ++i) {
+    const std::int32_t v = Best[i] - 1;
+    // A member whose variance cannot be estimated gets NaN statistics.
+    const Extended var = fit.S[i][i] * mse;
+    const Extended se = std::isgreater(var, 0.0L) ? std::sqrt(var) : static_cast<Extended>(kNaN);
+    const Extended t = std::isnan(se) ? static_cast<Extended>(kNaN) : fit.B[i] / se;
+    const Extended beta = fit.B[i] * d.SD[v] / d.SD[d.K];
+    WriteNamedRow(d.Names[v], {fit.B[i], se, beta, t, FUpperTail(t * t, dfe, 1)});
+  }
+  out.SetRowBorder(1, 0, bsTop);
+  out.WriteRow({"$qnt.reg.intercept", fit.Constant}, 0, true);
+
+  const std::int32_t d1 = c - Inc.PreviousSize;
+  const Extended fInc = d1 > 0 && dfe > 0 && fit.R2 < 1 ? ((fit.R2 - Inc.PreviousR2) / d1) / ((1 - fit.R2) / dfe)
+                                                        : static_cast<Extended>(kNaN);
+  const Extended pInc = FUpperTail(fInc, dfe, d1);
+  if (std::isgreater(pInc, PEnter)) Inc.EntryPassed = false;
+  out.NextRow(1);
+  out.WriteRow({"$qnt.r2_inc", fit.R2 - Inc.PreviousR2}, 0, true);
+  out.WriteRow({"F", fInc, "d.f. 1", d1, "d.f. 2", dfe}, 0, true);
+  out.WriteRow({"$PROB", pInc}, 0, true);
+  out.NextRow(1);
+  Inc.PreviousSize = c;
+  Inc.PreviousR2 = fit.R2;
+}
+
+// The best subset of one size: the largest R2 among the subsets that can be fitted (the earlier on ties).
+a1i BestOfSize(const TSubsetData& d, std::int32_t Size) {
+  a1i best;
+  Extended bestR2 = -1;
+  ForEachSubset(d.K, Size, [&](const a1i& subset) {
+    const TSubsetFit fit = FitSubset(d, subset);
+    if (fit.Valid && fit.R2 > bestR2) {
+      bestR2 = fit.R2;
+      best = subset;
+    }
+  });
+  return best;
+}
+
+void WriteMatrixBlock(const char* Title, const a2d& Matrix, const a1s& Names) {
+  OutBufIntf->NextRow(1);
+  WriteBlockHeader(Title, 6);
+  const auto p = static_cast<std::int32_t>(Names.size());
+  WriteLabelledMatrix(Matrix, p, p, "", Names, Names);
+}
+
+}  // namespace
+
+// --- run handler content ----------------------------------------------------------------------------------
+
+const TProcedureSetup& RegressionBestSubsetSetup3006() {
+  static const TProcedureSetup setup{
+      3006,
+      "qnt.reg.best",
+      "qnt.reg.best.short",
+      "qnt.reg.best.descr",
+      0,
+      {{skRequired | skRange | skDataRange, "qnt.depvar", "qnt.depvar.descr"},
+       {skRequired | skRange | skMultiColumn | skDataRange, "qnt.indvar", "qnt.indvar.descr.gen"}},
+      {{"qnt.reg.sw.adv_par.0", TVariant(0.05), 0, {}}},
+      &TQNTMethods::DoRegBestSubset};
+  return setup;
+}
+
+const TProcedureSetup& RegressionSimultaneousSetup3007() {
+  static const TProcedureSetup setup{
+      3007,
+      "qnt.reg.simult",
+      "qnt.reg.simult.short",
+      "qnt.reg.simult.descr",
+      0,
+      {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.in.ranges", "qnt.in.ranges_descr"}},
+      {},
+      &TQNTMethods::DoRegSimult};
+  return setup;
+}
+
+// --- procedures -------------------------------------------------------------------------------------------
+
+void TQNTMethods::DoRegBestSubset(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TRegressionInput in;
+  if (!ReadRegressionInput(in, true, false)) return;
+  double pEnter = 0.05;
+  std::string pEnterText;
+  if (!AdvOptReal(0, 0.05, pEnter, pEnterText) || pEnter < 0 || pEnter > 1) {
+    ShowParamError("qnt.reg.sw.adv_par.0", pEnterText);
+    return;
+  }
+  TSubsetData d;
+  d.K = static_cast<std::int32_t>(in.X.size());
+  if (d.K > kBestSubsetMaxPredictors) {
+    const std::string fits = platform::FloatToStr(std::ldexp(1.0L, d.K) - 1);
+    MsgBoxText(FormatLangText("qnt.reg.err.subsets", {d.K, fits, kBestSubsetMaxPredictors}, true), "",
+               platform::MB_ICONERROR);
+    return;
+  }
+  d.X = std::move(in.X);
+  d.Names = std::move(in.XNames);
+  d.X.push_back(std::move(in.Y));
+  d.Names.push_back(in.YName);
+  d.N = static_cast<std::int32_t>(d.X.back().size());
+  const std::int32_t p = d.K + 1;
+
+  bool flushed = false;
+  RunGuarded("qnt::DoRegBestSubset()", [&] {
+    IOutBufSheet& out = *OutBufIntf;
+    out.BeginSheet(8, "$qnt.reg.best");
+    out.WriteTitle("$qnt.reg.best", 0);
+    a2d raw(p + 1, a1d(p + 1, 0));
+    CalcSSCP(d.X, raw, true);
+    WriteMatrixBlock("$qnt.reg.crossprod_mx", raw, d.Names);
+
+    // Moments and deviation cross products about the means, in extended precision.
+    d.Means.assign(p, 0);
+    d.Variances.assign(p, 0);
+    d.SD.assign(p, 0);
+    for (std::int32_t i = 0; i < p; ++i) {
+      for (double v : d.X[i]) d.Means[i] += v;
+      d.Means[i] /= d.N;
+    }
+    d.Dev.assign(p, std::vector<Extended>(p, 0));
+    for (std::int32_t i = 0; i < p; ++i)
+      for (std::int32_t j = i; j < p; ++j) {
+        Extended s = 0;
+        for (std::int32_t t = 0; t < d.N; ++t) s += (d.X[i][t] - d.Means[i]) * (d.X[j][t] - d.Means[j]);
+        d.Dev[i][j] = d.Dev[j][i] = s;
+      }
+    for (std::int32_t i = 0; i < p; ++i) {
+      d.Variances[i] = d.Dev[i][i] / (d.N - 1);
+      if (!(d.Variances[i] > 0)) {
+        EndWithZeroVariance();
+        flushed = true;
+        return;
+      }
+      d.SD[i] = std::sqrt(d.Variances[i]);
+    }
+    a2d dev(p, a1d(p));
+    for (std::int32_t i = 0; i < p; ++i)
+      for (std::int32_t j = 0; j < p; ++j) dev[i][j] = static_cast<double>(d.Dev[i][j]);
+    WriteMatrixBlock("$qnt.reg.dev_crossprod_mx", dev, d.Names);
+    d.SST = d.Dev[d.K][d.K];
+
+    TIncrement inc;
+    // Sizes 1 to k - 1; the full model closes the search when every increment passed. With one predictor the
+    // size-1 model is the full model and is written once.
+    for (std::int32_t c = 1; c <= std::max(1, d.K - 1); ++c) {
+      const a1i best = BestOfSize(d, c);
+      if (best.empty()) continue;  // every subset of this size is collinear
+      WriteBestSubset(d, best, pEnter, inc);
+    }
+    if (d.K > 1) {
+      a1i all(d.K);
+      for (std::int32_t i = 0; i < d.K; ++i) all[i] = i + 1;
+      if (inc.EntryPassed && FitSubset(d, all).Valid) {
+        WriteBestSubset(d, all, pEnter, inc);
+      } else {
+        out.WriteRow({TCellValue("@6@$qnt.reg.lastvar_failentr")}, 0, true);
+      }
+    }
+
+    TMoments m;
+    m.Means.assign(p, 0);
+    m.Variances.assign(p, 0);
+    m.StdDevs.assign(p, 0);
+    a2d corr(p + 1, a1d(p + 1, 0));
+    CorrFromCovariance(d.X, p, m.StdDevs, m.Variances, m.Means, corr);
+    WriteMatrixBlock("$qnt.reg.prod_mom", corr, d.Names);
+    out.NextRow(1);
+    WriteRegHeading("$SUMMARY", 6, 2, 0);
+    out.NextRow(1);
+    WriteVariableSummary(d.Names, m);
+  });
+  if (!flushed) OutBufIntf->Flush(1.1L);
+}
+
+void TQNTMethods::DoRegSimult(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  a2d x;
+  a1s names;
+  if (!OutBufIntf->ReadSeriesList(RegressionRowReference(0), x, names, true, true, LabelsInFirstRow, true)) {
+    OutBufIntf->CancelRun();
+    return;
+  }
+  // An observation with a blank in any variable is dropped as a whole.
+  const int n = x.empty() ? 0 : RemoveMissing(x);
+  const auto p = static_cast<std::int32_t>(x.size());
+  if (p < 2 || n < 2) {
+    ShowDataReadError();
+    return;
+  }
+  names.resize(p);
+  for (std::int32_t i = 0; i < p; ++i)
+    if (names[i].empty()) names[i] = platform::Format("Var%d", i + 1);
+
+  bool flushed = false;
+  RunGuarded("qnt::DoRegSimult()", [&] {
+    IOutBufSheet& out = *OutBufIntf;
+    out.BeginSheet(8, "$qnt.reg.simult");
+    out.WriteTitle("$qnt.reg.simult", 0);
+    TMoments m;
+    const bool failed = WriteCorrelationBlocks(x, names, m);
+    WriteVariableSummary(names, m);
+    if (failed) {
+      EndWithZeroVariance();
+      flushed = true;
+      return;
+    }
+    const Extended det = Determinant(m.Corr, p);
+    out.NextRow(1);
+    out.WriteRow({"$DM_CALCDET", det}, 0, true);
+    out.NextRow(1);
+    ExtMatrix q;
+    if (det < 1e-6L || !InvertChecked(m.Corr, p, q)) {
+      out.NextRow(1);
+      out.Flush(1.1L);
+      flushed = true;
+      MsgBoxKey("qnt.reg.err.sing_mat", platform::MB_OK, platform::MB_ICONINFORMATION);
+      return;
+    }
+    const std::int32_t df1 = p - 1, df2 = n - p;
+    out.SetRowBorder(2, 0, bsTop);
+    out.NextRow(1);
+    out.WriteTitle("", 7);
+    out.WriteRow({"VAR", "R", "$qnt.reg.R2", "F", GetLangText("PROB", true) + " > F", "d.f. 1", "d.f. 2"}, 0, true);
+    a2d b(p, a1d(p));
+    for (std::int32_t i = 0; i < p; ++i) {
+      const Extended r2 = 1 - 1 / q[i][i];
+      const Extended f = df2 > 0 && r2 < 1 ? (r2 / df1) / ((1 - r2) / df2) : static_cast<Extended>(kNaN);
+      WriteNamedRow(names[i], {std::sqrt(std::max<Extended>(r2, 0)), r2, f, FUpperTail(f, df2, df1),
+                               static_cast<double>(df1), static_cast<double>(df2)});
+      for (std::int32_t j = 0; j < p; ++j) b[i][j] = static_cast<double>(-q[i][j] / q[j][j]);
+    }
+    out.SetRowBorder(1, 0, bsTop);
+    out.NextRow(1);
+    WriteRegHeading("$qnt.reg.beta", 6, 1, 0);
+    WriteLabelledMatrix(b, p, p, "", names, names);
+
+    WriteRegHeading("$qnt.reg.pred_err", 6, 1, 0);
+    out.WriteTitle("", 2);
+    out.WriteRow({"VAR", "$STDERR"}, 0, true);
+    for (std::int32_t i = 0; i < p; ++i) {
+      const Extended v = df2 > 0 ? (n - 1) * static_cast<Extended>(m.Variances[i]) * (1 / q[i][i]) / df2 : -1;
+      WriteNamedRow(names[i], {v >= 0 ? std::sqrt(v) : static_cast<Extended>(kNaN)});
+    }
+    for (std::int32_t i = 0; i < p; ++i)
+      for (std::int32_t j = 0; j < p; ++j)
+        if (i != j) b[i][j] = b[i][j] * m.StdDevs[j] / m.StdDevs[i];
+    out.SetRowBorder(1, 0, bsTop);
+    out.NextRow(1);
+    WriteRegHeading("$qnt.reg.coef_raw", 6, 1, 0);
+    WriteLabelledMatrix(b, p, p, "", names, names);
+
+    out.WriteTitle("", 2);
+    out.WriteRow({"VAR", "$qnt.reg.const"}, 0, true);
+    for (std::int32_t i = 0; i < p; ++i) {
+      Extended constant = m.Means[i];
+      for (std::int32_t j = 0; j < p; ++j)
+        if (j != i) constant -= b[j][i] * m.Means[j];
+      WriteNamedRow(names[i], {constant});
+    }
+    out.SetRowBorder(1, 0, bsTop);
+
+    for (std::int32_t i = 0; i < p; ++i)
+      for (std::int32_t j = 0; j < p; ++j)
+        b[i][j] = static_cast<double>(-q[i][j] / (std::sqrt(q[i][i]) * std::sqrt(q[j][j])));
+    out.NextRow(1);
+    WriteBlockHeader("$qnt.reg.part_corr", 6);
+    out.WriteTitle("", 2);
+    WriteLabelledMatrix(b, p, p, "", names, names);
+  });
+  if (!flushed) OutBufIntf->Flush(1.1L);
+}
+
+}  // namespace numbra

@@ -1,0 +1,186 @@
+// Weighted least squares (3009): each case carries its weight raised to a power.
+#include <cmath>
+#include <limits>
+
+#include "frame/catalogue.h"
+#include "frame/globals.h"
+#include "frame/messages.h"
+#include "numeric/float_faults.h"
+#include "platform/format.h"
+#include "platform/locale.h"
+#include "platform/message_box.h"
+#include "procedures/regression_linear.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Raises every weight to Power. A weight that becomes negative, infinite or not a number, or zero from a
+// weight that was not zero, is refused with a message naming the case; so is a total weight of zero.
+bool RaiseWeights(a1d& Weights, double Power, Extended& TotalWeight) {
+  TotalWeight = 0;
+  for (std::size_t t = 0; t < Weights.size(); ++t) {
+    const double raw = Weights[t];
+    const double w = OrOnFloatFault([&] { return std::pow(raw, Power); }, kNaN);
+    if (!std::isfinite(w) || w < 0 || (w == 0 && raw != 0)) {
+      MsgBoxText(
+          FormatLangText("qnt.reg.err.weight",
+                         {static_cast<int>(t + 1), platform::FloatToStr(raw), platform::FloatToStr(Power)}, true),
+          "", platform::MB_ICONERROR);
+      return false;
+    }
+    Weights[t] = w;
+    TotalWeight += w;
+  }
+  if (!(TotalWeight > 0)) {
+    MsgBoxText(FormatLangText("qnt.reg.err.weight_sum", {}, true), "", platform::MB_ICONERROR);
+    return false;
+  }
+  return true;
+}
+
+// "Descriptive Statistics": the weighted means of the dependent and the predictors.
+void WriteWeightedMeans(const qnt_lin_reg_data& d, const std::string& DepName, const a1s& Names) {
+  IOutBufSheet& out = *OutBufIntf;
+  const std::int32_t k = d.PredictorCount;
+  out.NextRow(1);
+  WriteRegHeading("$qnt.DS", 8, 2, 0);
+  out.SetNextAlign(haCenter);
+  out.WriteRow({TCellValue(), "$DS_AVERAGE"}, 0, true);
+  WriteNamedRow(DepName, {d.Means[k]});
+  for (std::int32_t i = 0; i < k; ++i) WriteNamedRow(Names[i], {d.Means[i]});
+  out.SetRowBorder(2, 0, bsTop);
+}
+
+}  // namespace
+
+const TProcedureSetup& RegressionWeightedSetup3009() {
+  static const TProcedureSetup setup{
+      3009,
+      "qnt.reg.wls",
+      "qnt.reg.wls",
+      "qnt.reg.wls.descr",
+      0,
+      {{skRequired | skRange | skDataRange, "qnt.depvar", "qnt.depvar.descr"},
+       {skRequired | skRange | skMultiColumn | skDataRange, "qnt.indvar", "qnt.indvar.descr.gen"},
+       {skRequired | skRange | skDataRange, "qnt.reg.w", "qnt.reg.w.descr"}},
+      {{"qnt.reg.wpower", TVariant(1.0), 0, {}}, {"qnt.reg.nointercept", TVariant(false), 0, {}}},
+      &TQNTMethods::DoRegWLS};
+  return setup;
+}
+
+void CalcWeightedSSCP(const a2d& X, const a1d& W, Extended TotalWeight, bool Bordered, a2d& Matrix) {
+  const std::size_t p = X.size();
+  const std::size_t n = p ? X[0].size() : 0;
+  for (std::size_t i = 0; i < p; ++i)
+    for (std::size_t j = 0; j < p; ++j) {
+      Extended s = 0;
+      for (std::size_t t = 0; t < n && t < X[i].size() && t < X[j].size(); ++t)
+        s += static_cast<Extended>(X[i][t]) * X[j][t] * W[t];
+      Matrix[i][j] = static_cast<double>(s);
+    }
+  if (!Bordered) return;
+  for (std::size_t i = 0; i <= p; ++i) Matrix[p][i] = Matrix[i][p] = 0;
+  for (std::size_t i = 0; i < p; ++i) {
+    Extended s = 0;
+    for (std::size_t t = 0; t < n && t < X[i].size(); ++t) s += static_cast<Extended>(W[t]) * X[i][t];
+    Matrix[p][i] = Matrix[i][p] = static_cast<double>(s);
+  }
+  Matrix[p][p] = static_cast<double>(TotalWeight);
+}
+
+bool SolveWLS(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings, const a1s& Names) {
+  const std::int32_t p = d.VarCount;
+  const std::int32_t k = p - 1;
+  const std::int32_t n = d.CaseCount;
+  d.PredictorCount = k;
+  for (a1d* v : {&d.Coefficients, &d.CoefStdErrors, &d.VIF, &d.Tolerance, &d.CoefT, &d.CoefP}) v->assign(p, 0);
+  for (a1d* v : {&d.Residuals, &d.Predicted, &d.StdResiduals}) v->assign(n, 0);
+  for (a1d* v : {&d.Means, &d.Variances, &d.StdDevs}) v->assign(p, 0);
+  if (static_cast<std::int32_t>(d.WorkMatrix.size()) < p + 1) d.WorkMatrix.assign(p + 1, a1d(p + 1, 0));
+  CalcWeightedSSCP(d.DataMatrix, d.Weights, d.TotalWeight, true, d.WorkMatrix);
+
+  const a2d predictors(d.DataMatrix.begin(), d.DataMatrix.begin() + k);
+  const a1d& y = d.DataMatrix[k];
+  const TLeastSquaresFit fit = SolveLeastSquares(predictors, y, d.Weights, !ZeroIntercept);
+  if (fit.Failure != TFitFailure::None) {
+    ShowFitFailure(fit, Names);
+    return true;
+  }
+  for (std::int32_t i = 0; i <= k; ++i) d.Coefficients[i] = static_cast<double>(fit.Coef[i]);
+  d.Intercept = ZeroIntercept ? 0 : fit.Coef[k];
+  d.Coefficients[k] = static_cast<double>(d.Intercept);
+  for (std::int32_t i = 0; i < p; ++i) {
+    Extended s = 0;
+    for (std::int32_t t = 0; t < n; ++t) s += static_cast<Extended>(d.Weights[t]) * d.DataMatrix[i][t];
+    d.Means[i] = static_cast<double>(s / d.TotalWeight);
+  }
+  d.Determinant = fit.Determinant;
+  if (d.Determinant < 1e-6L) Warnings.push_back("$qnt.reg.err.sing_mat");
+  std::vector<std::vector<Extended>> inverse;
+  const bool inverted = k > 0 && InvertChecked(d.WorkMatrix, k, inverse);
+  for (std::int32_t i = 0; i < k; ++i) {
+    d.VIF[i] = inverted ? static_cast<double>(inverse[i][i]) : kNaN;
+    d.Tolerance[i] = inverted ? static_cast<double>(1 / inverse[i][i]) : kNaN;
+  }
+
+  d.DFR = k;
+  d.DFE = ZeroIntercept ? n - k : n - k - 1;
+  d.SSE = d.SST = d.MeanPredicted = d.MeanResidual = 0;
+  const Extended meanY = d.Means[k];
+  for (std::int32_t t = 0; t < n; ++t) {
+    Extended f = d.Intercept;
+    for (std::int32_t i = 0; i < k; ++i) f += fit.Coef[i] * d.DataMatrix[i][t];
+    const Extended e = y[t] - f;
+    const Extended w = d.Weights[t];
+    d.Predicted[t] = static_cast<double>(f);
+    d.Residuals[t] = static_cast<double>(e);
+    d.SSE += w * e * e;
+    d.MeanPredicted += f;
+    d.MeanResidual += e;
+    d.SST += ZeroIntercept ? w * y[t] * y[t] : w * (y[t] - meanY) * (y[t] - meanY);
+  }
+  d.MeanPredicted /= n;
+  d.MeanResidual /= n;
+  CompleteFitStatistics(d, fit, ZeroIntercept, Warnings);
+  for (std::int32_t t = 0; t < n; ++t) d.StdResiduals[t] = static_cast<double>(d.Residuals[t] - d.MeanResidual);
+  return false;
+}
+
+void TQNTMethods::DoRegWLS(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TRegressionInput in;
+  if (!ReadRegressionInput(in, true, true)) return;
+  double power = 1;
+  std::string powerText;
+  if (!AdvOptReal(kRegWLSOptPower, 1.0, power, powerText)) {
+    ShowParamError("qnt.reg.wpower", powerText);
+    return;
+  }
+  const bool zeroIntercept = AdvOptBool(kRegWLSOptZeroIntercept, false);
+  qnt_lin_reg_data d = MakeRegressionRecord(in.X, in.Y);
+  d.Weights = in.W;
+  if (!RaiseWeights(d.Weights, power, d.TotalWeight)) return;
+
+  bool sheetBegun = false;
+  RunGuarded("qnt::DoRegWLS()", [&] {
+    a1s warnings;
+    if (SolveWLS(d, zeroIntercept, warnings, in.XNames)) return;
+    IOutBufSheet& out = *OutBufIntf;
+    out.BeginSheet(8, "$qnt.reg.wls");
+    sheetBegun = true;
+    out.WriteTitle("$qnt.reg.wls", 0);
+    WriteRegWarnings(warnings);
+    WriteWeightedMeans(d, in.YName, in.XNames);
+    WriteRegStatistics(d, true);
+    out.WriteTitle(LinearEquationText(in.YName, in.XNames, d, zeroIntercept), 0);
+    WriteRegAnova(d, false);
+    WriteRegCoefficients(d, in.XNames, zeroIntercept);
+    WriteRegResiduals(d, false, 2);
+  });
+  if (sheetBegun) OutBufIntf->Flush(1.1L);
+}
+
+}  // namespace numbra

@@ -1,0 +1,79 @@
+// The regression procedures run through `numbra run` on R's mtcars (tests/procedures/data/mtcars.csv), with their
+// charts in the saved workbook. Expected numbers: tests/reference/regression_e2e.R.
+#include "host/numbra_program.h"
+
+namespace {
+
+using namespace numbra::test;
+
+const std::string kMtcars = std::string(NUMBRA_SOURCE_DIR) + "/tests/procedures/data/mtcars.csv";
+
+// The number of chart parts in a saved workbook: their names stand uncompressed in the package's directory.
+int ChartParts(const std::string& path) {
+  const std::string book = Slurp(path);
+  int count = 0;
+  while (Contains(book, "xl/charts/chart" + std::to_string(count + 1) + ".xml")) ++count;
+  return count;
+}
+
+TEST_F(NumbraProgram, LinearRegressionWithItsCharts) {
+  InstallSettings();
+  Result r = Run({"run", "3001", "--workbook", kMtcars, "--select", "1=A1:A33", "--select", "2=B1:C33", "--labels",
+                  "--option", "1=Yes", "--option", "2=Yes", "--out", "r.xlsx", "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* line :
+       {"R-square\t0.8268\t", "Standard Error\t2.5934\t", "mpg = 37.2273 - 0.0318 * hp - 3.8778 * wt",
+        "Intercept\t37.2273\t1.5988\t", "hp\t-0.0318\t0.0090\t", "wt\t-3.8778\t0.6327\t",
+        "Regression\t2.0000\t930.9994\t465.4997\t69.2112\t"})
+    EXPECT_TRUE(Contains(r.out, line)) << line << "\n" << r.out;
+  // Two residual plots and two line fit plots.
+  EXPECT_EQ(ChartParts(dir_ + "/r.xlsx"), 4);
+}
+
+// Forward: wt enters, then hp; qsec fails the entry test. Backward: qsec, then hp are eliminated.
+TEST_F(NumbraProgram, StepwiseRegressionForwardAndBackward) {
+  InstallSettings();
+  Result fwd = Run(
+      {"run", "3003", "--workbook", kMtcars, "--select", "1=A1:A33", "--select", "2=B1:D33", "--labels", "--print"});
+  ASSERT_EQ(fwd.status, 0) << fwd.err;
+  for (const char* line :
+       {"Adding hp variable", "hp\t0.5470\t12.3813\t0.0015\t1\t29", "qsec\t0.2147\t1.3527\t0.2546",
+        "No further steps meet criterion for entry.", "Final Step", "0.9093\t0.8268\t0.8148\t69.2112"})
+    EXPECT_TRUE(Contains(fwd.out, line)) << line << "\n" << fwd.out;
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/report-3003.xlsx"));
+  Result bck = Run(
+      {"run", "3004", "--workbook", kMtcars, "--select", "1=A1:A33", "--select", "2=B1:D33", "--labels", "--print"});
+  ASSERT_EQ(bck.status, 0) << bck.err;
+  for (const char* line : {"#3 variable (qsec) eliminated", "#1 variable (hp) eliminated", "Step 3"})
+    EXPECT_TRUE(Contains(bck.out, line)) << line << "\n" << bck.out;
+}
+
+// glm(am ~ hp + wt, family = binomial): tests/reference/regression_logistic.R, shown with 4 decimals.
+TEST_F(NumbraProgram, BinaryLogisticRegression) {
+  InstallSettings();
+  const std::string data = std::string(NUMBRA_SOURCE_DIR) + "/tests/procedures/data/mtcars_logistic.csv";
+  Result r =
+      Run({"run", "3005", "--workbook", data, "--select", "1=A1:A33", "--select", "2=D1:E33", "--labels", "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* line : {"Process Converged", "Chi-Square\t33.1706\t", "hp (#1)\t0.0363\t0.0177\t0.0409",
+                           "wt (#2)\t-8.0835\t3.0687\t0.0084", "Intercept\t18.8663", "Total\t19\t13\t32"})
+    EXPECT_TRUE(Contains(r.out, line)) << line << "\n" << r.out;
+}
+
+// Best subsets of hp, wt and qsec for mpg: wt alone, then wt and hp; the full model passes the entry test at
+// 0.3 (tests/reference/regression_e2e.R). Simultaneous: mpg on the three others.
+TEST_F(NumbraProgram, BestSubsetsAndSimultaneousRegression) {
+  InstallSettings();
+  Result best = Run({"run", "3006", "--workbook", kMtcars, "--select", "1=A1:A33", "--select", "2=B1:D33", "--labels",
+                     "--option", "1=0.3", "--print"});
+  ASSERT_EQ(best.status, 0) << best.err;
+  for (const char* line : {"#1 variables entered in this step.", "2\twt", "#3 variables entered in this step.",
+                           "R-square\t0.7528", "R-square\t0.8268", "R-square\t0.8348"})
+    EXPECT_TRUE(Contains(best.out, line)) << line << "\n" << best.out;
+  Result simult = Run({"run", "3007", "--workbook", kMtcars, "--select", "1=A1:D33", "--labels", "--print"});
+  ASSERT_EQ(simult.status, 0) << simult.err;
+  for (const char* line : {"Raw Regression Coefficients", "mpg\t0.9137\t0.8348\t47.1528", "Partial Correlations"})
+    EXPECT_TRUE(Contains(simult.out, line)) << line << "\n" << simult.out;
+}
+
+}  // namespace

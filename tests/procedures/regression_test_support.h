@@ -1,0 +1,55 @@
+#pragma once
+// Helpers of the regression tests: rows found by their first cell, numbers compared to a relative tolerance,
+// the data sets as input rows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "procedures/procedure_fixture.h"
+
+namespace numbra::test {
+
+// The first row at or after From whose column Col holds Text; -1 when there is none.
+inline int RowWith(const TReport& r, const std::string& Text, int From = 0, int Col = 0) {
+  for (const auto& [pos, v] : r.Cells)
+    if (pos.first >= From && pos.second == Col && v.IsText() && v.AsText() == Text) return pos.first;
+  return -1;
+}
+
+inline void ExpectRel(double Actual, double Expected, double Tol, const std::string& What) {
+  if (std::isnan(Expected)) {
+    EXPECT_TRUE(std::isnan(Actual)) << What << ": " << Actual;
+    return;
+  }
+  const double scale = std::max(std::fabs(Expected), 1e-300);
+  EXPECT_LE(std::fabs(Actual - Expected) / scale, Tol) << What << ": " << Actual << " vs " << Expected;
+}
+
+// The cell as a number; NaN is written as the text of "N_A".
+inline double NumberOrNaN(const TReport& r, int Row, int Col) {
+  const TCellValue& v = r.At(Row, Col);
+  if (v.IsText()) return std::nan("");
+  return r.Number(Row, Col);
+}
+
+// Columns of a CSV data set.
+inline a2d Columns(const TCsv& Csv, const std::vector<std::size_t>& Cols) {
+  a2d out;
+  for (std::size_t c : Cols) out.push_back(Csv.Numbers(c));
+  return out;
+}
+inline a1s NamesOf(const TCsv& Csv, const std::vector<std::size_t>& Cols) {
+  a1s out;
+  for (std::size_t c : Cols) out.push_back(Csv.Names[c]);
+  return out;
+}
+
+// Options as the Advanced Options dialog leaves them.
+inline void SetOptions(const std::vector<TVariant>& Values) {
+  AdvOptValues.assign(Values.size(), TAdvOptValue{});
+  for (std::size_t i = 0; i < Values.size(); ++i) AdvOptValues[i].Value = Values[i];
+}
+
+}  // namespace numbra::test

@@ -1,0 +1,380 @@
+// Linear (3001), polynomial (3002) and weighted (3009) regression from input rows to the flushed report, against
+// R's lm on data sets R ships (tests/reference/regression_linear.R), including Longley's ill-conditioned data
+// and a cubic in raw calendar years, the decided faults as a table of small cases, and the listwise drop.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "procedures/regression_core.h"
+#include "procedures/regression_linear.h"
+#include "procedures/regression_test_support.h"
+
+namespace numbra::test {
+namespace {
+
+// R's coefficients and their statistics, the constant last; then the fit statistics.
+struct TExpectedFit {
+  std::vector<double> Coef, SE, T, P;
+  double R2, AdjR2, Sigma, F, PF, SSE;
+};
+
+const TExpectedFit kLongley = {
+    {0.015061872271372779, -0.035819179292591, -0.02020229803816824, -0.010332268671735891, -0.051104105653579195,
+     1.8291514646135503, -3482.2586345958148},
+    {0.084914925774767377, 0.033491007772243411, 0.0048839968165170283, 0.0021427416316167573, 0.22607320006937262,
+     0.45547849914221344, 890.4203836073757},
+    {0.1773760282299916, -1.06951631722104, -4.1364273559406817, -4.8219853104454371, -0.22605114466419476,
+     4.0158898127097693, -3.9108029181543209},
+    {0.86314083280921983, 0.31268106109271437, 0.0025350917341113947, 0.00094436676416182451, 0.82621179576365378,
+     0.0030368033416303623, 0.0035604036637263241},
+    0.99547900457729555, 0.99246500762882595, 0.3048540735619657, 330.28533923458622, 4.9840305287249179e-10,
+    0.83642405550591969};
+
+const TExpectedFit kMtcars3 = {
+    {-0.017822271605542471, -4.358797200162682, 0.51083369424505809, 27.610526858204913},
+    {0.014981168848936301, 0.75270039223473884, 0.43922153203755337, 8.4199284765393205},
+    {-1.1896449325986933, -5.7908794058437767, 1.1630433778492031, 3.2791878143783393},
+    {0.24417624090336706, 3.2172215296398893e-06, 0.25462838102650143, 0.0027845556611021038},
+    0.83476776170582967, 0.81706430760288284, 2.5777848825208176, 47.152818701457747, 4.5064110240248436e-11,
+    186.05929721548026};
+
+// Without a constant the adjusted R2 follows (n - 1) / DFE, which R does not use: not compared.
+const TExpectedFit kMtcarsNoConstant = {{-0.033935259906657682, 6.8404499708353033},
+                                        {0.039398115004847814, 1.8942476381929727},
+                                        {-0.86134222163882856, 3.6111698559966454},
+                                        {0.39588207261503616, 0.0010978385925872534},
+                                        0.72642594659534254, kNaN, 11.316082457966264, 39.829761131669649,
+                                        3.5985171588026621e-09, 3841.6116658647547};
+
+const TExpectedFit kQuadratic = {{-0.21330825994531835, 0.00042081562943270756, 40.409117202858248},
+                                 {0.034883865164901072, 9.8444528539645842e-05, 2.7407594429884887},
+                                 {-6.1148115020219054, 4.2746472117364611, 14.743766479117433},
+                                 {1.1629722360868412e-06, 0.00018892397514186655, 5.234398059470143e-15},
+                                 0.75610998853078937, 0.73928998773980936, 3.077345819405974, 44.95302930878956,
+                                 1.301107573259029e-09, 274.63166147424732};
+
+const TExpectedFit kWeighted = {{-0.033317138858325067, -3.9090562748298212, 37.602529718243098},
+                                {0.010281409149281266, 0.67780612497777226, 1.6238911618672491},
+                                {-3.2405226146120389, -5.7672188709684695, 23.155818937400593},
+                                {0.0029914501366183435, 3.0219952261089732e-06, 2.9895821588900988e-20},
+                                0.82287873469412409, 0.81066347501785674, 47.648352667158072, 67.364817163311898,
+                                1.2587087098654811e-11, 65840.599844922224};
+
+const TExpectedFit kWeightedNoConstant = {{-0.029074791860508861, 6.5779010465132215},
+                                          {0.036960281017281348, 1.8277014889787},
+                                          {-0.78664964281290217, 3.5990018535186956},
+                                          {0.43765733063442314, 0.0011342051352860214},
+                                          0.72768167218989777, kNaN, 2.6527880393017491, 40.082594405691481,
+                                          3.3585597112674034e-09, 211.11853144387254};
+
+const TExpectedFit kDropped = {{-0.03067880507185115, -3.9905988456465336, 37.55907933497091},
+                               {0.0095728718112498001, 0.65149860731668041, 1.6573678262647455},
+                               {-3.2047650565839798, -6.1252607462701505, 22.661885152928797},
+                               {0.0034580080645011117, 1.5218897181036247e-06, 4.1935994172594917e-19},
+                               0.82804342875270875, 0.81530590495661315, 2.628536958278052, 65.00819484290372,
+                               4.7659939589852223e-11, 186.5485766079081};
+
+constexpr double kDigits9 = 1e-9;
+
+class RegressionLinearTest : public ProcedureTest {
+ protected:
+  // Checks the statistics block, the analysis of variance and the coefficient table (rows named by Names, the
+  // constant's row when Constant) of a report. Coefficient rows with an empty expected vector are skipped.
+  void ExpectFit(const TReport& r, const TExpectedFit& e, const a1s& Names, bool Constant, double Tol,
+                 const std::vector<bool>& Compare = {}) {
+    ExpectRel(r.Number(RowWith(r, "R-square"), 1), e.R2, Tol, "R2");
+    if (!std::isnan(e.AdjR2)) ExpectRel(r.Number(RowWith(r, "Adjusted R-square"), 1), e.AdjR2, Tol, "adj R2");
+    ExpectRel(r.Number(RowWith(r, "Standard Error"), 1), e.Sigma, Tol, "sigma");
+    const int anova = RowWith(r, "Regression");
+    ASSERT_GE(anova, 0);
+    ExpectRel(r.Number(anova, 4), e.F, Tol, "F");
+    ExpectRel(r.Number(anova, 5), e.PF, 1e-6, "p of F");
+    ExpectRel(r.Number(RowWith(r, "Residual", anova), 2), e.SSE, Tol, "SSE");
+    for (std::size_t i = 0; i <= Names.size(); ++i) {
+      if (i == Names.size() && !Constant) break;
+      if (!Compare.empty() && !Compare[i]) continue;
+      const std::string label = i < Names.size() ? Names[i] : "Intercept";
+      const int row = RowWith(r, label, anova);
+      ASSERT_GE(row, 0) << label;
+      ExpectRel(r.Number(row, 1), e.Coef[i], Tol, label + " b");
+      ExpectRel(r.Number(row, 2), e.SE[i], Tol, label + " SE");
+      ExpectRel(r.Number(row, 5), e.T[i], Tol, label + " t");
+      ExpectRel(r.Number(row, 6), e.P[i], 1e-7, label + " p");
+    }
+  }
+  static void PutRows(const a1d& Y, const a2d& X, const a1s& XNames, const std::string& YName = "y") {
+    SelSources.clear();
+    AddNumericRow({Y}, {YName});
+    AddNumericRow(X, XNames);
+  }
+};
+
+TEST_F(RegressionLinearTest, LongleyKeepsNineDigits) {
+  const TCsv csv = ReadCsv("longley_full.csv");
+  const std::vector<std::size_t> cols{0, 1, 2, 3, 4, 5};
+  PutRows(csv.Numbers(6), Columns(csv, cols), NamesOf(csv, cols), "Employed");
+  SetOptions({false, false, false});
+  QNTMethods.DoRegLin();
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(Boxes.count(), 0u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.SheetName, "$qnt.reg.lin");
+  ExpectFit(r, kLongley, NamesOf(csv, cols), true, kDigits9);
+  EXPECT_EQ(r.Number(RowWith(r, "Total Number Of Cases"), 1), 16);
+  // The residual table: 16 cases numbered from 1, residuals that add up to the SSE.
+  const int header = RowWith(r, "Observation");
+  ASSERT_GE(header, 0);
+  double sse = 0;
+  for (int t = 0; t < 16; ++t) {
+    EXPECT_EQ(r.Number(header + 1 + t, 0), t + 1);
+    sse += r.Number(header + 1 + t, 2) * r.Number(header + 1 + t, 2);
+  }
+  ExpectRel(sse, kLongley.SSE, 1e-9, "sum of squared residuals");
+}
+
+TEST_F(RegressionLinearTest, MatchesLmWithAndWithoutConstant) {
+  const TCsv csv = ReadCsv("mtcars.csv");
+  PutRows(csv.Numbers(0), Columns(csv, {1, 2, 3}), NamesOf(csv, {1, 2, 3}), "mpg");
+  SetOptions({false, false, false});
+  QNTMethods.DoRegLin();
+  ASSERT_EQ(Reports.size(), 1u);
+  ExpectFit(Reports[0], kMtcars3, NamesOf(csv, {1, 2, 3}), true, kDigits9);
+  // The equation banner and the H0 column at the default 5 % level.
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.Text(RowWith(r, "mpg = 27.6105 - 0.0178 * hp - 4.3588 * wt + 0.5108 * qsec"), 0),
+            "mpg = 27.6105 - 0.0178 * hp - 4.3588 * wt + 0.5108 * qsec");
+  EXPECT_GE(RowWith(r, "H0 (5%) rejected?", 0, 7), 0);
+  EXPECT_EQ(r.Text(RowWith(r, "wt"), 7), "Yes");
+  EXPECT_EQ(r.Text(RowWith(r, "qsec"), 7), "No");
+
+  Reports.clear();
+  PutRows(csv.Numbers(0), Columns(csv, {1, 2}), NamesOf(csv, {1, 2}), "mpg");
+  SetOptions({false, false, true});
+  QNTMethods.DoRegLin();
+  ASSERT_EQ(Reports.size(), 1u);
+  ExpectFit(Reports[0], kMtcarsNoConstant, NamesOf(csv, {1, 2}), false, kDigits9);
+  const TReport& z = Reports[0];
+  const int constant = RowWith(z, "Intercept");
+  EXPECT_EQ(z.Number(constant, 1), 0);
+  EXPECT_FALSE(z.Has(constant, 2));
+  EXPECT_EQ(z.Number(RowWith(z, "Residual", RowWith(z, "Regression")), 1), 30);  // n - k
+  EXPECT_GE(RowWith(z, "mpg = - 0.0339 * hp + 6.8404 * wt"), 0);
+}
+
+TEST_F(RegressionLinearTest, BlankInAnyColumnDropsTheObservation) {
+  const TCsv csv = ReadCsv("mtcars.csv");
+  a1d y = csv.Numbers(0);
+  a2d x = Columns(csv, {1, 2});
+  y[2] = kNaN;     // row 3: a blank dependent
+  x[1][6] = kNaN;  // row 7: a blank predictor
+  PutRows(y, x, {"hp", "wt"}, "mpg");
+  SetOptions({false, false, false});
+  QNTMethods.DoRegLin();
+  ASSERT_EQ(Reports.size(), 1u);
+  ExpectFit(Reports[0], kDropped, {"hp", "wt"}, true, kDigits9);
+  EXPECT_EQ(Reports[0].Number(RowWith(Reports[0], "Total Number Of Cases"), 1), 30);
+}
+
+TEST_F(RegressionLinearTest, ChartsOfResidualsAndLineFits) {
+  const TCsv csv = ReadCsv("mtcars.csv");
+  PutRows(csv.Numbers(0), Columns(csv, {1, 2}), NamesOf(csv, {1, 2}), "mpg");
+  SetOptions({true, true, false});
+  QNTMethods.DoRegLin();
+  ASSERT_EQ(Reports.size(), 1u);
+  const auto& charts = Reports[0].Charts;
+  ASSERT_EQ(charts.size(), 4u);
+  EXPECT_EQ(charts[0].Title, "Residuals [hp]");
+  EXPECT_EQ(charts[1].Title, "Residuals [wt]");
+  EXPECT_EQ(charts[2].Title, "Predicted Y [hp]");
+  EXPECT_EQ(charts[0].Series[0].Kind, serScatter);
+  EXPECT_EQ(charts[0].Series[0].X, csv.Numbers(1));
+  ASSERT_EQ(charts[2].Series.size(), 2u);
+  EXPECT_EQ(charts[2].Series[0].Kind, serScatterLines);
+  EXPECT_TRUE(std::is_sorted(charts[2].Series[0].X.begin(), charts[2].Series[0].X.end()));
+  EXPECT_EQ(charts[2].Series[1].Name, "Y");
+  // The residual axis is widened from the residuals' range and holds them all.
+  for (double e : charts[0].Series[0].Y) {
+    EXPECT_LE(charts[0].ValueAxis.Min, e);
+    EXPECT_GE(charts[0].ValueAxis.Max, e);
+  }
+  EXPECT_EQ(charts[1].Rect.Top, charts[0].Rect.Top + 20);
+}
+
+TEST_F(RegressionLinearTest, PolynomialMatchesLmOnRawPowers) {
+  const TCsv csv = ReadCsv("mtcars.csv");
+  SelSources.clear();
+  AddNumericRow({csv.Numbers(0)}, {"mpg"});
+  AddNumericRow({csv.Numbers(1)}, {"hp"});
+  SetOptions({std::int32_t{2}, false, false});
+  QNTMethods.DoRegPol();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.SheetName, "$qnt.reg.pol");
+  ExpectFit(r, kQuadratic, {"hp", "hp**2"}, true, kDigits9);
+  EXPECT_GE(RowWith(r, "mpg = + 40.4091 - 0.2133 * hp + 0.0004 * hp**2"), 0);
+  EXPECT_EQ(r.Number(RowWith(r, "Regression"), 1), 2);  // integer degrees of freedom
+  EXPECT_TRUE(r.At(RowWith(r, "Regression"), 1).IsInteger());
+}
+
+// A cubic in raw calendar years (1947..1962): R's own fit drops the cubic as collinear; the statistics that do
+// not depend on the origin of x are compared with R's fit on Year - 1954.
+TEST_F(RegressionLinearTest, CubicInRawYearsKeepsNineDigits) {
+  const TCsv csv = ReadCsv("longley_full.csv");
+  SelSources.clear();
+  AddNumericRow({csv.Numbers(6)}, {"Employed"});
+  AddNumericRow({csv.Numbers(5)}, {"Year"});
+  SetOptions({std::int32_t{3}, true, true});
+  QNTMethods.DoRegPol();
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(Boxes.count(), 0u);
+  const TExpectedFit shifted = {
+      {0.81951577378589802, -0.0024690827748102355, -0.0025911063480723129, 65.043242795903794},
+      {0.12161708436387068, 0.012656333711646898, 0.0029725291785694411, 0.34015658107695745},
+      {6.7384921951751302, -0.19508673136028962, -0.87168407521547298, 191.21559427124043},
+      {2.0779166843142399e-05, 0.84858913940940472, 0.40048490104630974, 2.8140111841178884e-22},
+      0.94801947311087509, 0.93502434138859392, 0.89521209100685695, 72.951894091647972, 5.6545740557949376e-08,
+      9.6168562546184297};
+  ExpectFit(Reports[0], shifted, {"Year", "Year**2", "Year**3"}, true, kDigits9, {false, false, true, false});
+  EXPECT_EQ(Reports[0].Charts.size(), 2u);
+}
+
+TEST_F(RegressionLinearTest, WeightedMatchesLmWithWeights) {
+  const TCsv csv = ReadCsv("mtcars.csv");
+  const a1s names = NamesOf(csv, {1, 2});
+  for (const auto& [power, zero, expected] :
+       {std::tuple{2.0, false, &kWeighted}, std::tuple{-1.0, true, &kWeightedNoConstant}}) {
+    Reports.clear();
+    PutRows(csv.Numbers(0), Columns(csv, {1, 2}), names, "mpg");
+    AddNumericRow({csv.Numbers(3)}, {"qsec"});
+    SetOptions({power, zero});
+    QNTMethods.DoRegWLS();
+    ASSERT_EQ(Reports.size(), 1u) << power;
+    EXPECT_EQ(Reports[0].SheetName, "$qnt.reg.wls");
+    ExpectFit(Reports[0], *expected, names, !zero, kDigits9);
+  }
+}
+
+TEST_F(RegressionLinearTest, WeightOneIsTheUnweightedFit) {
+  const TCsv csv = ReadCsv("mtcars.csv");
+  PutRows(csv.Numbers(0), Columns(csv, {1, 2, 3}), NamesOf(csv, {1, 2, 3}), "mpg");
+  AddNumericRow({a1d(32, 5.0)}, {"w"});
+  SetOptions({0.0, false});  // power 0: every weight 1
+  QNTMethods.DoRegWLS();
+  ASSERT_EQ(Reports.size(), 1u);
+  ExpectFit(Reports[0], kMtcars3, NamesOf(csv, {1, 2, 3}), true, kDigits9);
+  // The means block shows the plain means.
+  ExpectRel(Reports[0].Number(RowWith(Reports[0], "mpg"), 1), 20.090625, 1e-12, "mean of mpg");
+}
+
+// The decided faults: each case shows its message, and a fit that cannot be made writes no report.
+TEST_F(RegressionLinearTest, FaultsGiveAClearMessageAndNoFit) {
+  const a1d y{1, 3, 2, 5, 4, 6};
+  const a1d x1{1, 2, 3, 4, 5, 6};
+  const a1d x2{2, 1, 4, 3, 6, 5};
+  const struct {
+    const char* Name;
+    a1d Y;
+    a2d X;
+    const char* Message;  // empty: a report is written
+  } cases[] = {
+      {"collinear", y, {x1, x2, {3, 3, 7, 7, 11, 11}},
+       "The independent variable 'X3' is a linear combination of the variables before it (collinear predictors) - "
+       "terminating procedure!"},
+      {"constant predictor", y, {x1, {7, 7, 7, 7, 7, 7}},
+       "Zero variance found for a variable - terminating procedure!"},
+      {"n = k", {1, 3, 2}, {{1, 2, 3}, {2, 1, 4}, {5, 5, 1}},
+       "There are fewer observations than coefficients to estimate - terminating procedure!"},
+  };
+  for (const auto& c : cases) {
+    Reports.clear();
+    Boxes.clear();
+    SelSources.clear();
+    AddNumericRow({c.Y}, {"y"});
+    AddNumericRow(c.X, {});
+    SetOptions({false, false, false});
+    QNTMethods.DoRegLin();
+    EXPECT_TRUE(Reports.empty()) << c.Name;
+    ASSERT_EQ(Boxes.count(), 1u) << c.Name;
+    EXPECT_EQ(Boxes.last().text, c.Message) << c.Name;
+  }
+}
+
+// n = k + 1: no residual degrees of freedom. The fit is exact and reported; what needs them is NaN.
+TEST_F(RegressionLinearTest, NoResidualDegreesOfFreedomGiveNaN) {
+  PutRows({1, 3, 2}, {{1, 2, 3}, {2, 1, 5}}, {"a", "b"});
+  SetOptions({false, false, false});
+  QNTMethods.DoRegLin();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_GE(RowWith(r, "GLM Error: Error in computing variance estimate!"), 0);
+  EXPECT_TRUE(std::isnan(NumberOrNaN(r, RowWith(r, "Adjusted R-square"), 1)));
+  EXPECT_TRUE(std::isnan(NumberOrNaN(r, RowWith(r, "Regression"), 4)));
+  EXPECT_TRUE(std::isnan(NumberOrNaN(r, RowWith(r, "a", RowWith(r, "Regression")), 5)));
+  EXPECT_EQ(r.Number(RowWith(r, "Standard Error"), 1), 0);
+}
+
+// A perfect polynomial fit: residual SD 0, the t values NaN, no division fault.
+TEST_F(RegressionLinearTest, PerfectPolynomialFitGivesNaNT) {
+  a1d x{1, 2, 3, 4, 5, 6}, y;
+  for (double v : x) y.push_back(1 - 2 * v + 0.5 * v * v);
+  SelSources.clear();
+  AddNumericRow({y}, {"Y"});
+  AddNumericRow({x}, {"X"});
+  SetOptions({std::int32_t{2}, false, false});
+  QNTMethods.DoRegPol();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_TRUE(spy_->Logged.empty());
+  EXPECT_GE(RowWith(r, "Y = + 1.0000 - 2.0000 * X + 0.5000 * X**2"), 0);
+  EXPECT_TRUE(std::isnan(NumberOrNaN(r, RowWith(r, "X**2", RowWith(r, "Regression")), 5)));
+  ExpectRel(r.Number(RowWith(r, "R-square"), 1), 1, 1e-15, "R2");
+}
+
+TEST_F(RegressionLinearTest, RefusedOptionsAndWeights) {
+  const a1d y{1, 3, 2, 5, 4, 6}, x{1, 2, 3, 4, 5, 6};
+  const struct {
+    const char* Name;
+    int Procedure;  // 2 polynomial, 9 weighted
+    std::vector<TVariant> Options;
+    a1d W;
+    const char* Message;
+  } cases[] = {
+      {"degree 1", 2, {std::int32_t{1}, false, false}, {}, "Incorrect value of 'Degree of polynomial' : '1'."},
+      {"degree 101", 2, {std::int32_t{101}, false, false}, {}, "Incorrect value of 'Degree of polynomial' : '101'."},
+      {"negative weight", 9, {1.0, false}, {1, 1, -2, 1, 1, 1},
+       "The weight of case 3 (-2) raised to the power 1 is not a positive finite number: the weights cannot be used."},
+      {"zero weight, negative power", 9, {-1.0, false}, {1, 0, 1, 1, 1, 1},
+       "The weight of case 2 (0) raised to the power -1 is not a positive finite number: the weights cannot be used."},
+      {"power not a number", 9, {std::string("abc"), false}, {1, 1, 1, 1, 1, 1},
+       "Incorrect value of 'Power (for Weight variable)' : 'abc'."},
+  };
+  for (const auto& c : cases) {
+    Reports.clear();
+    Boxes.clear();
+    PutRows(y, {x}, {"x"});
+    if (c.Procedure == 9) AddNumericRow({c.W}, {"w"});
+    SetOptions(c.Options);
+    if (c.Procedure == 2) {
+      QNTMethods.DoRegPol();
+    } else {
+      QNTMethods.DoRegWLS();
+    }
+    EXPECT_TRUE(Reports.empty()) << c.Name;
+    ASSERT_EQ(Boxes.count(), 1u) << c.Name;
+    EXPECT_EQ(Boxes.last().text, c.Message) << c.Name;
+  }
+  // Degree 100 is accepted: with six cases it is refused for too few observations, not as an option.
+  Boxes.clear();
+  SelSources.clear();
+  AddNumericRow({y}, {"y"});
+  AddNumericRow({x}, {"x"});
+  SetOptions({std::int32_t{100}, false, false});
+  QNTMethods.DoRegPol();
+  ASSERT_EQ(Boxes.count(), 1u);
+  EXPECT_EQ(Boxes.last().text, "There are fewer observations than coefficients to estimate - terminating procedure!");
+}
+
+}  // namespace
+}  // namespace numbra::test

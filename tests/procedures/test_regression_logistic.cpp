@@ -1,0 +1,135 @@
+// Binary logistic regression (3005) against glm(family = binomial) on R's mtcars
+// (tests/reference/regression_logistic.R), the iteration limit, separation, one outcome only and bad options.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "procedures/regression_logistic.h"
+#include "procedures/regression_test_support.h"
+
+namespace numbra::test {
+namespace {
+
+constexpr double kIterative = 1e-6;
+
+class RegressionLogisticTest : public ProcedureTest {
+ protected:
+  void PutMtcars() {
+    const TCsv csv = ReadCsv("mtcars_logistic.csv");
+    SelSources.clear();
+    AddNumericRow({csv.Numbers(0)}, {"am"});
+    AddNumericRow(Columns(csv, {3, 4}), {"hp", "wt"});
+  }
+};
+
+TEST_F(RegressionLogisticTest, MatchesGlmBinomial) {
+  PutMtcars();
+  SetOptions({20.0, true});
+  QNTMethods.DoRegBinLog();
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(Boxes.count(), 0u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.SheetName, "$qnt.reg.binlog");
+  // Summary: means and population deviations, the outcome counts.
+  ExpectRel(r.Number(RowWith(r, "hp (#1)"), 1), 146.6875, 1e-12, "mean hp");
+  ExpectRel(r.Number(RowWith(r, "wt (#2)"), 2), 0.96304770131079176, 1e-12, "sd wt");
+  EXPECT_EQ(r.Number(RowWith(r, "Total Number Of Cases am=0"), 1), 19);
+  EXPECT_EQ(r.Number(RowWith(r, "Total Number Of Cases am=1"), 1), 13);
+  ExpectRel(r.Number(RowWith(r, "Null model -2 Log Likelihood"), 1), 43.229733276857807, kIterative, "null");
+  EXPECT_GE(RowWith(r, "Process Converged"), 0);
+  const int chi = RowWith(r, "Chi-Square");
+  ExpectRel(r.Number(chi, 1), 33.17062280459082, kIterative, "chi-square");
+  EXPECT_EQ(r.Number(chi, 3), 2);
+  ExpectRel(r.Number(chi, 5), 6.2674485478383359e-08, kIterative, "p of chi-square");
+
+  const int coef = RowWith(r, "Regression Statistics");
+  const std::vector<std::string> labels{"hp (#1)", "wt (#2)"};
+  const double b[] = {0.036255596082216568, -8.0834751824446371};
+  const double se[] = {0.017734153650769368, 3.0686751130547045};
+  const double p[] = {0.040914646459030063, 0.00843381259970713};
+  const double odds[] = {1.036920845528809, 0.00030859673984047275};
+  const double lcl[] = {1.0014977754736476, 7.5384549477188403e-07};
+  const double ucl[] = {1.0735968328872956, 0.12632820452019272};
+  const int oddsRow = RowWith(r, "Odds Ratios");
+  for (int j = 0; j < 2; ++j) {
+    const int row = RowWith(r, labels[j], coef);
+    ExpectRel(r.Number(row, 1), b[j], kIterative, labels[j] + " b");
+    ExpectRel(r.Number(row, 2), se[j], kIterative, labels[j] + " SE");
+    ExpectRel(r.Number(row, 3), p[j], kIterative, labels[j] + " p");
+    const int orow = RowWith(r, labels[j], oddsRow + 1);
+    ExpectRel(r.Number(orow, 1), odds[j], kIterative, labels[j] + " odds");
+    ExpectRel(r.Number(orow, 2), lcl[j], kIterative, labels[j] + " LCL");
+    ExpectRel(r.Number(orow, 3), ucl[j], kIterative, labels[j] + " UCL");
+  }
+  ExpectRel(r.Number(RowWith(r, "Intercept", coef), 1), 18.866298717204131, kIterative, "constant");
+
+  // Cases: the predictor values, the outcome and the fitted probability; then the classification table.
+  const int cases = RowWith(r, "hp", oddsRow);
+  ASSERT_GE(cases, 0);
+  const double fitted[] = {0.84233553651693971, 0.4047825327367443, 0.97024082221388963};
+  for (int i = 0; i < 3; ++i) ExpectRel(r.Number(cases + 1 + i, 3), fitted[i], kIterative, "fitted");
+  const int observed = RowWith(r, "observed");
+  ASSERT_GT(observed, cases);
+  EXPECT_EQ(r.Number(observed + 1, 1), 18);
+  EXPECT_EQ(r.Number(observed + 1, 2), 1);
+  EXPECT_EQ(r.Number(observed + 2, 1), 1);
+  EXPECT_EQ(r.Number(observed + 2, 2), 12);
+  EXPECT_EQ(r.Number(observed + 3, 3), 32);
+}
+
+// "Converged" only when the convergence test passed.
+TEST_F(RegressionLogisticTest, IterationLimitIsReportedAsSuch) {
+  PutMtcars();
+  SetOptions({5.0, true});
+  QNTMethods.DoRegBinLog();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(RowWith(r, "Process Converged"), -1);
+  EXPECT_GE(RowWith(r, "The iteration limit (5) was reached before the convergence test passed."), 0);
+  EXPECT_GE(RowWith(r, "Maximum likelihood routine did NOT converge so the statistical tests are not valid."), 0);
+}
+
+// Complete separation: the exponential runs away, the iterations stop, and no standard error is shown.
+TEST_F(RegressionLogisticTest, SeparationShowsNoStandardErrors) {
+  SelSources.clear();
+  AddNumericRow({{0, 0, 0, 1, 1, 1, 0, 1}}, {"y"});
+  AddNumericRow({{1, 2, 3, 4, 5, 6, 1.5, 7}}, {"x"});
+  SetOptions({20.0, false});
+  QNTMethods.DoRegBinLog();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_TRUE(spy_->Logged.empty());
+  EXPECT_EQ(RowWith(r, "Process Converged"), -1);
+  EXPECT_GE(RowWith(r, "Quasi-Complete Separation often occurs because your sample size is too small."), 0);
+  const int row = RowWith(r, "x (#1)", RowWith(r, "Regression Statistics"));
+  EXPECT_TRUE(std::isnan(NumberOrNaN(r, row, 2)));
+  EXPECT_TRUE(std::isnan(NumberOrNaN(r, row, 3)));
+  EXPECT_TRUE(std::isnan(NumberOrNaN(r, RowWith(r, "x (#1)", RowWith(r, "Odds Ratios")), 2)));
+}
+
+TEST_F(RegressionLogisticTest, OneOutcomeAndBadOptions) {
+  SelSources.clear();
+  AddNumericRow({{2, 1, 5, 1}}, {"y"});  // any value other than 0 counts as 1
+  AddNumericRow({{1, 2, 3, 4}}, {"x"});
+  SetOptions({20.0, true});
+  QNTMethods.DoRegBinLog();
+  ASSERT_EQ(Reports.size(), 1u);  // the summary, then the error report
+  EXPECT_EQ(Reports[0].Number(RowWith(Reports[0], "Total Number Of Cases y=1"), 1), 4);
+  ASSERT_EQ(spy_->Logged.size(), 1u);
+  EXPECT_EQ(spy_->Logged[0].Where, "qnt::DoRegBinLog()");
+
+  for (const auto& [value, text] : {std::pair{TVariant(4.0), "4"}, std::pair{TVariant(10001.0), "10001"},
+                                    std::pair{TVariant(7.5), "7.5"}}) {
+    Reports.clear();
+    Boxes.clear();
+    SetOptions({value, true});
+    QNTMethods.DoRegBinLog();
+    EXPECT_TRUE(Reports.empty()) << text;
+    ASSERT_EQ(Boxes.count(), 1u);
+    EXPECT_EQ(Boxes.last().text, std::string("Incorrect value of 'Maximum Iterations Count' : '") + text + "'.");
+  }
+}
+
+}  // namespace
+}  // namespace numbra::test

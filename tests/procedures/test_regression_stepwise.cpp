@@ -1,0 +1,213 @@
+// Stepwise forward (3003) and backward (3004) regression against the path R's lm and add1 give
+// (tests/reference/regression_stepwise.R): each step's model, the entry candidates' F tests, the partial
+// correlations, the removal that ends the search (the first step's included) and the option errors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "procedures/regression_stepwise.h"
+#include "procedures/regression_test_support.h"
+
+namespace numbra::test {
+namespace {
+
+struct TStepModel {
+  std::vector<std::string> Vars;
+  double R2;
+  std::vector<double> B, SE, T, P;
+  double Constant;
+};
+
+const std::vector<TStepModel> kLongleyForward = {
+    {{"GNP"}, 0.96737377185412343, {0.034752294347629026}, {0.0017057121554843958}, {20.374067357079902},
+     {8.3634787878653775e-12}, 51.843589781884148},
+    {{"GNP", "Unemployed"}, 0.98065462580110518, {0.037840327017450139, -0.0054357433207707171},
+     {0.0017106503686195253, 0.0018195451297403533}, {22.12043308884143, -2.9874187960077641},
+     {1.0613220495309809e-11, 0.010489617155152524}, 52.382167050146421}};
+// The candidates of step 2 (all but GNP, in input order) and of step 3 (all but GNP and Unemployed).
+const std::vector<double> kLongleyCandidatesF2 = {0.47307564084732173, 8.9246710627404671, 0.16720916417886159,
+                                                  7.2536141319323946, 2.9785621156723225};
+const std::vector<double> kLongleyCandidatesF3 = {0.063504663004324002, 3.5797139764669268, 0.33365693237461702,
+                                                  1.2587932654245861};
+const std::vector<double> kLongleyCandidatesP3 = {0.80530430272332754, 0.082860808252772908, 0.57419239449130344,
+                                                  0.28382825784869509};
+
+const std::vector<TStepModel> kMtcarsBackward = {
+    {{"hp", "wt", "qsec"}, 0.83476776170582967, {-0.017822271605542471, -4.358797200162682, 0.51083369424505809},
+     {0.014981168848936301, 0.75270039223473884, 0.43922153203755337},
+     {-1.1896449325986933, -5.7908794058437767, 1.1630433778492031},
+     {0.24417624090336706, 3.2172215296398893e-06, 0.25462838102650143}, 27.610526858204913},
+    {{"hp", "wt"}, 0.82678545188279118, {-0.031772946982160988, -3.877830742404679},
+     {0.0090297096758557224, 0.63273349437739512}, {-3.5187119102087796, -6.1286952198104112},
+     {0.0014512285315694264, 1.1196471362000465e-06}, 37.227270116447187},
+    {{"wt"}, 0.75283279365826439, {-5.3444715727226786}, {0.55910104509932346}, {-9.559044146972111},
+     {1.2939587013505163e-10}, 37.285126167342028}};
+const std::vector<std::vector<double>> kMtcarsPartials = {
+    {-0.21934667209623152, -0.73822023298938333, 0.21467037136449235},
+    {-0.54699262417007899, -0.75120490496186498},
+    {-0.8676593765172278}};
+
+class RegressionStepwiseTest : public ProcedureTest {
+ protected:
+  // The model written from row From on: R2 in the values row, then one row per entered predictor.
+  static void ExpectModel(const TReport& r, int From, const TStepModel& m) {
+    const int header = RowWith(r, "R", From);
+    ASSERT_GE(header, 0);
+    ExpectRel(r.Number(header + 1, 1), m.R2, 1e-9, "R2");
+    for (std::size_t i = 0; i < m.Vars.size(); ++i) {
+      const int row = RowWith(r, m.Vars[i], header);
+      ASSERT_GE(row, 0) << m.Vars[i];
+      ExpectRel(r.Number(row, 2), m.B[i], 1e-9, m.Vars[i] + " B");
+      ExpectRel(r.Number(row, 3), m.SE[i], 1e-9, m.Vars[i] + " SE");
+      ExpectRel(r.Number(row, 4), m.T[i], 1e-9, m.Vars[i] + " t");
+      ExpectRel(r.Number(row, 5), m.P[i], 1e-7, m.Vars[i] + " p");
+    }
+    ExpectRel(r.Number(RowWith(r, "Constant", header), 1), m.Constant, 1e-9, "constant");
+  }
+  static void PutCsv(const std::string& File, std::size_t Dep, const std::vector<std::size_t>& Cols) {
+    const TCsv csv = ReadCsv(File);
+    SelSources.clear();
+    AddNumericRow({csv.Numbers(Dep)}, {csv.Names[Dep]});
+    AddNumericRow(Columns(csv, Cols), NamesOf(csv, Cols));
+  }
+};
+
+TEST_F(RegressionStepwiseTest, ForwardFollowsTheEntryTests) {
+  PutCsv("longley_full.csv", 6, {0, 1, 2, 3, 4, 5});
+  SetOptions({0.05, 0.1});
+  QNTMethods.DoRegStepwiseFwd();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(Boxes.count(), 0u);
+  const int step1 = RowWith(r, "Step 1");
+  const int step2 = RowWith(r, "Step 2");
+  const int final = RowWith(r, "Final Step");
+  ASSERT_GE(step1, 0);
+  ASSERT_GT(step2, step1);
+  ASSERT_GT(final, step2);
+  EXPECT_EQ(RowWith(r, "Step 3"), -1);
+  ExpectModel(r, step1, kLongleyForward[0]);
+  ExpectModel(r, step2, kLongleyForward[1]);
+  ExpectModel(r, final, kLongleyForward[1]);
+  EXPECT_GE(RowWith(r, "Adding Unemployed variable"), 0);
+  // Entry candidates: add1's F for each predictor not entered, in input order.
+  const a1s names{"GNP.deflator", "GNP", "Unemployed", "Armed.Forces", "Population", "Year"};
+  const int cand2 = RowWith(r, "Next step entry candidates");
+  const int cand3 = RowWith(r, "Next step entry candidates", cand2 + 1);
+  std::size_t j = 0;
+  for (const std::string& n : names) {
+    if (n == "GNP") continue;
+    ExpectRel(r.Number(RowWith(r, n, cand2), 2), kLongleyCandidatesF2[j++], 1e-9, n + " F, step 2");
+  }
+  j = 0;
+  for (const std::string& n : names) {
+    if (n == "GNP" || n == "Unemployed") continue;
+    ExpectRel(r.Number(RowWith(r, n, cand3), 2), kLongleyCandidatesF3[j], 1e-9, n + " F, step 3");
+    ExpectRel(r.Number(RowWith(r, n, cand3), 3), kLongleyCandidatesP3[j++], 1e-9, n + " p, step 3");
+  }
+  EXPECT_GT(RowWith(r, "No further steps meet criterion for entry.", cand3), cand3);
+}
+
+// A removal ends the search at once and the final step is the model without it; a removal in the first step
+// leaves no model.
+TEST_F(RegressionStepwiseTest, RemovalEndsTheSearchFromTheFirstStepOn) {
+  PutCsv("mtcars.csv", 0, {1, 2, 3});
+  SetOptions({0.05, 0.001});
+  QNTMethods.DoRegStepwiseFwd();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int step2 = RowWith(r, "Step 2");
+  ASSERT_GE(step2, 0);
+  EXPECT_EQ(r.Text(RowWith(r, "hp", step2), 8), "Exceeds limit. To be removed.");
+  const int final = RowWith(r, "Final Step");
+  ASSERT_GT(final, step2);
+  ExpectModel(r, final, kMtcarsBackward[2]);
+  EXPECT_EQ(RowWith(r, "hp", final), -1);
+  EXPECT_EQ(RowWith(r, "Step 3"), -1);
+
+  Reports.clear();
+  SetOptions({0.05, 1e-12});
+  QNTMethods.DoRegStepwiseFwd();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& first = Reports[0];
+  EXPECT_EQ(first.Text(RowWith(first, "wt", RowWith(first, "Step 1")), 8), "Exceeds limit. To be removed.");
+  EXPECT_GE(RowWith(first, "No further steps meet criterion for entry."), 0);
+  EXPECT_EQ(RowWith(first, "Step 2"), -1);
+  EXPECT_EQ(RowWith(first, "Final Step"), -1);
+}
+
+TEST_F(RegressionStepwiseTest, BackwardEliminatesTheSmallestPartialCorrelation) {
+  PutCsv("mtcars.csv", 0, {1, 2, 3});
+  QNTMethods.DoRegStepwiseBck();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(Boxes.count(), 0u);
+  int from = 0;
+  for (std::size_t s = 0; s < kMtcarsBackward.size(); ++s) {
+    const int step = RowWith(r, "Step " + std::to_string(s + 1), from);
+    ASSERT_GE(step, 0) << s;
+    ExpectModel(r, step, kMtcarsBackward[s]);
+    const int partial = RowWith(r, "Partial Correlations", step);
+    for (std::size_t i = 0; i < kMtcarsBackward[s].Vars.size(); ++i)
+      ExpectRel(r.Number(RowWith(r, kMtcarsBackward[s].Vars[i], partial), 1), kMtcarsPartials[s][i], 1e-9,
+                "partial");
+    from = partial;
+  }
+  EXPECT_GE(RowWith(r, "#3 variable (qsec) eliminated"), 0);
+  EXPECT_GE(RowWith(r, "#1 variable (hp) eliminated"), 0);
+  EXPECT_EQ(RowWith(r, "Step 4"), -1);
+}
+
+// A perfect fit: no standard error can be estimated, so t and p are NaN (not p = 0) and nothing is removed.
+TEST_F(RegressionStepwiseTest, InestimableErrorGivesNaNNotZero) {
+  SelSources.clear();
+  AddNumericRow({{5, 7, 9, 11, 13, 15}}, {"y"});  // 2 a + 3
+  AddNumericRow({{1, 2, 3, 4, 5, 6}, {2, 1, 4, 3, 6, 5}}, {"a", "b"});
+  SetOptions({0.05, 0.1});
+  QNTMethods.DoRegStepwiseFwd();
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_TRUE(spy_->Logged.empty());
+  const TReport& r = Reports[0];
+  const int row = RowWith(r, "a", RowWith(r, "Step 1"));
+  ASSERT_GE(row, 0);
+  ExpectRel(r.Number(row, 2), 2, 1e-12, "B");
+  EXPECT_TRUE(std::isnan(NumberOrNaN(r, row, 3)));
+  EXPECT_TRUE(std::isnan(NumberOrNaN(r, row, 4)));
+  EXPECT_TRUE(std::isnan(NumberOrNaN(r, row, 5)));
+  EXPECT_FALSE(r.Has(row, 8));
+  ExpectRel(r.Number(RowWith(r, "Constant", row), 1), 3, 1e-12, "constant");
+  EXPECT_GE(RowWith(r, "No further steps meet criterion for entry."), 0);
+  EXPECT_GE(RowWith(r, "Final Step"), 0);
+  ASSERT_GE(Boxes.count(), 1u);
+  EXPECT_EQ(Boxes.boxes()[0].text, "GLM Error: Error in computing variance estimate!");
+}
+
+TEST_F(RegressionStepwiseTest, ZeroVarianceAndBadOptions) {
+  SelSources.clear();
+  AddNumericRow({{1, 3, 2, 5, 4}}, {"y"});
+  AddNumericRow({{1, 2, 3, 4, 5}, {2, 2, 2, 2, 2}}, {"a", "b"});
+  SetOptions({0.05, 0.1});
+  QNTMethods.DoRegStepwiseFwd();
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_GE(RowWith(Reports[0], "One or more correlations could not be computed due to zero variance of a variable."),
+            0);
+  ASSERT_EQ(Boxes.count(), 1u);
+  EXPECT_EQ(Boxes.last().text, "Zero variance found for a variable - terminating procedure!");
+
+  for (const auto& [options, message] :
+       {std::pair{std::vector<TVariant>{1.5, 0.1}, "Incorrect value of 'Minimum Probability To Enter' : '1.5'."},
+        std::pair{std::vector<TVariant>{0.05, std::string("x")},
+                  "Incorrect value of 'Minimum Probability To Retain' : 'x'."}}) {
+    Reports.clear();
+    Boxes.clear();
+    SetOptions(options);
+    QNTMethods.DoRegStepwiseFwd();
+    EXPECT_TRUE(Reports.empty());
+    ASSERT_EQ(Boxes.count(), 1u);
+    EXPECT_EQ(Boxes.last().text, message);
+  }
+}
+
+}  // namespace
+}  // namespace numbra::test
