@@ -12,7 +12,9 @@
 #include "frame/utils.h"
 #include "platform/message_box.h"
 #include "platform/spreadsheet.h"
+#include "procedures/autocorrelation.h"
 #include "procedures/descriptive_stats.h"
+#include "procedures/series_transforms.h"
 #include "procedures/qnt_methods.h"
 
 namespace numbra {
@@ -43,6 +45,10 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   // Descriptive statistics: of one or more columns, and of one column split by group labels.
   table[1001] = CommonEntry(DescriptiveStatsSetup1001());
   table[1013] = CommonEntry(DescriptiveStatsSetup1013());
+  // Time series, box plot, control charts and data management.
+  table[5001] = CommonEntry(AutocorrelationSetup5001());
+  for (const TProcedureSetup* setup : SeriesTransformSetups())
+    table[setup->Number] = CommonEntry(*setup, false, setup->Number == 5006 ? 225 : 0);
   return table;
 }
 

@@ -32,6 +32,7 @@ bool ApplyProcedureSetup(const TProcedureSetup& Setup) {
     SelSources[i].Kind = row.Kind;
     SelSources[i].Caption = GetLangText(row.CaptionKey, true);
     if (!row.DescriptionKey.empty()) SelSources[i].Description = GetLangText(row.DescriptionKey, true);
+    SelSources[i].Reference = row.InitialText;
   }
   if (Setup.Options.empty()) return false;
   SetAdvOptCount(static_cast<std::int32_t>(Setup.Options.size()));

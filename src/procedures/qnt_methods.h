@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/globals.h"
@@ -41,6 +42,30 @@ class TQNTMethods {
   // A histogram of the series with an optional normal curve, placed at Place (relative to the current row).
   // True when a chart was added.
   bool WriteDSHistogram(SData Series, bool Overlay, TBufRect Place, std::int32_t Intervals);
+
+  // Time series, control charts, box plot and data management (autocorrelation.cpp, series_transforms.cpp,
+  // control_charts.cpp, box_plot.cpp, data_management.cpp).
+  void DoACF(platform::Component* Sender = nullptr);                     // 5001
+  void DoMovingAverage(platform::Component* Sender = nullptr);           // 5002
+  void DP_RemoveMean(platform::Component* Sender = nullptr);             // 5004
+  void DP_Differences(platform::Component* Sender = nullptr);            // 5005
+  void DP_ExpSmooth(platform::Component* Sender = nullptr);              // 5006
+  void DoTNB_FFT(platform::Component* Sender = nullptr);                 // 5007
+  void DoTNB_FFT_Inv(platform::Component* Sender = nullptr);             // 5008
+  void DoCharts_Box(platform::Component* Sender = nullptr);              // 10001
+  void DoCCXbar(platform::Component* Sender = nullptr);                  // 10101
+  void DoCCRChart(platform::Component* Sender = nullptr);                // 10102
+  void DoCCSChart(platform::Component* Sender = nullptr);                // 10103
+  void DoCCCUSUMChart(platform::Component* Sender = nullptr);            // 10104
+  void DoCCPChart(platform::Component* Sender = nullptr);                // 10105
+  void DoCCCChart(platform::Component* Sender = nullptr);                // 10106
+  void DoCCUChart(platform::Component* Sender = nullptr);                // 10107
+  void DoDataStackCols(platform::Component* Sender = nullptr);           // 20001
+  void DoDataUnstackCol(platform::Component* Sender = nullptr);          // 20002
+  void DoDataStandardize(platform::Component* Sender = nullptr);         // 20003
+  void DoDataSamplingRandom(platform::Component* Sender = nullptr);      // 20101
+  void DoDataSamplingPeriodic(platform::Component* Sender = nullptr);    // 20102
+  void DoDataSamplingCondtional(platform::Component* Sender = nullptr);  // 20103
 };
 
 // The single holder instance, the object half of every procedure callback.
@@ -57,9 +82,17 @@ std::function<void()> QNTCallback(TQNTProcedure Procedure, std::string Where = "
 
 // One input row of a procedure's data-source dialog: its kind flags (sk* of frame/globals.h) and catalogue keys.
 struct TInputRowSetup {
+  TInputRowSetup() = default;
+  TInputRowSetup(std::uint32_t Kind_, std::string CaptionKey_, std::string DescriptionKey_ = {},
+                 std::string InitialText_ = {})
+      : Kind(Kind_),
+        CaptionKey(std::move(CaptionKey_)),
+        DescriptionKey(std::move(DescriptionKey_)),
+        InitialText(std::move(InitialText_)) {}
   std::uint32_t Kind = 0;
   std::string CaptionKey;
   std::string DescriptionKey;  // empty: no description
+  std::string InitialText;     // the row's Reference before the dialog opens (a default a typed row shows)
 };
 
 // One advanced option: caption key and default value; a pick list has Kind 1, Value the catalogue key of its

@@ -33,13 +33,20 @@ struct Captured {
 };
 
 struct ExpectedRow {
+  ExpectedRow(std::uint32_t k, const char* c, const char* d, const char* r = "")
+      : kind(k), caption(c), description(d), reference(r) {}
   std::uint32_t kind;
   const char* caption;
   const char* description;
+  const char* reference;  // the default a typed row starts with
 };
 struct ExpectedOption {
+  ExpectedOption(const char* c, TVariant v, std::uint8_t k = 0, TVariant i = {})
+      : caption(c), value(std::move(v)), kind(k), itemIndex(std::move(i)) {}
   const char* caption;
   TVariant value;
+  std::uint8_t kind;   // 1: a pick list, value its lines
+  TVariant itemIndex;  // the preselected line of a pick list
 };
 struct ExpectedHandler {
   std::int32_t number;
@@ -58,6 +65,11 @@ struct ExpectedHandler {
 const std::vector<ExpectedOption> kDescriptiveOptions = {{"Plot histogram", false},
                                                          {"Overlay histogram with normal curve", false},
                                                          {"Number of intervals", std::int32_t{10}}};
+const ExpectedRow kSeriesRow{0x13, "Variable", "Specify the series (variable) on which to run the analysis."};
+const char* const kFFTComment =
+    "Computes the fast Fourier transform of a complex series given by its real and (optional) imaginary parts.";
+const std::vector<ExpectedRow> kComplexRows{{0x13, "Re", "Real parts of the series."},
+                                            {0x12, "Im", "Imaginary parts of the series (optional; zero when empty)."}};
 const std::vector<ExpectedHandler> kHandlers = {
     {1001, "Descriptive Statistics", 1001, "Produces descriptive statistics for each variable (column).",
      "Descriptive Statistics", {{0x17, "Variables", "Variable(s) for analysis."}}, kDescriptiveOptions, false, 80,
@@ -67,6 +79,42 @@ const std::vector<ExpectedHandler> kHandlers = {
      {{0x13, "Variable", "Specify the series (variable) on which to run the analysis."},
       {0x33, "Groups", "Groups Variable"}},
      kDescriptiveOptions, false, 80, &TQNTMethods::DoDescriptiveStats_Pre2},
+    // Time series.
+    {5001, "Autocorrelation", 1402,
+     "Computes the autocorrelation and partial autocorrelation functions of a series with confidence limits, "
+     "standard errors and the Box-Ljung statistic.",
+     "Autocorrelation",
+     {{0x13, "Variable", "Specify the series (variable) on which to run the analysis."},
+      {0x100001, "Lags", "Enter the number of lags (or select a cell).", "40"}},
+     {{"Plot Autocorrelations (ACF)", true},
+      {"Plot Partial Correlations", true},
+      {"Remove Mean", false},
+      {"Difference Lag Values", false},
+      {"Get Differences Between Points With Lag Difference", std::int32_t{1}},
+      {"Repeat Differencing Operation (Times)", std::int32_t{1}},
+      {"White noise standard errors", false}},
+     false, 80, &TQNTMethods::DoACF},
+    {5002, "Moving Average", 1401,
+     "Computes the three-point moving average of a series with its standard error and plots the forecast "
+     "against the actual values.",
+     "Moving Average", {kSeriesRow}, {}, false, 80, &TQNTMethods::DoMovingAverage},
+    {5004, "Remove Mean", 0, "Subtracts the mean from every value of the series.", "Remove Mean", {kSeriesRow}, {},
+     false, 80, &TQNTMethods::DP_RemoveMean},
+    {5005, "Differences", 0,
+     "Computes the differences between the values of the series and the values a lag before them.", "Differences",
+     {kSeriesRow},
+     {{"Remove Mean", false},
+      {"Get Differences Between Points With Lag Difference", std::int32_t{1}},
+      {"Repeat Differencing Operation (Times)", std::int32_t{1}}},
+     false, 80, &TQNTMethods::DP_Differences},
+    {5006, "Exponential Smoothing", 0, "Smooths the series exponentially and reports the fit (MAPE, MAD, MSD).",
+     "Exponential Smoothing", {kSeriesRow},
+     {{"Alpha", 0.1}, {"Model", std::string("No Trend, No Seasonality"), 1, std::int32_t{0}}}, false, 225,
+     &TQNTMethods::DP_ExpSmooth},
+    {5007, "Fast Fourier Transform - Direct", 0, kFFTComment, "Fast Fourier Transform - Direct", kComplexRows, {},
+     false, 80, &TQNTMethods::DoTNB_FFT},
+    {5008, "Fast Fourier Transform - Inverse", 0, kFFTComment, "Fast Fourier Transform - Inverse", kComplexRows, {},
+     false, 80, &TQNTMethods::DoTNB_FFT_Inv},
 };
 
 class ProcedureTableTest : public ::testing::Test {
@@ -180,7 +228,7 @@ TEST_F(ProcedureTableTest, HandlersStartFromFreshRowsAndDefaults) {
       EXPECT_EQ(row.Caption, h.rows[i].caption) << i;
       EXPECT_EQ(row.Description, h.rows[i].description) << i;
       // Nothing of the earlier run reaches a row.
-      EXPECT_EQ(row.Reference, "") << i;
+      EXPECT_EQ(row.Reference, h.rows[i].reference) << i;
       EXPECT_TRUE(row.Names.empty() && row.Numbers.empty() && row.Texts.empty() && row.TextColumns.empty()) << i;
       EXPECT_EQ(row.DefaultName, "") << i;
       EXPECT_FALSE(row.FixedFactor) << i;
@@ -192,14 +240,14 @@ TEST_F(ProcedureTableTest, HandlersStartFromFreshRowsAndDefaults) {
       EXPECT_EQ(AdvOptValues[k].Caption, h.options[k].caption) << k;
       EXPECT_EQ(AdvOptValues[k].Value, h.options[k].value) << k;
       EXPECT_EQ(VarType(AdvOptValues[k].Value), VarType(h.options[k].value)) << k;
-      EXPECT_EQ(AdvOptValues[k].Kind, 0) << k;
-      EXPECT_EQ(VarType(AdvOptValues[k].ItemIndex), varEmpty) << k;
+      EXPECT_EQ(AdvOptValues[k].Kind, h.options[k].kind) << k;
+      EXPECT_EQ(AdvOptValues[k].ItemIndex, h.options[k].itemIndex) << k;
     }
   }
 }
 
 TEST_F(ProcedureTableTest, NumbersWithoutHandlersDoNothing) {
-  for (std::int32_t number : {0, -1, 1002, 1003, 9999, 20103}) {
+  for (std::int32_t number : {0, -1, 1002, 1003, 9999, 20104}) {
     LeaveAnEarlierRun();
     RunProcedure(number);
     EXPECT_EQ(seen.calls, 0) << number;
