@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "platform/spreadsheet.h"
 #include "procedures/autocorrelation.h"
+#include "procedures/box_plot.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/series_transforms.h"
 #include "procedures/qnt_methods.h"
@@ -49,6 +50,7 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   table[5001] = CommonEntry(AutocorrelationSetup5001());
   for (const TProcedureSetup* setup : SeriesTransformSetups())
     table[setup->Number] = CommonEntry(*setup, false, setup->Number == 5006 ? 225 : 0);
+  table[10001] = CommonEntry(BoxPlotSetup10001());
   return table;
 }
 

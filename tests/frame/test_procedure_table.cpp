@@ -115,6 +115,10 @@ const std::vector<ExpectedHandler> kHandlers = {
      false, 80, &TQNTMethods::DoTNB_FFT},
     {5008, "Fast Fourier Transform - Inverse", 0, kFFTComment, "Fast Fourier Transform - Inverse", kComplexRows, {},
      false, 80, &TQNTMethods::DoTNB_FFT_Inv},
+    // Box plot.
+    {10001, "Box Plot", 10001,
+     "Draws a box-and-whisker plot of each variable, with mild and extreme outliers marked by Tukey's fences.",
+     "Box Plot", {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoCharts_Box},
 };
 
 class ProcedureTableTest : public ::testing::Test {
