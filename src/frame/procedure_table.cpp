@@ -14,6 +14,7 @@
 #include "platform/spreadsheet.h"
 #include "procedures/autocorrelation.h"
 #include "procedures/box_plot.h"
+#include "procedures/control_charts.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/series_transforms.h"
 #include "procedures/qnt_methods.h"
@@ -51,6 +52,9 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   for (const TProcedureSetup* setup : SeriesTransformSetups())
     table[setup->Number] = CommonEntry(*setup, false, setup->Number == 5006 ? 225 : 0);
   table[10001] = CommonEntry(BoxPlotSetup10001());
+  // Every control chart but the R chart opens its Advanced Options at once.
+  for (const TProcedureSetup* setup : ControlChartSetups())
+    table[setup->Number] = CommonEntry(*setup, setup->Number != 10102);
   return table;
 }
 

@@ -70,6 +70,11 @@ const char* const kFFTComment =
     "Computes the fast Fourier transform of a complex series given by its real and (optional) imaginary parts.";
 const std::vector<ExpectedRow> kComplexRows{{0x13, "Re", "Real parts of the series."},
                                             {0x12, "Im", "Imaginary parts of the series (optional; zero when empty)."}};
+const ExpectedRow kMeasurementsRow{0x13, "Measurements", "Measurements Variable"};
+const std::vector<ExpectedRow> kSubgroupRows{{0x13, "Groups", "Groups Variable"}, kMeasurementsRow};
+const std::vector<ExpectedRow> kAttributeRows{kMeasurementsRow,
+                                              {0x13, "Subgroup Sizes (or enter one number if equal)", "Groups Variable"}};
+const ExpectedOption kSigmas{"Control limits at these muliples of standard deviations", 3.0};
 const std::vector<ExpectedHandler> kHandlers = {
     {1001, "Descriptive Statistics", 1001, "Produces descriptive statistics for each variable (column).",
      "Descriptive Statistics", {{0x17, "Variables", "Variable(s) for analysis."}}, kDescriptiveOptions, false, 80,
@@ -119,6 +124,30 @@ const std::vector<ExpectedHandler> kHandlers = {
     {10001, "Box Plot", 10001,
      "Draws a box-and-whisker plot of each variable, with mild and extreme outliers marked by Tukey's fences.",
      "Box Plot", {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoCharts_Box},
+    // Control charts: all but the R chart open their Advanced Options at once.
+    {10101, "X-bar Chart", 1600,
+     "Draws the chart of the subgroup means with control limits at multiples of the standard deviation.",
+     "X-bar Chart", kSubgroupRows, {kSigmas}, true, 80, &TQNTMethods::DoCCXbar},
+    {10102, "R Chart", 1600, "Draws the chart of the subgroup ranges with control limits from the D3 and D4 constants.",
+     "R Chart", kSubgroupRows, {}, false, 80, &TQNTMethods::DoCCRChart},
+    {10103, "S Chart", 1600, "Draws the chart of the subgroup standard deviations with control limits.", "S Chart",
+     kSubgroupRows, {kSigmas}, true, 80, &TQNTMethods::DoCCSChart},
+    {10104, "CUSUM Chart", 1600,
+     "Draws the cumulative sums of the subgroup means' deviations from a target with a V-mask.", "CUSUM Chart",
+     kSubgroupRows,
+     {kSigmas,
+      {"Auto select target (use mean)", true},
+      {"Target", std::int32_t{0}},
+      {"Center V-Mask On Subgroup No. (0 = last [default])", 0.0},
+      {"H", 4.0},
+      {"K", 0.5}},
+     true, 80, &TQNTMethods::DoCCCUSUMChart},
+    {10105, "P Chart", 1600, "Draws the chart of the proportions nonconforming with control limits.", "P Chart",
+     kAttributeRows, {kSigmas, {"Target proportion (Leave 0 to estimate)", 0.0}}, true, 80, &TQNTMethods::DoCCPChart},
+    {10106, "C Chart", 1600, "Draws the chart of the numbers of nonconformities with control limits.", "C Chart",
+     {kMeasurementsRow}, {kSigmas}, true, 80, &TQNTMethods::DoCCCChart},
+    {10107, "U Chart", 1600, "Draws the chart of the defects per unit with control limits.", "U Chart", kAttributeRows,
+     {kSigmas}, true, 80, &TQNTMethods::DoCCUChart},
 };
 
 class ProcedureTableTest : public ::testing::Test {
