@@ -15,6 +15,7 @@
 #include "procedures/autocorrelation.h"
 #include "procedures/box_plot.h"
 #include "procedures/control_charts.h"
+#include "procedures/data_management.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/series_transforms.h"
 #include "procedures/qnt_methods.h"
@@ -55,6 +56,12 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   // Every control chart but the R chart opens its Advanced Options at once.
   for (const TProcedureSetup* setup : ControlChartSetups())
     table[setup->Number] = CommonEntry(*setup, setup->Number != 10102);
+  // Standardizing and random and conditional sampling open their Advanced Options at once.
+  for (const TProcedureSetup* setup : DataManagementSetups()) {
+    const std::int32_t n = setup->Number;
+    const bool atStart = n == 20003 || n == 20101 || n == 20103;
+    table[n] = CommonEntry(*setup, atStart, n == 20003 ? 340 : n == 20103 ? 250 : 0);
+  }
   return table;
 }
 

@@ -74,6 +74,15 @@ const ExpectedRow kMeasurementsRow{0x13, "Measurements", "Measurements Variable"
 const std::vector<ExpectedRow> kSubgroupRows{{0x13, "Groups", "Groups Variable"}, kMeasurementsRow};
 const std::vector<ExpectedRow> kAttributeRows{kMeasurementsRow,
                                               {0x13, "Subgroup Sizes (or enter one number if equal)", "Groups Variable"}};
+const ExpectedRow kVariablesRow{0x17, "Variables", "Variable(s) for analysis."};
+const std::string kConditionLines =
+    "Equal to A\r\nNot equal to A\r\nLess than A\r\nLess than or equal to A\r\nGreater than A\r\nGreater than or "
+    "equal to A\r\nBetween A and B (inclusive)\r\nBetween A and B (exclusive)\r\nNot between A and B "
+    "(inclusive)\r\nNot between A and B (exclusive)\r\nLess than rank A (Ascending)\r\nLess than rank A "
+    "(Descending)\r\nLess than or equal to rank A (Ascending)\r\nLess than or equal to rank A "
+    "(Descending)\r\nGreater than rank A (Ascending)\r\nGreater than rank A (Descending)\r\nGreater than or equal "
+    "to rank A (Ascending)\r\nGreater than or equal to rank A (Descending)\r\nLess than percentile A\r\nLess than "
+    "or equal to percentile A\r\nGreater than percentile A\r\nGreater than or equal to percentile A";
 const ExpectedOption kSigmas{"Control limits at these muliples of standard deviations", 3.0};
 const std::vector<ExpectedHandler> kHandlers = {
     {1001, "Descriptive Statistics", 1001, "Produces descriptive statistics for each variable (column).",
@@ -148,6 +157,36 @@ const std::vector<ExpectedHandler> kHandlers = {
      {kMeasurementsRow}, {kSigmas}, true, 80, &TQNTMethods::DoCCCChart},
     {10107, "U Chart", 1600, "Draws the chart of the defects per unit with control limits.", "U Chart", kAttributeRows,
      {kSigmas}, true, 80, &TQNTMethods::DoCCUChart},
+    // Data management.
+    {20001, "Stack Columns", 3001,
+     "Stacks the selected columns into one column of values with a column of their groups.", "Stack Columns",
+     {kVariablesRow}, {{"Use column numbers as group names", false}}, false, 80, &TQNTMethods::DoDataStackCols},
+    {20002, "Unstack Column", 3002, "Splits a column of values into one column per group.", "Unstack Column",
+     {{0x13, "Variable", "Variable for analysis."}, {0x33, "Groups", "Groups Variable"}},
+     {{"Sort", std::string("Ascending\r\nDescending"), 1, std::int32_t{0}}}, false, 80,
+     &TQNTMethods::DoDataUnstackCol},
+    {20003, "Standardize Variables", 3003, "Standardizes or rescales every selected variable.", "", {kVariablesRow},
+     {{"Method",
+       std::string("Subtract the mean and divide by the standard deviation\r\nSubtract the mean\r\nDivide by the "
+                   "standard deviation\r\nSubtract A and divide by B\r\nRange from A to B"),
+       1, std::int32_t{0}},
+      {"A", 0.0},
+      {"B", 0.0}},
+     true, 340, &TQNTMethods::DoDataStandardize},
+    {20101, "Random Sampling", 0, "Draws a random sample from each selected variable.", "Random Sampling",
+     {kVariablesRow, {0x1, "Number of samples", "Enter the number of values to sample."}},
+     {{"Sampling with replacement", false}}, true, 80, &TQNTMethods::DoDataSamplingRandom},
+    {20102, "Periodic Sampling", 0, "Takes every n-th value of each selected variable from a first observation on.",
+     "Periodic Sampling",
+     {kVariablesRow,
+      {0x1, "Period", "Enter the distance between sampled observations."},
+      {0x1, "First Observation to Sample", "Enter the position of the first sampled observation."}},
+     {}, false, 80, &TQNTMethods::DoDataSamplingPeriodic},
+    {20103, "Conditional Sampling", 0,
+     "Takes the observations of the selected variables whose condition value meets the chosen condition.",
+     "Conditional Sampling", {kVariablesRow, {0x13, "Condition", "Variable for analysis."}},
+     {{"Condition", kConditionLines, 1, std::int32_t{0}}, {"A", 0.0}, {"B", 0.0}}, true, 250,
+     &TQNTMethods::DoDataSamplingCondtional},
 };
 
 class ProcedureTableTest : public ::testing::Test {
