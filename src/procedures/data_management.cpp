@@ -51,6 +51,20 @@ bool TypedCount(std::size_t Row, std::size_t& Count) {
 
 void ShowInformation(const std::string& Text) { MsgBoxText(Text, "", platform::MB_ICONINFORMATION); }
 
+// The numbers A and B of options 1 and 2; a value that is no number shows its "qnt.param_err" box.
+bool ReadOptionsAB(double& A, double& B) {
+  std::string text;
+  if (!AdvOptNumber(1, 0, A, text)) {
+    ShowParamError("A", text);
+    return false;
+  }
+  if (!AdvOptNumber(2, 0, B, text)) {
+    ShowParamError("B", text);
+    return false;
+  }
+  return true;
+}
+
 // A random position in Lo .. Hi - 1 from the library's generator.
 std::size_t RandomPosition(std::size_t Lo, std::size_t Hi) {
   std::uniform_int_distribution<std::size_t> below(0, Hi - Lo - 1);
@@ -271,16 +285,11 @@ void TQNTMethods::DoDataStandardize(platform::Component*) {
   }
   const std::int32_t method = AdvOptItemIndex(0, 0);
   double A = 0, B = 0;
-  std::string aText, bText;
-  const bool numbers = AdvOptNumber(1, 0, A, aText) & AdvOptNumber(2, 0, B, bText);
   if (method < 0 || method >= 5) {
     ShowParamError("qnt.method", platform::IntToStr(method));
     return;
   }
-  if (!numbers) {
-    ShowParamError("A", aText + " ; " + bText);
-    return;
-  }
+  if (!ReadOptionsAB(A, B)) return;
   if (method == 3 && B == 0) {
     ShowParamError("B", platform::FloatToStr(B));
     return;
@@ -470,11 +479,7 @@ void TQNTMethods::DoDataSamplingCondtional(platform::Component*) {
   }
   const std::int32_t cond = AdvOptItemIndex(0, 0);
   double A = 0, B = 0;
-  std::string aText, bText;
-  if (!AdvOptNumber(1, 0, A, aText) || !AdvOptNumber(2, 0, B, bText)) {
-    ShowParamError("A", aText + " ; " + bText);
-    return;
-  }
+  if (!ReadOptionsAB(A, B)) return;
   if (cond < 0 || cond > 21) {
     ShowParamError("qnt.data.samp.cond.cond", platform::IntToStr(cond));
     return;

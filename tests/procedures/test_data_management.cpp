@@ -167,6 +167,7 @@ TEST_F(DataManagementTest, StandardizeMethods) {
     double a, b;
     const char* message;
   } refused[] = {{5, 0, 0, "Incorrect value of 'Method' : '5'."},
+                 {4, 0, kNaN, "Incorrect value of 'B' : 'x1'."},
                  {3, 1, 0, "Incorrect value of 'B' : '0'."},
                  {4, 2, 2, "Incorrect value of 'A >= B : ' : '2 >= 2'."}};
   for (const auto& c : refused) {
@@ -175,7 +176,7 @@ TEST_F(DataManagementTest, StandardizeMethods) {
     Prepare(20003);
     SetPick(0, c.method);
     SetOption(1, c.a);
-    SetOption(2, c.b);
+    SetOption(2, std::isnan(c.b) ? TVariant(std::string("x1")) : TVariant(c.b));
     AddNumericRow({{1, 2, 3}}, {"x"});
     Run(20003);
     EXPECT_TRUE(Reports.empty()) << c.message;
