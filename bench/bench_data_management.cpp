@@ -6,14 +6,13 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <ixion/address.hpp>
 #include <ixion/model_context.hpp>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/document.hpp>
 #include <orcus/spreadsheet/factory.hpp>
-
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "frame/catalogue.h"
@@ -63,7 +62,8 @@ void BM_Standardize20003(benchmark::State& state) {
     platform::SpreadsheetApplication().Reset();
     platform::Workbook& book = platform::SpreadsheetApplication().OpenWorkbook(input);
     // The column as the data-source dialog stores a picked range in its input row.
-    const platform::VariantArray cells = book.Worksheets(1).GetRange("A1:A" + std::to_string(kRows + 1)).Value().AsArray();
+    const platform::VariantArray cells =
+        book.Worksheets(1).GetRange("A1:A" + std::to_string(kRows + 1)).Value().AsArray();
     recSelSource row;
     row.Kind = skRequired | skRange | skMultiColumn | skDataRange;
     row.Reference = "@0";
@@ -99,7 +99,8 @@ void BM_OrcusReadXlsxwriterWrite(benchmark::State& state) {
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Report");
     worksheet_write_string(ws, 0, 0, "x", nullptr);
     for (int r = 1; r <= kRows; ++r)
-      worksheet_write_number(ws, static_cast<lxw_row_t>(r), 0, cells.get_numeric_value(ixion::abs_address_t(0, r, 0)), nullptr);
+      worksheet_write_number(ws, static_cast<lxw_row_t>(r), 0, cells.get_numeric_value(ixion::abs_address_t(0, r, 0)),
+                             nullptr);
     if (workbook_close(wb) != LXW_NO_ERROR) state.SkipWithError("libxlsxwriter could not save the workbook");
   }
   std::remove(output.c_str());
@@ -122,9 +123,10 @@ int main(int argc, char** argv) {
     if (name.rfind("BM_OrcusReadXlsxwriterWrite", 0) == 0) plain = t;
   }
   if (ours > 0 && plain > 0)
-    std::printf("20003 read + standardize + write / plain liborcus read + libxlsxwriter write: %.2f (%.0f ms vs %.0f ms for "
-                "%d values)\n",
-                ours / plain, ours, plain, kRows);
+    std::printf(
+        "20003 read + standardize + write / plain liborcus read + libxlsxwriter write: %.2f (%.0f ms vs %.0f ms for "
+        "%d values)\n",
+        ours / plain, ours, plain, kRows);
   std::filesystem::remove(InputFile());
   return 0;
 }

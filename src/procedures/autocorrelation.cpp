@@ -42,14 +42,13 @@ bool ReadACFOptions(std::size_t n, TACFOptions& o) {
   o.WhiteNoise = AdvOptBool(kACFOptWhiteNoise, false);
   if (!o.Difference) return true;
   std::string text;
-  if (!AdvOptInteger(kACFOptDiffLag, 1, o.DiffLag, text) || o.DiffLag < 1 ||
-      static_cast<std::size_t>(o.DiffLag) > n) {
+  if (!AdvOptInteger(kACFOptDiffLag, 1, o.DiffLag, text) || o.DiffLag < 1 || static_cast<std::size_t>(o.DiffLag) > n) {
     ShowParamError("qnt.time.acf.ao.4", text);
     return false;
   }
-  const bool passesOk = AdvOptInteger(kACFOptDiffPasses, 1, o.DiffPasses, text) && o.DiffPasses >= 1 &&
-                        (o.DiffPasses == 1 || static_cast<long long>(o.DiffLag) * o.DiffPasses <
-                                                  static_cast<long long>(n));
+  const bool passesOk =
+      AdvOptInteger(kACFOptDiffPasses, 1, o.DiffPasses, text) && o.DiffPasses >= 1 &&
+      (o.DiffPasses == 1 || static_cast<long long>(o.DiffLag) * o.DiffPasses < static_cast<long long>(n));
   if (!passesOk) {
     ShowParamError("qnt.time.acf.ao.5", text);
     return false;
@@ -248,22 +247,21 @@ a1d PartialAutocorrelations(const a1d& R, std::int32_t& FirstSingular) {
 }
 
 const TProcedureSetup& AutocorrelationSetup5001() {
-  static const TProcedureSetup setup{
-      5001,
-      "qnt.time.acf",
-      "qnt.time.acf",
-      "qnt.time.acf.comment",
-      1402,
-      {{skRequired | skRange | skDataRange, "qnt.series", "qnt.series.comment"},
-       {skRequired | skKeepChoices, "qnt.time.lags_c", "qnt.time.lags_c.comment", "40"}},
-      {{"qnt.time.acf.ao.0", TVariant(true), 0, {}},
-       {"qnt.time.acf.ao.1", TVariant(true), 0, {}},
-       {"qnt.time.acf.ao.2", TVariant(false), 0, {}},
-       {"qnt.time.acf.ao.3", TVariant(false), 0, {}},
-       {"qnt.time.acf.ao.4", TVariant(std::int32_t{1}), 0, {}},
-       {"qnt.time.acf.ao.5", TVariant(std::int32_t{1}), 0, {}},
-       {"qnt.time.acf.ao.6", TVariant(false), 0, {}}},
-      &TQNTMethods::DoACF};
+  static const TProcedureSetup setup{5001,
+                                     "qnt.time.acf",
+                                     "qnt.time.acf",
+                                     "qnt.time.acf.comment",
+                                     1402,
+                                     {{skRequired | skRange | skDataRange, "qnt.series", "qnt.series.comment"},
+                                      {skRequired | skKeepChoices, "qnt.time.lags_c", "qnt.time.lags_c.comment", "40"}},
+                                     {{"qnt.time.acf.ao.0", TVariant(true), 0, {}},
+                                      {"qnt.time.acf.ao.1", TVariant(true), 0, {}},
+                                      {"qnt.time.acf.ao.2", TVariant(false), 0, {}},
+                                      {"qnt.time.acf.ao.3", TVariant(false), 0, {}},
+                                      {"qnt.time.acf.ao.4", TVariant(std::int32_t{1}), 0, {}},
+                                      {"qnt.time.acf.ao.5", TVariant(std::int32_t{1}), 0, {}},
+                                      {"qnt.time.acf.ao.6", TVariant(false), 0, {}}},
+                                     &TQNTMethods::DoACF};
   return setup;
 }
 

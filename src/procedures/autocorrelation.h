@@ -10,13 +10,13 @@
 namespace numbra {
 
 // Positions of the advanced options of 5001.
-inline constexpr std::size_t kACFOptPlotACF = 0;       // Boolean, True
-inline constexpr std::size_t kACFOptPlotPACF = 1;      // Boolean, True
-inline constexpr std::size_t kACFOptRemoveMean = 2;    // Boolean, False
-inline constexpr std::size_t kACFOptDifference = 3;    // Boolean, False
-inline constexpr std::size_t kACFOptDiffLag = 4;       // Integer, 1
-inline constexpr std::size_t kACFOptDiffPasses = 5;    // Integer, 1
-inline constexpr std::size_t kACFOptWhiteNoise = 6;    // Boolean, False
+inline constexpr std::size_t kACFOptPlotACF = 0;     // Boolean, True
+inline constexpr std::size_t kACFOptPlotPACF = 1;    // Boolean, True
+inline constexpr std::size_t kACFOptRemoveMean = 2;  // Boolean, False
+inline constexpr std::size_t kACFOptDifference = 3;  // Boolean, False
+inline constexpr std::size_t kACFOptDiffLag = 4;     // Integer, 1
+inline constexpr std::size_t kACFOptDiffPasses = 5;  // Integer, 1
+inline constexpr std::size_t kACFOptWhiteNoise = 6;  // Boolean, False
 
 const TProcedureSetup& AutocorrelationSetup5001();
 

@@ -32,8 +32,8 @@ void AddBoxPoints(TBoxChartData& d, const TBoxFigure& f, int b) {
     AddPoint(d.OutlineX, d.OutlineY, kNaN, kNaN);
     AddPoint(d.MeanX, d.MeanY, kNaN, kNaN);
   }
-  const double outline[13][2] = {{0.2, med}, {0.2, q1},  {0.5, q1},  {0.5, f.LowerWhisker}, {0.5, q1},
-                                 {0.8, q1},  {0.8, q3},  {0.5, q3},  {0.5, f.UpperWhisker}, {0.5, q3},
+  const double outline[13][2] = {{0.2, med}, {0.2, q1},  {0.5, q1}, {0.5, f.LowerWhisker}, {0.5, q1},
+                                 {0.8, q1},  {0.8, q3},  {0.5, q3}, {0.5, f.UpperWhisker}, {0.5, q3},
                                  {0.2, q3},  {0.2, med}, {0.8, med}};
   for (const auto& p : outline) AddPoint(d.OutlineX, d.OutlineY, x + p[0], p[1]);
   AddPoint(d.MeanX, d.MeanY, x + 0.2, static_cast<double>(f.Mean));

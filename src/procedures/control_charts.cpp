@@ -21,11 +21,10 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // D3 at index n and D4 at index n + 24, n = 2 .. 25.
-constexpr double kD3D4[50] = {
-    0,     0,     0,     0,     0,     0,     0,     0.076, 0.136, 0.184, 0.223, 0.256, 0.283,
-    0.307, 0.328, 0.347, 0.363, 0.378, 0.391, 0.403, 0.415, 0.425, 0.434, 0.443, 0.451, 0.459,
-    3.267, 2.574, 2.282, 2.114, 2.004, 1.924, 1.864, 1.816, 1.777, 1.744, 1.717, 1.693, 1.672,
-    1.653, 1.637, 1.622, 1.608, 1.597, 1.585, 1.575, 1.566, 1.557, 1.548, 1.541};
+constexpr double kD3D4[50] = {0,     0,     0,     0,     0,     0,     0,     0.076, 0.136, 0.184, 0.223, 0.256, 0.283,
+                              0.307, 0.328, 0.347, 0.363, 0.378, 0.391, 0.403, 0.415, 0.425, 0.434, 0.443, 0.451, 0.459,
+                              3.267, 2.574, 2.282, 2.114, 2.004, 1.924, 1.864, 1.816, 1.777, 1.744, 1.717, 1.693, 1.672,
+                              1.653, 1.637, 1.622, 1.608, 1.597, 1.585, 1.575, 1.566, 1.557, 1.548, 1.541};
 
 // --- reading -----------------------------------------------------------------------------------------------
 
@@ -41,9 +40,9 @@ bool ReadSigmas(double& k) {
 
 // Measurements grouped into one slot per integer group number from the smallest to the largest.
 struct TSubgroups {
-  std::string Name;   // of the measurements
-  a1d GroupNumbers;   // slot j holds group number Gmin + j
-  a2d Values;         // the measurements of each slot, in input order
+  std::string Name;  // of the measurements
+  a1d GroupNumbers;  // slot j holds group number Gmin + j
+  a2d Values;        // the measurements of each slot, in input order
   a1d Means, StdDevs, Ranges;
   std::size_t N = 0;  // measurements
   Extended GrandMean = 0, Sigma = 0, StdErr = 0;
@@ -291,9 +290,9 @@ void RunRChart(const TSubgroups& g, std::size_t m) {
   const Extended lcl = ControlChartD3(static_cast<std::int32_t>(m)) * rBar;
   const Extended ucl = ControlChartD4(static_cast<std::int32_t>(m)) * rBar;
   WriteSubgroupTable(g, StdDevsWithSingletonsAtZero(g), {"$DS_RANGE"}, {&g.Ranges});
-  OutBufIntf->WriteRow({"$qnt.mean_range", static_cast<double>(rBar), "LCL", static_cast<double>(lcl), "UCL",
-                        static_cast<double>(ucl)},
-                       0, true);
+  OutBufIntf->WriteRow(
+      {"$qnt.mean_range", static_cast<double>(rBar), "LCL", static_cast<double>(lcl), "UCL", static_cast<double>(ucl)},
+      0, true);
   OutBufIntf->NextRow(1);
 
   TLimitChart c;
@@ -320,9 +319,9 @@ void RunSChart(const TSubgroups& g, std::size_t m, double k) {
   const Extended ucl = sBar + k * sigmaS;
   const Extended lcl = std::max<Extended>(0, sBar - k * sigmaS);
   WriteSubgroupTable(g, g.StdDevs, {}, {});
-  OutBufIntf->WriteRow({"$qnt.mean_sigma", static_cast<double>(sBar), "LCL", static_cast<double>(lcl), "UCL",
-                        static_cast<double>(ucl)},
-                       0, true);
+  OutBufIntf->WriteRow(
+      {"$qnt.mean_sigma", static_cast<double>(sBar), "LCL", static_cast<double>(lcl), "UCL", static_cast<double>(ucl)},
+      0, true);
   OutBufIntf->NextRow(1);
 
   TLimitChart c;
@@ -391,9 +390,9 @@ void RunCusum(const TSubgroups& g, std::size_t m, const TCusumOptions& o) {
   const Extended ucl = g.GrandMean + o.K3 * g.Sigma;
   const Extended lcl = std::max<Extended>(0, g.GrandMean - o.K3 * g.Sigma);
   WriteSubgroupTable(g, g.StdDevs, {"$qnt.cc.cum_dev"}, {&cusum});
-  OutBufIntf->WriteRow({"$qnt.cc.dev_mean", static_cast<double>(D), "LCL", static_cast<double>(lcl), "UCL",
-                        static_cast<double>(ucl)},
-                       0, true);
+  OutBufIntf->WriteRow(
+      {"$qnt.cc.dev_mean", static_cast<double>(D), "LCL", static_cast<double>(lcl), "UCL", static_cast<double>(ucl)}, 0,
+      true);
   OutBufIntf->WriteRow({"$qnt.cc.target", static_cast<double>(T)}, 0, true);
   OutBufIntf->NextRow(1);
 
@@ -448,8 +447,7 @@ void RunPChart(const a1d& x, const a1d& sizes, const std::string& name, double k
   for (std::size_t j = 0; j < n; ++j) OutBufIntf->WriteRow({static_cast<std::int64_t>(j + 1), p[j]}, 0, true);
   OutBufIntf->NextRow(1);
   OutBufIntf->WriteRow(
-      {"$qnt.cc.p.prop.avg", static_cast<double>(pBar), "$qnt.cc.p.prop.target", static_cast<double>(target)}, 0,
-      true);
+      {"$qnt.cc.p.prop.avg", static_cast<double>(pBar), "$qnt.cc.p.prop.target", static_cast<double>(target)}, 0, true);
   OutBufIntf->NextRow(1);
 
   c.Title = FormatLangText("qnt.cc.p.title", {name}, true);
@@ -541,12 +539,21 @@ const TInputRowSetup kMeasurementsRow{skRequired | skRange | skDataRange, "qnt.c
 const TInputRowSetup kSizesRow{skRequired | skRange | skDataRange, "qnt.cc.subgr_size.m", "qnt.anova.grps.descr"};
 const TOptionSetup kSigmasOption{"qnt.cc.ao.nosigmas", TVariant(3.0), 0, {}};
 
-const TProcedureSetup kXbar{10101, "qnt.cc.xbar", "qnt.cc.xbar", "qnt.cc.xbar.descr", 1600,
-                            {kGroupsRow, kMeasurementsRow}, {kSigmasOption}, &TQNTMethods::DoCCXbar};
-const TProcedureSetup kRChart{10102, "qnt.cc.r", "qnt.cc.r", "qnt.cc.r.descr", 1600,
-                              {kGroupsRow, kMeasurementsRow}, {}, &TQNTMethods::DoCCRChart};
-const TProcedureSetup kSChart{10103, "qnt.cc.s", "qnt.cc.s", "qnt.cc.s.descr", 1600,
-                              {kGroupsRow, kMeasurementsRow}, {kSigmasOption}, &TQNTMethods::DoCCSChart};
+const TProcedureSetup kXbar{
+    10101,           "qnt.cc.xbar",         "qnt.cc.xbar", "qnt.cc.xbar.descr", 1600, {kGroupsRow, kMeasurementsRow},
+    {kSigmasOption}, &TQNTMethods::DoCCXbar};
+const TProcedureSetup kRChart{10102,      "qnt.cc.r",
+                              "qnt.cc.r", "qnt.cc.r.descr",
+                              1600,       {kGroupsRow, kMeasurementsRow},
+                              {},         &TQNTMethods::DoCCRChart};
+const TProcedureSetup kSChart{10103,
+                              "qnt.cc.s",
+                              "qnt.cc.s",
+                              "qnt.cc.s.descr",
+                              1600,
+                              {kGroupsRow, kMeasurementsRow},
+                              {kSigmasOption},
+                              &TQNTMethods::DoCCSChart};
 const TProcedureSetup kCusum{10104,
                              "qnt.cc.cusum",
                              "qnt.cc.cusum",
@@ -568,10 +575,16 @@ const TProcedureSetup kPChart{10105,
                               {kMeasurementsRow, kSizesRow},
                               {kSigmasOption, {"qnt.cc.p.prop.title", TVariant(0.0), 0, {}}},
                               &TQNTMethods::DoCCPChart};
-const TProcedureSetup kCChart{10106, "qnt.cc.c", "qnt.cc.c", "qnt.cc.c.descr", 1600, {kMeasurementsRow},
-                              {kSigmasOption}, &TQNTMethods::DoCCCChart};
-const TProcedureSetup kUChart{10107, "qnt.cc.u", "qnt.cc.u", "qnt.cc.u.descr", 1600,
-                              {kMeasurementsRow, kSizesRow}, {kSigmasOption}, &TQNTMethods::DoCCUChart};
+const TProcedureSetup kCChart{10106, "qnt.cc.c",         "qnt.cc.c",      "qnt.cc.c.descr",
+                              1600,  {kMeasurementsRow}, {kSigmasOption}, &TQNTMethods::DoCCCChart};
+const TProcedureSetup kUChart{10107,
+                              "qnt.cc.u",
+                              "qnt.cc.u",
+                              "qnt.cc.u.descr",
+                              1600,
+                              {kMeasurementsRow, kSizesRow},
+                              {kSigmasOption},
+                              &TQNTMethods::DoCCUChart};
 
 }  // namespace
 

@@ -26,8 +26,7 @@ constexpr long double kMaxRows = 1048576;
 // The columns of row 0 with their names (missing cells left out unless KeepMissing). False after CancelRun when
 // the row holds no data.
 bool ReadColumns(a2d& Data, a1s& Names, bool CutToShortest, bool KeepMissing) {
-  if (!OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, CutToShortest, true, LabelsInFirstRow,
-                                  KeepMissing)) {
+  if (!OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, CutToShortest, true, LabelsInFirstRow, KeepMissing)) {
     OutBufIntf->CancelRun();
     return false;
   }
@@ -101,8 +100,13 @@ void WriteNameHeader(const std::string& SheetKey, const a1s& Names) {
 const TInputRowSetup kColumnsRow{skRequired | skRange | skMultiColumn | skDataRange, "qnt.in.ranges",
                                  "qnt.in.ranges_descr"};
 
-const TProcedureSetup kStack{20001, "qnt.data.stackcols", "qnt.data.stackcols", "qnt.data.stackcols.descr", 3001,
-                             {kColumnsRow}, {{"qnt.data.stackcols.numgroups", TVariant(false), 0, {}}},
+const TProcedureSetup kStack{20001,
+                             "qnt.data.stackcols",
+                             "qnt.data.stackcols",
+                             "qnt.data.stackcols.descr",
+                             3001,
+                             {kColumnsRow},
+                             {{"qnt.data.stackcols.numgroups", TVariant(false), 0, {}}},
                              &TQNTMethods::DoDataStackCols};
 const TProcedureSetup kUnstack{20002,
                                "qnt.data.unstackcol",
@@ -264,11 +268,21 @@ void StandardizeColumn(a1d& x, TStandardizeMethod Method, double A, double B) {
   for (double& v : x) {
     Extended y = v;
     switch (Method) {
-      case TStandardizeMethod::MeanAndSD: y = (y - s.Mean) / sd; break;
-      case TStandardizeMethod::Mean: y = y - s.Mean; break;
-      case TStandardizeMethod::SD: y = y / sd; break;
-      case TStandardizeMethod::AandB: y = (y - A) / B; break;
-      case TStandardizeMethod::Range: y = A + (y - lo) * (static_cast<Extended>(B) - A) / range; break;
+      case TStandardizeMethod::MeanAndSD:
+        y = (y - s.Mean) / sd;
+        break;
+      case TStandardizeMethod::Mean:
+        y = y - s.Mean;
+        break;
+      case TStandardizeMethod::SD:
+        y = y / sd;
+        break;
+      case TStandardizeMethod::AandB:
+        y = (y - A) / B;
+        break;
+      case TStandardizeMethod::Range:
+        y = A + (y - lo) * (static_cast<Extended>(B) - A) / range;
+        break;
     }
     v = static_cast<double>(y);
   }
@@ -295,10 +309,10 @@ void TQNTMethods::DoDataStandardize(platform::Component*) {
     return;
   }
   if (method == 4 && !(B > A)) {
-    MsgBoxText(FormatLangText("qnt.param_err",
-                              {std::string("A >= B : "), platform::FloatToStr(A) + " >= " + platform::FloatToStr(B)},
-                              true),
-               "", platform::MB_ICONERROR);
+    MsgBoxText(
+        FormatLangText("qnt.param_err",
+                       {std::string("A >= B : "), platform::FloatToStr(A) + " >= " + platform::FloatToStr(B)}, true),
+        "", platform::MB_ICONERROR);
     return;
   }
   RunAndFlush("qnt::DoDataStandardize()", [&] {
@@ -337,8 +351,8 @@ void TQNTMethods::DoDataSamplingRandom(platform::Component*) {
   if (!replace)
     for (const a1d& c : data)
       if (c.size() < size) {
-        ShowInformation(FormatLangText("qnt.data.samp.ssbig",
-                                       {static_cast<int>(size), static_cast<int>(c.size())}, true));
+        ShowInformation(
+            FormatLangText("qnt.data.samp.ssbig", {static_cast<int>(size), static_cast<int>(c.size())}, true));
         return;
       }
   RunAndFlush("qnt::DoDataSamplingRandom()", [&] {
@@ -409,9 +423,8 @@ a1d CompetitionRanks(const a1d& Values, bool Descending) {
   for (std::size_t i = 0; i < Values.size(); ++i) {
     if (std::isnan(Values[i])) continue;
     // 1 + the number of values before it in sort order, equal values not counted.
-    const auto before = Descending
-                            ? sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), Values[i])
-                            : std::lower_bound(sorted.begin(), sorted.end(), Values[i]) - sorted.begin();
+    const auto before = Descending ? sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), Values[i])
+                                   : std::lower_bound(sorted.begin(), sorted.end(), Values[i]) - sorted.begin();
     ranks[i] = static_cast<double>(before + 1);
   }
   return ranks;
@@ -437,17 +450,38 @@ std::vector<bool> SelectByCondition(const a1d& C, std::int32_t Cond, double A, d
       pick = Cond <= 11 ? R < r : Cond <= 13 ? R <= r : Cond <= 15 ? R > r : R >= r;
     } else {
       switch (Cond) {
-        case 0: pick = c == A; break;
-        case 1: pick = c != A; break;
-        case 2: pick = c < A; break;
-        case 3: pick = c <= A; break;
-        case 4: pick = c > A; break;
-        case 5: pick = c >= A; break;
-        case 6: pick = c >= A && c <= B; break;
-        case 7: pick = c > A && c < B; break;
-        case 8: pick = !(c >= A && c <= B); break;
-        case 9: pick = !(c > A && c < B); break;
-        default: break;
+        case 0:
+          pick = c == A;
+          break;
+        case 1:
+          pick = c != A;
+          break;
+        case 2:
+          pick = c < A;
+          break;
+        case 3:
+          pick = c <= A;
+          break;
+        case 4:
+          pick = c > A;
+          break;
+        case 5:
+          pick = c >= A;
+          break;
+        case 6:
+          pick = c >= A && c <= B;
+          break;
+        case 7:
+          pick = c > A && c < B;
+          break;
+        case 8:
+          pick = !(c >= A && c <= B);
+          break;
+        case 9:
+          pick = !(c > A && c < B);
+          break;
+        default:
+          break;
       }
     }
     s[i] = pick;

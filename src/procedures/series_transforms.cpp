@@ -247,10 +247,17 @@ void RunFourier(bool Inverse) {
   if (sheetBegun) OutBufIntf->Flush(1.1L);
 }
 
-const TProcedureSetup kMovingAverage{5002, "MOVING_AVERAGE", "MOVING_AVERAGE", "MOVING_AVERAGE_COMMENT", 1401,
-                                     {kSeriesRow}, {}, &TQNTMethods::DoMovingAverage};
-const TProcedureSetup kRemoveMean{5004, "qnt.time.dp.rm", "qnt.time.dp.rm", "qnt.time.dp.rm.comment", 0,
-                                  {kSeriesRow}, {}, &TQNTMethods::DP_RemoveMean};
+const TProcedureSetup kMovingAverage{5002,
+                                     "MOVING_AVERAGE",
+                                     "MOVING_AVERAGE",
+                                     "MOVING_AVERAGE_COMMENT",
+                                     1401,
+                                     {kSeriesRow},
+                                     {},
+                                     &TQNTMethods::DoMovingAverage};
+const TProcedureSetup kRemoveMean{
+    5004, "qnt.time.dp.rm",           "qnt.time.dp.rm", "qnt.time.dp.rm.comment", 0, {kSeriesRow},
+    {},   &TQNTMethods::DP_RemoveMean};
 const TProcedureSetup kDifferences{5005,
                                    "qnt.time.dp.diff",
                                    "qnt.time.dp.diff",
@@ -261,22 +268,23 @@ const TProcedureSetup kDifferences{5005,
                                     {"qnt.time.acf.ao.4", TVariant(std::int32_t{1}), 0, {}},
                                     {"qnt.time.acf.ao.5", TVariant(std::int32_t{1}), 0, {}}},
                                    &TQNTMethods::DP_Differences};
-const TProcedureSetup kExpSmooth{5006,
-                                 "qnt.time.dp.expsm",
-                                 "qnt.time.dp.expsm",
-                                 "qnt.time.dp.expsm.comment",
-                                 0,
-                                 {kSeriesRow},
-                                 {{"qnt.time.expsm.ao.0", TVariant(0.1), 0, {}},
-                                  {"qnt.time.expsm.ao.1", TVariant(std::string("qnt.time.expsm.ao.1.item0")), 1,
-                                   TVariant(std::int32_t{0})}},
-                                 &TQNTMethods::DP_ExpSmooth};
+const TProcedureSetup kExpSmooth{
+    5006,
+    "qnt.time.dp.expsm",
+    "qnt.time.dp.expsm",
+    "qnt.time.dp.expsm.comment",
+    0,
+    {kSeriesRow},
+    {{"qnt.time.expsm.ao.0", TVariant(0.1), 0, {}},
+     {"qnt.time.expsm.ao.1", TVariant(std::string("qnt.time.expsm.ao.1.item0")), 1, TVariant(std::int32_t{0})}},
+    &TQNTMethods::DP_ExpSmooth};
 const std::vector<TInputRowSetup> kComplexRows{{skRequired | skRange | skDataRange, "Re", "qnt.re_series.descr"},
                                                {skRange | skDataRange, "Im", "qnt.im_series.descr"}};
-const TProcedureSetup kFFT{5007, "qnt.fft.direct", "qnt.fft.direct", "qnt.fft.direct.descr", 0, kComplexRows, {},
-                           &TQNTMethods::DoTNB_FFT};
-const TProcedureSetup kFFTInverse{5008, "qnt.fft.inverse", "qnt.fft.inverse", "qnt.fft.direct.descr", 0,
-                                  kComplexRows, {}, &TQNTMethods::DoTNB_FFT_Inv};
+const TProcedureSetup kFFT{5007, "qnt.fft.direct",       "qnt.fft.direct", "qnt.fft.direct.descr", 0, kComplexRows,
+                           {},   &TQNTMethods::DoTNB_FFT};
+const TProcedureSetup kFFTInverse{
+    5008, "qnt.fft.inverse",          "qnt.fft.inverse", "qnt.fft.direct.descr", 0, kComplexRows,
+    {},   &TQNTMethods::DoTNB_FFT_Inv};
 
 }  // namespace
 

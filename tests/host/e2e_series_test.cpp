@@ -27,8 +27,8 @@ class SeriesProgram : public NumbraProgram {
     WriteFile("data.csv", kData);
   }
   Result RunOn(const std::string& number, std::vector<std::string> args) {
-    std::vector<std::string> all{"run", number, "--workbook", dir_ + "/data.csv", "--labels", "--print", "--out",
-                                 "r.xlsx"};
+    std::vector<std::string> all{"run",      number,    "--workbook", dir_ + "/data.csv",
+                                 "--labels", "--print", "--out",      "r.xlsx"};
     all.insert(all.end(), args.begin(), args.end());
     return Run(all);
   }
@@ -49,13 +49,18 @@ TEST_F(SeriesProgram, EveryProcedureWritesItsReport) {
       {"5005", {"--select", "1=A1:A21", "--option", "2=1", "--option", "3=2"}, {"#N/A\n#N/A\n"}, false},
       {"5006", {"--select", "1=A1:A21", "--option", "1=0.3"}, {"Exponential Smoothing", "Alpha\t0.3000"}, true},
       {"5007", {"--select", "1=E1:E5"}, {"Fast Fourier Transform - Direct", "Re\tIm", "10.0000\t0.0000"}, false},
-      {"5008", {"--select", "1=E1:E5", "--select", "2=E1:E5"}, {"Fast Fourier Transform - Inverse", "2.5000\t2.5000"},
+      {"5008",
+       {"--select", "1=E1:E5", "--select", "2=E1:E5"},
+       {"Fast Fourier Transform - Inverse", "2.5000\t2.5000"},
        false},
       {"10001", {"--select", "1=A1:A21"}, {"Variable\tMean\tQ1\tMedian\tQ3", "series\t580.5205"}, true},
       {"10102", {"--select", "1=B1:B21", "--select", "2=C1:C21"}, {"R Chart", "Mean Range"}, true},
       {"20001", {"--select", "1=B1:C5"}, {"Group\tValue", "sample\t1.0000", "diameter\t74.0300"}, false},
       {"20002", {"--select", "1=C1:C21", "--select", "2=D1:D21"}, {"a\tb\tc", "74.0020\t74.0300\t73.9920"}, false},
-      {"20102", {"--select", "1=C1:C21", "--type", "2=5", "--type", "3=2"}, {"diameter\n74.0020\n73.9980\n74.0050\n74.0020\n"}, false},
+      {"20102",
+       {"--select", "1=C1:C21", "--type", "2=5", "--type", "3=2"},
+       {"diameter\n74.0020\n73.9980\n74.0050\n74.0020\n"},
+       false},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(dir_ + "/r.xlsx");

@@ -48,7 +48,8 @@ TEST_F(BoxPlotTest, MtcarsQuartilesAndOutliersMatchR) {
     const TExpectedBox& e = kMtcars[k];
     EXPECT_EQ(r.Number(row, 0), static_cast<double>(k + 1));
     EXPECT_EQ(r.Text(row, 1), e.Name);
-    for (int c = 0; c < 4; ++c) ExpectRel(r.Number(row, 2 + c), e.Stats[c], 1e-13, std::string(e.Name) + " column " + std::to_string(c));
+    for (int c = 0; c < 4; ++c)
+      ExpectRel(r.Number(row, 2 + c), e.Stats[c], 1e-13, std::string(e.Name) + " column " + std::to_string(c));
 
     const TBoxFigure f = ComputeBoxFigure(csv.Numbers(k));
     ExpectRel(f.LowerWhisker, e.Stats[4], 1e-15, "lower whisker");

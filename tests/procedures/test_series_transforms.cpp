@@ -44,7 +44,8 @@ class TransformTest : public SeriesProcedureTest {
   }
   static void ExpectColumn(const a1d& Actual, const a1d& Expected, double Tol, const std::string& What) {
     ASSERT_EQ(Actual.size(), Expected.size()) << What;
-    for (std::size_t i = 0; i < Actual.size(); ++i) ExpectRel(Actual[i], Expected[i], Tol, What + " " + std::to_string(i));
+    for (std::size_t i = 0; i < Actual.size(); ++i)
+      ExpectRel(Actual[i], Expected[i], Tol, What + " " + std::to_string(i));
   }
 };
 
