@@ -17,8 +17,8 @@
 #include "procedures/control_charts.h"
 #include "procedures/data_management.h"
 #include "procedures/descriptive_stats.h"
-#include "procedures/series_transforms.h"
 #include "procedures/qnt_methods.h"
+#include "procedures/series_transforms.h"
 
 namespace numbra {
 

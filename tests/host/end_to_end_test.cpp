@@ -98,7 +98,7 @@ TEST_F(NumbraProgram, ListShowsTheProcedures) {
   InstallSettings();
   Result r = Run({"list"});
   ASSERT_EQ(r.status, 0) << r.err;
-  // Every built procedure, in ascending order of number.
+  // Every built procedure, in ascending order of number: the descriptive statistics come first.
   EXPECT_EQ(r.out.rfind("1001\tDescriptive Statistics\n1013\tDescriptive Statistics\n", 0), 0u) << r.out;
   // A library that cannot start offers nothing.
   std::filesystem::remove(dir_ + "/machine.reg");
