@@ -16,6 +16,10 @@
 #include "procedures/anova_factorial.h"
 #include "procedures/anova_one_way.h"
 #include "procedures/anova_repeated.h"
+#include "procedures/autocorrelation.h"
+#include "procedures/box_plot.h"
+#include "procedures/control_charts.h"
+#include "procedures/data_management.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/means_tests.h"
 #include "procedures/cox_regression.h"
@@ -34,6 +38,7 @@
 #include "procedures/regression_logistic.h"
 #include "procedures/regression_stepwise.h"
 #include "procedures/regression_subsets.h"
+#include "procedures/series_transforms.h"
 
 namespace numbra {
 
@@ -129,6 +134,20 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   table[3006] = CommonEntry(RegressionBestSubsetSetup3006());
   table[3007] = CommonEntry(RegressionSimultaneousSetup3007());
   table[3009] = CommonEntry(RegressionWeightedSetup3009(), true);
+  // Time series, box plot, control charts and data management.
+  table[5001] = CommonEntry(AutocorrelationSetup5001());
+  for (const TProcedureSetup* setup : SeriesTransformSetups())
+    table[setup->Number] = CommonEntry(*setup, false, setup->Number == 5006 ? 225 : 0);
+  table[10001] = CommonEntry(BoxPlotSetup10001());
+  // Every control chart but the R chart opens its Advanced Options at once.
+  for (const TProcedureSetup* setup : ControlChartSetups())
+    table[setup->Number] = CommonEntry(*setup, setup->Number != 10102);
+  // Standardizing and random and conditional sampling open their Advanced Options at once.
+  for (const TProcedureSetup* setup : DataManagementSetups()) {
+    const std::int32_t n = setup->Number;
+    const bool atStart = n == 20003 || n == 20101 || n == 20103;
+    table[n] = CommonEntry(*setup, atStart, n == 20003 ? 340 : n == 20103 ? 250 : 0);
+  }
   return table;
 }
 

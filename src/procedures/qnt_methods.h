@@ -117,6 +117,29 @@ class TQNTMethods {
   void DoRegBestSubset(platform::Component* Sender = nullptr);     // 3006
   void DoRegSimult(platform::Component* Sender = nullptr);         // 3007
   void DoRegWLS(platform::Component* Sender = nullptr);            // 3009
+  // Time series, control charts, box plot and data management (autocorrelation.cpp, series_transforms.cpp,
+  // control_charts.cpp, box_plot.cpp, data_management.cpp).
+  void DoACF(platform::Component* Sender = nullptr);                     // 5001
+  void DoMovingAverage(platform::Component* Sender = nullptr);           // 5002
+  void DP_RemoveMean(platform::Component* Sender = nullptr);             // 5004
+  void DP_Differences(platform::Component* Sender = nullptr);            // 5005
+  void DP_ExpSmooth(platform::Component* Sender = nullptr);              // 5006
+  void DoTNB_FFT(platform::Component* Sender = nullptr);                 // 5007
+  void DoTNB_FFT_Inv(platform::Component* Sender = nullptr);             // 5008
+  void DoCharts_Box(platform::Component* Sender = nullptr);              // 10001
+  void DoCCXbar(platform::Component* Sender = nullptr);                  // 10101
+  void DoCCRChart(platform::Component* Sender = nullptr);                // 10102
+  void DoCCSChart(platform::Component* Sender = nullptr);                // 10103
+  void DoCCCUSUMChart(platform::Component* Sender = nullptr);            // 10104
+  void DoCCPChart(platform::Component* Sender = nullptr);                // 10105
+  void DoCCCChart(platform::Component* Sender = nullptr);                // 10106
+  void DoCCUChart(platform::Component* Sender = nullptr);                // 10107
+  void DoDataStackCols(platform::Component* Sender = nullptr);           // 20001
+  void DoDataUnstackCol(platform::Component* Sender = nullptr);          // 20002
+  void DoDataStandardize(platform::Component* Sender = nullptr);         // 20003
+  void DoDataSamplingRandom(platform::Component* Sender = nullptr);      // 20101
+  void DoDataSamplingPeriodic(platform::Component* Sender = nullptr);    // 20102
+  void DoDataSamplingCondtional(platform::Component* Sender = nullptr);  // 20103
 };
 
 // The single holder instance, the object half of every procedure callback.

@@ -35,12 +35,16 @@ struct Captured {
 };
 
 struct ExpectedRow {
+  ExpectedRow(std::uint32_t k, const char* c, const char* d, const char* r = "")
+      : kind(k), caption(c), description(d), reference(r) {}
   std::uint32_t kind;
   const char* caption;
   const char* description;
   const char* reference = "";  // the default a row starts with
 };
 struct ExpectedOption {
+  ExpectedOption(const char* c, TVariant v, std::uint8_t k = 0, TVariant i = {})
+      : caption(c), value(std::move(v)), kind(k), itemIndex(std::move(i)) {}
   const char* caption;
   TVariant value;
   std::uint8_t kind = 0;  // 1: a pick list with its preselected line
@@ -76,6 +80,25 @@ constexpr const char* kFreqComment =
 constexpr const char* kChiComment =
     "Tests whether a row classification and a column classification are independent (chi-square test of a "
     "contingency table).";
+const ExpectedRow kSeriesRow{0x13, "Variable", "Specify the series (variable) on which to run the analysis."};
+const char* const kFFTComment =
+    "Computes the fast Fourier transform of a complex series given by its real and (optional) imaginary parts.";
+const std::vector<ExpectedRow> kComplexRows{{0x13, "Re", "Real parts of the series."},
+                                            {0x12, "Im", "Imaginary parts of the series (optional; zero when empty)."}};
+const ExpectedRow kMeasurementsRow{0x13, "Measurements", "Measurements Variable"};
+const std::vector<ExpectedRow> kSubgroupRows{{0x13, "Groups", "Groups Variable"}, kMeasurementsRow};
+const std::vector<ExpectedRow> kAttributeRows{kMeasurementsRow,
+                                              {0x13, "Subgroup Sizes (or enter one number if equal)", "Groups Variable"}};
+const ExpectedRow kVariablesRow{0x17, "Variables", "Variable(s) for analysis."};
+const std::string kConditionLines =
+    "Equal to A\r\nNot equal to A\r\nLess than A\r\nLess than or equal to A\r\nGreater than A\r\nGreater than or "
+    "equal to A\r\nBetween A and B (inclusive)\r\nBetween A and B (exclusive)\r\nNot between A and B "
+    "(inclusive)\r\nNot between A and B (exclusive)\r\nLess than rank A (Ascending)\r\nLess than rank A "
+    "(Descending)\r\nLess than or equal to rank A (Ascending)\r\nLess than or equal to rank A "
+    "(Descending)\r\nGreater than rank A (Ascending)\r\nGreater than rank A (Descending)\r\nGreater than or equal "
+    "to rank A (Ascending)\r\nGreater than or equal to rank A (Descending)\r\nLess than percentile A\r\nLess than "
+    "or equal to percentile A\r\nGreater than percentile A\r\nGreater than or equal to percentile A";
+const ExpectedOption kSigmas{"Control limits at these muliples of standard deviations", 3.0};
 const std::vector<ExpectedHandler> kHandlers = {
     {1001, "Descriptive Statistics", 1001, "Produces descriptive statistics for each variable (column).",
      "Descriptive Statistics", {{0x17, "Variables", "Variable(s) for analysis.", ""}}, kDescriptiveOptions, false, 80,
@@ -330,6 +353,100 @@ const std::vector<ExpectedHandler> kHandlers = {
       {0x13, "Weight variable", "The weight of each case (one column)."}},
      {{"Power (for Weight variable)", 1.0}, {"Constant (Intercept) is Zero", false}}, true, 80,
      &TQNTMethods::DoRegWLS},
+    // Time series.
+    {5001, "Autocorrelation", 1402,
+     "Computes the autocorrelation and partial autocorrelation functions of a series with confidence limits, "
+     "standard errors and the Box-Ljung statistic.",
+     "Autocorrelation",
+     {{0x13, "Variable", "Specify the series (variable) on which to run the analysis."},
+      {0x100001, "Lags", "Enter the number of lags (or select a cell).", "40"}},
+     {{"Plot Autocorrelations (ACF)", true},
+      {"Plot Partial Correlations", true},
+      {"Remove Mean", false},
+      {"Difference Lag Values", false},
+      {"Get Differences Between Points With Lag Difference", std::int32_t{1}},
+      {"Repeat Differencing Operation (Times)", std::int32_t{1}},
+      {"White noise standard errors", false}},
+     false, 80, &TQNTMethods::DoACF},
+    {5002, "Moving Average", 1401,
+     "Computes the three-point moving average of a series with its standard error and plots the forecast "
+     "against the actual values.",
+     "Moving Average", {kSeriesRow}, {}, false, 80, &TQNTMethods::DoMovingAverage},
+    {5004, "Remove Mean", 0, "Subtracts the mean from every value of the series.", "Remove Mean", {kSeriesRow}, {},
+     false, 80, &TQNTMethods::DP_RemoveMean},
+    {5005, "Differences", 0,
+     "Computes the differences between the values of the series and the values a lag before them.", "Differences",
+     {kSeriesRow},
+     {{"Remove Mean", false},
+      {"Get Differences Between Points With Lag Difference", std::int32_t{1}},
+      {"Repeat Differencing Operation (Times)", std::int32_t{1}}},
+     false, 80, &TQNTMethods::DP_Differences},
+    {5006, "Exponential Smoothing", 0, "Smooths the series exponentially and reports the fit (MAPE, MAD, MSD).",
+     "Exponential Smoothing", {kSeriesRow},
+     {{"Alpha", 0.1}, {"Model", std::string("No Trend, No Seasonality"), 1, std::int32_t{0}}}, false, 225,
+     &TQNTMethods::DP_ExpSmooth},
+    {5007, "Fast Fourier Transform - Direct", 0, kFFTComment, "Fast Fourier Transform - Direct", kComplexRows, {},
+     false, 80, &TQNTMethods::DoTNB_FFT},
+    {5008, "Fast Fourier Transform - Inverse", 0, kFFTComment, "Fast Fourier Transform - Inverse", kComplexRows, {},
+     false, 80, &TQNTMethods::DoTNB_FFT_Inv},
+    // Box plot.
+    {10001, "Box Plot", 10001,
+     "Draws a box-and-whisker plot of each variable, with mild and extreme outliers marked by Tukey's fences.",
+     "Box Plot", {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoCharts_Box},
+    // Control charts: all but the R chart open their Advanced Options at once.
+    {10101, "X-bar Chart", 1600,
+     "Draws the chart of the subgroup means with control limits at multiples of the standard deviation.",
+     "X-bar Chart", kSubgroupRows, {kSigmas}, true, 80, &TQNTMethods::DoCCXbar},
+    {10102, "R Chart", 1600, "Draws the chart of the subgroup ranges with control limits from the D3 and D4 constants.",
+     "R Chart", kSubgroupRows, {}, false, 80, &TQNTMethods::DoCCRChart},
+    {10103, "S Chart", 1600, "Draws the chart of the subgroup standard deviations with control limits.", "S Chart",
+     kSubgroupRows, {kSigmas}, true, 80, &TQNTMethods::DoCCSChart},
+    {10104, "CUSUM Chart", 1600,
+     "Draws the cumulative sums of the subgroup means' deviations from a target with a V-mask.", "CUSUM Chart",
+     kSubgroupRows,
+     {kSigmas,
+      {"Auto select target (use mean)", true},
+      {"Target", std::int32_t{0}},
+      {"Center V-Mask On Subgroup No. (0 = last [default])", 0.0},
+      {"H", 4.0},
+      {"K", 0.5}},
+     true, 80, &TQNTMethods::DoCCCUSUMChart},
+    {10105, "P Chart", 1600, "Draws the chart of the proportions nonconforming with control limits.", "P Chart",
+     kAttributeRows, {kSigmas, {"Target proportion (Leave 0 to estimate)", 0.0}}, true, 80, &TQNTMethods::DoCCPChart},
+    {10106, "C Chart", 1600, "Draws the chart of the numbers of nonconformities with control limits.", "C Chart",
+     {kMeasurementsRow}, {kSigmas}, true, 80, &TQNTMethods::DoCCCChart},
+    {10107, "U Chart", 1600, "Draws the chart of the defects per unit with control limits.", "U Chart", kAttributeRows,
+     {kSigmas}, true, 80, &TQNTMethods::DoCCUChart},
+    // Data management.
+    {20001, "Stack Columns", 3001,
+     "Stacks the selected columns into one column of values with a column of their groups.", "Stack Columns",
+     {kVariablesRow}, {{"Use column numbers as group names", false}}, false, 80, &TQNTMethods::DoDataStackCols},
+    {20002, "Unstack Column", 3002, "Splits a column of values into one column per group.", "Unstack Column",
+     {{0x13, "Variable", "Variable for analysis."}, {0x33, "Groups", "Groups Variable"}},
+     {{"Sort", std::string("Ascending\r\nDescending"), 1, std::int32_t{0}}}, false, 80,
+     &TQNTMethods::DoDataUnstackCol},
+    {20003, "Standardize Variables", 3003, "Standardizes or rescales every selected variable.", "", {kVariablesRow},
+     {{"Method",
+       std::string("Subtract the mean and divide by the standard deviation\r\nSubtract the mean\r\nDivide by the "
+                   "standard deviation\r\nSubtract A and divide by B\r\nRange from A to B"),
+       1, std::int32_t{0}},
+      {"A", 0.0},
+      {"B", 0.0}},
+     true, 340, &TQNTMethods::DoDataStandardize},
+    {20101, "Random Sampling", 0, "Draws a random sample from each selected variable.", "Random Sampling",
+     {kVariablesRow, {0x1, "Number of samples", "Enter the number of values to sample."}},
+     {{"Sampling with replacement", false}}, true, 80, &TQNTMethods::DoDataSamplingRandom},
+    {20102, "Periodic Sampling", 0, "Takes every n-th value of each selected variable from a first observation on.",
+     "Periodic Sampling",
+     {kVariablesRow,
+      {0x1, "Period", "Enter the distance between sampled observations."},
+      {0x1, "First Observation to Sample", "Enter the position of the first sampled observation."}},
+     {}, false, 80, &TQNTMethods::DoDataSamplingPeriodic},
+    {20103, "Conditional Sampling", 0,
+     "Takes the observations of the selected variables whose condition value meets the chosen condition.",
+     "Conditional Sampling", {kVariablesRow, {0x13, "Condition", "Variable for analysis."}},
+     {{"Condition", kConditionLines, 1, std::int32_t{0}}, {"A", 0.0}, {"B", 0.0}}, true, 250,
+     &TQNTMethods::DoDataSamplingCondtional},
 };
 // Numbers whose handler shows a window of its own instead of the data-source dialog.
 const std::vector<std::int32_t> kOwnWindows = {1003};
@@ -466,7 +583,7 @@ TEST_F(ProcedureTableTest, HandlersStartFromFreshRowsAndDefaults) {
 }
 
 TEST_F(ProcedureTableTest, NumbersWithoutHandlersDoNothing) {
-  for (std::int32_t number : {0, -1, 1, 9999, 99999, 20103}) {
+  for (std::int32_t number : {0, -1, 1, 9999, 99999, 20104}) {
     LeaveAnEarlierRun();
     RunProcedure(number);
     EXPECT_EQ(seen.calls, 0) << number;

@@ -118,6 +118,9 @@ TEST_F(NumbraProgram, ListShowsTheProcedures) {
                               "3006\tBest Subsets Regression\n3007\tSimultaneous Regression\n"))
       << r.out;
   EXPECT_TRUE(Contains(r.out, "3009\tWeighted Least Squares Regression\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "5001\t")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "10001\t")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "20103\t")) << r.out;
   EXPECT_TRUE(Contains(r.out, "3008\tCox Proportional-Hazards Regression\n")) << r.out;
   EXPECT_TRUE(Contains(r.out, "5003\tInterrupted Series Analysis\n")) << r.out;
   EXPECT_TRUE(Contains(r.out, "6001\tProbit Analysis\n")) << r.out;

@@ -1,0 +1,175 @@
+#include "procedures/box_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "numeric/series_stats.h"
+#include "procedures/series_input.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The chart's four point lists; successive boxes are separated by a NaN point so the lines break between them.
+struct TBoxChartData {
+  a1d OutlineX, OutlineY, MeanX, MeanY, MildX, MildY, ExtremeX, ExtremeY;
+};
+
+void AddPoint(a1d& X, a1d& Y, double x, double y) {
+  X.push_back(x);
+  Y.push_back(y);
+}
+
+// The points of box b (counted from 0) added to the lists, each list opened by a separator after the first box.
+void AddBoxPoints(TBoxChartData& d, const TBoxFigure& f, int b) {
+  const double x = b;
+  const auto q1 = static_cast<double>(f.Q1), q3 = static_cast<double>(f.Q3), med = static_cast<double>(f.Median);
+  if (b > 0) {
+    AddPoint(d.OutlineX, d.OutlineY, kNaN, kNaN);
+    AddPoint(d.MeanX, d.MeanY, kNaN, kNaN);
+  }
+  const double outline[13][2] = {{0.2, med}, {0.2, q1},  {0.5, q1}, {0.5, f.LowerWhisker}, {0.5, q1},
+                                 {0.8, q1},  {0.8, q3},  {0.5, q3}, {0.5, f.UpperWhisker}, {0.5, q3},
+                                 {0.2, q3},  {0.2, med}, {0.8, med}};
+  for (const auto& p : outline) AddPoint(d.OutlineX, d.OutlineY, x + p[0], p[1]);
+  AddPoint(d.MeanX, d.MeanY, x + 0.2, static_cast<double>(f.Mean));
+  AddPoint(d.MeanX, d.MeanY, x + 0.8, static_cast<double>(f.Mean));
+  const auto addOutliers = [&](a1d& X, a1d& Y, const a1d& values) {
+    if (values.empty()) return;
+    if (!X.empty()) AddPoint(X, Y, kNaN, kNaN);
+    for (double v : values) AddPoint(X, Y, x + 0.5, v);
+  };
+  addOutliers(d.MildX, d.MildY, f.Mild);
+  addOutliers(d.ExtremeX, d.ExtremeY, f.Extreme);
+}
+
+void WriteBoxChart(const TBoxChartData& d) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginChart("", 1);
+  out.AddLineSeries(d.OutlineY, d.OutlineX, "Box", 0, 255, 0, 0, -1, -1);
+  out.SetSeriesKind(serScatterLines, -1);
+  out.SetSeriesColor(0, -1);
+  out.AddLineSeries(d.MeanY, d.MeanX, "Mean Line", 0, 255, 0, 0, -1, -1);
+  out.SetSeriesKind(serScatterLines, -1);
+  out.SetSeriesColor(255, -1);
+  if (!d.MildY.empty()) {
+    out.AddScatterSeries(d.MildY, d.MildX, "Mild outliers", 2);
+    out.SetSeriesColor(0xFFFFFF, -1);
+  }
+  if (!d.ExtremeY.empty()) {
+    out.AddScatterSeries(d.ExtremeY, d.ExtremeX, "Extreme outliers", 3);
+    out.SetSeriesColor(0, -1);
+  }
+  out.EndChart(TBufRect{0, 0, 11, 25});
+  out.NextRow(25);
+}
+
+}  // namespace
+
+Extended InterpolateQuantile(const a1d& Sorted, Extended p) {
+  const std::size_t m = Sorted.size();
+  if (m == 1 || p <= 0) return Sorted.front();
+  if (p >= 1) return Sorted.back();
+  const Extended h = (static_cast<Extended>(m) - 1) * p;
+  const auto lo = static_cast<std::size_t>(std::floor(h));
+  const Extended frac = h - static_cast<Extended>(lo);
+  if (lo + 1 >= m) return Sorted.back();
+  return Sorted[lo] + frac * (static_cast<Extended>(Sorted[lo + 1]) - Sorted[lo]);
+}
+
+TBoxFigure ComputeBoxFigure(a1d x) {
+  TBoxFigure f;
+  std::sort(x.begin(), x.end());
+  const std::size_t m = x.size();
+  f.Median = m % 2 == 1 ? static_cast<Extended>(x[m / 2]) : (static_cast<Extended>(x[m / 2 - 1]) + x[m / 2]) / 2;
+  f.Q1 = InterpolateQuantile(x, 0.25L);
+  f.Q3 = InterpolateQuantile(x, 0.75L);
+  const Extended iqr = f.Q3 - f.Q1;
+  f.LowerInner = f.Q1 - 1.5L * iqr;
+  f.UpperInner = f.Q3 + 1.5L * iqr;
+  f.LowerOuter = f.Q1 - 3 * iqr;
+  f.UpperOuter = f.Q3 + 3 * iqr;
+  // The lower quartile lies within the fences, so both searches find a value.
+  f.LowerWhisker = *std::lower_bound(x.begin(), x.end(), static_cast<double>(f.LowerInner),
+                                     [&](double v, double) { return v < f.LowerInner; });
+  f.UpperWhisker = *(std::upper_bound(x.begin(), x.end(), static_cast<double>(f.UpperInner),
+                                      [&](double, double v) { return f.UpperInner < v; }) -
+                     1);
+  Extended sum = 0;
+  for (double v : x) {
+    sum += v;
+    if (v < f.LowerOuter || v > f.UpperOuter)
+      f.Extreme.push_back(v);
+    else if (v < f.LowerInner || v > f.UpperInner)
+      f.Mild.push_back(v);
+  }
+  f.Mean = sum / static_cast<Extended>(m);
+  return f;
+}
+
+const TProcedureSetup& BoxPlotSetup10001() {
+  static const TProcedureSetup setup{
+      10001,
+      "qnt.chart.box",
+      "qnt.chart.box",
+      "qnt.chart.box.descr",
+      10001,
+      {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.in.ranges", "qnt.in.ranges_descr"}},
+      {},
+      &TQNTMethods::DoCharts_Box};
+  return setup;
+}
+
+void TQNTMethods::DoCharts_Box(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  a2d data;
+  a1s names;
+  if (!OutBufIntf->ReadSeriesList(RowReference(0), data, names, false, true, LabelsInFirstRow, false)) {
+    OutBufIntf->CancelRun();
+    return;
+  }
+  if (data.empty() || data[0].size() < 2) {
+    ShowDataReadError();
+    return;
+  }
+  for (std::size_t k = 0; k < data.size(); ++k) names[k] = VarName(k < names.size() ? names[k] : "", k);
+  names.resize(data.size());
+
+  bool sheetBegun = false;
+  RunGuarded("qnt::DoCharts_Box()", [&] {
+    IOutBufSheet& out = *OutBufIntf;
+    out.BeginSheet(0, "$qnt.chart.box");
+    sheetBegun = true;
+    std::vector<TBoxFigure> figures(data.size());
+    TBoxChartData chart;
+    int boxes = 0;
+    for (std::size_t k = 0; k < data.size(); ++k) {
+      if (data[k].size() < 2) continue;  // listed with zeros, not drawn
+      figures[k] = ComputeBoxFigure(std::move(data[k]));
+      AddBoxPoints(chart, figures[k], boxes++);
+    }
+    WriteBoxChart(chart);
+
+    out.SetRowBorder(1, 0, bsBottom);
+    out.NextRow(1);
+    out.SetRowBorder(1, 0, bsBottom);
+    out.WriteTitle("", 6);
+    out.WriteRow({"#", "$qnt.series", "$DS_AVERAGE", "Q1", "$DS_MED", "Q3"}, 0, true);
+    for (std::size_t k = 0; k < figures.size(); ++k) {
+      if (k + 1 == figures.size()) out.SetRowBorder(1, 0, bsBottom);
+      const TBoxFigure& f = figures[k];
+      out.WriteRow({static_cast<std::int64_t>(k + 1), TCellValue(), static_cast<double>(f.Mean),
+                    static_cast<double>(f.Q1), static_cast<double>(f.Median), static_cast<double>(f.Q3)},
+                   0, false);
+      WriteNameCell(1, 0, names[k]);
+      out.NextRow(1);
+    }
+  });
+  if (sheetBegun) OutBufIntf->Flush(1.1L);
+}
+
+}  // namespace numbra

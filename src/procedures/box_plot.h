@@ -1,0 +1,26 @@
+#pragma once
+// Box plot (procedure 10001): one box-and-whisker figure per variable in one chart, mild and extreme outliers by
+// Tukey's fences, and a table of mean, quartiles and median.
+#include "numeric/arrays.h"
+#include "procedures/qnt_methods.h"
+
+namespace numbra {
+
+const TProcedureSetup& BoxPlotSetup10001();
+
+// The p-quantile of sorted values by linear interpolation between neighbouring values at the position
+// (m - 1) p (Hyndman and Fan's definition 7). 0 <= p <= 1; Sorted not empty.
+Extended InterpolateQuantile(const a1d& Sorted, Extended p);
+
+// One box: the quartiles, the whisker ends, the fences and the outliers of a column of at least two values.
+struct TBoxFigure {
+  Extended Mean = 0, Q1 = 0, Median = 0, Q3 = 0;
+  Extended LowerInner = 0, UpperInner = 0, LowerOuter = 0, UpperOuter = 0;
+  // The most extreme values within the inner fences (fences included); with an IQR of 0 they are the quartiles.
+  double LowerWhisker = 0, UpperWhisker = 0;
+  a1d Mild;     // beyond an inner fence, within the outer fences (a value on an outer fence is mild)
+  a1d Extreme;  // beyond an outer fence
+};
+TBoxFigure ComputeBoxFigure(a1d Values);
+
+}  // namespace numbra

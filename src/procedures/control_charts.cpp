@@ -1,0 +1,686 @@
+#include "procedures/control_charts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "frame/catalogue.h"
+#include "frame/messages.h"
+#include "numeric/distributions.h"
+#include "platform/locale.h"
+#include "platform/message_box.h"
+#include "procedures/series_input.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// D3 at index n and D4 at index n + 24, n = 2 .. 25.
+constexpr double kD3D4[50] = {0,     0,     0,     0,     0,     0,     0,     0.076, 0.136, 0.184, 0.223, 0.256, 0.283,
+                              0.307, 0.328, 0.347, 0.363, 0.378, 0.391, 0.403, 0.415, 0.425, 0.434, 0.443, 0.451, 0.459,
+                              3.267, 2.574, 2.282, 2.114, 2.004, 1.924, 1.864, 1.816, 1.777, 1.744, 1.717, 1.693, 1.672,
+                              1.653, 1.637, 1.622, 1.608, 1.597, 1.585, 1.575, 1.566, 1.557, 1.548, 1.541};
+
+// --- reading -----------------------------------------------------------------------------------------------
+
+// The limit multiple of option 0: 0.25 .. 100 standard deviations.
+bool ReadSigmas(double& k) {
+  std::string text;
+  if (!AdvOptNumber(0, 3, k, text) || !(k >= 0.25 && k <= 100)) {
+    ShowParamError("qnt.cc.ao.nosigmas", text);
+    return false;
+  }
+  return true;
+}
+
+// Measurements grouped into one slot per integer group number from the smallest to the largest.
+struct TSubgroups {
+  std::string Name;  // of the measurements
+  a1d GroupNumbers;  // slot j holds group number Gmin + j
+  a2d Values;        // the measurements of each slot, in input order
+  a1d Means, StdDevs, Ranges;
+  std::size_t N = 0;  // measurements
+  Extended GrandMean = 0, Sigma = 0, StdErr = 0;
+  std::size_t Slots() const { return Values.size(); }
+  // The count shared by every slot, or 0 when the counts differ.
+  std::size_t CommonCount() const {
+    for (const a1d& v : Values)
+      if (v.size() != Values[0].size()) return 0;
+    return Values.empty() ? 0 : Values[0].size();
+  }
+};
+
+// Group numbers (row 0) and measurements (row 1), paired by position with an observation missing either
+// dropped; group numbers truncated. False (with its message shown) when the data do not make a chart.
+bool ReadSubgroups(TSubgroups& g) {
+  a1d groups, values;
+  std::string groupName;
+  OutBufIntf->ReadSeries(RowReference(0), groups, groupName, LabelsInFirstRow, true);
+  OutBufIntf->ReadSeries(RowReference(1), values, g.Name, LabelsInFirstRow, true);
+  g.Name = VarName(ReadSeriesName(g.Name, RowReference(1)), 1);
+  g.N = KeepCompleteObservations(groups, values);
+  if (g.N < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  double lo = std::trunc(groups[0]), hi = lo;
+  for (double& v : groups) {
+    v = std::trunc(v);
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  const double slots = hi - lo + 1;
+  if (!(slots <= kMaxSubgroups)) {
+    ShowParamError("GROUPS", platform::FloatToStr(slots));
+    return false;
+  }
+  const auto G = static_cast<std::size_t>(slots);
+  g.Values.assign(G, {});
+  g.GroupNumbers.resize(G);
+  for (std::size_t j = 0; j < G; ++j) g.GroupNumbers[j] = lo + static_cast<double>(j);
+  for (std::size_t i = 0; i < g.N; ++i) g.Values[static_cast<std::size_t>(groups[i] - lo)].push_back(values[i]);
+
+  // Means and standard deviations about them, in two passes; an empty slot has none.
+  g.Means.assign(G, kNaN);
+  g.StdDevs.assign(G, kNaN);
+  g.Ranges.assign(G, kNaN);
+  for (std::size_t j = 0; j < G; ++j) {
+    const a1d& v = g.Values[j];
+    if (v.empty()) continue;
+    const TMeanAndSS s = MeanAndSS(v);
+    g.Means[j] = static_cast<double>(s.Mean);
+    if (v.size() > 1) g.StdDevs[j] = static_cast<double>(std::sqrt(s.SS / static_cast<Extended>(v.size() - 1)));
+    const auto [mn, mx] = std::minmax_element(v.begin(), v.end());
+    g.Ranges[j] = *mx - *mn;
+  }
+  const TMeanAndSS all = MeanAndSS(values);
+  g.GrandMean = all.Mean;
+  g.Sigma = std::sqrt(all.SS / static_cast<Extended>(g.N - 1));
+  g.StdErr = g.Sigma / std::sqrt(static_cast<Extended>(g.N));
+  return true;
+}
+
+// The information box of groups whose sizes do not suit the chart.
+void ShowGroupSizeError() { MsgBoxKey("qnt.cc.inc_group_size", platform::MB_OK, platform::MB_ICONINFORMATION); }
+
+// Counts of row 0 with the subgroup sizes of row 1 (one typed number, one value for every group, or a column
+// paired by position); every size truncated, at least 1 and at most kMaxSubgroupSize.
+bool ReadCountsAndSizes(a1d& Counts, a1d& Sizes, std::string& Name) {
+  OutBufIntf->ReadSeries(RowReference(0), Counts, Name, LabelsInFirstRow, true);
+  Name = VarName(ReadSeriesName(Name, RowReference(0)), 0);
+  long double typed = 0;
+  a1d sizes;
+  if (TypedNumber(1, typed)) {
+    sizes.assign(1, static_cast<double>(typed));
+  } else {
+    OutBufIntf->ReadValues(TCellValue(RowReference(1)), sizes);
+  }
+  const auto given = std::count_if(sizes.begin(), sizes.end(), [](double v) { return !std::isnan(v); });
+  if (given == 1) {
+    const double one = *std::find_if(sizes.begin(), sizes.end(), [](double v) { return !std::isnan(v); });
+    Counts.erase(std::remove_if(Counts.begin(), Counts.end(), [](double v) { return std::isnan(v); }), Counts.end());
+    Sizes.assign(Counts.size(), one);
+  } else {
+    Sizes = std::move(sizes);
+    KeepCompleteObservations(Counts, Sizes);
+  }
+  if (given == 0 || Counts.size() < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  for (double& s : Sizes) {
+    s = std::trunc(s);
+    if (!(s >= 1 && s <= kMaxSubgroupSize)) {
+      ShowParamError("qnt.cc.subgr_size", platform::FloatToStr(s));
+      return false;
+    }
+  }
+  return true;
+}
+
+// --- the chart with its limits -----------------------------------------------------------------------------
+
+struct TLimitChart {
+  std::string Title;
+  std::uint8_t Legend = 0;
+  std::string AxisTitle;
+  double Lower = kNaN, Upper = kNaN;  // value-axis ends; NaN automatic
+  double Unit = 0.05;
+  std::uint8_t LimitStyle = 2;  // S3 of the limit lines
+  a1d X, Values, Centre, LCL, UCL;
+};
+
+// The smallest and largest of the plotted points and limits (missing ones left out).
+void PointsAndLimitsRange(const TLimitChart& c, double& Lo, double& Hi) {
+  Lo = std::numeric_limits<double>::infinity();
+  Hi = -Lo;
+  for (const a1d* list : {&c.Values, &c.LCL, &c.UCL, &c.Centre})
+    for (double v : *list)
+      if (std::isfinite(v)) {
+        Lo = std::min(Lo, v);
+        Hi = std::max(Hi, v);
+      }
+}
+
+// An end moved outwards by 1 %.
+double WidenUpper(double v) { return v > 0 ? v * 1.01 : v * 0.99; }
+double WidenLower(double v) { return v > 0 ? v * 0.99 : v * 1.01; }
+
+// Both ends widened to take in every point and limit; NaN (automatic) when nothing spans an axis.
+void WidenToPointsAndLimits(TLimitChart& c) {
+  double lo = 0, hi = 0;
+  PointsAndLimitsRange(c, lo, hi);
+  c.Lower = WidenLower(lo);
+  c.Upper = WidenUpper(hi);
+}
+
+void WriteLimitChart(TLimitChart c) {
+  IOutBufSheet& out = *OutBufIntf;
+  if (!std::isgreater(c.Upper, c.Lower)) c.Lower = c.Upper = kNaN;
+  // A unit that would draw more than a hundred marks is left to the spreadsheet.
+  double lo = 0, hi = 0;
+  PointsAndLimitsRange(c, lo, hi);
+  const double span = std::isnan(c.Lower) ? hi - lo : c.Upper - c.Lower;
+  const double unit = std::isfinite(span) && span > 0 && span / c.Unit <= 100 ? c.Unit : kNaN;
+  out.BeginChart(c.Title, c.Legend);
+  out.SetChartAxis(kValueAxis, c.AxisTitle, 2, c.Lower, c.Upper);
+  out.SetChartAxisUnit(kValueAxis, unit);
+  out.SetChartAxis(kCategoryAxis, GetLangText("qnt.sample", true), 2, kNaN, kNaN);
+  out.AddLineSeries(c.Values, c.X, GetLangText("VALUE", true), 1, 1, 0, 0, -1, -1);
+  out.SetSeriesColor(0, -1);
+  out.AddLineSeries(c.Centre, c.X, GetLangText("DS_AVERAGE", true), 0, 255, 0, 0, -1, -1);
+  out.SetSeriesColor(0x8000, -1);
+  out.AddLineSeries(c.LCL, c.X, "LCL", 0, 255, c.LimitStyle, 0, -1, -1);
+  out.SetSeriesColor(255, -1);
+  out.AddLineSeries(c.UCL, c.X, "UCL", 0, 255, c.LimitStyle, 0, -1, -1);
+  out.SetSeriesColor(255, -1);
+  out.EndChart(TBufRect{0, 0, 7, 30});
+  out.NextRow(30);
+}
+
+// --- tables ------------------------------------------------------------------------------------------------
+
+void BeginChartSheet(const std::string& TitleKey) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(6, "$" + TitleKey);
+  out.WriteTitle("$" + TitleKey, 0);
+  out.NextRow(1);
+}
+
+void WriteTableHeader(const std::vector<TCellValue>& Header) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.SetRowBorder(1, 0, bsBottom);
+  out.WriteTitle("", 6);
+  out.WriteRow(Header, 0, true);
+}
+
+// Header and one row per slot of the subgroup charts: number from 1, count, mean, standard deviation (StdDevs),
+// then the chart's own columns; then the overall statistics.
+void WriteSubgroupTable(const TSubgroups& g, const a1d& StdDevs, const std::vector<TCellValue>& Extra,
+                        const std::vector<const a1d*>& Columns) {
+  std::vector<TCellValue> header{"$GROUP", "$qnt.size", "$DS_AVERAGE", "$DS_STDDEV"};
+  header.insert(header.end(), Extra.begin(), Extra.end());
+  WriteTableHeader(header);
+  for (std::size_t j = 0; j < g.Slots(); ++j) {
+    std::vector<TCellValue> row{static_cast<std::int64_t>(j + 1), static_cast<std::int64_t>(g.Values[j].size()),
+                                g.Means[j], StdDevs[j]};
+    for (const a1d* c : Columns) row.emplace_back((*c)[j]);
+    OutBufIntf->WriteRow(row, 0, true);
+  }
+  OutBufIntf->NextRow(1);
+  OutBufIntf->WriteRow({"$qnt.gr_mean", static_cast<double>(g.GrandMean), "$DS_STDDEV", static_cast<double>(g.Sigma),
+                        "$DS_STDERR", static_cast<double>(g.StdErr)},
+                       0, true);
+}
+
+// The X-bar and R charts show a subgroup of one measurement with a standard deviation of 0.
+a1d StdDevsWithSingletonsAtZero(const TSubgroups& g) {
+  a1d sd = g.StdDevs;
+  for (std::size_t j = 0; j < g.Slots(); ++j)
+    if (g.Values[j].size() == 1) sd[j] = 0;
+  return sd;
+}
+
+a1d Constant(std::size_t n, Extended v) { return a1d(n, static_cast<double>(v)); }
+
+// --- the subgroup charts -----------------------------------------------------------------------------------
+
+void RunXbar(const TSubgroups& g, double k) {
+  BeginChartSheet("qnt.cc.xbar");
+  const std::size_t G = g.Slots();
+  TLimitChart c;
+  c.LCL.assign(G, kNaN);
+  c.UCL.assign(G, kNaN);
+  for (std::size_t j = 0; j < G; ++j) {
+    if (g.Values[j].empty()) continue;
+    const Extended half = k * g.Sigma / std::sqrt(static_cast<Extended>(g.Values[j].size()));
+    c.LCL[j] = static_cast<double>(g.GrandMean - half);
+    c.UCL[j] = static_cast<double>(g.GrandMean + half);
+  }
+  WriteSubgroupTable(g, StdDevsWithSingletonsAtZero(g), {"LCL", "UCL"}, {&c.LCL, &c.UCL});
+  OutBufIntf->NextRow(1);
+
+  c.Title = FormatLangText("qnt.cc.xbar.title", {g.Name}, true);
+  c.Legend = 1;
+  c.AxisTitle = GetLangText("DS_AVERAGE", true);
+  c.X = g.GroupNumbers;
+  c.Values = g.Means;
+  c.Centre = Constant(G, g.GrandMean);
+  WidenToPointsAndLimits(c);
+  WriteLimitChart(std::move(c));
+}
+
+// The R and S charts' value axis: both ends widened, a lower end of 0 moved just below it.
+void WidenFromZero(TLimitChart& c) {
+  WidenToPointsAndLimits(c);
+  if (c.Lower == 0) c.Lower = -0.01 * c.Upper;
+}
+
+void RunRChart(const TSubgroups& g, std::size_t m) {
+  BeginChartSheet("qnt.cc.r");
+  const std::size_t G = g.Slots();
+  Extended sum = 0;
+  for (double r : g.Ranges) sum += r;
+  const Extended rBar = sum / static_cast<Extended>(G);
+  const Extended lcl = ControlChartD3(static_cast<std::int32_t>(m)) * rBar;
+  const Extended ucl = ControlChartD4(static_cast<std::int32_t>(m)) * rBar;
+  WriteSubgroupTable(g, StdDevsWithSingletonsAtZero(g), {"$DS_RANGE"}, {&g.Ranges});
+  OutBufIntf->WriteRow(
+      {"$qnt.mean_range", static_cast<double>(rBar), "LCL", static_cast<double>(lcl), "UCL", static_cast<double>(ucl)},
+      0, true);
+  OutBufIntf->NextRow(1);
+
+  TLimitChart c;
+  c.Title = FormatLangText("qnt.cc.r.title", {g.Name}, true);
+  c.AxisTitle = GetLangText("qnt.sample_range", true);
+  c.X = g.GroupNumbers;
+  c.Values = g.Ranges;
+  c.Centre = Constant(G, rBar);
+  c.LCL = Constant(G, lcl);
+  c.UCL = Constant(G, ucl);
+  WidenFromZero(c);
+  WriteLimitChart(std::move(c));
+}
+
+void RunSChart(const TSubgroups& g, std::size_t m, double k) {
+  BeginChartSheet("qnt.cc.s");
+  const std::size_t G = g.Slots();
+  Extended sum = 0;
+  for (double s : g.StdDevs) sum += s;
+  const Extended sBar = sum / static_cast<Extended>(G);
+  const auto mm = static_cast<Extended>(m);
+  const Extended c4 = std::sqrt(2 / (mm - 1)) * std::exp(LnGamma(mm / 2) - LnGamma((mm - 1) / 2));
+  const Extended sigmaS = std::sqrt(1 - c4 * c4) * sBar / c4;
+  const Extended ucl = sBar + k * sigmaS;
+  const Extended lcl = std::max<Extended>(0, sBar - k * sigmaS);
+  WriteSubgroupTable(g, g.StdDevs, {}, {});
+  OutBufIntf->WriteRow(
+      {"$qnt.mean_sigma", static_cast<double>(sBar), "LCL", static_cast<double>(lcl), "UCL", static_cast<double>(ucl)},
+      0, true);
+  OutBufIntf->NextRow(1);
+
+  TLimitChart c;
+  c.Title = FormatLangText("qnt.cc.s.title", {g.Name}, true);
+  c.AxisTitle = GetLangText("qnt.sample_stddev", true);
+  c.X = g.GroupNumbers;
+  c.Values = g.StdDevs;
+  c.Centre = Constant(G, sBar);
+  c.LCL = Constant(G, lcl);
+  c.UCL = Constant(G, ucl);
+  WidenFromZero(c);
+  WriteLimitChart(std::move(c));
+}
+
+struct TCusumOptions {
+  double K3 = 3;  // limit multiple
+  bool AutoTarget = true;
+  double Target = 0;
+  std::int32_t Centre = 0;  // 0: the last group
+  double H = 4, K = 0.5;
+};
+
+bool ReadCusumOptions(std::size_t G, TCusumOptions& o) {
+  if (!ReadSigmas(o.K3)) return false;
+  o.AutoTarget = AdvOptBool(1, true);
+  std::string text;
+  if (!AdvOptNumber(2, 0, o.Target, text) || !std::isfinite(o.Target)) {
+    ShowParamError("qnt.cc.target", text);
+    return false;
+  }
+  double centre = 0;
+  const bool centreRead = AdvOptNumber(3, 0, centre, text);
+  double h = 4, kk = 0.5;
+  std::string hText, kText;
+  if (!AdvOptNumber(4, 4, h, hText) || !(h > 0 && h <= 1000000)) {
+    ShowParamError("H", hText);
+    return false;
+  }
+  if (!AdvOptNumber(5, 0.5, kk, kText) || !(kk > 0 && kk <= 1000000)) {
+    ShowParamError("K", kText);
+    return false;
+  }
+  centre = std::trunc(centre);
+  if (!centreRead || !(centre >= 0 && centre <= static_cast<double>(G))) {
+    ShowParamError("qnt.cc.subgr_center", text);
+    return false;
+  }
+  o.Centre = static_cast<std::int32_t>(centre);
+  o.H = h;
+  o.K = kk;
+  return true;
+}
+
+void RunCusum(const TSubgroups& g, std::size_t m, const TCusumOptions& o) {
+  BeginChartSheet("qnt.cc.cusum");
+  const std::size_t G = g.Slots();
+  const Extended T = o.AutoTarget ? static_cast<Extended>(g.Means[G - 1]) : static_cast<Extended>(o.Target);
+  a1d cusum(G);
+  Extended c = 0, dev = 0;
+  for (std::size_t j = 0; j < G; ++j) {
+    c += g.Means[j] - T;
+    dev += g.Means[j] - T;
+    cusum[j] = static_cast<double>(c);
+  }
+  const Extended D = dev / static_cast<Extended>(G);
+  const Extended ucl = g.GrandMean + o.K3 * g.Sigma;
+  const Extended lcl = std::max<Extended>(0, g.GrandMean - o.K3 * g.Sigma);
+  WriteSubgroupTable(g, g.StdDevs, {"$qnt.cc.cum_dev"}, {&cusum});
+  OutBufIntf->WriteRow(
+      {"$qnt.cc.dev_mean", static_cast<double>(D), "LCL", static_cast<double>(lcl), "UCL", static_cast<double>(ucl)}, 0,
+      true);
+  OutBufIntf->WriteRow({"$qnt.cc.target", static_cast<double>(T)}, 0, true);
+  OutBufIntf->NextRow(1);
+
+  // The V-mask: its arms meet the centre group at +-w and open by one step per group towards the first.
+  const std::size_t centre = o.Centre == 0 ? G - 1 : static_cast<std::size_t>(o.Centre - 1);
+  const Extended root = std::sqrt(static_cast<Extended>(m));
+  const Extended w = 2 * o.H * g.Sigma / root;
+  const Extended step = o.K * g.Sigma / root;
+  TLimitChart chart;
+  chart.LCL.resize(G);
+  chart.UCL.resize(G);
+  for (std::size_t j = 0; j < G; ++j) {
+    const Extended offset = (static_cast<Extended>(j) - static_cast<Extended>(centre)) * step;
+    chart.LCL[j] = static_cast<double>(cusum[centre] - w + offset);
+    chart.UCL[j] = static_cast<double>(cusum[centre] + w - offset);
+  }
+  chart.Title = FormatLangText("qnt.cc.cusum.title", {g.Name}, true);
+  chart.AxisTitle = GetLangText("qnt.cc.cum_sum", true);
+  chart.X = g.GroupNumbers;
+  chart.Values = cusum;
+  chart.Centre = Constant(G, D);
+  WriteLimitChart(std::move(chart));
+}
+
+// --- the attribute charts ----------------------------------------------------------------------------------
+
+Extended Sum(const a1d& v) {
+  Extended s = 0;
+  for (double x : v) s += x;
+  return s;
+}
+
+void RunPChart(const a1d& x, const a1d& sizes, const std::string& name, double k, double p0) {
+  BeginChartSheet("qnt.cc.p");
+  const std::size_t n = x.size();
+  a1d p(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    p[j] = x[j] / sizes[j];
+    if (p[j] > 1) throw std::runtime_error("PChart Error: Proportions greater than 1 are present.");
+  }
+  const Extended pBar = Sum(x) / Sum(sizes);
+  const Extended target = p0 == 0 ? pBar : static_cast<Extended>(p0);
+  TLimitChart c;
+  c.LCL.resize(n);
+  c.UCL.resize(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    const Extended half = k * std::sqrt(target * (1 - target) / sizes[j]);
+    c.LCL[j] = static_cast<double>(std::max<Extended>(0, target - half));
+    c.UCL[j] = static_cast<double>(std::min<Extended>(1, target + half));
+  }
+  WriteTableHeader({"$qnt.cc.group_no", "$qnt.cc.p.prop"});
+  for (std::size_t j = 0; j < n; ++j) OutBufIntf->WriteRow({static_cast<std::int64_t>(j + 1), p[j]}, 0, true);
+  OutBufIntf->NextRow(1);
+  OutBufIntf->WriteRow(
+      {"$qnt.cc.p.prop.avg", static_cast<double>(pBar), "$qnt.cc.p.prop.target", static_cast<double>(target)}, 0, true);
+  OutBufIntf->NextRow(1);
+
+  c.Title = FormatLangText("qnt.cc.p.title", {name}, true);
+  c.AxisTitle = GetLangText("qnt.cc.p.prop", true);
+  c.X = PointNumbers(n);
+  c.Values = p;
+  // The centre line is the observed average, also when a target is given.
+  c.Centre = Constant(n, pBar);
+  c.LimitStyle = 3;
+  double lo = 0, hi = 0;
+  PointsAndLimitsRange(c, lo, hi);
+  c.Upper = hi < 1 ? WidenUpper(hi) : hi;
+  c.Lower = WidenLower(lo);
+  c.Unit = (c.Upper - c.Lower) / 20;
+  WriteLimitChart(std::move(c));
+}
+
+void RunCChart(const a1d& counts, const std::string& name, double k) {
+  BeginChartSheet("qnt.cc.c");
+  const std::size_t n = counts.size();
+  const Extended total = Sum(counts);
+  const Extended cBar = total / static_cast<Extended>(n);
+  const Extended ucl = cBar + k * std::sqrt(cBar);
+  const Extended lcl = std::max<Extended>(0, cBar - k * std::sqrt(cBar));
+  WriteTableHeader({"$qnt.cc.group_no", "$qnt.cc.c.nonconf"});
+  for (std::size_t j = 0; j < n; ++j) OutBufIntf->WriteRow({static_cast<std::int64_t>(j + 1), counts[j]}, 0, true);
+  OutBufIntf->NextRow(1);
+  OutBufIntf->WriteRow({"$qnt.cc.c.total", static_cast<double>(total), "$DS_AVERAGE", static_cast<double>(cBar)}, 0,
+                       true);
+  OutBufIntf->WriteRow({"LCL", static_cast<double>(lcl), "UCL", static_cast<double>(ucl)}, 0, true);
+  OutBufIntf->NextRow(1);
+
+  TLimitChart c;
+  c.Title = FormatLangText("qnt.cc.c.title", {name}, true);
+  // The axis shows the nonconformities it plots.
+  c.AxisTitle = GetLangText("qnt.cc.c.nonconf", true);
+  c.X = PointNumbers(n);
+  c.Values = counts;
+  c.Centre = Constant(n, cBar);
+  c.LCL = Constant(n, lcl);
+  c.UCL = Constant(n, ucl);
+  WidenToPointsAndLimits(c);
+  WriteLimitChart(std::move(c));
+}
+
+void RunUChart(const a1d& d, const a1d& sizes, const std::string& name, double k) {
+  BeginChartSheet("qnt.cc.u");
+  const std::size_t n = d.size();
+  const Extended total = Sum(d);
+  const Extended uBar = total / Sum(sizes);
+  TLimitChart c;
+  a1d u(n);
+  c.LCL.resize(n);
+  c.UCL.resize(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    u[j] = d[j] / sizes[j];
+    const Extended half = k * std::sqrt(uBar / sizes[j]);
+    c.LCL[j] = static_cast<double>(std::max<Extended>(0, uBar - half));
+    c.UCL[j] = static_cast<double>(uBar + half);
+  }
+  WriteTableHeader({"$qnt.cc.group_no", "$qnt.cc.u.def", "$qnt.cc.u.def.per_unit"});
+  for (std::size_t j = 0; j < n; ++j) OutBufIntf->WriteRow({static_cast<std::int64_t>(j + 1), d[j], u[j]}, 0, true);
+  OutBufIntf->NextRow(1);
+  OutBufIntf->WriteRow({"$qnt.cc.c.total", static_cast<double>(total), "$DS_AVERAGE", static_cast<double>(uBar)}, 0,
+                       true);
+  OutBufIntf->NextRow(1);
+
+  c.Title = FormatLangText("qnt.cc.u.title", {name}, true);
+  c.AxisTitle = GetLangText("qnt.cc.u.def.per_unit", true);
+  c.X = PointNumbers(n);
+  c.Values = u;
+  c.Centre = Constant(n, uBar);
+  c.LimitStyle = 3;
+  WidenToPointsAndLimits(c);
+  c.Unit = (c.Upper - c.Lower) / 20;
+  WriteLimitChart(std::move(c));
+}
+
+// The guarded block of a chart, flushed after an error as well as at its normal end.
+void RunChart(const std::string& Where, const std::function<void()>& Body) {
+  RunGuarded(Where, Body);
+  OutBufIntf->Flush(1.1L);
+}
+
+// --- run handlers ------------------------------------------------------------------------------------------
+
+const TInputRowSetup kGroupsRow{skRequired | skRange | skDataRange, "GROUPS", "qnt.anova.grps.descr"};
+const TInputRowSetup kMeasurementsRow{skRequired | skRange | skDataRange, "qnt.cc.meas", "qnt.cc.meas.descr"};
+const TInputRowSetup kSizesRow{skRequired | skRange | skDataRange, "qnt.cc.subgr_size.m", "qnt.anova.grps.descr"};
+const TOptionSetup kSigmasOption{"qnt.cc.ao.nosigmas", TVariant(3.0), 0, {}};
+
+const TProcedureSetup kXbar{
+    10101,           "qnt.cc.xbar",         "qnt.cc.xbar", "qnt.cc.xbar.descr", 1600, {kGroupsRow, kMeasurementsRow},
+    {kSigmasOption}, &TQNTMethods::DoCCXbar};
+const TProcedureSetup kRChart{10102,      "qnt.cc.r",
+                              "qnt.cc.r", "qnt.cc.r.descr",
+                              1600,       {kGroupsRow, kMeasurementsRow},
+                              {},         &TQNTMethods::DoCCRChart};
+const TProcedureSetup kSChart{10103,
+                              "qnt.cc.s",
+                              "qnt.cc.s",
+                              "qnt.cc.s.descr",
+                              1600,
+                              {kGroupsRow, kMeasurementsRow},
+                              {kSigmasOption},
+                              &TQNTMethods::DoCCSChart};
+const TProcedureSetup kCusum{10104,
+                             "qnt.cc.cusum",
+                             "qnt.cc.cusum",
+                             "qnt.cc.cusum.descr",
+                             1600,
+                             {kGroupsRow, kMeasurementsRow},
+                             {kSigmasOption,
+                              {"qnt.cc.target.auto", TVariant(true), 0, {}},
+                              {"qnt.cc.target", TVariant(std::int32_t{0}), 0, {}},
+                              {"qnt.cc.subgr_center", TVariant(0.0), 0, {}},
+                              {"H", TVariant(4.0), 0, {}},
+                              {"K", TVariant(0.5), 0, {}}},
+                             &TQNTMethods::DoCCCUSUMChart};
+const TProcedureSetup kPChart{10105,
+                              "qnt.cc.p",
+                              "qnt.cc.p",
+                              "qnt.cc.p.descr",
+                              1600,
+                              {kMeasurementsRow, kSizesRow},
+                              {kSigmasOption, {"qnt.cc.p.prop.title", TVariant(0.0), 0, {}}},
+                              &TQNTMethods::DoCCPChart};
+const TProcedureSetup kCChart{10106, "qnt.cc.c",         "qnt.cc.c",      "qnt.cc.c.descr",
+                              1600,  {kMeasurementsRow}, {kSigmasOption}, &TQNTMethods::DoCCCChart};
+const TProcedureSetup kUChart{10107,
+                              "qnt.cc.u",
+                              "qnt.cc.u",
+                              "qnt.cc.u.descr",
+                              1600,
+                              {kMeasurementsRow, kSizesRow},
+                              {kSigmasOption},
+                              &TQNTMethods::DoCCUChart};
+
+}  // namespace
+
+double ControlChartD3(std::int32_t n) { return n >= 2 && n <= 25 ? kD3D4[n] : kNaN; }
+double ControlChartD4(std::int32_t n) { return n >= 2 && n <= 25 ? kD3D4[n + 24] : kNaN; }
+
+const std::vector<const TProcedureSetup*>& ControlChartSetups() {
+  static const std::vector<const TProcedureSetup*> setups{&kXbar,   &kRChart, &kSChart, &kCusum,
+                                                          &kPChart, &kCChart, &kUChart};
+  return setups;
+}
+
+void TQNTMethods::DoCCXbar(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TSubgroups g;
+  double k = 3;
+  if (!ReadSubgroups(g) || !ReadSigmas(k)) return;
+  RunChart("qnt::DoCCXbar()", [&] { RunXbar(g, k); });
+}
+
+void TQNTMethods::DoCCRChart(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TSubgroups g;
+  if (!ReadSubgroups(g)) return;
+  const std::size_t m = g.CommonCount();
+  if (m < 2 || m > 25) {
+    ShowGroupSizeError();
+    return;
+  }
+  RunChart("qnt::DoCCRChart()", [&] { RunRChart(g, m); });
+}
+
+void TQNTMethods::DoCCSChart(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TSubgroups g;
+  double k = 3;
+  if (!ReadSubgroups(g) || !ReadSigmas(k)) return;
+  // Subgroups of one measurement have no standard deviation.
+  const std::size_t m = g.CommonCount();
+  if (m < 2) {
+    ShowGroupSizeError();
+    return;
+  }
+  RunChart("qnt::DoCCSChart()", [&] { RunSChart(g, m, k); });
+}
+
+void TQNTMethods::DoCCCUSUMChart(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TSubgroups g;
+  TCusumOptions o;
+  if (!ReadSubgroups(g) || !ReadCusumOptions(g.Slots(), o)) return;
+  const std::size_t m = g.CommonCount();
+  if (m < 1) {
+    ShowGroupSizeError();
+    return;
+  }
+  RunChart("qnt::DoCCCUSUMChart()", [&] { RunCusum(g, m, o); });
+}
+
+void TQNTMethods::DoCCPChart(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  a1d x, sizes;
+  std::string name;
+  double k = 3, p0 = 0;
+  std::string text;
+  if (!ReadCountsAndSizes(x, sizes, name) || !ReadSigmas(k)) return;
+  if (!AdvOptNumber(1, 0, p0, text) || !(p0 >= 0 && p0 < 1)) {
+    ShowParamError("qnt.cc.p.prop", text);
+    return;
+  }
+  RunChart("qnt::DoCCPChart()", [&] { RunPChart(x, sizes, name, k, p0); });
+}
+
+void TQNTMethods::DoCCCChart(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  a1d counts;
+  std::string name;
+  const std::string ref = RowReference(0);
+  OutBufIntf->ReadSeries(ref, counts, name, LabelsInFirstRow, false);
+  name = VarName(ReadSeriesName(name, ref), 0);
+  double k = 3;
+  if (counts.size() < 2) {
+    ShowDataReadError();
+    return;
+  }
+  if (!ReadSigmas(k)) return;
+  RunChart("qnt::DoCCCChart()", [&] { RunCChart(counts, name, k); });
+}
+
+void TQNTMethods::DoCCUChart(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  a1d d, sizes;
+  std::string name;
+  double k = 3;
+  if (!ReadCountsAndSizes(d, sizes, name) || !ReadSigmas(k)) return;
+  RunChart("qnt::DoCCUChart()", [&] { RunUChart(d, sizes, name, k); });
+}
+
+}  // namespace numbra

@@ -1,0 +1,551 @@
+#include "procedures/data_management.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+
+#include "frame/catalogue.h"
+#include "frame/input_read.h"
+#include "frame/messages.h"
+#include "platform/locale.h"
+#include "platform/message_box.h"
+#include "platform/text.h"
+#include "procedures/series_input.h"
+
+namespace numbra {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// A sample size or position must stay below a sheet's row count.
+constexpr long double kMaxRows = 1048576;
+
+// The columns of row 0 with their names (missing cells left out unless KeepMissing). False after CancelRun when
+// the row holds no data.
+bool ReadColumns(a2d& Data, a1s& Names, bool CutToShortest, bool KeepMissing) {
+  if (!OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, CutToShortest, true, LabelsInFirstRow, KeepMissing)) {
+    OutBufIntf->CancelRun();
+    return false;
+  }
+  Names.resize(Data.size());
+  return true;
+}
+
+// The sampling procedures' column names: the label, else "Variable #k".
+std::string SampleColumnName(const a1s& Names, std::size_t k) {
+  if (LabelsInFirstRow && !Names[k].empty()) return Names[k];
+  return FormatLangText("SERIES_N", {static_cast<int>(k + 1)}, true);
+}
+
+// A typed positive whole number of row Row below a sheet's rows (truncated); False when it is none.
+bool TypedCount(std::size_t Row, std::size_t& Count) {
+  long double v = 0;
+  if (!TypedNumber(Row, v) || !(v > 0 && v < kMaxRows) || std::trunc(v) < 1) return false;
+  Count = static_cast<std::size_t>(std::trunc(v));
+  return true;
+}
+
+void ShowInformation(const std::string& Text) { MsgBoxText(Text, "", platform::MB_ICONINFORMATION); }
+
+// The numbers A and B of options 1 and 2; a value that is no number shows its "qnt.param_err" box.
+bool ReadOptionsAB(double& A, double& B) {
+  std::string text;
+  if (!AdvOptNumber(1, 0, A, text)) {
+    ShowParamError("A", text);
+    return false;
+  }
+  if (!AdvOptNumber(2, 0, B, text)) {
+    ShowParamError("B", text);
+    return false;
+  }
+  return true;
+}
+
+// A random position in Lo .. Hi - 1 from the library's generator.
+std::size_t RandomPosition(std::size_t Lo, std::size_t Hi) {
+  std::uniform_int_distribution<std::size_t> below(0, Hi - Lo - 1);
+  return Lo + below(RandomGenerator);
+}
+
+// Begins a sample sheet with one italic name per column at row 0.
+void BeginSampleSheet(const std::string& SheetKey, const a1s& Names) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(static_cast<std::int32_t>(Names.size()), "$" + SheetKey);
+  for (std::size_t c = 0; c < Names.size(); ++c)
+    out.WriteLiteralText(static_cast<std::int32_t>(c), 0, SampleColumnName(Names, c), fsItalic, 0);
+}
+
+// Runs Body guarded under Where and flushes what it wrote, also after an error (every body begins its sheet first).
+void RunAndFlush(const std::string& Where, const std::function<void()>& Body) {
+  RunGuarded(Where, Body);
+  OutBufIntf->Flush(1.1L);
+}
+
+// A header of bold names (from the user's data) across Names.size() columns.
+void WriteNameHeader(const std::string& SheetKey, const a1s& Names) {
+  IOutBufSheet& out = *OutBufIntf;
+  const auto width = static_cast<std::int32_t>(Names.size());
+  out.BeginSheet(width, "$" + SheetKey);
+  out.SetRowBorder(1, 0, bsBottom);
+  out.WriteTitle("", width);
+  for (std::int32_t c = 0; c < width; ++c) out.WriteLiteralText(c, 0, Names[c], fsBold, 0);
+  out.NextRow(1);
+}
+
+// --- setups ------------------------------------------------------------------------------------------------
+
+const TInputRowSetup kColumnsRow{skRequired | skRange | skMultiColumn | skDataRange, "qnt.in.ranges",
+                                 "qnt.in.ranges_descr"};
+
+const TProcedureSetup kStack{20001,
+                             "qnt.data.stackcols",
+                             "qnt.data.stackcols",
+                             "qnt.data.stackcols.descr",
+                             3001,
+                             {kColumnsRow},
+                             {{"qnt.data.stackcols.numgroups", TVariant(false), 0, {}}},
+                             &TQNTMethods::DoDataStackCols};
+const TProcedureSetup kUnstack{20002,
+                               "qnt.data.unstackcol",
+                               "qnt.data.unstackcol",
+                               "qnt.data.unstackcol.descr",
+                               3002,
+                               {{skRequired | skRange | skDataRange, "qnt.in.range", "qnt.in.range_descr"},
+                                {skRequired | skRange | skDataRange | skText, "GROUPS", "qnt.anova.grps.descr"}},
+                               {{"data.sort", TVariant(std::string("data.sort.opts")), 1, TVariant(std::int32_t{0})}},
+                               &TQNTMethods::DoDataUnstackCol};
+const TProcedureSetup kStandardize{
+    20003,
+    "qnt.data.standartize",
+    "",
+    "qnt.data.standartize.descr",
+    3003,
+    {kColumnsRow},
+    {{"qnt.method", TVariant(std::string("qnt.data.standartize.opts")), 1, TVariant(std::int32_t{0})},
+     {"A", TVariant(0.0), 0, {}},
+     {"B", TVariant(0.0), 0, {}}},
+    &TQNTMethods::DoDataStandardize};
+const TProcedureSetup kRandom{20101,
+                              "qnt.data.samp.rand",
+                              "qnt.data.samp.rand",
+                              "qnt.data.samp.rand.descr",
+                              0,
+                              {kColumnsRow, {skRequired, "qnt.data.samp.ssize", "qnt.data.samp.ssize.descr"}},
+                              {{"qnt.data.samp.w_replace", TVariant(false), 0, {}}},
+                              &TQNTMethods::DoDataSamplingRandom};
+const TProcedureSetup kPeriodic{20102,
+                                "qnt.data.samp.per",
+                                "qnt.data.samp.per",
+                                "qnt.data.samp.per.descr",
+                                0,
+                                {kColumnsRow,
+                                 {skRequired, "qnt.data.samp.per.0", "qnt.data.samp.per.0.descr"},
+                                 {skRequired, "qnt.data.samp.per.1", "qnt.data.samp.per.1.descr"}},
+                                {},
+                                &TQNTMethods::DoDataSamplingPeriodic};
+const TProcedureSetup kConditional{
+    20103,
+    "qnt.data.samp.cond",
+    "qnt.data.samp.cond",
+    "qnt.data.samp.cond.descr",
+    0,
+    {kColumnsRow, {skRequired | skRange | skDataRange, "qnt.data.samp.cond.cond", "qnt.in.range_descr"}},
+    {{"qnt.data.samp.cond.cond", TVariant(std::string("qnt.data.samp.cond.items")), 1, TVariant(std::int32_t{0})},
+     {"A", TVariant(0.0), 0, {}},
+     {"B", TVariant(0.0), 0, {}}},
+    &TQNTMethods::DoDataSamplingCondtional};
+
+}  // namespace
+
+const std::vector<const TProcedureSetup*>& DataManagementSetups() {
+  static const std::vector<const TProcedureSetup*> setups{&kStack,  &kUnstack,  &kStandardize,
+                                                          &kRandom, &kPeriodic, &kConditional};
+  return setups;
+}
+
+// --- 20001 -------------------------------------------------------------------------------------------------
+
+void TQNTMethods::DoDataStackCols(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  a2d data;
+  a1s names;
+  if (!ReadColumns(data, names, false, false)) return;
+  if (data.empty()) {
+    ShowDataReadError();
+    return;
+  }
+  const bool numbers = AdvOptBool(0, false);
+  RunAndFlush("qnt::DoDataStackCols()", [&] {
+    IOutBufSheet& out = *OutBufIntf;
+    out.BeginSheet(2, "$qnt.data.stackcols");
+    out.SetRowBorder(1, 0, bsBottom);
+    out.WriteTitle("", 2);
+    out.WriteRow({"$GROUP", "$VALUE"}, 0, true);
+    std::size_t total = 0;
+    for (const a1d& c : data) total += c.size();
+    out.ReserveRows(static_cast<std::int32_t>(std::min<std::size_t>(total, kMaxRows)));
+    std::int32_t row = 0;
+    for (std::size_t k = 0; k < data.size(); ++k) {
+      // Without a label the column keeps a name of its own, so the stacked values still tell their groups apart.
+      const std::string group = VarName(names[k], k);
+      for (double v : data[k]) {
+        if (numbers)
+          out.WriteInteger(0, row, static_cast<std::int64_t>(k + 1), false);
+        else
+          WriteNameCell(0, row, group);
+        out.WriteNumber(1, row, v, false);
+        ++row;
+      }
+    }
+    out.NextRow(row);
+  });
+}
+
+// --- 20002 -------------------------------------------------------------------------------------------------
+
+void TQNTMethods::DoDataUnstackCol(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  // Values and group labels pair by position; an observation missing either is dropped as a whole.
+  a1d values;
+  std::string name;
+  OutBufIntf->ReadSeries(RowReference(0), values, name, LabelsInFirstRow, true);
+  a1s labels;
+  if (const recSelSource* row = FindSourceRow(SelSources, RowReference(1))) labels = row->Texts;
+  const std::size_t n = std::min(values.size(), labels.size());
+  a1d v;
+  a1s g;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::isnan(values[i]) || labels[i].empty()) continue;
+    v.push_back(values[i]);
+    g.push_back(labels[i]);
+  }
+  if (v.empty()) {
+    ShowDataReadError();
+    return;
+  }
+  const std::int32_t order = AdvOptItemIndex(0, 0);
+  if (order < 0 || order > 1) {
+    ShowParamError("data.sort", platform::IntToStr(order));
+    return;
+  }
+  RunAndFlush("qnt::DoDataUnstackCol()", [&] {
+    // The distinct groups in order without regard to case; a group keeps the spelling met first.
+    std::map<std::string, std::size_t, platform::CaseInsensitiveLess> column;
+    for (const std::string& label : g) column.emplace(label, 0);
+    a1s groups;
+    for (auto& [label, index] : column) groups.push_back(label);
+    if (order == 1) std::reverse(groups.begin(), groups.end());
+    for (std::size_t j = 0; j < groups.size(); ++j) column[groups[j]] = j;
+
+    IOutBufSheet& out = *OutBufIntf;
+    WriteNameHeader("qnt.data.unstackcol", groups);
+    out.ReserveRows(static_cast<std::int32_t>(std::min<std::size_t>(v.size() + 2, kMaxRows)));
+    std::vector<std::int32_t> count(groups.size(), 0);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const std::size_t j = column.find(g[i])->second;
+      out.WriteNumber(static_cast<std::int32_t>(j), count[j]++, v[i], false);
+    }
+  });
+}
+
+// --- 20003 -------------------------------------------------------------------------------------------------
+
+void StandardizeColumn(a1d& x, TStandardizeMethod Method, double A, double B) {
+  const std::size_t n = x.size();
+  if (n == 0) return;
+  const TMeanAndSS s = MeanAndSS(x);
+  const bool needsSD = Method == TStandardizeMethod::MeanAndSD || Method == TStandardizeMethod::SD;
+  const Extended sd = n > 1 ? std::sqrt(s.SS / static_cast<Extended>(n - 1)) : 0;
+  const auto [mn, mx] = std::minmax_element(x.begin(), x.end());
+  const Extended lo = *mn, range = static_cast<Extended>(*mx) - *mn;
+  if ((needsSD && sd == 0) || (Method == TStandardizeMethod::Range && range == 0)) {
+    std::fill(x.begin(), x.end(), kNaN);
+    return;
+  }
+  for (double& v : x) {
+    Extended y = v;
+    switch (Method) {
+      case TStandardizeMethod::MeanAndSD:
+        y = (y - s.Mean) / sd;
+        break;
+      case TStandardizeMethod::Mean:
+        y = y - s.Mean;
+        break;
+      case TStandardizeMethod::SD:
+        y = y / sd;
+        break;
+      case TStandardizeMethod::AandB:
+        y = (y - A) / B;
+        break;
+      case TStandardizeMethod::Range:
+        y = A + (y - lo) * (static_cast<Extended>(B) - A) / range;
+        break;
+    }
+    v = static_cast<double>(y);
+  }
+}
+
+void TQNTMethods::DoDataStandardize(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  a2d data;
+  a1s names;
+  if (!ReadColumns(data, names, false, false)) return;
+  if (data.empty() || data[0].empty()) {
+    ShowDataReadError();
+    return;
+  }
+  const std::int32_t method = AdvOptItemIndex(0, 0);
+  double A = 0, B = 0;
+  if (method < 0 || method >= 5) {
+    ShowParamError("qnt.method", platform::IntToStr(method));
+    return;
+  }
+  if (!ReadOptionsAB(A, B)) return;
+  if (method == 3 && B == 0) {
+    ShowParamError("B", platform::FloatToStr(B));
+    return;
+  }
+  if (method == 4 && !(B > A)) {
+    MsgBoxText(
+        FormatLangText("qnt.param_err",
+                       {std::string("A >= B : "), platform::FloatToStr(A) + " >= " + platform::FloatToStr(B)}, true),
+        "", platform::MB_ICONERROR);
+    return;
+  }
+  RunAndFlush("qnt::DoDataStandardize()", [&] {
+    IOutBufSheet& out = *OutBufIntf;
+    WriteNameHeader("qnt.data.standartize", names);
+    std::size_t longest = 0;
+    for (const a1d& c : data) longest = std::max(longest, c.size());
+    out.ReserveRows(static_cast<std::int32_t>(std::min<std::size_t>(longest + 20, kMaxRows)));
+    for (std::size_t c = 0; c < data.size(); ++c) {
+      StandardizeColumn(data[c], static_cast<TStandardizeMethod>(method), A, B);
+      for (std::size_t j = 0; j < data[c].size(); ++j)
+        out.WriteNumber(static_cast<std::int32_t>(c), static_cast<std::int32_t>(j), data[c][j], false);
+      a1d().swap(data[c]);
+    }
+  });
+}
+
+// --- 20101 -------------------------------------------------------------------------------------------------
+
+void TQNTMethods::DoDataSamplingRandom(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  a2d data;
+  a1s names;
+  if (!ReadColumns(data, names, false, false)) return;
+  if (data.empty() || data[0].size() < 2) {
+    ShowDataReadError();
+    return;
+  }
+  std::size_t size = 0;
+  if (!TypedCount(1, size)) {
+    ShowInformation(GetLangText("qnt.data.samp.sspos", true));
+    return;
+  }
+  const bool replace = AdvOptBool(0, false);
+  // Without replacement every column sampled must hold the sample.
+  if (!replace)
+    for (const a1d& c : data)
+      if (c.size() < size) {
+        ShowInformation(
+            FormatLangText("qnt.data.samp.ssbig", {static_cast<int>(size), static_cast<int>(c.size())}, true));
+        return;
+      }
+  RunAndFlush("qnt::DoDataSamplingRandom()", [&] {
+    IOutBufSheet& out = *OutBufIntf;
+    BeginSampleSheet("qnt.data.samp.rand", names);
+    for (std::size_t c = 0; c < data.size(); ++c) {
+      a1d& x = data[c];
+      const auto col = static_cast<std::int32_t>(c);
+      if (replace) {
+        for (std::size_t i = 0; i < size; ++i)
+          out.WriteNumber(col, static_cast<std::int32_t>(i + 1), x[RandomPosition(0, x.size())], false);
+        continue;
+      }
+      for (std::size_t a = 0; a < size; ++a) std::swap(x[a], x[RandomPosition(a, x.size())]);
+      for (std::size_t i = 0; i < size; ++i) out.WriteNumber(col, static_cast<std::int32_t>(i + 1), x[i], false);
+    }
+  });
+}
+
+// --- 20102 -------------------------------------------------------------------------------------------------
+
+void TQNTMethods::DoDataSamplingPeriodic(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  a2d data;
+  a1s names;
+  if (!ReadColumns(data, names, false, false)) return;
+  if (data.empty() || data[0].size() < 2) {
+    ShowDataReadError();
+    return;
+  }
+  const std::size_t count = data[0].size();
+  std::size_t first = 0, period = 0;
+  if (!TypedCount(2, first)) {
+    ShowInformation(GetLangText("qnt.data.samp.svpos", true));
+    return;
+  }
+  if (first > count) {
+    ShowInformation(FormatLangText("qnt.data.samp.svbig", {static_cast<int>(first), static_cast<int>(count)}, true));
+    return;
+  }
+  if (!TypedCount(1, period)) {
+    ShowInformation(GetLangText("qnt.data.samp.sppos", true));
+    return;
+  }
+  if (period > count) {
+    ShowInformation(FormatLangText("qnt.data.samp.spbig", {static_cast<int>(count)}, true));
+    return;
+  }
+  RunAndFlush("qnt::DoDataSamplingPeriodic()", [&] {
+    BeginSampleSheet("qnt.data.samp.per", names);
+    for (std::size_t c = 0; c < data.size(); ++c) {
+      std::int32_t row = 1;
+      for (std::size_t i = first - 1; i < data[c].size(); i += period)
+        OutBufIntf->WriteNumber(static_cast<std::int32_t>(c), row++, data[c][i], false);
+    }
+  });
+}
+
+// --- 20103 -------------------------------------------------------------------------------------------------
+
+a1d CompetitionRanks(const a1d& Values, bool Descending) {
+  a1d sorted;
+  sorted.reserve(Values.size());
+  for (double v : Values)
+    if (!std::isnan(v)) sorted.push_back(v);
+  std::sort(sorted.begin(), sorted.end());
+  a1d ranks(Values.size(), 0);
+  for (std::size_t i = 0; i < Values.size(); ++i) {
+    if (std::isnan(Values[i])) continue;
+    // 1 + the number of values before it in sort order, equal values not counted.
+    const auto before = Descending ? sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), Values[i])
+                                   : std::lower_bound(sorted.begin(), sorted.end(), Values[i]) - sorted.begin();
+    ranks[i] = static_cast<double>(before + 1);
+  }
+  return ranks;
+}
+
+std::vector<bool> SelectByCondition(const a1d& C, std::int32_t Cond, double A, double B) {
+  std::vector<bool> s(C.size(), false);
+  const bool descending = Cond >= 10 && Cond <= 17 && Cond % 2 == 1;
+  a1d ranks;
+  std::size_t n = 0;
+  for (double c : C) n += std::isnan(c) ? 0 : 1;
+  if (Cond >= 10) ranks = CompetitionRanks(C, descending);
+  const double r = std::trunc(A);
+  for (std::size_t i = 0; i < C.size(); ++i) {
+    const double c = C[i];
+    if (std::isnan(c)) continue;
+    bool pick = false;
+    if (Cond >= 18) {
+      const double q = (ranks[i] - 1) / static_cast<double>(n - 1);
+      pick = Cond == 18 ? q < A : Cond == 19 ? q <= A : Cond == 20 ? q > A : q >= A;
+    } else if (Cond >= 10) {
+      const double R = ranks[i];
+      pick = Cond <= 11 ? R < r : Cond <= 13 ? R <= r : Cond <= 15 ? R > r : R >= r;
+    } else {
+      switch (Cond) {
+        case 0:
+          pick = c == A;
+          break;
+        case 1:
+          pick = c != A;
+          break;
+        case 2:
+          pick = c < A;
+          break;
+        case 3:
+          pick = c <= A;
+          break;
+        case 4:
+          pick = c > A;
+          break;
+        case 5:
+          pick = c >= A;
+          break;
+        case 6:
+          pick = c >= A && c <= B;
+          break;
+        case 7:
+          pick = c > A && c < B;
+          break;
+        case 8:
+          pick = !(c >= A && c <= B);
+          break;
+        case 9:
+          pick = !(c > A && c < B);
+          break;
+        default:
+          break;
+      }
+    }
+    s[i] = pick;
+  }
+  return s;
+}
+
+void TQNTMethods::DoDataSamplingCondtional(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  // Data columns and the condition pair by position: their missing cells are kept so that position i of the
+  // condition decides on observation i of every column.
+  a2d data;
+  a1s names;
+  if (!ReadColumns(data, names, true, true)) return;
+  const auto present = [](const a1d& v) {
+    return static_cast<std::size_t>(std::count_if(v.begin(), v.end(), [](double x) { return !std::isnan(x); }));
+  };
+  if (data.empty() || present(data[0]) < 2) {
+    ShowDataReadError();
+    return;
+  }
+  a1d C;
+  std::string conditionName;
+  OutBufIntf->ReadSeries(RowReference(1), C, conditionName, LabelsInFirstRow, true);
+  const std::size_t n = present(C);
+  if (n < 2 || C.size() < data[0].size()) {
+    ShowDataReadError();
+    return;
+  }
+  const std::int32_t cond = AdvOptItemIndex(0, 0);
+  double A = 0, B = 0;
+  if (!ReadOptionsAB(A, B)) return;
+  if (cond < 0 || cond > 21) {
+    ShowParamError("qnt.data.samp.cond.cond", platform::IntToStr(cond));
+    return;
+  }
+  if (cond >= 6 && cond <= 9 && !(B > A)) {
+    MsgBoxKey("qnt.data.cond.inc.0", platform::MB_OK, platform::MB_ICONINFORMATION);
+    return;
+  }
+  if (cond >= 10 && cond <= 17 && !(std::trunc(A) >= 1 && std::trunc(A) <= static_cast<double>(n))) {
+    ShowInformation(FormatLangText("qnt.data.cond.inc.1", {static_cast<int>(n)}, true));
+    return;
+  }
+  if (cond >= 18 && !(A >= 0 && A <= 1)) {
+    MsgBoxKey("qnt.data.cond.inc.2", platform::MB_OK, platform::MB_ICONINFORMATION);
+    return;
+  }
+  std::vector<bool> selected;
+  if (RunGuarded("qnt::DoDataSamplingCondtional()::Pre", [&] { selected = SelectByCondition(C, cond, A, B); }) !=
+      TGuardResult::Completed)
+    return;
+  RunAndFlush("qnt::DoDataSamplingCondtional()", [&] {
+    IOutBufSheet& out = *OutBufIntf;
+    BeginSampleSheet("qnt.data.samp.cond", names);
+    // One row per selected observation; a cell missing in a column stays empty in that row.
+    std::int32_t row = 1;
+    for (std::size_t i = 0; i < selected.size() && i < data[0].size(); ++i) {
+      if (!selected[i]) continue;
+      for (std::size_t c = 0; c < data.size(); ++c)
+        if (!std::isnan(data[c][i])) out.WriteNumber(static_cast<std::int32_t>(c), row, data[c][i], false);
+      ++row;
+    }
+  });
+}
+
+}  // namespace numbra

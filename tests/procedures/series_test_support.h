@@ -1,0 +1,40 @@
+#pragma once
+// Helpers of the time-series, control-chart, box-plot and data-management tests: a procedure's options at their
+// defaults, typed input rows, and closeness checks relative to a scale.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "procedures/procedure_fixture.h"
+
+namespace numbra::test {
+
+class SeriesProcedureTest : public ProcedureTest {
+ protected:
+  // The options of Setup at their defaults, as its run handler leaves them; the input rows start empty.
+  static void UseDefaults(const TProcedureSetup& Setup) {
+    ApplyProcedureSetup(Setup);
+    if (Setup.Options.empty()) AdvOptValues.clear();
+    SelSources.clear();
+  }
+  // A row the user typed into: its Reference is the text itself.
+  static void AddTypedRow(std::string Text) {
+    recSelSource row;
+    row.Kind = skRequired;
+    row.Reference = std::move(Text);
+    SelSources.push_back(std::move(row));
+  }
+  static void SetOption(std::size_t Index, TVariant Value) { AdvOptValues.at(Index).Value = std::move(Value); }
+  static void SetPick(std::size_t Index, std::int32_t Line) { AdvOptValues.at(Index).ItemIndex = Line; }
+
+  // The texts of the boxes shown so far.
+  std::string BoxText(std::size_t i = 0) const { return i < Boxes.count() ? Boxes.boxes()[i].text : "<no box>"; }
+};
+
+// |Actual - Expected| within Tol times max(1, |Expected|).
+inline void ExpectRel(double Actual, double Expected, double Tol, const std::string& What) {
+  EXPECT_NEAR(Actual, Expected, Tol * std::max(1.0, std::fabs(Expected))) << What;
+}
+
+}  // namespace numbra::test

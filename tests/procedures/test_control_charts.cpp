@@ -1,0 +1,317 @@
+// Procedures 10101 to 10107 from input rows to the flushed report: subgroup statistics, centre lines and limits
+// against their textbook formulas (d2 and d3 by integration in R for the R chart, c4 for the S chart), the
+// V-mask of the CUSUM chart, the attribute charts, the value axis that holds every point and limit, sums of
+// squares that keep their digits, and the checks of groups, sizes and options. Expected values:
+// tests/reference/control_charts.R (which also writes the data sets piston.csv and attributes.csv).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "procedures/control_charts.h"
+#include "procedures/series_test_support.h"
+
+namespace numbra::test {
+namespace {
+
+const a1d kMeans = {73.998800000000003, 73.998800000000003, 74.004999999999995, 74.000599999999991, 74.000999999999991, 74.002600000000001, 74.005600000000001, 73.994199999999992, 74.000200000000007, 74.005600000000001, 74.004000000000005, 73.997, 74, 73.997, 73.998599999999996, 73.997200000000007, 73.996200000000002, 74.006, 73.991200000000006, 74.003, 74.010199999999998, 74.004800000000003, 73.992999999999995, 74.005600000000001, 74.009};
+const a1d kSds = {0.0084675852520087018, 0.0055407580708771694, 0.0041833001326691214, 0.008848728722250546, 0.011313708498985085, 0.012915107432770951, 0.0071624018317904469, 0.020668817092421132, 0.011519548602268398, 0.0054129474410932743, 0.012884098726726809, 0.0085440037453146673, 0.0095655632348526295, 0.010368220676665395, 0.0104546640309463, 0.01134460224070997, 0.010779610382571461, 0.0078102496759093762, 0.011777096416350255, 0.0098742088290643248, 0.0092032602918768521, 0.0059329587896757574, 0.0085732140997426907, 0.0093434469014370674, 0.012708265027138571};
+const a1d kRanges = {0.022000000000005571, 0.015000000000000568, 0.01099999999999568, 0.021000000000000796, 0.024000000000000909, 0.036000000000001364, 0.019000000000005457, 0.052999999999997272, 0.030000000000001137, 0.014000000000010004, 0.026000000000010459, 0.019999999999996021, 0.022999999999996135, 0.025000000000005684, 0.025999999999996248, 0.027999999999991587, 0.028000000000005798, 0.020000000000010232, 0.028999999999996362, 0.025999999999996248, 0.024000000000000909, 0.012999999999991019, 0.022000000000005571, 0.019999999999996021, 0.031000000000005912};
+const a1d kOverall = {74.001007999999999, 0.010449954468183038, 0.00093467234210539739};
+const a1d kXbar = {73.986987914868422, 74.015028085131576};
+const a1d kR = {0.024240000000000917, 0, 0.051255468805420264};
+const a1d kS = {0.0098078546458446776, 0, 0.020488587451005159};
+const a1d kCusum = {-0.010199999999997544, -0.020399999999995089, -0.024399999999999977, -0.032800000000008822, -0.040800000000018599, -0.047200000000017894, -0.050600000000017076, -0.065400000000025216, -0.074200000000018917, -0.077600000000018099, -0.082600000000013551, -0.094600000000014006, -0.10360000000001435, -0.1156000000000148, -0.12600000000001899, -0.1378000000000128, -0.15060000000001139, -0.15360000000001151, -0.17140000000000555, -0.17740000000000578, -0.17620000000000857, -0.18040000000000589, -0.19640000000001123, -0.19980000000001041, -0.19980000000001041};
+const a1d kCusumFit = {-0.0079920000000004172, 73.969658136595456, 74.032357863404542, 74.009};
+const a1d kVmaskLower = {-0.29326723421055012, -0.29093055335528667, -0.28859387250002316, -0.28625719164475966, -0.28392051078949615, -0.2815838299342327, -0.27924714907896919, -0.27691046822370569, -0.27457378736844218, -0.27223710651317867, -0.26990042565791522, -0.26756374480265172, -0.26522706394738821, -0.2628903830921247, -0.26055370223686125, -0.25821702138159774, -0.25588034052633424, -0.25354365967107073, -0.25120697881580728, -0.24887029796054377, -0.24653361710528027, -0.24419693625001679, -0.24186025539475328, -0.2395235745394898, -0.2371868936842263};
+const a1d kP = {0.10344827586206896, 0.12, 0.023529411764705882, 0.1326530612244898, 0.080808080808080815, 0.095652173913043481, 0.10344827586206896, 0.080808080808080815, 0.079646017699115043, 0.091836734693877556, 0.056818181818181816, 0.098039215686274508, 0.08771929824561403, 0.055555555555555552, 0.093457943925233641, 0.057142857142857141, 0.094017094017094016, 0.078947368421052627, 0.022727272727272728, 0.050505050505050504};
+const a1d kPLimits = {0.081612586037364793, 0.0053548703995285607, 0, 0, 0, 0, 0.0050240327696418063, 0, 0, 0.0043492307156747928, 0, 0, 0.00028971545477038396, 0.0046888515040493378, 0, 0.0022125138523810817, 0.0014598897075334544, 0.0056814574061867795, 0.0046888515040493378, 0, 0};
+const a1d kPUcl = {0.15787030167520102, 0.16374465934243404, 0.17069732735568527, 0.1645785088758292, 0.16415842555460103, 0.15820113930508778, 0.16966741133994614, 0.16415842555460103, 0.15887594135905481, 0.1645785088758292, 0.16916567035942615, 0.1629354566199592, 0.15853632057068023, 0.16818739290267551, 0.1610126582223485, 0.16176528236719612, 0.15754371466854281, 0.15853632057068023, 0.16916567035942615, 0.16415842555460103};
+const a1d kUUcl = {0.16118652012169679, 0.16731633591660189, 0.17457135452775729, 0.16818644705554237, 0.1677480955755152, 0.16153174488397859, 0.17349665056549801, 0.1677480955755152, 0.16223589204749134, 0.16818644705554237, 0.17297309038044184, 0.16647194340417884, 0.16188150217360456, 0.17195227058262141, 0.16446552829366617, 0.16525088179647512, 0.16084573082944942, 0.16188150217360456, 0.17297309038044184, 0.1677480955755152};
+const a1d kC = {310, 3.1000000000000001, 0, 8.3820450584977024};
+const a1d kDiscoveries = {5, 3, 0, 2, 0, 3, 2, 3, 6, 1, 2, 1, 2, 1, 3, 3, 3, 5, 2, 4, 4, 0, 2, 3, 7, 12, 3, 10, 9, 2, 3, 7, 7, 2, 3, 3, 6, 2, 4, 3, 5, 2, 2, 4, 0, 4, 2, 5, 2, 3, 3, 6, 5, 8, 3, 6, 6, 0, 5, 2, 2, 2, 6, 3, 4, 4, 2, 2, 4, 7, 5, 3, 3, 0, 2, 2, 2, 1, 3, 4, 2, 2, 1, 1, 1, 2, 1, 4, 4, 3, 2, 1, 4, 1, 1, 1, 0, 0, 2, 0};
+
+const TProcedureSetup& SetupOf(std::int32_t Number) {
+  for (const TProcedureSetup* s : ControlChartSetups())
+    if (s->Number == Number) return *s;
+  throw std::out_of_range("no setup");
+}
+
+// Report rows: 0 title, 1 blank, 2 header, 3 .. the subgroups or points.
+constexpr int kFirst = 3;
+
+class ControlChartTest : public SeriesProcedureTest {
+ protected:
+  void Prepare(std::int32_t Number) { UseDefaults(SetupOf(Number)); }
+  // The piston data as groups and measurements, the measurements shifted by Offset.
+  void AddPiston(double Offset = 0) {
+    const TCsv csv = ReadCsv("piston.csv");
+    a1d x = csv.Numbers(1);
+    for (double& v : x) v += Offset;
+    AddNumericRow({csv.Numbers(0)}, {"sample"});
+    AddNumericRow({x}, {"diameter"});
+  }
+  void AddAttributes() {
+    const TCsv csv = ReadCsv("attributes.csv");
+    AddNumericRow({csv.Numbers(0)}, {"defects"});
+    AddNumericRow({csv.Numbers(1)}, {"sizes"});
+  }
+  const TReport& Only() const {
+    EXPECT_EQ(Boxes.count(), 0u) << BoxText();
+    return Reports.at(0);
+  }
+  // Every point and limit of the chart lies within its value axis.
+  static void ExpectAxisHoldsEverything(const TBufChartRec& c) {
+    for (const TChartSeries& s : c.Series)
+      for (double y : s.Y)
+        if (std::isfinite(y)) {
+          EXPECT_GE(y, c.ValueAxis.Min) << s.Name;
+          EXPECT_LE(y, c.ValueAxis.Max) << s.Name;
+        }
+  }
+};
+
+TEST_F(ControlChartTest, XbarOfPistonRings) {
+  Prepare(10101);
+  AddPiston();
+  QNTMethods.DoCCXbar();
+  const TReport& r = Only();
+  EXPECT_EQ(r.SheetName, "$qnt.cc.xbar");
+  EXPECT_EQ(r.Text(2, 0), "Group");
+  EXPECT_EQ(r.Text(2, 5), "UCL");
+  for (int j = 0; j < 25; ++j) {
+    EXPECT_EQ(r.Number(kFirst + j, 0), j + 1);
+    EXPECT_EQ(r.Number(kFirst + j, 1), 5);
+    ExpectRel(r.Number(kFirst + j, 2), kMeans[j], 1e-14, "mean");
+    ExpectRel(r.Number(kFirst + j, 3), kSds[j], 1e-9, "standard deviation");
+    ExpectRel(r.Number(kFirst + j, 4), kXbar[0], 1e-14, "LCL");
+    ExpectRel(r.Number(kFirst + j, 5), kXbar[1], 1e-14, "UCL");
+  }
+  const int summary = kFirst + 26;
+  EXPECT_EQ(r.Text(summary, 0), "Grand Mean");
+  for (int c = 0; c < 3; ++c) ExpectRel(r.Number(summary, 1 + 2 * c), kOverall[c], 1e-11, "overall");
+  ASSERT_EQ(r.Charts.size(), 1u);
+  const TBufChartRec& chart = r.Charts[0];
+  EXPECT_EQ(chart.Title, "Xbar Chart of diameter");
+  EXPECT_EQ(chart.Legend, 1);
+  EXPECT_EQ(chart.CategoryAxis.Title, "Sample");
+  ASSERT_EQ(chart.Series.size(), 4u);
+  EXPECT_EQ(chart.Series[0].Name, "Value");
+  EXPECT_EQ(chart.Series[1].Name, "Mean");
+  EXPECT_EQ(chart.Series[1].Color, 0x8000);
+  EXPECT_EQ(chart.Series[2].Name, "LCL");
+  EXPECT_EQ(chart.Series[3].Color, 255);
+  EXPECT_EQ(chart.Series[0].X.front(), 1);
+  EXPECT_DOUBLE_EQ(chart.ValueAxis.Min, kXbar[0] * 0.99);
+  EXPECT_DOUBLE_EQ(chart.ValueAxis.Max, kXbar[1] * 1.01);
+  EXPECT_EQ(chart.ValueAxis.Unit, 0.05);
+  EXPECT_EQ(chart.Rect.Top, summary + 2);
+}
+
+TEST_F(ControlChartTest, SumsOfSquaresKeepTheirDigits) {
+  // The same rings a million units up: a one-pass sum of squares would lose the spread.
+  Prepare(10101);
+  AddPiston(1e6);
+  QNTMethods.DoCCXbar();
+  const TReport& r = Only();
+  ExpectRel(r.Number(kFirst + 26, 3), kOverall[1], 1e-6, "sigma");
+  ExpectRel(r.Number(kFirst + 4, 3), kSds[4], 1e-6, "subgroup standard deviation");
+}
+
+TEST_F(ControlChartTest, RChartLimitsFollowD3AndD4) {
+  Prepare(10102);
+  AddPiston();
+  QNTMethods.DoCCRChart();
+  const TReport& r = Only();
+  for (int j = 0; j < 25; ++j) ExpectRel(r.Number(kFirst + j, 4), kRanges[j], 1e-12, "range");
+  const int row = kFirst + 27;
+  EXPECT_EQ(r.Text(row, 0), "Mean Range");
+  ExpectRel(r.Number(row, 1), kR[0], 1e-12, "mean range");
+  EXPECT_EQ(r.Number(row, 3), 0);
+  // The tabulated D4 of 5 (2.114) against 1 + 3 d3 / d2 by integration.
+  ExpectRel(r.Number(row, 5), kR[2], 1e-3, "UCL by d2 and d3");
+  EXPECT_DOUBLE_EQ(r.Number(row, 5), 2.114 * kR[0]);
+  const TBufChartRec& chart = r.Charts.at(0);
+  EXPECT_EQ(chart.ValueAxis.Title, "Sample Range");
+  EXPECT_DOUBLE_EQ(chart.ValueAxis.Min, -0.01 * chart.ValueAxis.Max);
+  ExpectAxisHoldsEverything(chart);
+  EXPECT_DOUBLE_EQ(ControlChartD3(7), 0.076);
+  EXPECT_DOUBLE_EQ(ControlChartD4(25), 1.541);
+}
+
+TEST_F(ControlChartTest, SChartLimitsFollowC4) {
+  Prepare(10103);
+  AddPiston();
+  QNTMethods.DoCCSChart();
+  const TReport& r = Only();
+  const int row = kFirst + 27;
+  EXPECT_EQ(r.Text(row, 0), "Mean Sigma");
+  ExpectRel(r.Number(row, 1), kS[0], 1e-9, "mean sigma");
+  EXPECT_EQ(r.Number(row, 3), kS[1]);
+  ExpectRel(r.Number(row, 5), kS[2], 1e-9, "UCL");
+  EXPECT_EQ(r.Charts.at(0).Title, "S Chart of diameter");
+  ExpectAxisHoldsEverything(r.Charts[0]);
+}
+
+TEST_F(ControlChartTest, CusumWithItsVMask) {
+  Prepare(10104);
+  AddPiston();
+  QNTMethods.DoCCCUSUMChart();
+  const TReport& r = Only();
+  for (int j = 0; j < 25; ++j) ExpectRel(r.Number(kFirst + j, 4), kCusum[j], 1e-10, "cumulative sum");
+  const int row = kFirst + 27;
+  EXPECT_EQ(r.Text(row, 0), "Mean Of Group Deviations");
+  ExpectRel(r.Number(row, 1), kCusumFit[0], 1e-10, "mean deviation");
+  ExpectRel(r.Number(row, 3), kCusumFit[1], 1e-12, "LCL");
+  ExpectRel(r.Number(row, 5), kCusumFit[2], 1e-12, "UCL");
+  ExpectRel(r.Number(row + 1, 1), kCusumFit[3], 1e-14, "target");
+  const TBufChartRec& chart = r.Charts.at(0);
+  EXPECT_TRUE(std::isnan(chart.ValueAxis.Min));  // automatic ends
+  for (int j = 0; j < 25; ++j) ExpectRel(chart.Series[2].Y[j], kVmaskLower[j], 1e-10, "lower arm");
+  // The arms meet the centre (last) group at +-w.
+  EXPECT_NEAR(chart.Series[3].Y[24] - kCusum[24], kCusum[24] - chart.Series[2].Y[24], 1e-12);
+}
+
+TEST_F(ControlChartTest, GroupNumbersMakeOneSlotPerInteger) {
+  const struct {
+    a1d groups, values;
+    a1d means;
+  } cases[] = {
+      {{1, 1, 2, 2, 3, 3}, {1, 3, 5, 7, 9, 11}, {2, 6, 10}},
+      {{2, 2, 4, 4}, {1, 3, 5, 7}, {2, kNaN, 6}},
+      {{1.9, 1.9, 2.1, 2.1}, {1, 3, 5, 7}, {2, 6}},
+      // A missing group or measurement drops that observation only.
+      {{1, kNaN, 1, 2, 2}, {1, 100, 3, kNaN, 6}, {2, 6}},
+  };
+  for (const auto& c : cases) {
+    Reports.clear();
+    Prepare(10101);
+    AddNumericRow({c.groups});
+    AddNumericRow({c.values});
+    QNTMethods.DoCCXbar();
+    const TReport& r = Only();
+    for (std::size_t j = 0; j < c.means.size(); ++j) {
+      const double mean = r.Number(kFirst + static_cast<int>(j), 2);
+      if (std::isnan(c.means[j]))
+        EXPECT_TRUE(std::isnan(mean) && std::isnan(r.Number(kFirst + static_cast<int>(j), 4)));
+      else
+        EXPECT_EQ(mean, c.means[j]);
+    }
+    EXPECT_EQ(r.Text(kFirst + static_cast<int>(c.means.size()) + 1, 0), "Grand Mean");
+    ExpectAxisHoldsEverything(r.Charts.at(0));
+  }
+}
+
+TEST_F(ControlChartTest, BadGroupsSizesAndOptionsEndWithTheirMessage) {
+  const std::string groupSize = "Error: Incorrect group size!";
+  a1d groups26(52), values26(52);
+  for (int i = 0; i < 52; ++i) {
+    groups26[i] = i / 26;
+    values26[i] = i % 7;
+  }
+  const struct {
+    const char* label;
+    std::int32_t number;
+    a1d row0, row1;
+    std::size_t option;
+    TVariant value;
+    std::string message;
+  } cases[] = {
+      {"unequal groups", 10102, {1, 1, 1, 2, 2, 2, 3, 3, 3, 3}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 99, {}, groupSize},
+      {"groups of 26", 10102, groups26, values26, 99, {}, groupSize},
+      {"S chart of single values", 10103, {1, 2, 3}, {4, 5, 7}, 99, {}, groupSize},
+      {"one pair", 10101, {1}, {2}, 99, {}, "Cannot do the analysis. Check the variables and options for analysis."},
+      {"sigmas 0.2", 10101, {1, 1, 2, 2}, {1, 2, 3, 4}, 0, 0.2,
+       "Incorrect value of 'Control limits at these muliples of standard deviations' : '0.2'."},
+      {"a billion subgroups", 10101, {0, 0, 1e9, 1e9}, {1, 2, 3, 4}, 99, {}, "Incorrect value of 'Groups' : '1000000001'."},
+      {"centre beyond the groups", 10104, {1, 1, 2, 2}, {1, 2, 3, 4}, 3, 3.0,
+       "Incorrect value of 'Center V-Mask On Subgroup No. (0 = last [default])' : '3'."},
+      {"H of 0", 10104, {1, 1, 2, 2}, {1, 2, 3, 4}, 4, 0.0, "Incorrect value of 'H' : '0'."},
+      {"size 0", 10105, {1, 2, 3}, {10, 0, 10}, 99, {}, "Incorrect value of 'Subgroup Sizes' : '0'."},
+      {"size 1e9", 10107, {1, 2, 3}, {10, 1e9, 10}, 99, {}, "Incorrect value of 'Subgroup Sizes' : '1000000000'."},
+      {"target proportion 1", 10105, {1, 2, 3}, {10, 10, 10}, 1, 1.0, "Incorrect value of 'Proportion' : '1'."},
+  };
+  for (const auto& c : cases) {
+    Reports.clear();
+    Boxes.clear();
+    Prepare(c.number);
+    AddNumericRow({c.row0});
+    AddNumericRow({c.row1});
+    if (c.option != 99) SetOption(c.option, c.value);
+    auto procedure = SetupOf(c.number).Procedure;
+    (QNTMethods.*procedure)(nullptr);
+    EXPECT_TRUE(Reports.empty()) << c.label;
+    EXPECT_EQ(BoxText(), c.message) << c.label;
+  }
+}
+
+TEST_F(ControlChartTest, PChartAgainstItsFormula) {
+  Prepare(10105);
+  AddAttributes();
+  QNTMethods.DoCCPChart();
+  const TReport& r = Only();
+  EXPECT_EQ(r.Text(2, 1), "Proportion");
+  for (int j = 0; j < 20; ++j) ExpectRel(r.Number(kFirst + j, 1), kP[j], 1e-15, "proportion");
+  const int row = kFirst + 21;
+  EXPECT_EQ(r.Text(row, 0), "Average Observed Proportion");
+  ExpectRel(r.Number(row, 1), kPLimits[0], 1e-15, "average");
+  ExpectRel(r.Number(row, 3), kPLimits[0], 1e-15, "estimated target");
+  const TBufChartRec& chart = r.Charts.at(0);
+  EXPECT_EQ(chart.Title, "P Chart of defects");
+  for (int j = 0; j < 20; ++j) {
+    ExpectRel(chart.Series[2].Y[j], kPLimits[1 + j], 1e-14, "LCL");
+    ExpectRel(chart.Series[3].Y[j], kPUcl[j], 1e-14, "UCL");
+  }
+  ExpectAxisHoldsEverything(chart);
+  EXPECT_DOUBLE_EQ(chart.ValueAxis.Unit, (chart.ValueAxis.Max - chart.ValueAxis.Min) / 20);
+}
+
+TEST_F(ControlChartTest, PChartSizesTypedOnceAndProportionsAboveOne) {
+  Prepare(10105);
+  AddNumericRow({{5, 10, 2}}, {"x"});
+  AddTypedRow("50");
+  QNTMethods.DoCCPChart();
+  EXPECT_EQ(Only().Number(kFirst + 1, 1), 0.2);
+
+  Reports.clear();
+  Prepare(10105);
+  AddNumericRow({{5, 60, 2}}, {"x"});
+  AddTypedRow("50");
+  QNTMethods.DoCCPChart();
+  EXPECT_EQ(BoxText(), "The analysis stopped with an error:\r\nPChart Error: Proportions greater than 1 are present.");
+  ASSERT_EQ(Reports.size(), 1u);  // the report so far
+  EXPECT_EQ(Reports[0].Text(0, 0), "P Chart");
+}
+
+TEST_F(ControlChartTest, CChartOfDiscoveries) {
+  Prepare(10106);
+  AddNumericRow({kDiscoveries}, {"discoveries"});
+  QNTMethods.DoCCCChart();
+  const TReport& r = Only();
+  const int row = kFirst + 101;
+  EXPECT_EQ(r.Text(row, 0), "Total Nonconformities");
+  EXPECT_EQ(r.Number(row, 1), kC[0]);
+  ExpectRel(r.Number(row, 3), kC[1], 1e-15, "mean");
+  EXPECT_EQ(r.Number(row + 1, 1), kC[2]);
+  ExpectRel(r.Number(row + 1, 3), kC[3], 1e-15, "UCL");
+  const TBufChartRec& chart = r.Charts.at(0);
+  EXPECT_EQ(chart.ValueAxis.Title, "Nonconformities");
+  EXPECT_DOUBLE_EQ(chart.ValueAxis.Max, 12 * 1.01);  // the largest count lies above the UCL
+  ExpectAxisHoldsEverything(chart);
+}
+
+TEST_F(ControlChartTest, UChartAgainstItsFormula) {
+  Prepare(10107);
+  AddAttributes();
+  QNTMethods.DoCCUChart();
+  const TReport& r = Only();
+  EXPECT_EQ(r.Text(2, 2), "Defects Per Unit");
+  const TBufChartRec& chart = r.Charts.at(0);
+  for (int j = 0; j < 20; ++j) ExpectRel(chart.Series[3].Y[j], kUUcl[j], 1e-14, "UCL");
+  ExpectRel(chart.Series[1].Y[0], kPLimits[0], 1e-15, "mean defects per unit");
+  ExpectAxisHoldsEverything(chart);
+}
+
+}  // namespace
+}  // namespace numbra::test

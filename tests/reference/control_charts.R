@@ -1,0 +1,43 @@
+# Expected values of tests/procedures/test_control_charts.cpp: the centre lines and limits of the control charts by
+# their textbook formulas. Run: Rscript control_charts.R; it writes tests/procedures/data/piston.csv and
+# tests/procedures/data/attributes.csv and prints the tables of the test.
+f <- function(v) paste(sprintf("%.17g", v), collapse = ", ")
+set.seed(19)
+# Piston-ring diameters: 25 subgroups of 5, three decimals, around 74.
+piston <- data.frame(sample = rep(1:25, each = 5), diameter = round(rnorm(125, 74, 0.01), 3))
+write.csv(piston, "../procedures/data/piston.csv", row.names = FALSE, quote = FALSE)
+x <- piston$diameter; g <- piston$sample; n <- length(x); m <- 5
+means <- tapply(x, g, mean); sds <- tapply(x, g, sd); ranges <- tapply(x, g, function(v) diff(range(v)))
+gm <- mean(x); sigma <- sd(x)
+cat("means:", f(means), "\n"); cat("sds:", f(sds), "\n"); cat("ranges:", f(ranges), "\n")
+cat("overall:", f(c(gm, sigma, sigma / sqrt(n))), "\n")
+# X-bar: limits at 3 sigma / sqrt(m) about the grand mean.
+cat("xbar:", f(c(gm - 3 * sigma / sqrt(m), gm + 3 * sigma / sqrt(m))), "\n")
+# R chart: D3 = max(0, 1 - 3 d3 / d2), D4 = 1 + 3 d3 / d2 from the range of m standard normals.
+d2 <- integrate(function(t) 1 - pnorm(t)^m - (1 - pnorm(t))^m, -Inf, Inf)$value
+er2 <- integrate(function(y) sapply(y, function(yy) integrate(function(t)
+  1 - pnorm(yy)^m - (1 - pnorm(t))^m + (pnorm(yy) - pnorm(t))^m, -Inf, yy)$value), -Inf, Inf)$value
+d3 <- sqrt(2 * er2 - d2^2)
+rbar <- mean(ranges)
+cat("r:", f(c(rbar, max(0, 1 - 3 * d3 / d2) * rbar, (1 + 3 * d3 / d2) * rbar)), "\n")
+# S chart: c4 and the B3/B4 limits.
+c4 <- sqrt(2 / (m - 1)) * gamma(m / 2) / gamma((m - 1) / 2); sbar <- mean(sds)
+cat("s:", f(c(sbar, max(0, sbar - 3 * sqrt(1 - c4^2) * sbar / c4), sbar + 3 * sqrt(1 - c4^2) * sbar / c4)), "\n")
+# CUSUM against the last subgroup's mean, V-mask centred on the last subgroup with H 4 and K 0.5.
+T <- means[25]; cs <- cumsum(means - T); w <- 2 * 4 * sigma / sqrt(m); step <- 0.5 * sigma / sqrt(m)
+cat("cusum:", f(cs), "\n")
+cat("cusum_fit:", f(c(mean(means - T), max(0, gm - 3 * sigma), gm + 3 * sigma, T)), "\n")
+cat("vmask_lower:", f(cs[25] - w + (0:24 - 24) * step), "\n")
+# Attribute charts: nonconforming counts of subgroups of varying size, and R's discoveries as counts.
+sizes <- sample(80:120, 20, replace = TRUE); defects <- rbinom(20, sizes, 0.08)
+write.csv(data.frame(defects = defects, sizes = sizes), "../procedures/data/attributes.csv", row.names = FALSE,
+          quote = FALSE)
+p <- defects / sizes; pbar <- sum(defects) / sum(sizes)
+cat("p:", f(p), "\n")
+cat("p_limits:", f(c(pbar, pmax(0, pbar - 3 * sqrt(pbar * (1 - pbar) / sizes)))), "\n")
+cat("p_ucl:", f(pmin(1, pbar + 3 * sqrt(pbar * (1 - pbar) / sizes))), "\n")
+u <- defects / sizes; ubar <- sum(defects) / sum(sizes)
+cat("u_ucl:", f(ubar + 3 * sqrt(ubar / sizes)), "\n")
+cc <- as.numeric(discoveries); cbar <- mean(cc)
+cat("c:", f(c(sum(cc), cbar, max(0, cbar - 3 * sqrt(cbar)), cbar + 3 * sqrt(cbar))), "\n")
+cat("discoveries:", f(cc), "\n")
