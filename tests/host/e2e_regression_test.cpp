@@ -76,4 +76,47 @@ TEST_F(NumbraProgram, BestSubsetsAndSimultaneousRegression) {
     EXPECT_TRUE(Contains(simult.out, line)) << line << "\n" << simult.out;
 }
 
+// Polynomial and weighted regression open their Advanced Options with the dialog: the option flags are set in
+// that first window (tests/reference/regression_linear.R and regression_e2e.R).
+TEST_F(NumbraProgram, PolynomialAndWeightedRegressionTakeTheirOptionsFirst) {
+  InstallSettings();
+  const struct {
+    const char* number;
+    std::vector<std::string> args;
+    std::vector<const char*> lines;
+  } cases[] = {
+      // The default degree 2: the window's OK alone.
+      {"3002",
+       {"--select", "2=B1:B33"},
+       {"R-square\t0.7561\t", "Standard Error\t3.0773\t", "mpg = + 40.4091 - 0.2133 * hp + 0.0004 * hp**2",
+        "Regression\t2\t", "\t44.9530\t", "Residual\t29\t274.6317\t", "Intercept\t40.4091\t2.7408\t",
+        "hp**2\t0.0004\t0.0001\t"}},
+      // Degree 3 set in the window.
+      {"3002",
+       {"--select", "2=B1:B33", "--option", "1=3"},
+       {"R-square\t0.7606\t", "Standard Error\t3.1030\t", "Intercept\t44.2249\t5.9609\t", "hp\t-0.2945\t0.1178\t",
+        "\t29.6487\t", "hp**3\t"}},
+      // Weights qsec squared.
+      {"3009",
+       {"--select", "2=B1:C33", "--select", "3=D1:D33", "--option", "1=2"},
+       {"R-square\t0.8229\t", "Standard Error\t47.6484\t", "mpg = 37.6025 - 0.0333 * hp - 3.9091 * wt", "\t67.3648\t",
+        "Intercept\t37.6025\t1.6239\t", "hp\t-0.0333\t0.0103\t", "wt\t-3.9091\t0.6778\t"}},
+      // Weights 1 / qsec, no constant.
+      {"3009",
+       {"--select", "2=B1:C33", "--select", "3=D1:D33", "--option", "1=-1", "--option", "2=Yes"},
+       {"R-square\t0.7277\t", "Standard Error\t2.6528\t", "\t40.0826\t", "hp\t-0.0291\t0.0370\t",
+        "wt\t6.5779\t1.8277\t"}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir_ + "/r.xlsx");
+    std::vector<std::string> args = {"run",      c.number,   "--workbook", kMtcars,  "--labels",
+                                     "--select", "1=A1:A33", "--out",      "r.xlsx", "--print"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = Run(args);
+    ASSERT_EQ(r.status, 0) << c.number << "\n" << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/r.xlsx")) << c.number;
+    for (const char* line : c.lines) EXPECT_TRUE(Contains(r.out, line)) << c.number << ": " << line << "\n" << r.out;
+  }
+}
+
 }  // namespace

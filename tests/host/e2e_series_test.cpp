@@ -1,6 +1,10 @@
 // Runs the time-series, box-plot, R-chart and data-management procedures through the built `numbra` program:
 // each reads a workbook, writes its report and, where it draws one, a native chart into the saved workbook.
-// The procedures whose Advanced Options open at once are tested through the library (tests/procedures).
+// The control charts but the R chart, standardizing and random and conditional sampling open their Advanced
+// Options with the dialog: the option flags go to that first window (expected values: the references of the
+// library's tests, tests/reference/control_charts.R and data_management.R).
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +83,128 @@ TEST_F(SeriesProgram, RefusedInputsEndWithTheirMessage) {
   EXPECT_EQ(groups.status, 3) << groups.err;
   EXPECT_TRUE(Contains(groups.err, "Error: Incorrect group size!")) << groups.err;
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/r.xlsx"));
+}
+
+const std::string kProcedureData = std::string(NUMBRA_SOURCE_DIR) + "/tests/procedures/data/";
+
+// R's discoveries as a column of counts.
+std::string DiscoveriesCsv() {
+  const int counts[] = {5,  3, 0,  2, 0, 3, 2, 3, 6, 1, 2, 1, 2, 1, 3, 3, 3, 5, 2, 4, 4, 0, 2, 3, 7,
+                        12, 3, 10, 9, 2, 3, 7, 7, 2, 3, 3, 6, 2, 4, 3, 5, 2, 2, 4, 0, 4, 2, 5, 2, 3,
+                        3,  6, 5,  8, 3, 6, 6, 0, 5, 2, 2, 2, 6, 3, 4, 4, 2, 2, 4, 7, 5, 3, 3, 0, 2,
+                        2,  2, 1,  3, 4, 2, 2, 1, 1, 1, 2, 1, 4, 4, 3, 2, 1, 4, 1, 1, 1, 0, 0, 2, 0};
+  std::string csv = "discoveries\n";
+  for (int c : counts) csv += std::to_string(c) + "\n";
+  return csv;
+}
+
+TEST_F(SeriesProgram, ControlChartsTakeTheirOptionsInTheWindowThatOpensAtOnce) {
+  WriteFile("discoveries.csv", DiscoveriesCsv());
+  const std::string piston = kProcedureData + "piston.csv", attributes = kProcedureData + "attributes.csv";
+  const std::vector<std::string> rings = {"--select", "1=A1:A126", "--select", "2=B1:B126"};
+  const std::vector<std::string> counts = {"--select", "1=A1:A21", "--select", "2=B1:B21"};
+  const struct {
+    const char* number;
+    std::string workbook;
+    std::vector<std::string> args;
+    std::vector<const char*> lines;
+  } cases[] = {
+      {"10101",
+       piston,
+       rings,
+       {"X-bar Chart", "Group\tSample size\tMean\tStandard Deviation\tLCL\tUCL",
+        "1\t5\t73.9988\t0.0085\t73.9870\t74.0150",
+        "Grand Mean\t74.0010\tStandard Deviation\t0.0104\tMean Standard Error\t0.0009"}},
+      // Limits at two standard deviations.
+      {"10101",
+       piston,
+       {"--select", "1=A1:A126", "--select", "2=B1:B126", "--option", "1=2"},
+       {"1\t5\t73.9988\t0.0085\t73.9917\t74.0104"}},
+      {"10103", piston, rings, {"S Chart", "Mean Sigma\t0.0098\tLCL\t0.0000\tUCL\t0.0205"}},
+      {"10104",
+       piston,
+       rings,
+       {"CUSUM Chart", "1\t5\t73.9988\t0.0085\t-0.0102", "25\t5\t74.0090\t0.0127\t-0.1998",
+        "Mean Of Group Deviations\t-0.0080\tLCL\t73.9697\tUCL\t74.0324", "Target\t74.0090"}},
+      {"10105",
+       attributes,
+       counts,
+       {"P Chart", "\n1\t0.1034\t", "\n2\t0.1200\t", "\n3\t0.0235\t",
+        "Average Observed Proportion\t0.0816\tTarget proportion\t0.0816"}},
+      {"10106",
+       dir_ + "/discoveries.csv",
+       {"--select", "1=A1:A101"},
+       {"C Chart", "Total Nonconformities\t310.0000\tMean\t3.1000", "LCL\t0.0000\tUCL\t8.3820"}},
+      {"10107", attributes, counts, {"U Chart", "\n1\t12.0000\t0.1034\t", "\tMean\t0.0816"}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir_ + "/r.xlsx");
+    std::vector<std::string> args{"run", c.number, "--workbook", c.workbook, "--labels", "--print", "--out", "r.xlsx"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = Run(args);
+    ASSERT_EQ(r.status, 0) << c.number << "\n" << r.err;
+    for (const char* line : c.lines) EXPECT_TRUE(Contains(r.out, line)) << c.number << ": " << line << "\n" << r.out;
+    EXPECT_TRUE(SavedChart()) << c.number;
+  }
+}
+
+TEST_F(SeriesProgram, StandardizedReportReadsBackAsAWorkbook) {
+  const std::string mtcars = kProcedureData + "mtcars.csv";
+  Result r =
+      Run({"run", "20003", "--workbook", mtcars, "--labels", "--select", "1=A1:D33", "--out", "z.xlsx", "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // scale(mtcars[, c("mpg", "hp", "wt", "qsec")]), its first two cars.
+  EXPECT_TRUE(Contains(r.out, "mpg\thp\twt\tqsec\n0.1509\t-0.5351\t-0.6104\t-0.7772\n0.1509\t-0.5351\t-0.3498\t"))
+      << r.out;
+  // The saved report opened as a workbook: every column has mean 0 and standard deviation 1.
+  Result back = Run({"run", "1001", "--workbook", dir_ + "/z.xlsx", "--labels", "--select", "1=A1:D33", "--print"});
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_TRUE(Contains(back.out, "Variable #4 (qsec)")) << back.out;
+  std::size_t at = 0;
+  for (int column = 0; column < 4; ++column) {
+    at = back.out.find("Count\t32\t", at);
+    ASSERT_NE(at, std::string::npos) << column << "\n" << back.out;
+    EXPECT_EQ(back.out.compare(back.out.find("Mean\t", at), 11, "Mean\t0.0000"), 0) << column;
+    EXPECT_EQ(back.out.compare(back.out.find("Standard Deviation\t", at), 25, "Standard Deviation\t1.0000"), 0)
+        << column;
+    ++at;
+  }
+  // Subtract A and divide by B, set in the window that opens at once: (21 - 20) / 2, (22.8 - 20) / 2.
+  Result ab = Run({"run", "20003", "--workbook", mtcars, "--labels", "--select", "1=A1:A33", "--option",
+                   "1=Subtract A and divide by B", "--option", "2=20", "--option", "3=2", "--print"});
+  ASSERT_EQ(ab.status, 0) << ab.err;
+  EXPECT_TRUE(Contains(ab.out, "mpg\n0.5000\n0.5000\n1.4000\n")) << ab.out;
+}
+
+TEST_F(SeriesProgram, RandomAndConditionalSamples) {
+  WriteFile("cond.csv", "x,y,c\n10,1,5\n20,2,1\n30,,4\n40,4,1\n50,5,9\n");
+  const std::string book = dir_ + "/cond.csv";
+  // A sample as large as the column, without replacement: a permutation of it.
+  Result all = Run({"run", "20101", "--workbook", book, "--labels", "--select", "1=A1:A6", "--type", "2=5", "--print"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  std::vector<std::string> drawn;
+  std::istringstream lines(all.out);
+  for (std::string line; std::getline(lines, line);) drawn.push_back(line);
+  ASSERT_EQ(drawn.size(), 6u) << all.out;
+  EXPECT_EQ(drawn[0], "x");
+  std::sort(drawn.begin() + 1, drawn.end());
+  EXPECT_EQ(drawn, (std::vector<std::string>{"x", "10.0000", "20.0000", "30.0000", "40.0000", "50.0000"}));
+  // With replacement (set in the window that opens at once), eight draws from five values.
+  Result again = Run({"run", "20101", "--workbook", book, "--labels", "--select", "1=A1:A6", "--type", "2=8",
+                      "--option", "1=Yes", "--print"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  std::istringstream more(again.out);
+  int count = 0;
+  for (std::string line; std::getline(more, line); ++count)
+    if (count > 0) {
+      EXPECT_TRUE(Contains(" 10.0000 20.0000 30.0000 40.0000 50.0000 ", " " + line + " ")) << line;
+    }
+  EXPECT_EQ(count, 9) << again.out;
+  // Less than rank 3 (ascending) of c: the cars 2 and 4, in both columns.
+  Result cond = Run({"run", "20103", "--workbook", book, "--labels", "--select", "1=A1:B6", "--select", "2=C1:C6",
+                     "--option", "1=Less than rank A (Ascending)", "--option", "2=3", "--print"});
+  ASSERT_EQ(cond.status, 0) << cond.err;
+  EXPECT_EQ(cond.out, "x\ty\n20.0000\t2.0000\n40.0000\t4.0000\n");
 }
 
 }  // namespace

@@ -41,3 +41,5 @@ cat("u_ucl:", f(ubar + 3 * sqrt(ubar / sizes)), "\n")
 cc <- as.numeric(discoveries); cbar <- mean(cc)
 cat("c:", f(c(sum(cc), cbar, max(0, cbar - 3 * sqrt(cbar)), cbar + 3 * sqrt(cbar))), "\n")
 cat("discoveries:", f(cc), "\n")
+# tests/host/e2e_series_test.cpp: the X-bar limits at two standard deviations.
+cat("xbar_2sigma:", f(c(gm - 2 * sigma / sqrt(m), gm + 2 * sigma / sqrt(m))), "\n")
