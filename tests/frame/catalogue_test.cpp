@@ -2,17 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "frame/globals.h"
 #include "frame/localize.h"
 #include "frame/messages.h"
+#include "frame/procedure_table.h"
+#include "frame/utils.h"
 #include "platform/clipboard.h"
 #include "platform/forms.h"
 #include "platform/recording_message_boxes.h"
 #include "platform/shell.h"
 #include "platform/virtual_clock.h"
+#include "procedures/frequencies.h"
+#include "procedures/qnt_methods.h"
 #include "frame/test_support.h"
 
 namespace numbra {
@@ -342,6 +349,102 @@ TEST_F(CatalogueTest, LocalizeFrameUsesTheClassSection) {
   EXPECT_EQ(t.help->Caption(), "&Help");
   EXPECT_EQ(t.ok->Caption(), "design ok");  // not part of the frame: untouched
   EXPECT_TRUE(SectionStack.empty());
+}
+
+// --- the built-in English catalogue ----------------------------------------------------------------------
+
+// The catalogue as the library embeds it.
+std::string BuiltInEnglish() { return LoadResourceStream("LANG_0", "EXEFILE"); }
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Trimmed(const std::string& s) {
+  const std::size_t b = s.find_first_not_of(" \t\r");
+  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+// Every key that a section defines more than once (keys and sections compare without case; a section may come
+// back under a second header), as "section: key (lines a, b)". The catalogue keeps only the last of such lines.
+std::vector<std::string> DuplicateKeys(const std::string& Text) {
+  std::map<std::pair<std::string, std::string>, std::vector<int>> lines;
+  std::istringstream in(Text);
+  std::string section;
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    line = Trimmed(line);
+    if (line.empty() || line[0] == ';') continue;
+    if (line.front() == '[' && line.back() == ']') {
+      section = Lower(line.substr(1, line.size() - 2));
+      continue;
+    }
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos || section.empty()) continue;
+    const std::string key = Lower(Trimmed(line.substr(0, eq)));
+    if (!key.empty()) lines[{section, key}].push_back(number);
+  }
+  std::vector<std::string> duplicates;
+  for (const auto& [where, at] : lines) {
+    if (at.size() < 2) continue;
+    std::string text = where.first + ": " + where.second + " (lines";
+    for (int n : at) text += " " + std::to_string(n);
+    duplicates.push_back(text + ")");
+  }
+  return duplicates;
+}
+
+TEST(CatalogueDuplicates, AreFoundWithoutRegardToCase) {
+  EXPECT_EQ(DuplicateKeys("[A]\nx=1\nX = 2\ny=3\n[b]\nx=4\n[a]\nY=5\n; x=6\n"),
+            (std::vector<std::string>{"a: x (lines 2 3)", "a: y (lines 4 8)"}));
+}
+
+TEST(BuiltInEnglish, DefinesNoKeyTwiceWithinASection) {
+  const std::string text = BuiltInEnglish();
+  ASSERT_GT(text.size(), 1000u);
+  const std::vector<std::string> duplicates = DuplicateKeys(text);
+  std::string list;
+  for (const std::string& d : duplicates) list += d + "\n";
+  EXPECT_TRUE(duplicates.empty()) << list;
+}
+
+// Every procedure of the table: its title, and its dialog's caption, report title, comment, input rows and
+// advanced options (captions, descriptions, pick-list lines) have a text in the catalogue.
+TEST(BuiltInEnglish, GivesEveryProcedureKeyAText) {
+  LoadLanguageFromText(BuiltInEnglish(), "LANG_0");
+  const std::string missing = "\x01 no text";
+  std::vector<std::string> unresolved;
+  auto check = [&](std::int32_t Number, const std::string& What, const std::string& Key) {
+    if (!Key.empty() && GetLangText(Key, false, missing) == missing)
+      unresolved.push_back(std::to_string(Number) + " " + What + ": " + Key);
+  };
+  auto checkSetup = [&](const TProcedureSetup& s) {
+    check(s.Number, "caption", s.CaptionKey);
+    check(s.Number, "title", s.TitleKey);
+    check(s.Number, "comment", s.CommentKey);
+    for (const TInputRowSetup& row : s.Rows) {
+      check(s.Number, "row caption", row.CaptionKey);
+      check(s.Number, "row description", row.DescriptionKey);
+    }
+    for (const TOptionSetup& opt : s.Options) {
+      check(s.Number, "option caption", opt.CaptionKey);
+      if (const auto* lines = std::get_if<std::string>(&opt.Value); lines != nullptr && opt.Kind == 1)
+        check(s.Number, "option lines", *lines);
+    }
+  };
+  ASSERT_GE(ProcedureTable().size(), 69u);
+  for (const auto& [number, entry] : ProcedureTable()) {
+    check(number, "title", entry.TitleKey);
+    if (entry.Setup != nullptr) checkSetup(*entry.Setup);
+  }
+  // 1009 shows one of two dialogs; the table names the discrete one.
+  checkSetup(FreqTablesSetupContinuous());
+  FreeLanguage();
+  std::string list;
+  for (const std::string& u : unresolved) list += u + "\n";
+  EXPECT_TRUE(unresolved.empty()) << list;
 }
 
 }  // namespace
