@@ -413,6 +413,7 @@ TEST(BuiltInEnglish, DefinesNoKeyTwiceWithinASection) {
 // Every procedure of the table: its title, and its dialog's caption, report title, comment, input rows and
 // advanced options (captions, descriptions, pick-list lines) have a text in the catalogue.
 TEST(BuiltInEnglish, GivesEveryProcedureKeyAText) {
+  ASSERT_GE(ProcedureTable().size(), 69u);
   LoadLanguageFromText(BuiltInEnglish(), "LANG_0");
   const std::string missing = "\x01 no text";
   std::vector<std::string> unresolved;
@@ -434,7 +435,6 @@ TEST(BuiltInEnglish, GivesEveryProcedureKeyAText) {
         check(s.Number, "option lines", *lines);
     }
   };
-  ASSERT_GE(ProcedureTable().size(), 69u);
   for (const auto& [number, entry] : ProcedureTable()) {
     check(number, "title", entry.TitleKey);
     if (entry.Setup != nullptr) checkSetup(*entry.Setup);
