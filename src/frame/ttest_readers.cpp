@@ -14,13 +14,12 @@
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
+#include "procedures/input_rows.h"
 #include "procedures/means_tests.h"
 
 namespace numbra {
 
 namespace {
-
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
 
 void InfoBox(const std::string& Key) { MsgBoxKey(Key, platform::MB_OK, platform::MB_ICONINFORMATION); }
 

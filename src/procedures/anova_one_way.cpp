@@ -11,6 +11,7 @@
 #include "numeric/float_faults.h"
 #include "platform/format.h"
 #include "procedures/anova_common.h"
+#include "procedures/input_rows.h"
 #include "procedures/post_hoc.h"
 
 namespace numbra {
@@ -20,8 +21,6 @@ namespace {
 constexpr Extended kNaNE = std::numeric_limits<Extended>::quiet_NaN();
 constexpr std::uint32_t kColumnsRow = skRequired | skRange | skMultiColumn | skDataRange;  // 0x17
 constexpr std::uint32_t kColumnRow = skRequired | skRange | skDataRange;                    // 0x13
-
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
 
 // The groups of one input row of columns, missing cells dropped column by column; False when the reader refused.
 bool ReadGroupColumns(a2d& Data, a1s& Names) {

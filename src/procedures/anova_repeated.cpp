@@ -13,6 +13,7 @@
 #include "numeric/matrix.h"
 #include "platform/format.h"
 #include "platform/message_box.h"
+#include "procedures/input_rows.h"
 
 namespace numbra {
 
@@ -22,8 +23,6 @@ constexpr Extended kNaNE = std::numeric_limits<Extended>::quiet_NaN();
 constexpr std::uint32_t kColumnRow = skRequired | skRange | skDataRange;                    // 0x13
 constexpr std::uint32_t kColumnsRow = skRequired | skRange | skMultiColumn | skDataRange;  // 0x17
 constexpr std::int32_t kRed = 255;
-
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
 
 // --- reading: one row per subject -----------------------------------------------------------------------
 

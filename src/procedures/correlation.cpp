@@ -19,6 +19,7 @@
 #include "platform/format.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/empty_columns.h"
+#include "procedures/input_rows.h"
 
 namespace numbra {
 
@@ -26,8 +27,6 @@ namespace {
 
 constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 constexpr std::int32_t kGrey = 0x808080;
-
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
 
 double LevelPercent() { return ProcedureAlpha() * 100; }
 

@@ -11,6 +11,7 @@
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
 #include "platform/format.h"
+#include "procedures/input_rows.h"
 
 namespace numbra {
 
@@ -19,8 +20,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kWhere = "qnt::DoSurvCoxRegression()";
 constexpr Extended kZ975 = 1.96L;
-
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
 
 // A column's name: its label when labels are read and the label is not empty, else "Var<number from 1>".
 std::string SeriesName(const std::string& Label, std::size_t Index) {

@@ -12,6 +12,7 @@
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/text.h"
+#include "procedures/input_rows.h"
 
 namespace numbra {
 
@@ -19,7 +20,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
 bool RowGiven(std::size_t Row) { return !platform::TrimChars(RowReference(Row), " ").empty(); }
 
 // The four columns of the working table: row variable, column variable, weights, layer.

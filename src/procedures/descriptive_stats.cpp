@@ -13,6 +13,7 @@
 #include "platform/format.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
+#include "procedures/input_rows.h"
 
 namespace numbra {
 
@@ -27,8 +28,6 @@ std::vector<TOptionSetup> DescriptiveStatsOptions() {
           {"qnt.bst.ds.ao.1", TVariant(false), 0, {}},
           {"qnt.bst.ds.ao.2", TVariant(std::int32_t{10}), 0, {}}};
 }
-
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
 
 // A column's name: its label when labels are read and the label is not empty, else "Var<number from 1>".
 std::string SeriesName(const std::string& Label, std::size_t Index) {

@@ -18,6 +18,7 @@
 #include "platform/text.h"
 #include "procedures/compare_labels.h"
 #include "procedures/empty_columns.h"
+#include "procedures/input_rows.h"
 
 namespace numbra {
 
@@ -29,7 +30,6 @@ constexpr std::int32_t kMaxIntervals = 100000;
 // A collected weight this close to zero counts as none.
 constexpr double kZeroWeight = 1e-12;
 
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
 bool RowGiven(std::size_t Row) { return !platform::TrimChars(RowReference(Row), " ").empty(); }
 
 bool IsMissing(double v) { return std::isnan(v); }

@@ -15,8 +15,6 @@ namespace {
 constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 }
 
-std::string InputReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
-
 std::string NPSSeriesName(const std::string& Label, std::size_t Index, const std::string& Reference) {
   if (LabelsInFirstRow && !Label.empty() && Label != Reference) return Label;
   return FormatLangText("SERIES_N", {static_cast<int>(Index + 1)}, true);

@@ -1,7 +1,6 @@
 #pragma once
-// What the nonparametric procedures share: the reference of an input row, the name of a series, the cases of
-// matched columns kept whole, and the normal and chi-square tail probabilities that turn a failed evaluation into
-// NaN instead of an error.
+// What the nonparametric procedures share: the name of a series, the cases of matched columns kept whole, and
+// the normal and chi-square tail probabilities that turn a failed evaluation into NaN instead of an error.
 #include <cstddef>
 #include <string>
 
@@ -9,9 +8,6 @@
 #include "procedures/safe_stats.h"
 
 namespace numbra {
-
-// The Reference of input row Row (0-based), empty when the row does not exist.
-std::string InputReference(std::size_t Row);
 
 // A series' name: its label when labels are read and the label is not empty (and is not the reference text the
 // reader gives for an unnamed row), else "Variable #<Index + 1>".

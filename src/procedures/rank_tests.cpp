@@ -16,6 +16,7 @@
 #include "numeric/reliability.h"
 #include "platform/format.h"
 #include "platform/message_box.h"
+#include "procedures/input_rows.h"
 #include "procedures/nonparametric_common.h"
 
 namespace numbra {
@@ -41,10 +42,10 @@ struct TPairRead {
 
 TPairRead ReadPairRows() {
   TPairRead r;
-  OutBufIntf->ReadSeries(InputReference(0), r.X, r.NameX, LabelsInFirstRow, true);
-  OutBufIntf->ReadSeries(InputReference(1), r.Y, r.NameY, LabelsInFirstRow, true);
-  r.NameX = NPSSeriesName(r.NameX, 0, InputReference(0));
-  r.NameY = NPSSeriesName(r.NameY, 1, InputReference(1));
+  OutBufIntf->ReadSeries(RowReference(0), r.X, r.NameX, LabelsInFirstRow, true);
+  OutBufIntf->ReadSeries(RowReference(1), r.Y, r.NameY, LabelsInFirstRow, true);
+  r.NameX = NPSSeriesName(r.NameX, 0, RowReference(0));
+  r.NameY = NPSSeriesName(r.NameY, 1, RowReference(1));
   return r;
 }
 
@@ -246,7 +247,7 @@ void TQNTMethods::DoNPSRankRerc(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   a2d data;
   a1s names;
-  if (!OutBufIntf->ReadSeriesList(InputReference(0), data, names, false, true, LabelsInFirstRow, false)) {
+  if (!OutBufIntf->ReadSeriesList(RowReference(0), data, names, false, true, LabelsInFirstRow, false)) {
     OutBufIntf->CancelRun();
     return;
   }
@@ -378,12 +379,12 @@ void TQNTMethods::DoMannWhit(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   a1d x, y;
   std::string name;
-  OutBufIntf->ReadSeries(InputReference(0), x, name, LabelsInFirstRow, false);
+  OutBufIntf->ReadSeries(RowReference(0), x, name, LabelsInFirstRow, false);
   if (x.size() < 2) {
     ShowDataReadError();
     return;
   }
-  OutBufIntf->ReadSeries(InputReference(1), y, name, LabelsInFirstRow, false);
+  OutBufIntf->ReadSeries(RowReference(1), y, name, LabelsInFirstRow, false);
   if (y.size() < 2) {
     ShowDataReadError();
     return;

@@ -11,6 +11,7 @@
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
+#include "procedures/input_rows.h"
 
 namespace numbra {
 
@@ -439,11 +440,9 @@ bool AdvOptReal(std::size_t Index, double Default, double& Value, std::string& T
   return platform::TryStrToFloat(Text, Value) && std::isfinite(Value);
 }
 
-std::string RegressionRowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
-
 bool ReadRegressionInput(TRegressionInput& In, bool PredictorList, bool WithWeights) {
   IOutBufSheet& out = *OutBufIntf;
-  const std::string depRef = RegressionRowReference(0);
+  const std::string depRef = RowReference(0);
   out.ReadSeries(depRef, In.Y, In.YName, LabelsInFirstRow, true);
   if (In.YName.empty() || In.YName == depRef) In.YName = "Y";
   if (In.Y.size() < 2) {
@@ -453,15 +452,15 @@ bool ReadRegressionInput(TRegressionInput& In, bool PredictorList, bool WithWeig
   In.X.clear();
   In.XNames.clear();
   if (PredictorList) {
-    if (!out.ReadSeriesList(RegressionRowReference(1), In.X, In.XNames, false, true, LabelsInFirstRow, true)) {
+    if (!out.ReadSeriesList(RowReference(1), In.X, In.XNames, false, true, LabelsInFirstRow, true)) {
       out.CancelRun();
       return false;
     }
   } else {
     In.X.emplace_back();
     In.XNames.emplace_back();
-    out.ReadSeries(RegressionRowReference(1), In.X[0], In.XNames[0], LabelsInFirstRow, true);
-    if (In.XNames[0] == RegressionRowReference(1)) In.XNames[0].clear();
+    out.ReadSeries(RowReference(1), In.X[0], In.XNames[0], LabelsInFirstRow, true);
+    if (In.XNames[0] == RowReference(1)) In.XNames[0].clear();
   }
   if (In.X.empty() || In.X[0].empty()) {
     ShowDataReadError();
@@ -474,7 +473,7 @@ bool ReadRegressionInput(TRegressionInput& In, bool PredictorList, bool WithWeig
   std::size_t cases = 0;
   if (WithWeights) {
     std::string weightName;
-    out.ReadSeries(RegressionRowReference(2), In.W, weightName, LabelsInFirstRow, true);
+    out.ReadSeries(RowReference(2), In.W, weightName, LabelsInFirstRow, true);
     cases = static_cast<std::size_t>(RemoveMissingXYZ(In.X, In.Y, In.W));
   } else {
     cases = static_cast<std::size_t>(RemoveMissingXY(In.X, In.Y));

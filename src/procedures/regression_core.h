@@ -123,9 +123,6 @@ void CompleteFitStatistics(qnt_lin_reg_data& Data, const TLeastSquaresFit& Fit, 
 // (Text := the value as text, for the "qnt.param_err" box) when it is neither; a missing option gives Default.
 bool AdvOptReal(std::size_t Index, double Default, double& Value, std::string& Text);
 
-// The text of an input row's Reference, or empty.
-std::string RegressionRowReference(std::size_t Row);
-
 // The matched columns of a regression: the dependent, the predictors and (weighted least squares) the weights,
 // with their names (the label, else "Y" and "X1".."Xk").
 struct TRegressionInput {

@@ -6,21 +6,9 @@
 #include <variant>
 
 #include "frame/globals.h"
-#include "platform/format.h"
 #include "platform/locale.h"
 
 namespace numbra {
-
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
-
-std::string ReadSeriesName(const std::string& Name, const std::string& Reference) {
-  return Name == Reference ? std::string() : Name;
-}
-
-std::string VarName(const std::string& Label, std::size_t Index) {
-  if (LabelsInFirstRow && !Label.empty()) return Label;
-  return platform::Format("Var%d", static_cast<int>(Index + 1));
-}
 
 bool TypedNumber(std::size_t Row, long double& Value) {
   const std::string ref = RowReference(Row);

@@ -1,25 +1,15 @@
 #pragma once
-// Small helpers shared by the time-series, control-chart, box-plot and data-management procedures: the reference
-// of an input row, series names, the typed number of a row, options read as numbers, observations matched by
-// position, and the cell that shows a name from the user's data in bold.
+// Small helpers shared by the time-series, control-chart, box-plot and data-management procedures: the typed
+// number of a row, options read as numbers, observations matched by position, and the cell that shows a name from
+// the user's data in bold. The input rows' references and series names are in input_rows.h.
 #include <cstdint>
 #include <string>
 
 #include "numeric/arrays.h"
+#include "procedures/input_rows.h"
 #include "procedures/qnt_methods.h"
 
 namespace numbra {
-
-// The Reference of input row Row ("" when the run has fewer rows).
-std::string RowReference(std::size_t Row);
-
-// The name ReadSeries gave a row's series: the reader answers with the reference itself when the row has no
-// names, which is no name at all.
-std::string ReadSeriesName(const std::string& Name, const std::string& Reference);
-
-// A column's display name: its label when labels are read and the label is not empty, else "Var%d" with the
-// column's number counted from 1.
-std::string VarName(const std::string& Label, std::size_t Index);
 
 // The typed number of a row: its Reference read as a number (the locale's conversion). False when it is none.
 bool TypedNumber(std::size_t Row, long double& Value);

@@ -10,6 +10,7 @@
 #include "frame/messages.h"
 #include "numeric/ranking.h"
 #include "platform/message_box.h"
+#include "procedures/input_rows.h"
 #include "procedures/nonparametric_common.h"
 
 namespace numbra {
@@ -24,7 +25,7 @@ std::vector<TInputRowSetup> ColumnsRow() { return {{kColumns, "qnt.in.ranges", "
 // The columns of input row 1 with their names; KeepMissing keeps the cells of matched cases aligned. False when
 // the read was refused (the run is cancelled) or too few columns or values came (the message is shown).
 bool ReadColumns(a2d& Data, a1s& Names, bool KeepMissing) {
-  if (!OutBufIntf->ReadSeriesList(InputReference(0), Data, Names, false, true, LabelsInFirstRow, KeepMissing)) {
+  if (!OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, false, true, LabelsInFirstRow, KeepMissing)) {
     OutBufIntf->CancelRun();
     return false;
   }

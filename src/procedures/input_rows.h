@@ -1,0 +1,20 @@
+#pragma once
+// The input rows of a run as every procedure reads them: a row's Reference, and the names given to the series
+// read from it.
+#include <cstddef>
+#include <string>
+
+namespace numbra {
+
+// The Reference of input row Row (0-based); "" when the run has fewer rows.
+std::string RowReference(std::size_t Row);
+
+// The name ReadSeries gave a row's series: the reader answers with the reference itself when the row has no
+// names, which is no name at all.
+std::string ReadSeriesName(const std::string& Name, const std::string& Reference);
+
+// A column's display name: its label when labels are read and the label is not empty, else "Var%d" with the
+// column's number counted from 1.
+std::string VarName(const std::string& Label, std::size_t Index);
+
+}  // namespace numbra
