@@ -105,8 +105,7 @@ void TNBEvents::ReadOneSampleTTest(platform::Component*) {
   ArrayOfSData series(data.size());
   for (std::size_t k = 0; k < data.size(); ++k) {
     series[k].Values = std::move(data[k]);
-    const std::string label = k < names.size() ? names[k] : std::string();
-    series[k].Name = LabelsInFirstRow && !label.empty() ? label : platform::Format("Var%d", {static_cast<int>(k + 1)});
+    series[k].Name = VarName(k < names.size() ? names[k] : std::string(), k);
   }
   a1d hyp = NumberOrSeries(1);
   if (hyp.empty()) {

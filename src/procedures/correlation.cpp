@@ -472,9 +472,7 @@ void TQNTMethods::DoNormalityTests_Pre(platform::Component*) {
   ArrayOfSData series(data.size());
   for (std::size_t k = 0; k < data.size(); ++k) {
     series[k].Values = std::move(data[k]);
-    series[k].Name = LabelsInFirstRow && k < names.size() && !names[k].empty()
-                         ? names[k]
-                         : platform::Format("Var%d", static_cast<int>(k + 1));
+    series[k].Name = VarName(k < names.size() ? names[k] : std::string(), k);
   }
   DoNormalityTests(series);
 }

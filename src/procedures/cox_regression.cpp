@@ -10,7 +10,6 @@
 #include "frame/catalogue.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
-#include "platform/format.h"
 #include "procedures/input_rows.h"
 
 namespace numbra {
@@ -20,12 +19,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kWhere = "qnt::DoSurvCoxRegression()";
 constexpr Extended kZ975 = 1.96L;
-
-// A column's name: its label when labels are read and the label is not empty, else "Var<number from 1>".
-std::string SeriesName(const std::string& Label, std::size_t Index) {
-  if (LabelsInFirstRow && !Label.empty()) return Label;
-  return platform::Format("Var%d", static_cast<int>(Index + 1));
-}
 
 // A bold, centred cell holding a name from the user's data, written as it stands.
 void WriteNameCell(std::int32_t Col, const std::string& Name) {
@@ -322,9 +315,9 @@ bool ReadCoxInput(TCoxInput& In) {
     return false;
   }
   In.Names.resize(In.X.size());
-  for (std::size_t j = 0; j < In.X.size(); ++j) In.Names[j] = SeriesName(In.Names[j], j);
-  In.TimeName = SeriesName(timeName == timeRef ? std::string() : timeName, 0);
-  In.StatusName = SeriesName(statusName == statusRef ? std::string() : statusName, 0);
+  for (std::size_t j = 0; j < In.X.size(); ++j) In.Names[j] = VarName(In.Names[j], j);
+  In.TimeName = VarName(ReadSeriesName(timeName, timeRef), 0);
+  In.StatusName = VarName(ReadSeriesName(statusName, statusRef), 0);
   return true;
 }
 

@@ -10,7 +10,6 @@
 #include "frame/input_read.h"
 #include "frame/messages.h"
 #include "numeric/series_stats.h"
-#include "platform/format.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
 #include "procedures/input_rows.h"
@@ -27,12 +26,6 @@ std::vector<TOptionSetup> DescriptiveStatsOptions() {
   return {{"qnt.bst.ds.ao.0", TVariant(false), 0, {}},
           {"qnt.bst.ds.ao.1", TVariant(false), 0, {}},
           {"qnt.bst.ds.ao.2", TVariant(std::int32_t{10}), 0, {}}};
-}
-
-// A column's name: its label when labels are read and the label is not empty, else "Var<number from 1>".
-std::string SeriesName(const std::string& Label, std::size_t Index) {
-  if (LabelsInFirstRow && !Label.empty()) return Label;
-  return platform::Format("Var%d", static_cast<int>(Index + 1));
 }
 
 // The statistics block of one series: rows 0 to 16 under its title.
@@ -120,7 +113,7 @@ void TQNTMethods::DoDescriptiveStats_Pre1(platform::Component*) {
   ArrayOfSData series(data.size());
   for (std::size_t k = 0; k < data.size(); ++k) {
     series[k].Values = std::move(data[k]);
-    series[k].Name = SeriesName(k < names.size() ? names[k] : std::string(), k);
+    series[k].Name = VarName(k < names.size() ? names[k] : std::string(), k);
   }
   data.clear();
   DoDescriptiveStats(series);
@@ -154,7 +147,7 @@ void TQNTMethods::DoDescriptiveStats_Pre2(platform::Component*) {
     ShowDataReadError();
     return;
   }
-  const std::string seriesName = SeriesName(name == valuesRef ? std::string() : name, 0);
+  const std::string seriesName = VarName(ReadSeriesName(name, valuesRef), 0);
   ArrayOfSData series;
   series.reserve(groupOf.size());
   for (auto& [label, index] : groupOf) {
