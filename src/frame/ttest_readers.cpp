@@ -7,6 +7,7 @@
 
 #include "dialogs/compare_means.h"
 #include "frame/catalogue.h"
+#include "frame/globals.h"
 #include "frame/lifetime.h"
 #include "frame/messages.h"
 #include "frame/nb_events.h"
@@ -76,18 +77,6 @@ SData RangeSample(std::size_t Row, int Variable, bool KeepMissing) {
   return s;
 }
 
-// Drops every pair in which either value is missing.
-void DropIncompletePairs(SData& A, SData& B) {
-  a1d a, b;
-  for (std::size_t i = 0; i < A.Values.size() && i < B.Values.size(); ++i) {
-    if (std::isnan(A.Values[i]) || std::isnan(B.Values[i])) continue;
-    a.push_back(A.Values[i]);
-    b.push_back(B.Values[i]);
-  }
-  A.Values = std::move(a);
-  B.Values = std::move(b);
-}
-
 }  // namespace
 
 void TNBEvents::ReadOneSampleTTest(platform::Component*) {
@@ -142,7 +131,7 @@ void TNBEvents::ReadTwoSampleTTest(platform::Component*) {
         InfoBox("TTEST_WARN");
         return;
       }
-      DropIncompletePairs(s1, s2);
+      RemoveMissingPairs(s1.Values, s2.Values);
     }
     for (auto [s, summary, v] : {std::tuple{&s1, summary1, 1}, std::tuple{&s2, summary2, 2}}) {
       if (summary) continue;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/catalogue.h"
+#include "frame/globals.h"
 #include "frame/messages.h"
 #include "numeric/distributions.h"
 #include "platform/locale.h"
@@ -63,7 +64,7 @@ bool ReadSubgroups(TSubgroups& g) {
   OutBufIntf->ReadSeries(RowReference(0), groups, groupName, LabelsInFirstRow, true);
   OutBufIntf->ReadSeries(RowReference(1), values, g.Name, LabelsInFirstRow, true);
   g.Name = VarName(ReadSeriesName(g.Name, RowReference(1)), 1);
-  g.N = KeepCompleteObservations(groups, values);
+  g.N = static_cast<std::size_t>(RemoveMissingPairs(groups, values));
   if (g.N < 2) {
     ShowDataReadError();
     return false;
@@ -127,7 +128,7 @@ bool ReadCountsAndSizes(a1d& Counts, a1d& Sizes, std::string& Name) {
     Sizes.assign(Counts.size(), one);
   } else {
     Sizes = std::move(sizes);
-    KeepCompleteObservations(Counts, Sizes);
+    RemoveMissingPairs(Counts, Sizes);
   }
   if (given == 0 || Counts.size() < 2) {
     ShowDataReadError();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame/catalogue.h"
+#include "frame/globals.h"
 #include "frame/messages.h"
 #include "numeric/criteria_tables.h"
 #include "numeric/distributions.h"
@@ -47,14 +48,6 @@ TPairRead ReadPairRows() {
   r.NameX = NPSSeriesName(r.NameX, 0, RowReference(0));
   r.NameY = NPSSeriesName(r.NameY, 1, RowReference(1));
   return r;
-}
-
-// The complete pairs of a pair read (cut to the shorter series, a pair missing on either side dropped whole).
-void KeepCompletePairs(TPairRead& r) {
-  a2d columns{std::move(r.X), std::move(r.Y)};
-  KeepCompleteCases(columns);
-  r.X = std::move(columns[0]);
-  r.Y = std::move(columns[1]);
 }
 
 }  // namespace
@@ -293,7 +286,7 @@ void TQNTMethods::DoNPSRankCorr(platform::Component*) {
     MsgBoxKey("EQLEN_WARN", platform::MB_OK, platform::MB_ICONINFORMATION);
     return;
   }
-  KeepCompletePairs(in);
+  RemoveMissingPairs(in.X, in.Y);
   const std::int32_t n = static_cast<std::int32_t>(in.X.size());
   if (n < 2) {
     ShowDataReadError();
@@ -427,7 +420,7 @@ void TQNTMethods::DoNPSWilc_Sign(platform::Component*) {
     ShowDataReadError();
     return;
   }
-  KeepCompletePairs(in);
+  RemoveMissingPairs(in.X, in.Y);
   if (in.X.size() < 2) {
     ShowDataReadError();
     return;

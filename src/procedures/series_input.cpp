@@ -1,7 +1,5 @@
 #include "procedures/series_input.h"
 
-#include <algorithm>
-#include <cmath>
 #include <string_view>
 #include <variant>
 
@@ -50,20 +48,6 @@ std::int32_t AdvOptItemIndex(std::size_t Index, std::int32_t Default) {
   if (const auto* i = std::get_if<std::int32_t>(&v)) return *i;
   if (const auto* d = std::get_if<double>(&v)) return static_cast<std::int32_t>(*d);
   return Default;
-}
-
-std::size_t KeepCompleteObservations(a1d& A, a1d& B) {
-  const std::size_t n = std::min(A.size(), B.size());
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (std::isnan(A[i]) || std::isnan(B[i])) continue;
-    A[kept] = A[i];
-    B[kept] = B[i];
-    ++kept;
-  }
-  A.resize(kept);
-  B.resize(kept);
-  return kept;
 }
 
 void WriteNameCell(std::int32_t Col, std::int32_t Row, const std::string& Name) {

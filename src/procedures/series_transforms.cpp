@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frame/catalogue.h"
+#include "frame/globals.h"
 #include "frame/messages.h"
 #include "numeric/complex_fft.h"
 #include "platform/locale.h"
@@ -211,7 +212,7 @@ bool ReadComplexSeries(TComplexArray& Input) {
   } else {
     OutBufIntf->ReadSeries(RowReference(1), im, name, LabelsInFirstRow, true);
   }
-  KeepCompleteObservations(re, im);
+  RemoveMissingPairs(re, im);
   if (re.size() < 2) return false;
   Input.resize(re.size());
   for (std::size_t i = 0; i < re.size(); ++i) Input[i] = MakeComplex(re[i], im[i]);

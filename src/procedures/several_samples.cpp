@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame/catalogue.h"
+#include "frame/globals.h"
 #include "frame/messages.h"
 #include "numeric/ranking.h"
 #include "platform/message_box.h"
@@ -248,7 +249,7 @@ void TQNTMethods::DoNPSKendallConcord(platform::Component*) {
   a2d columns;
   a1s names;
   if (!ReadColumns(columns, names, true)) return;
-  KeepCompleteCases(columns);
+  RemoveMissing(columns);
   if (columns[0].size() < 2) {
     ShowDataReadError();
     return;
@@ -305,7 +306,7 @@ void TQNTMethods::DoNPSCochranQ(platform::Component*) {
       }
     }
   }
-  KeepCompleteCases(columns);
+  RemoveMissing(columns);
   if (columns[0].size() < 2) {
     ShowDataReadError();
     return;
