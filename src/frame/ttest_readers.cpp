@@ -83,14 +83,7 @@ void TNBEvents::ReadOneSampleTTest(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   a2d data;
   a1s names;
-  if (!OutBufIntf->ReadSeriesList(RowReference(0), data, names, false, true, LabelsInFirstRow, false)) {
-    OutBufIntf->CancelRun();
-    return;
-  }
-  if (data.empty() || data[0].empty()) {
-    ShowDataReadError();
-    return;
-  }
+  if (!ReadColumnList(data, names, 1)) return;
   ArrayOfSData series(data.size());
   for (std::size_t k = 0; k < data.size(); ++k) {
     series[k].Values = std::move(data[k]);

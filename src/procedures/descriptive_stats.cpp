@@ -102,14 +102,7 @@ void TQNTMethods::DoDescriptiveStats_Pre1(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   a2d data;
   a1s names;
-  if (!OutBufIntf->ReadSeriesList(RowReference(0), data, names, false, true, LabelsInFirstRow, false)) {
-    OutBufIntf->CancelRun();
-    return;
-  }
-  if (data.empty() || data[0].size() < 2) {
-    ShowDataReadError();
-    return;
-  }
+  if (!ReadColumnList(data, names, 2)) return;
   ArrayOfSData series(data.size());
   for (std::size_t k = 0; k < data.size(); ++k) {
     series[k].Values = std::move(data[k]);

@@ -1,11 +1,25 @@
 #include "procedures/input_rows.h"
 
 #include "frame/globals.h"
+#include "frame/lifetime.h"
 #include "platform/format.h"
+#include "procedures/qnt_methods.h"
 
 namespace numbra {
 
 std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
+
+bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues) {
+  if (!OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, false, true, LabelsInFirstRow, false)) {
+    OutBufIntf->CancelRun();
+    return false;
+  }
+  if (Data.empty() || Data[0].size() < MinValues) {
+    ShowDataReadError();
+    return false;
+  }
+  return true;
+}
 
 std::string ReadSeriesName(const std::string& Name, const std::string& Reference) {
   return Name == Reference ? std::string() : Name;

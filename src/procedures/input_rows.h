@@ -1,13 +1,20 @@
 #pragma once
-// The input rows of a run as every procedure reads them: a row's Reference, and the names given to the series
-// read from it.
+// The input rows of a run as every procedure reads them: a row's Reference, the columns of the first row, and
+// the names given to the series read from it.
 #include <cstddef>
 #include <string>
+
+#include "numeric/arrays.h"
 
 namespace numbra {
 
 // The Reference of input row Row (0-based); "" when the run has fewer rows.
 std::string RowReference(std::size_t Row);
+
+// The columns of input row 0, each with its missing cells left out, and their labels. False when the read was
+// refused (the run is cancelled) or no column came or the first holds fewer than MinValues values (the
+// "qnt.data.read_err" box is shown).
+bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues);
 
 // The name ReadSeries gave a row's series: the reader answers with the reference itself when the row has no
 // names, which is no name at all.

@@ -240,14 +240,7 @@ void TQNTMethods::DoNPSRankRerc(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   a2d data;
   a1s names;
-  if (!OutBufIntf->ReadSeriesList(RowReference(0), data, names, false, true, LabelsInFirstRow, false)) {
-    OutBufIntf->CancelRun();
-    return;
-  }
-  if (data.empty() || data[0].size() < 2) {
-    ShowDataReadError();
-    return;
-  }
+  if (!ReadColumnList(data, names, 2)) return;
   IOutBufSheet& out = *OutBufIntf;
   out.BeginSheet(5, "$qnt.rankperc");
   out.WriteTitle("$qnt.rankperc", 0);
