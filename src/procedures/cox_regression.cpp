@@ -20,12 +20,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kWhere = "qnt::DoSurvCoxRegression()";
 constexpr Extended kZ975 = 1.96L;
 
-// A bold, centred cell holding a name from the user's data, written as it stands.
-void WriteNameCell(std::int32_t Col, const std::string& Name) {
-  OutBufIntf->WriteLiteralText(Col, 0, Name, fsBold, 0);
-  OutBufIntf->SetHAlign(Col, 0, haCenter);
-}
-
 // One case of the fit, in the working order.
 struct TCoxCase {
   Extended Time = 0;
@@ -239,10 +233,10 @@ void WriteCoxReport(const TCoxInput& In, const TCoxFit& Fit) {
   out.NextRow(1);
 
   out.WriteRow({"$qnt.surv.time"}, 0, false);
-  WriteNameCell(1, In.TimeName);
+  WriteNameCell(1, 0, In.TimeName);
   out.NextRow(1);
   out.WriteRow({"$qnt.surv.status"}, 0, false);
-  WriteNameCell(1, In.StatusName);
+  WriteNameCell(1, 0, In.StatusName);
   out.NextRow(1);
   out.WriteRow({"$qnt.size", static_cast<std::int64_t>(In.T.size())}, 0, true);
   out.NextRow(1);
@@ -271,7 +265,7 @@ void WriteCoxReport(const TCoxInput& In, const TCoxFit& Fit) {
     out.WriteRow({TCellValue(), b, se, p, b - kZ975 * se, b + kZ975 * se, std::exp(b), std::exp(b - kZ975 * se),
                   std::exp(b + kZ975 * se)},
                  0, false);
-    WriteNameCell(0, In.Names[j]);
+    WriteNameCell(0, 0, In.Names[j]);
     out.NextRow(1);
   }
   CloseCoxTable();

@@ -241,4 +241,9 @@ void WriteKeyCell(std::int32_t Col, std::int32_t Row, const std::string& Key, TF
   OutBufIntf->WriteText(Col, Row, "$" + Key, FontStyle, FontColor);
 }
 
+void WriteNameCell(std::int32_t Col, std::int32_t Row, const std::string& Name) {
+  OutBufIntf->WriteLiteralText(Col, Row, Name, fsBold, 0);
+  OutBufIntf->SetHAlign(Col, Row, haCenter);
+}
+
 }  // namespace numbra

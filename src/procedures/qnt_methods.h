@@ -265,5 +265,7 @@ void WriteNumberColumn(std::int32_t Col, std::int32_t Row, const std::vector<Ext
 // One text cell at (Col, Row) holding the catalogue text of Key; FontColor 0 keeps the default colour.
 void WriteKeyCell(std::int32_t Col, std::int32_t Row, const std::string& Key, TFontStyles FontStyle,
                   std::int32_t FontColor);
+// A name from the user's data (a label, a group) at (Col, Row): written as it stands, bold and centred.
+void WriteNameCell(std::int32_t Col, std::int32_t Row, const std::string& Name);
 
 }  // namespace numbra

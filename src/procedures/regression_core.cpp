@@ -530,8 +530,7 @@ void WriteNamedRow(const std::string& Name, const std::vector<TCellValue>& Value
   std::vector<TCellValue> row{TCellValue()};
   row.insert(row.end(), Values.begin(), Values.end());
   out.WriteRow(row, 0, false);
-  out.WriteLiteralText(0, 0, Name, fsBold, 0);
-  out.SetHAlign(0, 0, haCenter);
+  WriteNameCell(0, 0, Name);
   out.NextRow(1);
 }
 

@@ -50,11 +50,6 @@ std::int32_t AdvOptItemIndex(std::size_t Index, std::int32_t Default) {
   return Default;
 }
 
-void WriteNameCell(std::int32_t Col, std::int32_t Row, const std::string& Name) {
-  OutBufIntf->WriteLiteralText(Col, Row, Name, fsBold, 0);
-  OutBufIntf->SetHAlign(Col, Row, haCenter);
-}
-
 a1d PointNumbers(std::size_t N) {
   a1d x(N);
   for (std::size_t i = 0; i < N; ++i) x[i] = static_cast<double>(i + 1);

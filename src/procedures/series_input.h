@@ -1,7 +1,8 @@
 #pragma once
 // Small helpers shared by the time-series, control-chart, box-plot and data-management procedures: the typed
-// number of a row, options read as numbers, and the cell that shows a name from the user's data in bold. The
-// input rows' references and series names are in input_rows.h.
+// number of a row, options read as numbers, the points 1 .. N and a two-pass mean. The input rows' references and
+// series names are in input_rows.h; the cell that shows a name from the user's data is WriteNameCell of
+// qnt_methods.h.
 #include <cstdint>
 #include <string>
 
@@ -20,9 +21,6 @@ bool AdvOptNumber(std::size_t Index, double Default, double& Value, std::string&
 
 // The chosen line of a pick-list option (its ItemIndex); Default when none is set.
 std::int32_t AdvOptItemIndex(std::size_t Index, std::int32_t Default);
-
-// A name from the user's data (a label, a group) at (Col, Row): written as it stands, bold and centred.
-void WriteNameCell(std::int32_t Col, std::int32_t Row, const std::string& Name);
 
 // X values 1 .. N.
 a1d PointNumbers(std::size_t N);
