@@ -474,10 +474,7 @@ void TQNTMethods::DoNormalityTests(ArrayOfSData& Series) {
   const bool histogram = AdvOptBool(kDSOptHistogram, false);
   const bool overlay = AdvOptBool(kDSOptOverlay, false);
   std::int32_t intervals = 10;
-  std::string intervalsText;
-  if (!AdvOptInteger(kDSOptIntervals, 10, intervals, intervalsText) || intervals < kDSMinIntervals ||
-      intervals > kDSMaxIntervals) {
-    ShowParamError("qnt.bst.ds.ao.2", intervalsText);
+  if (!ReadDSIntervals(intervals)) {
     Series.clear();
     return;
   }

@@ -93,6 +93,16 @@ const TProcedureSetup& DescriptiveStatsSetup1013() {
   return setup;
 }
 
+bool ReadDSIntervals(std::int32_t& Intervals) {
+  std::string text;
+  if (!AdvOptInteger(kDSOptIntervals, 10, Intervals, text) || Intervals < kDSMinIntervals ||
+      Intervals > kDSMaxIntervals) {
+    ShowParamError("qnt.bst.ds.ao.2", text);
+    return false;
+  }
+  return true;
+}
+
 bool PrepareDescriptiveStats1001() { return ApplyProcedureSetup(DescriptiveStatsSetup1001()); }
 bool PrepareDescriptiveStats1013() { return ApplyProcedureSetup(DescriptiveStatsSetup1013()); }
 
@@ -159,10 +169,7 @@ void TQNTMethods::DoDescriptiveStats(ArrayOfSData& Series) {
   const bool plotHistogram = AdvOptBool(kDSOptHistogram, false);
   const bool overlay = AdvOptBool(kDSOptOverlay, false);
   std::int32_t intervals = 10;
-  std::string intervalsText;
-  if (!AdvOptInteger(kDSOptIntervals, 10, intervals, intervalsText) || intervals < kDSMinIntervals ||
-      intervals > kDSMaxIntervals) {
-    ShowParamError("qnt.bst.ds.ao.2", intervalsText);
+  if (!ReadDSIntervals(intervals)) {
     Series.clear();
     return;
   }
