@@ -348,15 +348,40 @@ void CompleteFitStatistics(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit, boo
   }
 }
 
-bool FitLinearRegression(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings, const a1s& Names) {
+void SizeFitArrays(qnt_lin_reg_data& d) {
   const std::int32_t p = d.VarCount;
-  const std::int32_t k = p - 1;
   const std::int32_t n = d.CaseCount;
-  d.PredictorCount = k;
+  d.PredictorCount = p - 1;
   for (a1d* v : {&d.Coefficients, &d.CoefStdErrors, &d.VIF, &d.Tolerance, &d.CoefT, &d.CoefP}) v->assign(p, 0);
   for (a1d* v : {&d.Residuals, &d.Predicted, &d.StdResiduals}) v->assign(n, 0);
   for (a1d* v : {&d.Means, &d.Variances, &d.StdDevs}) v->assign(p, 0);
   if (static_cast<std::int32_t>(d.WorkMatrix.size()) < p + 1) d.WorkMatrix.assign(p + 1, a1d(p + 1, 0));
+}
+
+void TakeFitCoefficients(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit, bool ZeroIntercept) {
+  const std::int32_t k = d.PredictorCount;
+  for (std::int32_t i = 0; i <= k; ++i) d.Coefficients[i] = static_cast<double>(Fit.Coef[i]);
+  d.Intercept = ZeroIntercept ? 0 : Fit.Coef[k];
+  d.Coefficients[k] = static_cast<double>(d.Intercept);
+}
+
+void SetInflationFactors(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit, a1s& Warnings) {
+  const std::int32_t k = d.PredictorCount;
+  d.Determinant = Fit.Determinant;
+  if (d.Determinant < 1e-6L) Warnings.push_back("$qnt.reg.err.sing_mat");
+  ExtMatrix inverse;
+  const bool inverted = k > 0 && InvertChecked(d.WorkMatrix, k, inverse);
+  for (std::int32_t i = 0; i < k; ++i) {
+    d.VIF[i] = inverted ? static_cast<double>(inverse[i][i]) : kNaN;
+    d.Tolerance[i] = inverted ? static_cast<double>(1 / inverse[i][i]) : kNaN;
+  }
+}
+
+bool FitLinearRegression(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings, const a1s& Names) {
+  const std::int32_t p = d.VarCount;
+  const std::int32_t k = p - 1;
+  const std::int32_t n = d.CaseCount;
+  SizeFitArrays(d);
 
   // Moments and correlations of all variables (the dependent included); a variable without variance stops here.
   if (CorrFromCovariance(d.DataMatrix, p, d.StdDevs, d.Variances, d.Means, d.WorkMatrix)) {
@@ -370,19 +395,9 @@ bool FitLinearRegression(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings,
     ShowFitFailure(fit, Names);
     return true;
   }
-  for (std::int32_t i = 0; i <= k; ++i) d.Coefficients[i] = static_cast<double>(fit.Coef[i]);
-  d.Intercept = ZeroIntercept ? 0 : fit.Coef[k];
-  d.Coefficients[k] = static_cast<double>(d.Intercept);
-  d.Determinant = fit.Determinant;
-  if (d.Determinant < 1e-6L) Warnings.push_back("$qnt.reg.err.sing_mat");
-
+  TakeFitCoefficients(d, fit, ZeroIntercept);
   // Variance inflation from the predictors' correlation matrix.
-  ExtMatrix inverse;
-  const bool inverted = k > 0 && InvertChecked(d.WorkMatrix, k, inverse);
-  for (std::int32_t i = 0; i < k; ++i) {
-    d.VIF[i] = inverted ? static_cast<double>(inverse[i][i]) : kNaN;
-    d.Tolerance[i] = inverted ? static_cast<double>(1 / inverse[i][i]) : kNaN;
-  }
+  SetInflationFactors(d, fit, Warnings);
 
   d.DFR = k;
   d.DFE = ZeroIntercept ? n - k : n - k - 1;
