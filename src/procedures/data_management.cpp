@@ -53,11 +53,11 @@ void ShowInformation(const std::string& Text) { MsgBoxText(Text, "", platform::M
 // The numbers A and B of options 1 and 2; a value that is no number shows its "qnt.param_err" box.
 bool ReadOptionsAB(double& A, double& B) {
   std::string text;
-  if (!AdvOptNumber(1, 0, A, text)) {
+  if (!AdvOptReal(1, 0, A, text)) {
     ShowParamError("A", text);
     return false;
   }
-  if (!AdvOptNumber(2, 0, B, text)) {
+  if (!AdvOptReal(2, 0, B, text)) {
     ShowParamError("B", text);
     return false;
   }

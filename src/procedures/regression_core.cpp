@@ -426,35 +426,6 @@ bool FitLinearRegression(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings,
 
 // --- options and rows -------------------------------------------------------------------------------------
 
-bool AdvOptReal(std::size_t Index, double Default, double& Value, std::string& Text) {
-  if (Index >= AdvOptValues.size() || std::holds_alternative<std::monostate>(AdvOptValues[Index].Value)) {
-    Value = Default;
-    Text = platform::FloatToStr(Default);
-    return true;
-  }
-  const TVariant& v = AdvOptValues[Index].Value;
-  if (const auto* d = std::get_if<double>(&v)) {
-    Value = *d;
-    Text = platform::FloatToStr(*d);
-    return std::isfinite(*d);
-  }
-  if (const auto* i = std::get_if<std::int32_t>(&v)) {
-    Value = *i;
-    Text = platform::IntToStr(*i);
-    return true;
-  }
-  if (const auto* b = std::get_if<bool>(&v)) {
-    Text = *b ? "True" : "False";
-    return false;
-  }
-  Text = std::get<std::string>(v);
-  if (Text.find_first_not_of(" \t") == std::string::npos) {
-    Value = Default;
-    return true;
-  }
-  return platform::TryStrToFloat(Text, Value) && std::isfinite(Value);
-}
-
 bool ReadRegressionInput(TRegressionInput& In, bool PredictorList, bool WithWeights) {
   IOutBufSheet& out = *OutBufIntf;
   const std::string depRef = RowReference(0);

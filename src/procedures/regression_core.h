@@ -128,10 +128,6 @@ void SetInflationFactors(qnt_lin_reg_data& Data, const TLeastSquaresFit& Fit, a1
 // are NaN.
 void CompleteFitStatistics(qnt_lin_reg_data& Data, const TLeastSquaresFit& Fit, bool ZeroIntercept, a1s& Warnings);
 
-// Option Index of AdvOptValues as a real: a number as it is, a text through the strict locale parser. False
-// (Text := the value as text, for the "qnt.param_err" box) when it is neither; a missing option gives Default.
-bool AdvOptReal(std::size_t Index, double Default, double& Value, std::string& Text);
-
 // The matched columns of a regression: the dependent, the predictors and (weighted least squares) the weights,
 // with their names (the label, else "Y" and "X1".."Xk").
 struct TRegressionInput {

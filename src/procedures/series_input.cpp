@@ -1,6 +1,5 @@
 #include "procedures/series_input.h"
 
-#include <string_view>
 #include <variant>
 
 #include "frame/globals.h"
@@ -11,35 +10,6 @@ namespace numbra {
 bool TypedNumber(std::size_t Row, long double& Value) {
   const std::string ref = RowReference(Row);
   return !ref.empty() && ref[0] != '@' && platform::TryStrToFloat(ref, Value);
-}
-
-bool AdvOptNumber(std::size_t Index, double Default, double& Value, std::string& Text) {
-  Value = Default;
-  Text = platform::FloatToStr(Default);
-  if (Index >= AdvOptValues.size()) return true;
-  const TVariant& v = AdvOptValues[Index].Value;
-  if (const auto* d = std::get_if<double>(&v)) {
-    Value = *d;
-    Text = platform::FloatToStr(*d);
-    return true;
-  }
-  if (const auto* i = std::get_if<std::int32_t>(&v)) {
-    Value = *i;
-    Text = platform::IntToStr(*i);
-    return true;
-  }
-  if (const auto* b = std::get_if<bool>(&v)) {
-    Text = *b ? "True" : "False";
-    return false;
-  }
-  if (const auto* s = std::get_if<std::string>(&v)) {
-    const std::size_t first = s->find_first_not_of(" \t");
-    if (first == std::string::npos) return true;  // an empty field keeps the default
-    const std::size_t last = s->find_last_not_of(" \t");
-    Text = *s;
-    return platform::TryStrToFloat(std::string_view(*s).substr(first, last - first + 1), Value);
-  }
-  return true;
 }
 
 std::int32_t AdvOptItemIndex(std::size_t Index, std::int32_t Default) {

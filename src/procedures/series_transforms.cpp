@@ -139,7 +139,7 @@ void RunExpSmooth(bool& SheetBegun) {
   if (name.empty()) name = "-";
   double alpha = 0.1;
   std::string text;
-  if (!AdvOptNumber(kExpSmOptAlpha, 0.1, alpha, text) || !(alpha >= 0 && alpha <= 1)) {
+  if (!AdvOptReal(kExpSmOptAlpha, 0.1, alpha, text) || !(alpha >= 0 && alpha <= 1)) {
     ShowParamError("qnt.time.expsm.ao.0", text);
     return;
   }
