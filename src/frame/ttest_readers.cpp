@@ -84,11 +84,7 @@ void TNBEvents::ReadOneSampleTTest(platform::Component*) {
   a2d data;
   a1s names;
   if (!ReadColumnList(data, names, 1)) return;
-  ArrayOfSData series(data.size());
-  for (std::size_t k = 0; k < data.size(); ++k) {
-    series[k].Values = std::move(data[k]);
-    series[k].Name = VarName(k < names.size() ? names[k] : std::string(), k);
-  }
+  ArrayOfSData series = NamedSeries(data, names);
   a1d hyp = NumberOrSeries(1);
   if (hyp.empty()) {
     ShowDataReadError();

@@ -462,11 +462,7 @@ void TQNTMethods::DoNormalityTests_Pre(platform::Component*) {
   a2d data;
   a1s names;
   if (!ReadColumnList(data, names, 2)) return;
-  ArrayOfSData series(data.size());
-  for (std::size_t k = 0; k < data.size(); ++k) {
-    series[k].Values = std::move(data[k]);
-    series[k].Name = VarName(k < names.size() ? names[k] : std::string(), k);
-  }
+  ArrayOfSData series = NamedSeries(data, names);
   DoNormalityTests(series);
 }
 

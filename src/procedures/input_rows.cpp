@@ -1,5 +1,7 @@
 #include "procedures/input_rows.h"
 
+#include <utility>
+
 #include "frame/globals.h"
 #include "frame/lifetime.h"
 #include "platform/format.h"
@@ -19,6 +21,15 @@ bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues) {
     return false;
   }
   return true;
+}
+
+ArrayOfSData NamedSeries(a2d& Data, const a1s& Names) {
+  ArrayOfSData series(Data.size());
+  for (std::size_t k = 0; k < Data.size(); ++k) {
+    series[k].Values = std::move(Data[k]);
+    series[k].Name = VarName(k < Names.size() ? Names[k] : std::string(), k);
+  }
+  return series;
 }
 
 std::string ReadSeriesName(const std::string& Name, const std::string& Reference) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "numeric/arrays.h"
+#include "numeric/sdata.h"
 
 namespace numbra {
 
@@ -15,6 +16,9 @@ std::string RowReference(std::size_t Row);
 // refused (the run is cancelled) or no column came or the first holds fewer than MinValues values (the
 // "qnt.data.read_err" box is shown).
 bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues);
+
+// One series a column, its values moved out of Data and named by VarName.
+ArrayOfSData NamedSeries(a2d& Data, const a1s& Names);
 
 // The name ReadSeries gave a row's series: the reader answers with the reference itself when the row has no
 // names, which is no name at all.
