@@ -61,9 +61,7 @@ TRead ReadSubjects(std::size_t CodeRows, TSubjects& S) {
     return TRead::Refused;
   }
   S.MeasureNames.resize(S.Measures.size());
-  for (std::size_t j = 0; j < S.Measures.size(); ++j)
-    if (S.MeasureNames[j].empty() || !LabelsInFirstRow)
-      S.MeasureNames[j] = FormatLangText("SERIES_N", {static_cast<int>(j + 1)}, true);
+  for (std::size_t j = 0; j < S.Measures.size(); ++j) S.MeasureNames[j] = NumberedSeriesName(S.MeasureNames[j], j);
   a2d all = S.Codes;
   all.insert(all.end(), S.Measures.begin(), S.Measures.end());
   if (RemoveMissing(all) < 2) {

@@ -48,17 +48,11 @@ bool ReadPairedColumns(a2d& Data, a1s& Names) {
 
 std::string NumberedName(std::size_t Index) { return FormatLangText("SERIES_N", {static_cast<int>(Index + 1)}, true); }
 
-// A column's name: its label when labels are read and the label is not empty, else "Variable #n".
-std::string ColumnName(const a1s& Names, std::size_t Index) {
-  if (LabelsInFirstRow && Index < Names.size() && !Names[Index].empty()) return Names[Index];
-  return NumberedName(Index);
-}
-
 ArrayOfSData MakeSeries(a2d& Data, const a1s& Names, StatsMode Mode, bool AllNumbered) {
   ArrayOfSData series(Data.size());
   for (std::size_t k = 0; k < Data.size(); ++k) {
     series[k].Values = std::move(Data[k]);
-    series[k].Name = AllNumbered ? NumberedName(k) : ColumnName(Names, k);
+    series[k].Name = AllNumbered ? NumberedName(k) : NumberedSeriesName(k < Names.size() ? Names[k] : "", k);
     CalcDescriptiveStats(series[k], Mode);
   }
   return series;

@@ -4,6 +4,7 @@
 
 #include "frame/globals.h"
 #include "frame/lifetime.h"
+#include "frame/messages.h"
 #include "platform/format.h"
 #include "procedures/qnt_methods.h"
 
@@ -30,6 +31,11 @@ ArrayOfSData NamedSeries(a2d& Data, const a1s& Names) {
     series[k].Name = VarName(k < Names.size() ? Names[k] : std::string(), k);
   }
   return series;
+}
+
+std::string NumberedSeriesName(const std::string& Label, std::size_t Index, const std::string& Reference) {
+  if (LabelsInFirstRow && !Label.empty() && Label != Reference) return Label;
+  return FormatLangText("SERIES_N", {static_cast<int>(Index + 1)}, true);
 }
 
 std::string ReadSeriesName(const std::string& Name, const std::string& Reference) {

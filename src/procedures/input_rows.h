@@ -20,6 +20,10 @@ bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues);
 // One series a column, its values moved out of Data and named by VarName.
 ArrayOfSData NamedSeries(a2d& Data, const a1s& Names);
 
+// A column's name in the catalogue's numbering: its label when labels are read and the label is not empty (and is
+// not the reference text the reader gives for an unnamed row), else "SERIES_N" ("Variable #<Index + 1>").
+std::string NumberedSeriesName(const std::string& Label, std::size_t Index, const std::string& Reference = {});
+
 // The name ReadSeries gave a row's series: the reader answers with the reference itself when the row has no
 // names, which is no name at all.
 std::string ReadSeriesName(const std::string& Name, const std::string& Reference);

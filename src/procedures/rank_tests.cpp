@@ -45,8 +45,8 @@ TPairRead ReadPairRows() {
   TPairRead r;
   OutBufIntf->ReadSeries(RowReference(0), r.X, r.NameX, LabelsInFirstRow, true);
   OutBufIntf->ReadSeries(RowReference(1), r.Y, r.NameY, LabelsInFirstRow, true);
-  r.NameX = NPSSeriesName(r.NameX, 0, RowReference(0));
-  r.NameY = NPSSeriesName(r.NameY, 1, RowReference(1));
+  r.NameX = NumberedSeriesName(r.NameX, 0, RowReference(0));
+  r.NameY = NumberedSeriesName(r.NameY, 1, RowReference(1));
   return r;
 }
 
@@ -250,7 +250,7 @@ void TQNTMethods::DoNPSRankRerc(platform::Component*) {
       out.NextRow(1);
       out.SetRowBorder(2, 0, bsBottom);
       out.SetNextFontStyle(fsBold);
-      out.WriteRow({"@3@" + NPSSeriesName(k < names.size() ? names[k] : "", k)}, 0, true);
+      out.WriteRow({"@3@" + NumberedSeriesName(k < names.size() ? names[k] : "", k)}, 0, true);
       if (data[k].size() < 2) {
         out.WriteRow({"#N/A"}, 0, true);
         return;

@@ -37,7 +37,6 @@ bool ReadColumns(a2d& Data, a1s& Names, bool KeepMissing) {
   return true;
 }
 
-std::string ColumnName(const a1s& Names, std::size_t k) { return NPSSeriesName(k < Names.size() ? Names[k] : "", k); }
 
 Extended MeanOf(const a1d& v) {
   Extended s = 0;
@@ -195,7 +194,7 @@ void TQNTMethods::DoNPSKWANOVA(platform::Component*) {
     for (std::int32_t g = 0; g < k; ++g) {
       const auto gi = static_cast<std::size_t>(g);
       if (g == k - 1) out.SetRowBorder(1, 0, bsBottom);
-      out.WriteRow({UserText(ColumnName(names, gi)), r.Sizes[gi], r.RankSums[gi]}, 0, true);
+      out.WriteRow({UserText(NumberedSeriesName(gi < names.size() ? names[gi] : "", gi)), r.Sizes[gi], r.RankSums[gi]}, 0, true);
     }
     out.NextRow(1);
     out.WriteRow({"H", r.H, "N", r.N}, 0, true);
