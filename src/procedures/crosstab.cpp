@@ -20,8 +20,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-bool RowGiven(std::size_t Row) { return !platform::TrimChars(RowReference(Row), " ").empty(); }
-
 // The four columns of the working table: row variable, column variable, weights, layer.
 enum : std::size_t { kRowVar, kColVar, kWeights, kLayer };
 

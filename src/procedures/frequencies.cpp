@@ -30,8 +30,6 @@ constexpr std::int32_t kMaxIntervals = 100000;
 // A collected weight this close to zero counts as none.
 constexpr double kZeroWeight = 1e-12;
 
-bool RowGiven(std::size_t Row) { return !platform::TrimChars(RowReference(Row), " ").empty(); }
-
 bool IsMissing(double v) { return std::isnan(v); }
 bool IsMissing(const std::string& s) { return platform::TrimChars(s, " ").empty(); }
 

@@ -6,11 +6,14 @@
 #include "frame/lifetime.h"
 #include "frame/messages.h"
 #include "platform/format.h"
+#include "platform/text.h"
 #include "procedures/qnt_methods.h"
 
 namespace numbra {
 
 std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
+
+bool RowGiven(std::size_t Row) { return !platform::TrimChars(RowReference(Row), " ").empty(); }
 
 bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues) {
   if (!OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, false, true, LabelsInFirstRow, false)) {

@@ -12,6 +12,9 @@ namespace numbra {
 // The Reference of input row Row (0-based); "" when the run has fewer rows.
 std::string RowReference(std::size_t Row);
 
+// True when input row Row was filled in: its Reference holds more than spaces.
+bool RowGiven(std::size_t Row);
+
 // The columns of input row 0, each with its missing cells left out, and their labels. False when the read was
 // refused (the run is cancelled) or no column came or the first holds fewer than MinValues values (the
 // "qnt.data.read_err" box is shown).
