@@ -149,6 +149,13 @@ int RemoveMissingXYZ(a2d& X, a1d& Y, a1d& Z) {
   return CountKept(keep);
 }
 
+int RemoveMissingPairs(a1d& A, a1d& B) {
+  const auto keep = CompleteObservations({}, std::min(A.size(), B.size()), {&A, &B});
+  Compact(A, keep);
+  Compact(B, keep);
+  return CountKept(keep);
+}
+
 void SortIndexRange(const TIndexCompare& Compare, const TIndexExchange& Exchange, int Lo, int Hi) {
   int I = 0;
   do {

@@ -113,6 +113,8 @@ int RemoveMissing(a2d& X);
 int RemoveMissingInVars(a2d& X, std::uint32_t Vars);
 int RemoveMissingXY(a2d& X, a1d& Y);
 int RemoveMissingXYZ(a2d& X, a1d& Y, a1d& Z);
+// Two matched series: cut to the shorter, a pair missing on either side dropped as a whole.
+int RemoveMissingPairs(a1d& A, a1d& B);
 
 // Quicksort of positions Lo..Hi of a sequence only the caller knows, through its two callbacks.
 using TIndexCompare = std::function<int(int I, int J)>;

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "dialogs/compare_means.h"
 #include "dialogs/select_source.h"
 #include "frame/catalogue.h"
 #include "frame/excel_app.h"
@@ -12,33 +13,32 @@
 #include "frame/utils.h"
 #include "platform/message_box.h"
 #include "platform/spreadsheet.h"
-#include "dialogs/compare_means.h"
 #include "procedures/anova_factorial.h"
 #include "procedures/anova_one_way.h"
 #include "procedures/anova_repeated.h"
 #include "procedures/autocorrelation.h"
 #include "procedures/box_plot.h"
+#include "procedures/chi_square.h"
 #include "procedures/control_charts.h"
+#include "procedures/correlation.h"
+#include "procedures/cox_regression.h"
+#include "procedures/crosstab.h"
 #include "procedures/data_management.h"
 #include "procedures/descriptive_stats.h"
-#include "procedures/means_tests.h"
-#include "procedures/cox_regression.h"
-#include "procedures/interrupted_series.h"
-#include "procedures/probit.h"
-#include "procedures/chi_square.h"
-#include "procedures/correlation.h"
-#include "procedures/crosstab.h"
 #include "procedures/frequencies.h"
+#include "procedures/interrupted_series.h"
+#include "procedures/means_tests.h"
+#include "procedures/probit.h"
 #include "procedures/qnt_methods.h"
-#include "procedures/sample_sizes.h"
 #include "procedures/rank_tests.h"
-#include "procedures/several_samples.h"
-#include "procedures/two_by_two.h"
 #include "procedures/regression_linear.h"
 #include "procedures/regression_logistic.h"
 #include "procedures/regression_stepwise.h"
 #include "procedures/regression_subsets.h"
+#include "procedures/sample_sizes.h"
 #include "procedures/series_transforms.h"
+#include "procedures/several_samples.h"
+#include "procedures/two_by_two.h"
 
 namespace numbra {
 
@@ -68,45 +68,19 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   // Descriptive statistics: of one or more columns, and of one column split by group labels.
   table[1001] = CommonEntry(DescriptiveStatsSetup1001());
   table[1013] = CommonEntry(DescriptiveStatsSetup1013());
-  // Sample sizes and the exact binomial interval; 7004 asks for its design in Advanced Options first.
-  table[7001] = CommonEntry(SampleSizeSetup7001());
-  table[7002] = CommonEntry(SampleSizeSetup7002());
-  table[7003] = CommonEntry(SampleSizeSetup7003());
-  table[7004] = CommonEntry(SampleSizeSetup7004(), true);
-  // Nonparametric tests: ranking and rank tests of one and two samples, two-by-two tables,
-  // tests of several samples.
-  table[4001] = CommonEntry(TwoByTwoSetup4001());
-  table[4005] = CommonEntry(RankCorrelationSetup4005());
-  table[4006] = CommonEntry(TwoIndependentSetup4006());
-  table[4008] = CommonEntry(TwoRelatedSetup4008());
-  table[4007] = CommonEntry(SeveralIndependentSetup4007());
-  table[4009] = CommonEntry(SeveralRelatedSetup4009());
-  table[4010] = CommonEntry(CochranSetup4010());
-  table[4011] = CommonEntry(RankPercentileSetup4011());
-  // Tests of means and variances: 1002 reads its rows itself, 1003 has a dialog of its own.
+  // Tests of means and variances: 1002 reads its rows itself, 1003 has a dialog of its own, 1004 and 1012 name
+  // their rows after the chosen test.
+  const auto withMeansTestCaptions = [](const TProcedureSetup& Setup) {
+    TProcedureEntry entry = CommonEntry(Setup);
+    entry.Handler = [&Setup] { RunCommonHandler(Setup, false, 0, [&Setup] { AdjustMeansTestCaptions(Setup); }); };
+    return entry;
+  };
   table[1002] = CommonEntry(OneSampleTTestSetup1002());
   table[1003].TitleKey = "qnt.bst.compmeans";
   table[1003].Handler = [] { ShowCompareMeans(); };
+  table[1004] = withMeansTestCaptions(FTestSetup1004());
   table[1011] = CommonEntry(ZTest1Setup1011());
-  for (const TProcedureSetup* setup : {&FTestSetup1004(), &ZTest2Setup1012()}) {
-    table[setup->Number] = CommonEntry(*setup);
-    table[setup->Number].Handler = [setup] {
-      RunCommonHandler(*setup, false, 0, [setup] { AdjustMeansTestCaptions(*setup); });
-    };
-  }
-  // Analysis of variance: one-way (short and full forms), two- and three-way, repeated measures.
-  table[2001] = CommonEntry(AnovaOneWaySetup2001());
-  table[2002] = CommonEntry(AnovaOneWaySetup2002());
-  table[2003] = CommonEntry(AnovaOneWaySetup2003());
-  table[2004] = CommonEntry(AnovaTwoWaySetup2004());
-  table[2005] = CommonEntry(AnovaThreeWaySetup2005());
-  table[2006] = CommonEntry(AnovaAxSSetup2006());
-  table[2007] = CommonEntry(AnovaABRSetup2007());
-  table[2008] = CommonEntry(AnovaWithinSetup2008());
-  // Survival and dose-response.
-  table[3008] = CommonEntry(CoxRegressionSetup());
-  table[5003] = CommonEntry(InterruptedSeriesSetup());
-  table[6001] = CommonEntry(ProbitSetup());
+  table[1012] = withMeansTestCaptions(ZTest2Setup1012());
   // Correlation, frequencies, cross tabulation and chi-square tests of independence.
   table[1005] = CommonEntry(CorrelationSetup1005());
   table[1006] = CommonEntry(FechnerSetup1006());
@@ -125,6 +99,15 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   table[4002] = CommonEntry(ChiSquareSetup4002());
   table[4003] = CommonEntry(ChiSquareSetup4003());
   table[4004] = CommonEntry(ChiSquareSetup4004());
+  // Analysis of variance: one-way (short and full forms), two- and three-way, repeated measures.
+  table[2001] = CommonEntry(AnovaOneWaySetup2001());
+  table[2002] = CommonEntry(AnovaOneWaySetup2002());
+  table[2003] = CommonEntry(AnovaOneWaySetup2003());
+  table[2004] = CommonEntry(AnovaTwoWaySetup2004());
+  table[2005] = CommonEntry(AnovaThreeWaySetup2005());
+  table[2006] = CommonEntry(AnovaAxSSetup2006());
+  table[2007] = CommonEntry(AnovaABRSetup2007());
+  table[2008] = CommonEntry(AnovaWithinSetup2008());
   // Regression; polynomial and weighted least squares open their Advanced Options at once.
   table[3001] = CommonEntry(RegressionLinearSetup3001());
   table[3002] = CommonEntry(RegressionPolynomialSetup3002(), true);
@@ -134,6 +117,20 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   table[3006] = CommonEntry(RegressionBestSubsetSetup3006());
   table[3007] = CommonEntry(RegressionSimultaneousSetup3007());
   table[3009] = CommonEntry(RegressionWeightedSetup3009(), true);
+  // Survival and dose-response.
+  table[3008] = CommonEntry(CoxRegressionSetup());
+  table[5003] = CommonEntry(InterruptedSeriesSetup());
+  table[6001] = CommonEntry(ProbitSetup());
+  // Nonparametric tests: ranking and rank tests of one and two samples, two-by-two tables,
+  // tests of several samples.
+  table[4001] = CommonEntry(TwoByTwoSetup4001());
+  table[4005] = CommonEntry(RankCorrelationSetup4005());
+  table[4006] = CommonEntry(TwoIndependentSetup4006());
+  table[4007] = CommonEntry(SeveralIndependentSetup4007());
+  table[4008] = CommonEntry(TwoRelatedSetup4008());
+  table[4009] = CommonEntry(SeveralRelatedSetup4009());
+  table[4010] = CommonEntry(CochranSetup4010());
+  table[4011] = CommonEntry(RankPercentileSetup4011());
   // Time series, box plot, control charts and data management.
   table[5001] = CommonEntry(AutocorrelationSetup5001());
   for (const TProcedureSetup* setup : SeriesTransformSetups())
@@ -148,6 +145,11 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
     const bool atStart = n == 20003 || n == 20101 || n == 20103;
     table[n] = CommonEntry(*setup, atStart, n == 20003 ? 340 : n == 20103 ? 250 : 0);
   }
+  // Sample sizes and the exact binomial interval; 7004 asks for its design in Advanced Options first.
+  table[7001] = CommonEntry(SampleSizeSetup7001());
+  table[7002] = CommonEntry(SampleSizeSetup7002());
+  table[7003] = CommonEntry(SampleSizeSetup7003());
+  table[7004] = CommonEntry(SampleSizeSetup7004(), true);
   return table;
 }
 

@@ -7,6 +7,7 @@
 
 #include "dialogs/compare_means.h"
 #include "frame/catalogue.h"
+#include "frame/globals.h"
 #include "frame/lifetime.h"
 #include "frame/messages.h"
 #include "frame/nb_events.h"
@@ -14,13 +15,12 @@
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
+#include "procedures/input_rows.h"
 #include "procedures/means_tests.h"
 
 namespace numbra {
 
 namespace {
-
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
 
 void InfoBox(const std::string& Key) { MsgBoxKey(Key, platform::MB_OK, platform::MB_ICONINFORMATION); }
 
@@ -77,38 +77,14 @@ SData RangeSample(std::size_t Row, int Variable, bool KeepMissing) {
   return s;
 }
 
-// Drops every pair in which either value is missing.
-void DropIncompletePairs(SData& A, SData& B) {
-  a1d a, b;
-  for (std::size_t i = 0; i < A.Values.size() && i < B.Values.size(); ++i) {
-    if (std::isnan(A.Values[i]) || std::isnan(B.Values[i])) continue;
-    a.push_back(A.Values[i]);
-    b.push_back(B.Values[i]);
-  }
-  A.Values = std::move(a);
-  B.Values = std::move(b);
-}
-
 }  // namespace
 
 void TNBEvents::ReadOneSampleTTest(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   a2d data;
   a1s names;
-  if (!OutBufIntf->ReadSeriesList(RowReference(0), data, names, false, true, LabelsInFirstRow, false)) {
-    OutBufIntf->CancelRun();
-    return;
-  }
-  if (data.empty() || data[0].empty()) {
-    ShowDataReadError();
-    return;
-  }
-  ArrayOfSData series(data.size());
-  for (std::size_t k = 0; k < data.size(); ++k) {
-    series[k].Values = std::move(data[k]);
-    const std::string label = k < names.size() ? names[k] : std::string();
-    series[k].Name = LabelsInFirstRow && !label.empty() ? label : platform::Format("Var%d", {static_cast<int>(k + 1)});
-  }
+  if (!ReadColumnList(data, names, 1)) return;
+  ArrayOfSData series = NamedSeries(data, names);
   a1d hyp = NumberOrSeries(1);
   if (hyp.empty()) {
     ShowDataReadError();
@@ -144,7 +120,7 @@ void TNBEvents::ReadTwoSampleTTest(platform::Component*) {
         InfoBox("TTEST_WARN");
         return;
       }
-      DropIncompletePairs(s1, s2);
+      RemoveMissingPairs(s1.Values, s2.Values);
     }
     for (auto [s, summary, v] : {std::tuple{&s1, summary1, 1}, std::tuple{&s2, summary2, 2}}) {
       if (summary) continue;

@@ -11,6 +11,7 @@
 #include "frame/globals.h"
 #include "frame/messages.h"
 #include "platform/format.h"
+#include "procedures/input_rows.h"
 #include "procedures/post_hoc.h"
 
 namespace numbra {
@@ -43,8 +44,6 @@ struct TDesign {
     return GroupMoments(Y, group, groups);
   }
 };
-
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
 
 std::string FactorCaption(std::size_t f) { return GetLangText("ANOVA_FACTOR", true) + " #" + std::to_string(f + 1); }
 

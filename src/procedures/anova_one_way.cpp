@@ -11,6 +11,7 @@
 #include "numeric/float_faults.h"
 #include "platform/format.h"
 #include "procedures/anova_common.h"
+#include "procedures/input_rows.h"
 #include "procedures/post_hoc.h"
 
 namespace numbra {
@@ -21,16 +22,9 @@ constexpr Extended kNaNE = std::numeric_limits<Extended>::quiet_NaN();
 constexpr std::uint32_t kColumnsRow = skRequired | skRange | skMultiColumn | skDataRange;  // 0x17
 constexpr std::uint32_t kColumnRow = skRequired | skRange | skDataRange;                    // 0x13
 
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
-
 // The groups of one input row of columns, missing cells dropped column by column; False when the reader refused.
 bool ReadGroupColumns(a2d& Data, a1s& Names) {
   return OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, false, true, LabelsInFirstRow, false);
-}
-
-std::string ColumnName(const a1s& Names, std::size_t i) {
-  if (LabelsInFirstRow && i < Names.size() && !Names[i].empty()) return Names[i];
-  return FormatLangText("SERIES_N", {static_cast<int>(i + 1)}, true);
 }
 
 void BottomBorder(std::int32_t Row, std::int32_t Width, std::uint8_t Weight) {
@@ -257,7 +251,7 @@ void TQNTMethods::DoANOVAOneWay(platform::Component*) {
     BottomBorder(3, 7, 1);
     for (std::size_t g = 0; g < k; ++g) {
       const auto row = static_cast<std::int32_t>(4 + g);
-      out.WriteLiteralText(0, row, ColumnName(names, g), fsItalic, 0);
+      out.WriteLiteralText(0, row, NumberedSeriesName(g < names.size() ? names[g] : "", g), fsItalic, 0);
       out.WriteInteger(1, row, static_cast<std::int64_t>(m.Count[g]), false);
       out.WriteNumber(2, row, m.Sum(g), false);
       out.WriteNumber(3, row, m.Mean[g], false);
@@ -306,7 +300,7 @@ void TQNTMethods::DoANOVAOneWayFullGr_Pre1(platform::Component*) {
   const TGroupCodes codes(data[1]);
   a1s groupNames(codes.Count());
   for (std::size_t c = 0; c < columns.size(); ++c)
-    groupNames[codes.IndexOf(static_cast<double>(c + 1))] = ColumnName(names, c);
+    groupNames[codes.IndexOf(static_cast<double>(c + 1))] = NumberedSeriesName(c < names.size() ? names[c] : "", c);
   DoANOVAOneWayFullGr(data, {"Response", "Factor #1"}, groupNames);
 }
 

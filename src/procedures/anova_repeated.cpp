@@ -13,6 +13,7 @@
 #include "numeric/matrix.h"
 #include "platform/format.h"
 #include "platform/message_box.h"
+#include "procedures/input_rows.h"
 
 namespace numbra {
 
@@ -22,8 +23,6 @@ constexpr Extended kNaNE = std::numeric_limits<Extended>::quiet_NaN();
 constexpr std::uint32_t kColumnRow = skRequired | skRange | skDataRange;                    // 0x13
 constexpr std::uint32_t kColumnsRow = skRequired | skRange | skMultiColumn | skDataRange;  // 0x17
 constexpr std::int32_t kRed = 255;
-
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
 
 // --- reading: one row per subject -----------------------------------------------------------------------
 
@@ -62,9 +61,7 @@ TRead ReadSubjects(std::size_t CodeRows, TSubjects& S) {
     return TRead::Refused;
   }
   S.MeasureNames.resize(S.Measures.size());
-  for (std::size_t j = 0; j < S.Measures.size(); ++j)
-    if (S.MeasureNames[j].empty() || !LabelsInFirstRow)
-      S.MeasureNames[j] = FormatLangText("SERIES_N", {static_cast<int>(j + 1)}, true);
+  for (std::size_t j = 0; j < S.Measures.size(); ++j) S.MeasureNames[j] = NumberedSeriesName(S.MeasureNames[j], j);
   a2d all = S.Codes;
   all.insert(all.end(), S.Measures.begin(), S.Measures.end());
   if (RemoveMissing(all) < 2) {

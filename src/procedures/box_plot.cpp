@@ -6,6 +6,7 @@
 #include <string>
 
 #include "numeric/series_stats.h"
+#include "procedures/input_rows.h"
 #include "procedures/series_input.h"
 
 namespace numbra {
@@ -128,14 +129,7 @@ void TQNTMethods::DoCharts_Box(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   a2d data;
   a1s names;
-  if (!OutBufIntf->ReadSeriesList(RowReference(0), data, names, false, true, LabelsInFirstRow, false)) {
-    OutBufIntf->CancelRun();
-    return;
-  }
-  if (data.empty() || data[0].size() < 2) {
-    ShowDataReadError();
-    return;
-  }
+  if (!ReadColumnList(data, names, 2)) return;
   for (std::size_t k = 0; k < data.size(); ++k) names[k] = VarName(k < names.size() ? names[k] : "", k);
   names.resize(data.size());
 

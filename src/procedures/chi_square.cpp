@@ -13,6 +13,7 @@
 #include "platform/locale.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
+#include "procedures/input_rows.h"
 #include "procedures/labelled_matrix.h"
 
 namespace numbra {
@@ -33,8 +34,6 @@ struct TChiCase {
   std::string Col;
   double Count = 1;
 };
-
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
 
 // The texts of a text row with its blank cells kept in place, so that the i-th row label meets the i-th column
 // label whatever either column holds elsewhere.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/catalogue.h"
+#include "frame/globals.h"
 #include "frame/messages.h"
 #include "numeric/distributions.h"
 #include "platform/locale.h"
@@ -31,7 +32,7 @@ constexpr double kD3D4[50] = {0,     0,     0,     0,     0,     0,     0,     0
 // The limit multiple of option 0: 0.25 .. 100 standard deviations.
 bool ReadSigmas(double& k) {
   std::string text;
-  if (!AdvOptNumber(0, 3, k, text) || !(k >= 0.25 && k <= 100)) {
+  if (!AdvOptReal(0, 3, k, text) || !(k >= 0.25 && k <= 100)) {
     ShowParamError("qnt.cc.ao.nosigmas", text);
     return false;
   }
@@ -63,7 +64,7 @@ bool ReadSubgroups(TSubgroups& g) {
   OutBufIntf->ReadSeries(RowReference(0), groups, groupName, LabelsInFirstRow, true);
   OutBufIntf->ReadSeries(RowReference(1), values, g.Name, LabelsInFirstRow, true);
   g.Name = VarName(ReadSeriesName(g.Name, RowReference(1)), 1);
-  g.N = KeepCompleteObservations(groups, values);
+  g.N = static_cast<std::size_t>(RemoveMissingPairs(groups, values));
   if (g.N < 2) {
     ShowDataReadError();
     return false;
@@ -127,7 +128,7 @@ bool ReadCountsAndSizes(a1d& Counts, a1d& Sizes, std::string& Name) {
     Sizes.assign(Counts.size(), one);
   } else {
     Sizes = std::move(sizes);
-    KeepCompleteObservations(Counts, Sizes);
+    RemoveMissingPairs(Counts, Sizes);
   }
   if (given == 0 || Counts.size() < 2) {
     ShowDataReadError();
@@ -348,19 +349,19 @@ bool ReadCusumOptions(std::size_t G, TCusumOptions& o) {
   if (!ReadSigmas(o.K3)) return false;
   o.AutoTarget = AdvOptBool(1, true);
   std::string text;
-  if (!AdvOptNumber(2, 0, o.Target, text) || !std::isfinite(o.Target)) {
+  if (!AdvOptReal(2, 0, o.Target, text) || !std::isfinite(o.Target)) {
     ShowParamError("qnt.cc.target", text);
     return false;
   }
   double centre = 0;
-  const bool centreRead = AdvOptNumber(3, 0, centre, text);
+  const bool centreRead = AdvOptReal(3, 0, centre, text);
   double h = 4, kk = 0.5;
   std::string hText, kText;
-  if (!AdvOptNumber(4, 4, h, hText) || !(h > 0 && h <= 1000000)) {
+  if (!AdvOptReal(4, 4, h, hText) || !(h > 0 && h <= 1000000)) {
     ShowParamError("H", hText);
     return false;
   }
-  if (!AdvOptNumber(5, 0.5, kk, kText) || !(kk > 0 && kk <= 1000000)) {
+  if (!AdvOptReal(5, 0.5, kk, kText) || !(kk > 0 && kk <= 1000000)) {
     ShowParamError("K", kText);
     return false;
   }
@@ -651,7 +652,7 @@ void TQNTMethods::DoCCPChart(platform::Component*) {
   double k = 3, p0 = 0;
   std::string text;
   if (!ReadCountsAndSizes(x, sizes, name) || !ReadSigmas(k)) return;
-  if (!AdvOptNumber(1, 0, p0, text) || !(p0 >= 0 && p0 < 1)) {
+  if (!AdvOptReal(1, 0, p0, text) || !(p0 >= 0 && p0 < 1)) {
     ShowParamError("qnt.cc.p.prop", text);
     return;
   }

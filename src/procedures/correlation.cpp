@@ -19,6 +19,7 @@
 #include "platform/format.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/empty_columns.h"
+#include "procedures/input_rows.h"
 
 namespace numbra {
 
@@ -26,8 +27,6 @@ namespace {
 
 constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 constexpr std::int32_t kGrey = 0x808080;
-
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
 
 double LevelPercent() { return ProcedureAlpha() * 100; }
 
@@ -49,17 +48,11 @@ bool ReadPairedColumns(a2d& Data, a1s& Names) {
 
 std::string NumberedName(std::size_t Index) { return FormatLangText("SERIES_N", {static_cast<int>(Index + 1)}, true); }
 
-// A column's name: its label when labels are read and the label is not empty, else "Variable #n".
-std::string ColumnName(const a1s& Names, std::size_t Index) {
-  if (LabelsInFirstRow && Index < Names.size() && !Names[Index].empty()) return Names[Index];
-  return NumberedName(Index);
-}
-
 ArrayOfSData MakeSeries(a2d& Data, const a1s& Names, StatsMode Mode, bool AllNumbered) {
   ArrayOfSData series(Data.size());
   for (std::size_t k = 0; k < Data.size(); ++k) {
     series[k].Values = std::move(Data[k]);
-    series[k].Name = AllNumbered ? NumberedName(k) : ColumnName(Names, k);
+    series[k].Name = AllNumbered ? NumberedName(k) : NumberedSeriesName(k < Names.size() ? Names[k] : "", k);
     CalcDescriptiveStats(series[k], Mode);
   }
   return series;
@@ -462,21 +455,8 @@ void TQNTMethods::DoNormalityTests_Pre(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   a2d data;
   a1s names;
-  if (!OutBufIntf->ReadSeriesList(RowReference(0), data, names, false, true, LabelsInFirstRow, false)) {
-    OutBufIntf->CancelRun();
-    return;
-  }
-  if (data.empty() || data[0].size() < 2) {
-    ShowDataReadError();
-    return;
-  }
-  ArrayOfSData series(data.size());
-  for (std::size_t k = 0; k < data.size(); ++k) {
-    series[k].Values = std::move(data[k]);
-    series[k].Name = LabelsInFirstRow && k < names.size() && !names[k].empty()
-                         ? names[k]
-                         : platform::Format("Var%d", static_cast<int>(k + 1));
-  }
+  if (!ReadColumnList(data, names, 2)) return;
+  ArrayOfSData series = NamedSeries(data, names);
   DoNormalityTests(series);
 }
 
@@ -484,10 +464,7 @@ void TQNTMethods::DoNormalityTests(ArrayOfSData& Series) {
   const bool histogram = AdvOptBool(kDSOptHistogram, false);
   const bool overlay = AdvOptBool(kDSOptOverlay, false);
   std::int32_t intervals = 10;
-  std::string intervalsText;
-  if (!AdvOptInteger(kDSOptIntervals, 10, intervals, intervalsText) || intervals < kDSMinIntervals ||
-      intervals > kDSMaxIntervals) {
-    ShowParamError("qnt.bst.ds.ao.2", intervalsText);
+  if (!ReadDSIntervals(intervals)) {
     Series.clear();
     return;
   }

@@ -10,7 +10,7 @@
 #include "frame/catalogue.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
-#include "platform/format.h"
+#include "procedures/input_rows.h"
 
 namespace numbra {
 
@@ -19,20 +19,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kWhere = "qnt::DoSurvCoxRegression()";
 constexpr Extended kZ975 = 1.96L;
-
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
-
-// A column's name: its label when labels are read and the label is not empty, else "Var<number from 1>".
-std::string SeriesName(const std::string& Label, std::size_t Index) {
-  if (LabelsInFirstRow && !Label.empty()) return Label;
-  return platform::Format("Var%d", static_cast<int>(Index + 1));
-}
-
-// A bold, centred cell holding a name from the user's data, written as it stands.
-void WriteNameCell(std::int32_t Col, const std::string& Name) {
-  OutBufIntf->WriteLiteralText(Col, 0, Name, fsBold, 0);
-  OutBufIntf->SetHAlign(Col, 0, haCenter);
-}
 
 // One case of the fit, in the working order.
 struct TCoxCase {
@@ -247,10 +233,10 @@ void WriteCoxReport(const TCoxInput& In, const TCoxFit& Fit) {
   out.NextRow(1);
 
   out.WriteRow({"$qnt.surv.time"}, 0, false);
-  WriteNameCell(1, In.TimeName);
+  WriteNameCell(1, 0, In.TimeName);
   out.NextRow(1);
   out.WriteRow({"$qnt.surv.status"}, 0, false);
-  WriteNameCell(1, In.StatusName);
+  WriteNameCell(1, 0, In.StatusName);
   out.NextRow(1);
   out.WriteRow({"$qnt.size", static_cast<std::int64_t>(In.T.size())}, 0, true);
   out.NextRow(1);
@@ -279,7 +265,7 @@ void WriteCoxReport(const TCoxInput& In, const TCoxFit& Fit) {
     out.WriteRow({TCellValue(), b, se, p, b - kZ975 * se, b + kZ975 * se, std::exp(b), std::exp(b - kZ975 * se),
                   std::exp(b + kZ975 * se)},
                  0, false);
-    WriteNameCell(0, In.Names[j]);
+    WriteNameCell(0, 0, In.Names[j]);
     out.NextRow(1);
   }
   CloseCoxTable();
@@ -323,9 +309,9 @@ bool ReadCoxInput(TCoxInput& In) {
     return false;
   }
   In.Names.resize(In.X.size());
-  for (std::size_t j = 0; j < In.X.size(); ++j) In.Names[j] = SeriesName(In.Names[j], j);
-  In.TimeName = SeriesName(timeName == timeRef ? std::string() : timeName, 0);
-  In.StatusName = SeriesName(statusName == statusRef ? std::string() : statusName, 0);
+  for (std::size_t j = 0; j < In.X.size(); ++j) In.Names[j] = VarName(In.Names[j], j);
+  In.TimeName = VarName(ReadSeriesName(timeName, timeRef), 0);
+  In.StatusName = VarName(ReadSeriesName(statusName, statusRef), 0);
   return true;
 }
 

@@ -12,15 +12,13 @@
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/text.h"
+#include "procedures/input_rows.h"
 
 namespace numbra {
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
-bool RowGiven(std::size_t Row) { return !platform::TrimChars(RowReference(Row), " ").empty(); }
 
 // The four columns of the working table: row variable, column variable, weights, layer.
 enum : std::size_t { kRowVar, kColVar, kWeights, kLayer };
@@ -84,11 +82,9 @@ void WriteNameRow(const char* LeftKey, const std::string& LeftName, const char* 
                   const std::string& RightName) {
   IOutBufSheet& out = *OutBufIntf;
   out.WriteText(0, 0, std::string("$") + LeftKey, fsItalic, 0);
-  out.WriteLiteralText(1, 0, LeftName, fsBold, 0);
-  out.SetHAlign(1, 0, haCenter);
+  WriteNameCell(1, 0, LeftName);
   out.WriteText(2, 0, std::string("$") + RightKey, fsItalic, 0);
-  out.WriteLiteralText(3, 0, RightName, fsBold, 0);
-  out.SetHAlign(3, 0, haCenter);
+  WriteNameCell(3, 0, RightName);
   out.NextRow(1);
 }
 
@@ -129,8 +125,7 @@ void WriteLayer(const TCrossData& D, const std::string& Name, const std::vector<
   const std::string all = GetLangText("ALL", true);
   for (std::size_t k = 0; k <= c; ++k) {
     const auto col = static_cast<std::int32_t>(k + 1);
-    out.WriteLiteralText(col, 0, k < c ? platform::Format("%s=%g", D.Names[kColVar], cols[k]) : all, fsBold, 0);
-    out.SetHAlign(col, 0, haCenter);
+    WriteNameCell(col, 0, k < c ? platform::Format("%s=%g", D.Names[kColVar], cols[k]) : all);
   }
   out.NextRow(1);
 

@@ -13,6 +13,7 @@
 #include "platform/locale.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
+#include "procedures/input_rows.h"
 #include "procedures/series_input.h"
 
 namespace numbra {
@@ -34,12 +35,6 @@ bool ReadColumns(a2d& Data, a1s& Names, bool CutToShortest, bool KeepMissing) {
   return true;
 }
 
-// The sampling procedures' column names: the label, else "Variable #k".
-std::string SampleColumnName(const a1s& Names, std::size_t k) {
-  if (LabelsInFirstRow && !Names[k].empty()) return Names[k];
-  return FormatLangText("SERIES_N", {static_cast<int>(k + 1)}, true);
-}
-
 // A typed positive whole number of row Row below a sheet's rows (truncated); False when it is none.
 bool TypedCount(std::size_t Row, std::size_t& Count) {
   long double v = 0;
@@ -53,11 +48,11 @@ void ShowInformation(const std::string& Text) { MsgBoxText(Text, "", platform::M
 // The numbers A and B of options 1 and 2; a value that is no number shows its "qnt.param_err" box.
 bool ReadOptionsAB(double& A, double& B) {
   std::string text;
-  if (!AdvOptNumber(1, 0, A, text)) {
+  if (!AdvOptReal(1, 0, A, text)) {
     ShowParamError("A", text);
     return false;
   }
-  if (!AdvOptNumber(2, 0, B, text)) {
+  if (!AdvOptReal(2, 0, B, text)) {
     ShowParamError("B", text);
     return false;
   }
@@ -75,7 +70,7 @@ void BeginSampleSheet(const std::string& SheetKey, const a1s& Names) {
   IOutBufSheet& out = *OutBufIntf;
   out.BeginSheet(static_cast<std::int32_t>(Names.size()), "$" + SheetKey);
   for (std::size_t c = 0; c < Names.size(); ++c)
-    out.WriteLiteralText(static_cast<std::int32_t>(c), 0, SampleColumnName(Names, c), fsItalic, 0);
+    out.WriteLiteralText(static_cast<std::int32_t>(c), 0, NumberedSeriesName(Names[c], c), fsItalic, 0);
 }
 
 // Runs Body guarded under Where and flushes what it wrote, also after an error (every body begins its sheet first).

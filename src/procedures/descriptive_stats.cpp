@@ -10,9 +10,9 @@
 #include "frame/input_read.h"
 #include "frame/messages.h"
 #include "numeric/series_stats.h"
-#include "platform/format.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
+#include "procedures/input_rows.h"
 
 namespace numbra {
 
@@ -26,14 +26,6 @@ std::vector<TOptionSetup> DescriptiveStatsOptions() {
   return {{"qnt.bst.ds.ao.0", TVariant(false), 0, {}},
           {"qnt.bst.ds.ao.1", TVariant(false), 0, {}},
           {"qnt.bst.ds.ao.2", TVariant(std::int32_t{10}), 0, {}}};
-}
-
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
-
-// A column's name: its label when labels are read and the label is not empty, else "Var<number from 1>".
-std::string SeriesName(const std::string& Label, std::size_t Index) {
-  if (LabelsInFirstRow && !Label.empty()) return Label;
-  return platform::Format("Var%d", static_cast<int>(Index + 1));
 }
 
 // The statistics block of one series: rows 0 to 16 under its title.
@@ -101,6 +93,16 @@ const TProcedureSetup& DescriptiveStatsSetup1013() {
   return setup;
 }
 
+bool ReadDSIntervals(std::int32_t& Intervals) {
+  std::string text;
+  if (!AdvOptInteger(kDSOptIntervals, 10, Intervals, text) || Intervals < kDSMinIntervals ||
+      Intervals > kDSMaxIntervals) {
+    ShowParamError("qnt.bst.ds.ao.2", text);
+    return false;
+  }
+  return true;
+}
+
 bool PrepareDescriptiveStats1001() { return ApplyProcedureSetup(DescriptiveStatsSetup1001()); }
 bool PrepareDescriptiveStats1013() { return ApplyProcedureSetup(DescriptiveStatsSetup1013()); }
 
@@ -110,19 +112,8 @@ void TQNTMethods::DoDescriptiveStats_Pre1(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   a2d data;
   a1s names;
-  if (!OutBufIntf->ReadSeriesList(RowReference(0), data, names, false, true, LabelsInFirstRow, false)) {
-    OutBufIntf->CancelRun();
-    return;
-  }
-  if (data.empty() || data[0].size() < 2) {
-    ShowDataReadError();
-    return;
-  }
-  ArrayOfSData series(data.size());
-  for (std::size_t k = 0; k < data.size(); ++k) {
-    series[k].Values = std::move(data[k]);
-    series[k].Name = SeriesName(k < names.size() ? names[k] : std::string(), k);
-  }
+  if (!ReadColumnList(data, names, 2)) return;
+  ArrayOfSData series = NamedSeries(data, names);
   data.clear();
   DoDescriptiveStats(series);
 }
@@ -155,7 +146,7 @@ void TQNTMethods::DoDescriptiveStats_Pre2(platform::Component*) {
     ShowDataReadError();
     return;
   }
-  const std::string seriesName = SeriesName(name == valuesRef ? std::string() : name, 0);
+  const std::string seriesName = VarName(ReadSeriesName(name, valuesRef), 0);
   ArrayOfSData series;
   series.reserve(groupOf.size());
   for (auto& [label, index] : groupOf) {
@@ -174,10 +165,7 @@ void TQNTMethods::DoDescriptiveStats(ArrayOfSData& Series) {
   const bool plotHistogram = AdvOptBool(kDSOptHistogram, false);
   const bool overlay = AdvOptBool(kDSOptOverlay, false);
   std::int32_t intervals = 10;
-  std::string intervalsText;
-  if (!AdvOptInteger(kDSOptIntervals, 10, intervals, intervalsText) || intervals < kDSMinIntervals ||
-      intervals > kDSMaxIntervals) {
-    ShowParamError("qnt.bst.ds.ao.2", intervalsText);
+  if (!ReadDSIntervals(intervals)) {
     Series.clear();
     return;
   }

@@ -16,6 +16,10 @@ inline constexpr std::size_t kDSOptIntervals = 2;  // Integer, default 10, valid
 inline constexpr std::int32_t kDSMinIntervals = 3;
 inline constexpr std::int32_t kDSMaxIntervals = 32000;
 
+// The histogram's number of intervals from its option; False after the "qnt.param_err" box when it is not a whole
+// number from kDSMinIntervals to kDSMaxIntervals.
+bool ReadDSIntervals(std::int32_t& Intervals);
+
 // The rows, options, texts, help context and procedure of the run handlers of 1001 and 1013.
 const TProcedureSetup& DescriptiveStatsSetup1001();
 const TProcedureSetup& DescriptiveStatsSetup1013();

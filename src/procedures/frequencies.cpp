@@ -18,6 +18,7 @@
 #include "platform/text.h"
 #include "procedures/compare_labels.h"
 #include "procedures/empty_columns.h"
+#include "procedures/input_rows.h"
 
 namespace numbra {
 
@@ -29,16 +30,8 @@ constexpr std::int32_t kMaxIntervals = 100000;
 // A collected weight this close to zero counts as none.
 constexpr double kZeroWeight = 1e-12;
 
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
-bool RowGiven(std::size_t Row) { return !platform::TrimChars(RowReference(Row), " ").empty(); }
-
 bool IsMissing(double v) { return std::isnan(v); }
 bool IsMissing(const std::string& s) { return platform::TrimChars(s, " ").empty(); }
-
-std::string ColumnName(const a1s& Names, std::size_t Index) {
-  if (LabelsInFirstRow && Index < Names.size() && !Names[Index].empty()) return Names[Index];
-  return platform::Format("Var%d", static_cast<int>(Index + 1));
-}
 
 // The cases of a run: the variable columns, the weights and (optionally) the layer of each case. A case missing a
 // variable value or its layer is dropped as a whole; a missing or negative weight counts as 0.
@@ -107,7 +100,8 @@ bool ReadFreqData(std::size_t VarRow, std::size_t WeightRow, std::size_t LayerRo
     }
   }
   D.Vars.assign(vars.size(), {});
-  for (std::size_t k = 0; k < vars.size(); ++k) D.Names.push_back(ColumnName(names, k));
+  for (std::size_t k = 0; k < vars.size(); ++k)
+    D.Names.push_back(VarName(k < names.size() ? names[k] : std::string(), k));
   for (std::size_t i = 0; i < n; ++i) {
     bool missing = D.HasLayer && IsMissing(layers[i]);
     for (const auto& v : vars) missing = missing || IsMissing(v[i]);

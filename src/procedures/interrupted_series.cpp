@@ -10,6 +10,7 @@
 #include "numeric/float_faults.h"
 #include "platform/format.h"
 #include "platform/message_box.h"
+#include "procedures/input_rows.h"
 
 namespace numbra {
 
@@ -18,8 +19,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kWhere = "qnt::DoInterruptedSerAnalysis()";
 constexpr Extended kLog10e = 0.4342945L;
-
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
+#include "procedures/input_rows.h"
 
 namespace numbra {
 
@@ -25,8 +26,6 @@ namespace {
 constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 constexpr std::uint32_t kSampleRow = skRequired | skRange | skDataRange;  // 0x13
 constexpr std::uint32_t kNumberRow = skRequired;                           // 0x1
-
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
 
 std::string Text(const std::string& Key) { return GetLangText(Key, true); }
 

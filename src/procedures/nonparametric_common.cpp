@@ -2,38 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-
-#include "frame/globals.h"
-#include "frame/messages.h"
-#include "numeric/distributions.h"
-#include "numeric/float_faults.h"
 
 namespace numbra {
-
-namespace {
-constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
-}
-
-std::string InputReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
-
-std::string NPSSeriesName(const std::string& Label, std::size_t Index, const std::string& Reference) {
-  if (LabelsInFirstRow && !Label.empty() && Label != Reference) return Label;
-  return FormatLangText("SERIES_N", {static_cast<int>(Index + 1)}, true);
-}
-
-void KeepCompleteCases(a2d& Columns) {
-  if (Columns.empty()) return;
-  std::size_t n = Columns[0].size();
-  for (const a1d& c : Columns) n = std::min(n, c.size());
-  a2d kept(Columns.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const bool complete = std::none_of(Columns.begin(), Columns.end(), [i](const a1d& c) { return std::isnan(c[i]); });
-    if (!complete) continue;
-    for (std::size_t k = 0; k < Columns.size(); ++k) kept[k].push_back(Columns[k][i]);
-  }
-  Columns = std::move(kept);
-}
 
 std::size_t CountPresent(const a1d& Values) {
   return static_cast<std::size_t>(std::count_if(Values.begin(), Values.end(), [](double v) { return !std::isnan(v); }));

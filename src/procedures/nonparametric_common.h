@@ -1,7 +1,7 @@
 #pragma once
-// What the nonparametric procedures share: the reference of an input row, the name of a series, the cases of
-// matched columns kept whole, and the normal and chi-square tail probabilities that turn a failed evaluation into
-// NaN instead of an error.
+// What the nonparametric procedures share: the count of values present. Series names are NumberedSeriesName of
+// input_rows.h, matched columns are kept whole by RemoveMissing (frame/globals.h), the NaN-safe tail probabilities
+// are in safe_stats.h.
 #include <cstddef>
 #include <string>
 
@@ -9,17 +9,6 @@
 #include "procedures/safe_stats.h"
 
 namespace numbra {
-
-// The Reference of input row Row (0-based), empty when the row does not exist.
-std::string InputReference(std::size_t Row);
-
-// A series' name: its label when labels are read and the label is not empty (and is not the reference text the
-// reader gives for an unnamed row), else "Variable #<Index + 1>".
-std::string NPSSeriesName(const std::string& Label, std::size_t Index, const std::string& Reference = {});
-
-// Matched columns: every column is cut to the shortest, so nothing is read past a column's end, and a case that
-// is missing (NaN) in any column is dropped from all of them.
-void KeepCompleteCases(a2d& Columns);
 
 // The number of values that are not missing.
 std::size_t CountPresent(const a1d& Values);

@@ -9,9 +9,9 @@
 
 #include "frame/messages.h"
 #include "numeric/distributions.h"
-#include "numeric/float_faults.h"
 #include "platform/format.h"
 #include "procedures/qnt_methods.h"
+#include "procedures/safe_stats.h"
 
 namespace numbra {
 
@@ -20,24 +20,14 @@ namespace {
 constexpr Extended kNaNE = std::numeric_limits<Extended>::quiet_NaN();
 constexpr std::int32_t kTableWidth = 8;
 
-// A probability routine's value, NaN when it fails.
-template <class F>
-Extended ProbabilityOrNaN(F&& f) {
-  try {
-    return OrOnFloatFault(f, kNaNE);
-  } catch (const std::exception&) {
-    return kNaNE;
-  }
-}
-
 Extended RangeP(Extended q, Extended df, Extended r) {
   if (!std::isfinite(q) || !std::isgreater(df, 0.0L)) return kNaNE;
-  return ProbabilityOrNaN([&] { return StudentizedRangeP(q, df, r); });
+  return ValueOrNaN([&] { return StudentizedRangeP(q, df, r); });
 }
 
 Extended TwoSidedP(Extended t, Extended df) {
   if (!std::isfinite(t) || !std::isgreater(df, 0.0L)) return kNaNE;
-  return ProbabilityOrNaN([&] { return 2 - 2 * TCDF(t, df); });
+  return ValueOrNaN([&] { return 2 - 2 * TCDF(t, df); });
 }
 
 void ThinBottomBorder() {

@@ -14,6 +14,7 @@
 #include "numeric/float_faults.h"
 #include "platform/format.h"
 #include "platform/message_box.h"
+#include "procedures/input_rows.h"
 
 namespace numbra {
 
@@ -35,8 +36,6 @@ constexpr std::array<std::uint8_t, 40> kProbitWeightTable = {10, 12, 14, 16, 18,
                                                              39, 37, 35, 32, 29, 26, 23, 20, 18, 16, 14, 12};
 constexpr std::array<std::int32_t, 17> kLDPercentLevels = {1, 5, 10, 16, 20, 25, 30, 40, 50,
                                                            60, 70, 75, 80, 84, 90, 95, 99};
-
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
 
 std::size_t CountPresent(const a1d& v) {
   return static_cast<std::size_t>(std::count_if(v.begin(), v.end(), [](double x) { return !std::isnan(x); }));

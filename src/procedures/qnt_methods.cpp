@@ -218,6 +218,31 @@ bool AdvOptInteger(std::size_t Index, std::int32_t Default, std::int32_t& Value,
   return platform::TryStrToInt(Trimmed(Text), Value);
 }
 
+bool AdvOptReal(std::size_t Index, double Default, double& Value, std::string& Text) {
+  const TVariant* v = OptionValue(Index);
+  if (!v) {
+    Value = Default;
+    Text = platform::FloatToStr(Default);
+    return true;
+  }
+  if (const auto* d = std::get_if<double>(v)) {
+    Value = *d;
+    Text = platform::FloatToStr(*d);
+    return std::isfinite(*d);
+  }
+  if (const auto* i = std::get_if<std::int32_t>(v)) {
+    Value = *i;
+    Text = platform::IntToStr(*i);
+    return true;
+  }
+  if (const auto* b = std::get_if<bool>(v)) {
+    Text = *b ? "True" : "False";
+    return false;
+  }
+  Text = std::get<std::string>(*v);
+  return platform::TryStrToFloat(Text, Value);  // blanks around the number are allowed; no inf or nan
+}
+
 // --- output routines --------------------------------------------------------------------------------------
 
 void WriteBlockHeader(const std::string& Text, std::int32_t Span) {
@@ -239,6 +264,11 @@ void WriteNumberColumn(std::int32_t Col, std::int32_t Row, const std::vector<Ext
 void WriteKeyCell(std::int32_t Col, std::int32_t Row, const std::string& Key, TFontStyles FontStyle,
                   std::int32_t FontColor) {
   OutBufIntf->WriteText(Col, Row, "$" + Key, FontStyle, FontColor);
+}
+
+void WriteNameCell(std::int32_t Col, std::int32_t Row, const std::string& Name) {
+  OutBufIntf->WriteLiteralText(Col, Row, Name, fsBold, 0);
+  OutBufIntf->SetHAlign(Col, Row, haCenter);
 }
 
 }  // namespace numbra

@@ -251,6 +251,10 @@ bool AdvOptBool(std::size_t Index, bool Default);
 // False (Text := the value as text, for the "qnt.param_err" box) when it is none of these; a missing or empty
 // option gives Default.
 bool AdvOptInteger(std::size_t Index, std::int32_t Default, std::int32_t& Value, std::string& Text);
+// Option Index as a finite real: a finite Double or an integer as it is, a text through the strict locale parser.
+// False (Text := the value as text, for the "qnt.param_err" box) when it is none of these; a missing or empty
+// option gives Default.
+bool AdvOptReal(std::size_t Index, double Default, double& Value, std::string& Text);
 
 // --- output routines --------------------------------------------------------------------------------------
 
@@ -265,5 +269,7 @@ void WriteNumberColumn(std::int32_t Col, std::int32_t Row, const std::vector<Ext
 // One text cell at (Col, Row) holding the catalogue text of Key; FontColor 0 keeps the default colour.
 void WriteKeyCell(std::int32_t Col, std::int32_t Row, const std::string& Key, TFontStyles FontStyle,
                   std::int32_t FontColor);
+// A name from the user's data (a label, a group) at (Col, Row): written as it stands, bold and centred.
+void WriteNameCell(std::int32_t Col, std::int32_t Row, const std::string& Name);
 
 }  // namespace numbra

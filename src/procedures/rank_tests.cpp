@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame/catalogue.h"
+#include "frame/globals.h"
 #include "frame/messages.h"
 #include "numeric/criteria_tables.h"
 #include "numeric/distributions.h"
@@ -16,6 +17,7 @@
 #include "numeric/reliability.h"
 #include "platform/format.h"
 #include "platform/message_box.h"
+#include "procedures/input_rows.h"
 #include "procedures/nonparametric_common.h"
 
 namespace numbra {
@@ -41,19 +43,11 @@ struct TPairRead {
 
 TPairRead ReadPairRows() {
   TPairRead r;
-  OutBufIntf->ReadSeries(InputReference(0), r.X, r.NameX, LabelsInFirstRow, true);
-  OutBufIntf->ReadSeries(InputReference(1), r.Y, r.NameY, LabelsInFirstRow, true);
-  r.NameX = NPSSeriesName(r.NameX, 0, InputReference(0));
-  r.NameY = NPSSeriesName(r.NameY, 1, InputReference(1));
+  OutBufIntf->ReadSeries(RowReference(0), r.X, r.NameX, LabelsInFirstRow, true);
+  OutBufIntf->ReadSeries(RowReference(1), r.Y, r.NameY, LabelsInFirstRow, true);
+  r.NameX = NumberedSeriesName(r.NameX, 0, RowReference(0));
+  r.NameY = NumberedSeriesName(r.NameY, 1, RowReference(1));
   return r;
-}
-
-// The complete pairs of a pair read (cut to the shorter series, a pair missing on either side dropped whole).
-void KeepCompletePairs(TPairRead& r) {
-  a2d columns{std::move(r.X), std::move(r.Y)};
-  KeepCompleteCases(columns);
-  r.X = std::move(columns[0]);
-  r.Y = std::move(columns[1]);
 }
 
 }  // namespace
@@ -246,14 +240,7 @@ void TQNTMethods::DoNPSRankRerc(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   a2d data;
   a1s names;
-  if (!OutBufIntf->ReadSeriesList(InputReference(0), data, names, false, true, LabelsInFirstRow, false)) {
-    OutBufIntf->CancelRun();
-    return;
-  }
-  if (data.empty() || data[0].size() < 2) {
-    ShowDataReadError();
-    return;
-  }
+  if (!ReadColumnList(data, names, 2)) return;
   IOutBufSheet& out = *OutBufIntf;
   out.BeginSheet(5, "$qnt.rankperc");
   out.WriteTitle("$qnt.rankperc", 0);
@@ -263,7 +250,7 @@ void TQNTMethods::DoNPSRankRerc(platform::Component*) {
       out.NextRow(1);
       out.SetRowBorder(2, 0, bsBottom);
       out.SetNextFontStyle(fsBold);
-      out.WriteRow({"@3@" + NPSSeriesName(k < names.size() ? names[k] : "", k)}, 0, true);
+      out.WriteRow({"@3@" + NumberedSeriesName(k < names.size() ? names[k] : "", k)}, 0, true);
       if (data[k].size() < 2) {
         out.WriteRow({"#N/A"}, 0, true);
         return;
@@ -292,7 +279,7 @@ void TQNTMethods::DoNPSRankCorr(platform::Component*) {
     MsgBoxKey("EQLEN_WARN", platform::MB_OK, platform::MB_ICONINFORMATION);
     return;
   }
-  KeepCompletePairs(in);
+  RemoveMissingPairs(in.X, in.Y);
   const std::int32_t n = static_cast<std::int32_t>(in.X.size());
   if (n < 2) {
     ShowDataReadError();
@@ -378,12 +365,12 @@ void TQNTMethods::DoMannWhit(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   a1d x, y;
   std::string name;
-  OutBufIntf->ReadSeries(InputReference(0), x, name, LabelsInFirstRow, false);
+  OutBufIntf->ReadSeries(RowReference(0), x, name, LabelsInFirstRow, false);
   if (x.size() < 2) {
     ShowDataReadError();
     return;
   }
-  OutBufIntf->ReadSeries(InputReference(1), y, name, LabelsInFirstRow, false);
+  OutBufIntf->ReadSeries(RowReference(1), y, name, LabelsInFirstRow, false);
   if (y.size() < 2) {
     ShowDataReadError();
     return;
@@ -426,7 +413,7 @@ void TQNTMethods::DoNPSWilc_Sign(platform::Component*) {
     ShowDataReadError();
     return;
   }
-  KeepCompletePairs(in);
+  RemoveMissingPairs(in.X, in.Y);
   if (in.X.size() < 2) {
     ShowDataReadError();
     return;

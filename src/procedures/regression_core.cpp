@@ -11,6 +11,7 @@
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
+#include "procedures/input_rows.h"
 
 namespace numbra {
 
@@ -347,15 +348,40 @@ void CompleteFitStatistics(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit, boo
   }
 }
 
-bool FitLinearRegression(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings, const a1s& Names) {
+void SizeFitArrays(qnt_lin_reg_data& d) {
   const std::int32_t p = d.VarCount;
-  const std::int32_t k = p - 1;
   const std::int32_t n = d.CaseCount;
-  d.PredictorCount = k;
+  d.PredictorCount = p - 1;
   for (a1d* v : {&d.Coefficients, &d.CoefStdErrors, &d.VIF, &d.Tolerance, &d.CoefT, &d.CoefP}) v->assign(p, 0);
   for (a1d* v : {&d.Residuals, &d.Predicted, &d.StdResiduals}) v->assign(n, 0);
   for (a1d* v : {&d.Means, &d.Variances, &d.StdDevs}) v->assign(p, 0);
   if (static_cast<std::int32_t>(d.WorkMatrix.size()) < p + 1) d.WorkMatrix.assign(p + 1, a1d(p + 1, 0));
+}
+
+void TakeFitCoefficients(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit, bool ZeroIntercept) {
+  const std::int32_t k = d.PredictorCount;
+  for (std::int32_t i = 0; i <= k; ++i) d.Coefficients[i] = static_cast<double>(Fit.Coef[i]);
+  d.Intercept = ZeroIntercept ? 0 : Fit.Coef[k];
+  d.Coefficients[k] = static_cast<double>(d.Intercept);
+}
+
+void SetInflationFactors(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit, a1s& Warnings) {
+  const std::int32_t k = d.PredictorCount;
+  d.Determinant = Fit.Determinant;
+  if (d.Determinant < 1e-6L) Warnings.push_back("$qnt.reg.err.sing_mat");
+  ExtMatrix inverse;
+  const bool inverted = k > 0 && InvertChecked(d.WorkMatrix, k, inverse);
+  for (std::int32_t i = 0; i < k; ++i) {
+    d.VIF[i] = inverted ? static_cast<double>(inverse[i][i]) : kNaN;
+    d.Tolerance[i] = inverted ? static_cast<double>(1 / inverse[i][i]) : kNaN;
+  }
+}
+
+bool FitLinearRegression(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings, const a1s& Names) {
+  const std::int32_t p = d.VarCount;
+  const std::int32_t k = p - 1;
+  const std::int32_t n = d.CaseCount;
+  SizeFitArrays(d);
 
   // Moments and correlations of all variables (the dependent included); a variable without variance stops here.
   if (CorrFromCovariance(d.DataMatrix, p, d.StdDevs, d.Variances, d.Means, d.WorkMatrix)) {
@@ -369,19 +395,9 @@ bool FitLinearRegression(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings,
     ShowFitFailure(fit, Names);
     return true;
   }
-  for (std::int32_t i = 0; i <= k; ++i) d.Coefficients[i] = static_cast<double>(fit.Coef[i]);
-  d.Intercept = ZeroIntercept ? 0 : fit.Coef[k];
-  d.Coefficients[k] = static_cast<double>(d.Intercept);
-  d.Determinant = fit.Determinant;
-  if (d.Determinant < 1e-6L) Warnings.push_back("$qnt.reg.err.sing_mat");
-
+  TakeFitCoefficients(d, fit, ZeroIntercept);
   // Variance inflation from the predictors' correlation matrix.
-  ExtMatrix inverse;
-  const bool inverted = k > 0 && InvertChecked(d.WorkMatrix, k, inverse);
-  for (std::int32_t i = 0; i < k; ++i) {
-    d.VIF[i] = inverted ? static_cast<double>(inverse[i][i]) : kNaN;
-    d.Tolerance[i] = inverted ? static_cast<double>(1 / inverse[i][i]) : kNaN;
-  }
+  SetInflationFactors(d, fit, Warnings);
 
   d.DFR = k;
   d.DFE = ZeroIntercept ? n - k : n - k - 1;
@@ -410,40 +426,9 @@ bool FitLinearRegression(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings,
 
 // --- options and rows -------------------------------------------------------------------------------------
 
-bool AdvOptReal(std::size_t Index, double Default, double& Value, std::string& Text) {
-  if (Index >= AdvOptValues.size() || std::holds_alternative<std::monostate>(AdvOptValues[Index].Value)) {
-    Value = Default;
-    Text = platform::FloatToStr(Default);
-    return true;
-  }
-  const TVariant& v = AdvOptValues[Index].Value;
-  if (const auto* d = std::get_if<double>(&v)) {
-    Value = *d;
-    Text = platform::FloatToStr(*d);
-    return std::isfinite(*d);
-  }
-  if (const auto* i = std::get_if<std::int32_t>(&v)) {
-    Value = *i;
-    Text = platform::IntToStr(*i);
-    return true;
-  }
-  if (const auto* b = std::get_if<bool>(&v)) {
-    Text = *b ? "True" : "False";
-    return false;
-  }
-  Text = std::get<std::string>(v);
-  if (Text.find_first_not_of(" \t") == std::string::npos) {
-    Value = Default;
-    return true;
-  }
-  return platform::TryStrToFloat(Text, Value) && std::isfinite(Value);
-}
-
-std::string RegressionRowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
-
 bool ReadRegressionInput(TRegressionInput& In, bool PredictorList, bool WithWeights) {
   IOutBufSheet& out = *OutBufIntf;
-  const std::string depRef = RegressionRowReference(0);
+  const std::string depRef = RowReference(0);
   out.ReadSeries(depRef, In.Y, In.YName, LabelsInFirstRow, true);
   if (In.YName.empty() || In.YName == depRef) In.YName = "Y";
   if (In.Y.size() < 2) {
@@ -453,15 +438,15 @@ bool ReadRegressionInput(TRegressionInput& In, bool PredictorList, bool WithWeig
   In.X.clear();
   In.XNames.clear();
   if (PredictorList) {
-    if (!out.ReadSeriesList(RegressionRowReference(1), In.X, In.XNames, false, true, LabelsInFirstRow, true)) {
+    if (!out.ReadSeriesList(RowReference(1), In.X, In.XNames, false, true, LabelsInFirstRow, true)) {
       out.CancelRun();
       return false;
     }
   } else {
     In.X.emplace_back();
     In.XNames.emplace_back();
-    out.ReadSeries(RegressionRowReference(1), In.X[0], In.XNames[0], LabelsInFirstRow, true);
-    if (In.XNames[0] == RegressionRowReference(1)) In.XNames[0].clear();
+    out.ReadSeries(RowReference(1), In.X[0], In.XNames[0], LabelsInFirstRow, true);
+    if (In.XNames[0] == RowReference(1)) In.XNames[0].clear();
   }
   if (In.X.empty() || In.X[0].empty()) {
     ShowDataReadError();
@@ -474,7 +459,7 @@ bool ReadRegressionInput(TRegressionInput& In, bool PredictorList, bool WithWeig
   std::size_t cases = 0;
   if (WithWeights) {
     std::string weightName;
-    out.ReadSeries(RegressionRowReference(2), In.W, weightName, LabelsInFirstRow, true);
+    out.ReadSeries(RowReference(2), In.W, weightName, LabelsInFirstRow, true);
     cases = static_cast<std::size_t>(RemoveMissingXYZ(In.X, In.Y, In.W));
   } else {
     cases = static_cast<std::size_t>(RemoveMissingXY(In.X, In.Y));
@@ -531,8 +516,7 @@ void WriteNamedRow(const std::string& Name, const std::vector<TCellValue>& Value
   std::vector<TCellValue> row{TCellValue()};
   row.insert(row.end(), Values.begin(), Values.end());
   out.WriteRow(row, 0, false);
-  out.WriteLiteralText(0, 0, Name, fsBold, 0);
-  out.SetHAlign(0, 0, haCenter);
+  WriteNameCell(0, 0, Name);
   out.NextRow(1);
 }
 

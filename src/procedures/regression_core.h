@@ -113,18 +113,20 @@ Extended FUpperTail(Extended F, Extended DFDen, Extended DFNum);
 // fit has no residual variance instead of a tiny one made of rounding errors.
 Extended SnapPerfectFit(Extended R2);
 
+// The steps the plain and the weighted fit share: the result arrays sized for VarCount variables and CaseCount
+// cases (PredictorCount := VarCount - 1); the coefficients and the intercept (0 through the origin) taken from
+// the fit; the determinant (a warning when it is below 1e-6) and the variance inflation factors and tolerances
+// from the inverse of the predictors' correlations or cross products in WorkMatrix (NaN when it cannot be
+// inverted).
+void SizeFitArrays(qnt_lin_reg_data& Data);
+void TakeFitCoefficients(qnt_lin_reg_data& Data, const TLeastSquaresFit& Fit, bool ZeroIntercept);
+void SetInflationFactors(qnt_lin_reg_data& Data, const TLeastSquaresFit& Fit, a1s& Warnings);
+
 // The statistics that follow from the residuals, shared by the plain and the weighted fit: SSR, R2, MSE, MSR,
 // StdError, FStat, ProbF, AdjR2 (SST, SSE, DFR and DFE already set) and the coefficient statistics from the
 // coefficients and the covariance factors. With no residual degrees of freedom the statistics that need them
 // are NaN.
 void CompleteFitStatistics(qnt_lin_reg_data& Data, const TLeastSquaresFit& Fit, bool ZeroIntercept, a1s& Warnings);
-
-// Option Index of AdvOptValues as a real: a number as it is, a text through the strict locale parser. False
-// (Text := the value as text, for the "qnt.param_err" box) when it is neither; a missing option gives Default.
-bool AdvOptReal(std::size_t Index, double Default, double& Value, std::string& Text);
-
-// The text of an input row's Reference, or empty.
-std::string RegressionRowReference(std::size_t Row);
 
 // The matched columns of a regression: the dependent, the predictors and (weighted least squares) the weights,
 // with their names (the label, else "Y" and "X1".."Xk").

@@ -13,6 +13,7 @@
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
+#include "procedures/input_rows.h"
 #include "procedures/regression_core.h"
 
 namespace numbra {
@@ -305,7 +306,7 @@ void TQNTMethods::DoRegSimult(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   a2d x;
   a1s names;
-  if (!OutBufIntf->ReadSeriesList(RegressionRowReference(0), x, names, true, true, LabelsInFirstRow, true)) {
+  if (!OutBufIntf->ReadSeriesList(RowReference(0), x, names, true, true, LabelsInFirstRow, true)) {
     OutBufIntf->CancelRun();
     return;
   }

@@ -95,11 +95,7 @@ bool SolveWLS(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings, const a1s&
   const std::int32_t p = d.VarCount;
   const std::int32_t k = p - 1;
   const std::int32_t n = d.CaseCount;
-  d.PredictorCount = k;
-  for (a1d* v : {&d.Coefficients, &d.CoefStdErrors, &d.VIF, &d.Tolerance, &d.CoefT, &d.CoefP}) v->assign(p, 0);
-  for (a1d* v : {&d.Residuals, &d.Predicted, &d.StdResiduals}) v->assign(n, 0);
-  for (a1d* v : {&d.Means, &d.Variances, &d.StdDevs}) v->assign(p, 0);
-  if (static_cast<std::int32_t>(d.WorkMatrix.size()) < p + 1) d.WorkMatrix.assign(p + 1, a1d(p + 1, 0));
+  SizeFitArrays(d);
   CalcWeightedSSCP(d.DataMatrix, d.Weights, d.TotalWeight, true, d.WorkMatrix);
 
   const a2d predictors(d.DataMatrix.begin(), d.DataMatrix.begin() + k);
@@ -109,22 +105,13 @@ bool SolveWLS(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings, const a1s&
     ShowFitFailure(fit, Names);
     return true;
   }
-  for (std::int32_t i = 0; i <= k; ++i) d.Coefficients[i] = static_cast<double>(fit.Coef[i]);
-  d.Intercept = ZeroIntercept ? 0 : fit.Coef[k];
-  d.Coefficients[k] = static_cast<double>(d.Intercept);
+  TakeFitCoefficients(d, fit, ZeroIntercept);
   for (std::int32_t i = 0; i < p; ++i) {
     Extended s = 0;
     for (std::int32_t t = 0; t < n; ++t) s += static_cast<Extended>(d.Weights[t]) * d.DataMatrix[i][t];
     d.Means[i] = static_cast<double>(s / d.TotalWeight);
   }
-  d.Determinant = fit.Determinant;
-  if (d.Determinant < 1e-6L) Warnings.push_back("$qnt.reg.err.sing_mat");
-  std::vector<std::vector<Extended>> inverse;
-  const bool inverted = k > 0 && InvertChecked(d.WorkMatrix, k, inverse);
-  for (std::int32_t i = 0; i < k; ++i) {
-    d.VIF[i] = inverted ? static_cast<double>(inverse[i][i]) : kNaN;
-    d.Tolerance[i] = inverted ? static_cast<double>(1 / inverse[i][i]) : kNaN;
-  }
+  SetInflationFactors(d, fit, Warnings);
 
   d.DFR = k;
   d.DFE = ZeroIntercept ? n - k : n - k - 1;

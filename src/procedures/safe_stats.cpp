@@ -1,11 +1,9 @@
 #include "procedures/safe_stats.h"
 
 #include <cmath>
-#include <exception>
 #include <limits>
 
 #include "numeric/distributions.h"
-#include "numeric/float_faults.h"
 
 namespace numbra {
 
@@ -14,16 +12,6 @@ namespace {
 constexpr Extended kNaNE = std::numeric_limits<Extended>::quiet_NaN();
 
 bool Usable(Extended x) { return std::isfinite(x); }
-
-// Value of f, or NaN when it raised or left a floating fault.
-template <class F>
-Extended OrNaN(F&& f) {
-  try {
-    return OrOnFloatFault(f, kNaNE);
-  } catch (const std::exception&) {
-    return kNaNE;
-  }
-}
 
 }  // namespace
 
@@ -41,23 +29,23 @@ Extended FUpperP(Extended F, Extended dfDen, Extended dfNum) {
   if (!Usable(F) || !Usable(dfDen) || !Usable(dfNum) || !std::isgreater(dfDen, 0.0L) ||
       !std::isgreater(dfNum, 0.0L))
     return kNaNE;
-  return OrNaN([&] { return 1 - FDistCDF(F, dfDen, dfNum); });
+  return ValueOrNaN([&] { return 1 - FDistCDF(F, dfDen, dfNum); });
 }
 
 Extended FCritical(Extended alpha, Extended dfDen, Extended dfNum) {
   if (!Usable(dfDen) || !Usable(dfNum) || !std::isgreater(dfDen, 0.0L) || !std::isgreater(dfNum, 0.0L))
     return kNaNE;
-  return OrNaN([&] { return FQuantile(1 - alpha, dfDen, dfNum); });
+  return ValueOrNaN([&] { return FQuantile(1 - alpha, dfDen, dfNum); });
 }
 
 Extended ChiSquareUpperP(Extended x, Extended df) {
   if (!Usable(x) || !Usable(df) || !std::isgreater(df, 0.0L)) return kNaNE;
-  return OrNaN([&] { return 1 - ChiSquareCDF(x, df); });
+  return ValueOrNaN([&] { return 1 - ChiSquareCDF(x, df); });
 }
 
 Extended NormalTwoSidedP(Extended z) {
   if (std::isnan(z)) return kNaNE;
-  return OrNaN([&] { return 2 - 2 * NormalCDF(std::fabs(z)); });
+  return ValueOrNaN([&] { return 2 - 2 * NormalCDF(std::fabs(z)); });
 }
 
 }  // namespace numbra

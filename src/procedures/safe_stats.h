@@ -2,9 +2,24 @@
 // Arithmetic and tail probabilities that give NaN, without raising, where a statistic is undefined (a zero
 // divisor, a negative radicand, an unusable degree of freedom, a routine that fails): a report shows "#N/A" there
 // instead of stopping on a floating fault. Shared by every procedure family.
+#include <exception>
+#include <limits>
+
 #include "numeric/arrays.h"
+#include "numeric/float_faults.h"
 
 namespace numbra {
+
+// The value of f(), or NaN when it raised or left a floating fault.
+template <class F>
+Extended ValueOrNaN(F&& f) {
+  constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
+  try {
+    return OrOnFloatFault(f, kNaN);
+  } catch (const std::exception&) {
+    return kNaN;
+  }
+}
 
 // a / b, NaN when b is 0 or either is NaN.
 Extended SafeDiv(Extended a, Extended b);

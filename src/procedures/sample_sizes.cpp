@@ -13,6 +13,7 @@
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
+#include "procedures/input_rows.h"
 
 namespace numbra {
 
@@ -27,7 +28,7 @@ IOutBufSheet& Out() { return *SampSizeOut; }
 // The number of input row Row: its typed text as a number, else the first value of the range picked for it.
 // False when neither gives a value. Whole numbers are parsed as integers and a picked value is truncated.
 bool ReadRowNumber(std::size_t Row, bool Whole, Extended& Value) {
-  const std::string text = Row < SelSources.size() ? SelSources[Row].Reference : std::string();
+  const std::string text = RowReference(Row);
   if (Whole) {
     std::int32_t i = 0;
     if (platform::TryStrToInt(text, i)) {

@@ -1,59 +1,15 @@
 #include "procedures/series_input.h"
 
-#include <algorithm>
-#include <cmath>
-#include <string_view>
 #include <variant>
 
 #include "frame/globals.h"
-#include "platform/format.h"
 #include "platform/locale.h"
 
 namespace numbra {
 
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
-
-std::string ReadSeriesName(const std::string& Name, const std::string& Reference) {
-  return Name == Reference ? std::string() : Name;
-}
-
-std::string VarName(const std::string& Label, std::size_t Index) {
-  if (LabelsInFirstRow && !Label.empty()) return Label;
-  return platform::Format("Var%d", static_cast<int>(Index + 1));
-}
-
 bool TypedNumber(std::size_t Row, long double& Value) {
   const std::string ref = RowReference(Row);
   return !ref.empty() && ref[0] != '@' && platform::TryStrToFloat(ref, Value);
-}
-
-bool AdvOptNumber(std::size_t Index, double Default, double& Value, std::string& Text) {
-  Value = Default;
-  Text = platform::FloatToStr(Default);
-  if (Index >= AdvOptValues.size()) return true;
-  const TVariant& v = AdvOptValues[Index].Value;
-  if (const auto* d = std::get_if<double>(&v)) {
-    Value = *d;
-    Text = platform::FloatToStr(*d);
-    return true;
-  }
-  if (const auto* i = std::get_if<std::int32_t>(&v)) {
-    Value = *i;
-    Text = platform::IntToStr(*i);
-    return true;
-  }
-  if (const auto* b = std::get_if<bool>(&v)) {
-    Text = *b ? "True" : "False";
-    return false;
-  }
-  if (const auto* s = std::get_if<std::string>(&v)) {
-    const std::size_t first = s->find_first_not_of(" \t");
-    if (first == std::string::npos) return true;  // an empty field keeps the default
-    const std::size_t last = s->find_last_not_of(" \t");
-    Text = *s;
-    return platform::TryStrToFloat(std::string_view(*s).substr(first, last - first + 1), Value);
-  }
-  return true;
 }
 
 std::int32_t AdvOptItemIndex(std::size_t Index, std::int32_t Default) {
@@ -62,25 +18,6 @@ std::int32_t AdvOptItemIndex(std::size_t Index, std::int32_t Default) {
   if (const auto* i = std::get_if<std::int32_t>(&v)) return *i;
   if (const auto* d = std::get_if<double>(&v)) return static_cast<std::int32_t>(*d);
   return Default;
-}
-
-std::size_t KeepCompleteObservations(a1d& A, a1d& B) {
-  const std::size_t n = std::min(A.size(), B.size());
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (std::isnan(A[i]) || std::isnan(B[i])) continue;
-    A[kept] = A[i];
-    B[kept] = B[i];
-    ++kept;
-  }
-  A.resize(kept);
-  B.resize(kept);
-  return kept;
-}
-
-void WriteNameCell(std::int32_t Col, std::int32_t Row, const std::string& Name) {
-  OutBufIntf->WriteLiteralText(Col, Row, Name, fsBold, 0);
-  OutBufIntf->SetHAlign(Col, Row, haCenter);
 }
 
 a1d PointNumbers(std::size_t N) {

@@ -1,42 +1,22 @@
 #pragma once
-// Small helpers shared by the time-series, control-chart, box-plot and data-management procedures: the reference
-// of an input row, series names, the typed number of a row, options read as numbers, observations matched by
-// position, and the cell that shows a name from the user's data in bold.
+// Small helpers shared by the time-series, control-chart, box-plot and data-management procedures: the typed
+// number of a row, the chosen line of a pick list, the points 1 .. N and a two-pass mean. The input rows'
+// references and series names are in input_rows.h; real options (AdvOptReal) and the cell that shows a name from
+// the user's data (WriteNameCell) are in qnt_methods.h.
 #include <cstdint>
 #include <string>
 
 #include "numeric/arrays.h"
+#include "procedures/input_rows.h"
 #include "procedures/qnt_methods.h"
 
 namespace numbra {
 
-// The Reference of input row Row ("" when the run has fewer rows).
-std::string RowReference(std::size_t Row);
-
-// The name ReadSeries gave a row's series: the reader answers with the reference itself when the row has no
-// names, which is no name at all.
-std::string ReadSeriesName(const std::string& Name, const std::string& Reference);
-
-// A column's display name: its label when labels are read and the label is not empty, else "Var%d" with the
-// column's number counted from 1.
-std::string VarName(const std::string& Label, std::size_t Index);
-
 // The typed number of a row: its Reference read as a number (the locale's conversion). False when it is none.
 bool TypedNumber(std::size_t Row, long double& Value);
 
-// Option Index as a floating-point number: a number as it is, a text through the locale's conversion. False
-// (Text := the value as text, for the "qnt.param_err" box) when it is neither; missing or empty gives Default.
-bool AdvOptNumber(std::size_t Index, double Default, double& Value, std::string& Text);
-
 // The chosen line of a pick-list option (its ItemIndex); Default when none is set.
 std::int32_t AdvOptItemIndex(std::size_t Index, std::int32_t Default);
-
-// Matched columns read with their missing cells kept: cut to the shortest, then every observation missing in any
-// of them dropped as a whole. Returns the number of observations kept.
-std::size_t KeepCompleteObservations(a1d& A, a1d& B);
-
-// A name from the user's data (a label, a group) at (Col, Row): written as it stands, bold and centred.
-void WriteNameCell(std::int32_t Col, std::int32_t Row, const std::string& Name);
 
 // X values 1 .. N.
 a1d PointNumbers(std::size_t N);

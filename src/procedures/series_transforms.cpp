@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frame/catalogue.h"
+#include "frame/globals.h"
 #include "frame/messages.h"
 #include "numeric/complex_fft.h"
 #include "platform/locale.h"
@@ -138,7 +139,7 @@ void RunExpSmooth(bool& SheetBegun) {
   if (name.empty()) name = "-";
   double alpha = 0.1;
   std::string text;
-  if (!AdvOptNumber(kExpSmOptAlpha, 0.1, alpha, text) || !(alpha >= 0 && alpha <= 1)) {
+  if (!AdvOptReal(kExpSmOptAlpha, 0.1, alpha, text) || !(alpha >= 0 && alpha <= 1)) {
     ShowParamError("qnt.time.expsm.ao.0", text);
     return;
   }
@@ -211,7 +212,7 @@ bool ReadComplexSeries(TComplexArray& Input) {
   } else {
     OutBufIntf->ReadSeries(RowReference(1), im, name, LabelsInFirstRow, true);
   }
-  KeepCompleteObservations(re, im);
+  RemoveMissingPairs(re, im);
   if (re.size() < 2) return false;
   Input.resize(re.size());
   for (std::size_t i = 0; i < re.size(); ++i) Input[i] = MakeComplex(re[i], im[i]);

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "frame/catalogue.h"
+#include "frame/globals.h"
 #include "frame/messages.h"
 #include "numeric/ranking.h"
 #include "platform/message_box.h"
+#include "procedures/input_rows.h"
 #include "procedures/nonparametric_common.h"
 
 namespace numbra {
@@ -24,7 +26,7 @@ std::vector<TInputRowSetup> ColumnsRow() { return {{kColumns, "qnt.in.ranges", "
 // The columns of input row 1 with their names; KeepMissing keeps the cells of matched cases aligned. False when
 // the read was refused (the run is cancelled) or too few columns or values came (the message is shown).
 bool ReadColumns(a2d& Data, a1s& Names, bool KeepMissing) {
-  if (!OutBufIntf->ReadSeriesList(InputReference(0), Data, Names, false, true, LabelsInFirstRow, KeepMissing)) {
+  if (!OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, false, true, LabelsInFirstRow, KeepMissing)) {
     OutBufIntf->CancelRun();
     return false;
   }
@@ -35,7 +37,6 @@ bool ReadColumns(a2d& Data, a1s& Names, bool KeepMissing) {
   return true;
 }
 
-std::string ColumnName(const a1s& Names, std::size_t k) { return NPSSeriesName(k < Names.size() ? Names[k] : "", k); }
 
 Extended MeanOf(const a1d& v) {
   Extended s = 0;
@@ -193,7 +194,7 @@ void TQNTMethods::DoNPSKWANOVA(platform::Component*) {
     for (std::int32_t g = 0; g < k; ++g) {
       const auto gi = static_cast<std::size_t>(g);
       if (g == k - 1) out.SetRowBorder(1, 0, bsBottom);
-      out.WriteRow({UserText(ColumnName(names, gi)), r.Sizes[gi], r.RankSums[gi]}, 0, true);
+      out.WriteRow({UserText(NumberedSeriesName(gi < names.size() ? names[gi] : "", gi)), r.Sizes[gi], r.RankSums[gi]}, 0, true);
     }
     out.NextRow(1);
     out.WriteRow({"H", r.H, "N", r.N}, 0, true);
@@ -247,7 +248,7 @@ void TQNTMethods::DoNPSKendallConcord(platform::Component*) {
   a2d columns;
   a1s names;
   if (!ReadColumns(columns, names, true)) return;
-  KeepCompleteCases(columns);
+  RemoveMissing(columns);
   if (columns[0].size() < 2) {
     ShowDataReadError();
     return;
@@ -304,7 +305,7 @@ void TQNTMethods::DoNPSCochranQ(platform::Component*) {
       }
     }
   }
-  KeepCompleteCases(columns);
+  RemoveMissing(columns);
   if (columns[0].size() < 2) {
     ShowDataReadError();
     return;

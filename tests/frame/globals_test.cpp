@@ -77,6 +77,14 @@ TEST(RemoveMissingXY, CompactsMatrixAndVectorsTogether) {
   EXPECT_EQ(status, (a1d{1, 1}));
 }
 
+TEST(RemoveMissingPairs, DropsAPairMissingOnEitherSideAndCutsToTheShorter) {
+  a1d a = {1, NaN, 3, 4, 5};
+  a1d b = {10, 20, NaN, 40};
+  EXPECT_EQ(RemoveMissingPairs(a, b), 2);
+  EXPECT_EQ(a, (a1d{1, 4}));
+  EXPECT_EQ(b, (a1d{10, 40}));
+}
+
 TEST(SortIndexRange, SortsThroughTheCallbacks) {
   std::vector<int> v = {5, 3, 9, 1, 5, 7, 2, 8, 0, 6, 4, 5};
   int exchanges = 0;

@@ -7,16 +7,16 @@
 #include <string>
 
 #include "procedures/procedure_fixture.h"
+#include "procedures/report_rows.h"
 
 namespace numbra::test {
 
 // The first absolute row at or below From whose column Col holds exactly Text; -1 (and a test failure when
 // Required) when there is none.
 inline int FindRow(const TReport& r, const std::string& Text, bool Required = true, int From = 0, int Col = 0) {
-  for (const auto& [pos, value] : r.Cells)
-    if (pos.first >= From && pos.second == Col && value.IsText() && value.AsText() == Text) return pos.first;
-  if (Required) ADD_FAILURE() << "no row with '" << Text << "'";
-  return -1;
+  const int row = RowOf(r, Col, Text, From);
+  if (row < 0 && Required) ADD_FAILURE() << "no row with '" << Text << "'";
+  return row;
 }
 
 inline void ExpectRel(double Actual, double Expected, double Tol = 1e-10) {

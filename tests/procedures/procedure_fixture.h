@@ -218,6 +218,17 @@ class ProcedureTest : public ::testing::Test {
     row.Reference = "@" + std::to_string(SelSources.size());
     SelSources.push_back(std::move(row));
   }
+  // A row the user typed into: its Reference is the text itself (a number, or anything else).
+  static void AddTypedRow(std::string Text) {
+    recSelSource row;
+    row.Kind = skRequired;
+    row.Reference = std::move(Text);
+    SelSources.push_back(std::move(row));
+  }
+  // A row left empty.
+  static void AddEmptyRow() { SelSources.emplace_back(); }
+  // One numeric row of the first four columns of mtcars (mpg, cyl, disp, hp) with their names.
+  static void AddMtcars();
 
   TOutBufSheet buffer_;
   std::shared_ptr<TSpyOutBuf> spy_;
@@ -267,6 +278,11 @@ inline TCsv ReadCsv(const std::string& FileName) {
     for (std::size_t i = 0; i < csv.Names.size(); ++i) csv.Columns[i].push_back(i < fields.size() ? fields[i] : "");
   }
   return csv;
+}
+
+inline void ProcedureTest::AddMtcars() {
+  const TCsv csv = ReadCsv("mtcars.csv");
+  AddNumericRow({csv.Numbers(0), csv.Numbers(1), csv.Numbers(2), csv.Numbers(3)}, csv.Names);
 }
 
 }  // namespace numbra::test

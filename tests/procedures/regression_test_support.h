@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "procedures/procedure_fixture.h"
+#include "procedures/report_rows.h"
 
 namespace numbra::test {
 
 // The first row at or after From whose column Col holds Text; -1 when there is none.
 inline int RowWith(const TReport& r, const std::string& Text, int From = 0, int Col = 0) {
-  for (const auto& [pos, v] : r.Cells)
-    if (pos.first >= From && pos.second == Col && v.IsText() && v.AsText() == Text) return pos.first;
-  return -1;
+  return RowOf(r, Col, Text, From);
 }
 
 inline void ExpectRel(double Actual, double Expected, double Tol, const std::string& What) {

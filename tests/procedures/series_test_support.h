@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the time-series, control-chart, box-plot and data-management tests: a procedure's options at their
-// defaults, typed input rows, and closeness checks relative to a scale.
+// defaults, options and pick lists set one by one, and closeness checks relative to a scale.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,13 +17,6 @@ class SeriesProcedureTest : public ProcedureTest {
     ApplyProcedureSetup(Setup);
     if (Setup.Options.empty()) AdvOptValues.clear();
     SelSources.clear();
-  }
-  // A row the user typed into: its Reference is the text itself.
-  static void AddTypedRow(std::string Text) {
-    recSelSource row;
-    row.Kind = skRequired;
-    row.Reference = std::move(Text);
-    SelSources.push_back(std::move(row));
   }
   static void SetOption(std::size_t Index, TVariant Value) { AdvOptValues.at(Index).Value = std::move(Value); }
   static void SetPick(std::size_t Index, std::int32_t Line) { AdvOptValues.at(Index).ItemIndex = Line; }

@@ -14,13 +14,7 @@
 namespace numbra::test {
 namespace {
 
-class CorrelationTest : public ProcedureTest {
- protected:
-  void AddMtcars() {
-    const TCsv csv = ReadCsv("mtcars.csv");
-    AddNumericRow({csv.Numbers(0), csv.Numbers(1), csv.Numbers(2), csv.Numbers(3)}, csv.Names);
-  }
-};
+using CorrelationTest = ProcedureTest;
 
 struct TPair {
   int J, I;

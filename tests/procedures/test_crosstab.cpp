@@ -23,7 +23,6 @@ class CrossTabTest : public ProcedureTest {
     AddNumericRow({kCyl}, {"cyl"});
     AddNumericRow({kGear}, {"gear"});
   }
-  static void AddEmptyRow() { SelSources.emplace_back(); }
   // Whether the cell is written as a percentage.
   static bool IsPercent(const TReport& r, int Row, int Col) {
     for (const TBufFormatRec& f : r.Formats)

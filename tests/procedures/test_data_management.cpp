@@ -33,10 +33,6 @@ class DataManagementTest : public SeriesProcedureTest {
  protected:
   void Prepare(std::int32_t Number) { UseDefaults(SetupOf(Number)); }
   void Run(std::int32_t Number) { (QNTMethods.*SetupOf(Number).Procedure)(nullptr); }
-  void AddMtcars() {
-    const TCsv csv = ReadCsv("mtcars.csv");
-    AddNumericRow({csv.Numbers(0), csv.Numbers(1), csv.Numbers(2), csv.Numbers(3)}, csv.Names);
-  }
   const TReport& Only() const {
     EXPECT_EQ(Boxes.count(), 0u) << BoxText();
     return Reports.at(0);

@@ -35,9 +35,6 @@ class FrequenciesTest : public ProcedureTest {
     row.Reference = "@" + std::to_string(SelSources.size());
     SelSources.push_back(std::move(row));
   }
-  static void AddEmptyRow() {
-    SelSources.emplace_back();
-  }
   static void SetContinuousOptions(TVariant Intervals, std::string Minimum, std::string Width) {
     AdvOptValues.assign(3, TAdvOptValue{});
     AdvOptValues[0].Value = std::move(Intervals);

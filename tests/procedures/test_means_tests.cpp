@@ -49,13 +49,6 @@ TMtcarsByAm MtcarsByAm() {
 
 class MeansTestsTest : public ProcedureTest {
  protected:
-  // A row holding the text the user typed (a number, or anything else).
-  static void AddTypedRow(const std::string& Text) {
-    recSelSource row;
-    row.Kind = skRequired;
-    row.Reference = Text;
-    SelSources.push_back(std::move(row));
-  }
   static SData Sample(const std::string& Name, a1d Values) {
     SData s;
     s.Name = Name;

@@ -10,6 +10,7 @@
 
 #include "procedures/probit.h"
 #include "procedures/procedure_fixture.h"
+#include "procedures/report_rows.h"
 
 namespace numbra::test {
 namespace {
@@ -20,9 +21,9 @@ const a1d kEffect = {6, 13, 18, 28, 52, 53, 61, 60};
 
 // The first row at or below From whose column 0 holds Text.
 int FindRow(const TReport& R, const std::string& Text, int From = 0) {
-  for (const auto& [pos, value] : R.Cells)
-    if (pos.first >= From && pos.second == 0 && value.IsText() && value.AsText() == Text) return pos.first;
-  throw std::out_of_range("no row " + Text);
+  const int row = RowOf(R, 0, Text, From);
+  if (row < 0) throw std::out_of_range("no row " + Text);
+  return row;
 }
 
 class ProbitTest : public ProcedureTest {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "numeric/float_faults.h"
@@ -166,6 +167,39 @@ TEST_F(ProcedureTest, IntegerOptionsTable) {
   AdvOptValues.clear();
   EXPECT_TRUE(AdvOptInteger(4, 7, v, text));  // a missing option takes its default
   EXPECT_EQ(v, 7);
+}
+
+TEST_F(ProcedureTest, RealOptionsTable) {
+  struct Case {
+    TVariant Value;
+    bool Ok;
+    double Expected;
+    std::string Text;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {0.25, true, 0.25, "0.25"},
+      {std::int32_t{3}, true, 3, "3"},
+      {std::string(" 1.5 "), true, 1.5, " 1.5 "},
+      {std::string(" \t"), true, 2, "2"},  // an empty field keeps the default
+      {TVariant{}, true, 2, "2"},
+      {std::string("inf"), false, 0, "inf"},
+      {inf, false, 0, "inf (a Double)"},
+      {std::string("x"), false, 0, "x"},
+      {false, false, 0, "False"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    AdvOptValues.assign(1, TAdvOptValue{});
+    AdvOptValues[0].Value = c.Value;
+    double v = 0;
+    std::string text;
+    EXPECT_EQ(AdvOptReal(0, 2, v, text), c.Ok);
+    if (c.Ok) {
+      EXPECT_EQ(v, c.Expected);
+      EXPECT_EQ(text, c.Text);
+    }
+  }
 }
 
 TEST_F(ProcedureTest, OutputRoutines) {

@@ -8,6 +8,7 @@
 #include "frame/catalogue.h"
 #include "frame/lifetime.h"
 #include "procedure_fixture.h"
+#include "procedures/report_rows.h"
 #include "procedures/sample_sizes.h"
 
 namespace numbra {
@@ -37,9 +38,9 @@ class SampleSizeTest : public test::ProcedureTest {
   // The value beside the row whose label (column 0) is Label ("$" + key: the key's English text).
   static const TCellValue& ValueOf(const TReport& r, const std::string& Label) {
     const std::string text = Label.starts_with("$") ? GetLangText(Label.substr(1), true) : Label;
-    for (const auto& [pos, v] : r.Cells)
-      if (pos.second == 0 && v.IsText() && v.AsText() == text) return r.At(pos.first, 1);
-    throw std::out_of_range("no row " + Label);
+    const int row = RowOf(r, 0, text);
+    if (row < 0) throw std::out_of_range("no row " + Label);
+    return r.At(row, 1);
   }
   static double NumberOf(const TReport& r, const std::string& Label) {
     const TCellValue& v = ValueOf(r, Label);

@@ -1,0 +1,53 @@
+#include "procedures/input_rows.h"
+
+#include <utility>
+
+#include "frame/globals.h"
+#include "frame/lifetime.h"
+#include "frame/messages.h"
+#include "platform/format.h"
+#include "platform/text.h"
+#include "procedures/qnt_methods.h"
+
+namespace numbra {
+
+std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
+
+bool RowGiven(std::size_t Row) { return !platform::TrimChars(RowReference(Row), " ").empty(); }
+
+bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues) {
+  if (!OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, false, true, LabelsInFirstRow, false)) {
+    OutBufIntf->CancelRun();
+    return false;
+  }
+  if (Data.empty() || Data[0].size() < MinValues) {
+    ShowDataReadError();
+    return false;
+  }
+  return true;
+}
+
+ArrayOfSData NamedSeries(a2d& Data, const a1s& Names) {
+  ArrayOfSData series(Data.size());
+  for (std::size_t k = 0; k < Data.size(); ++k) {
+    series[k].Values = std::move(Data[k]);
+    series[k].Name = VarName(k < Names.size() ? Names[k] : std::string(), k);
+  }
+  return series;
+}
+
+std::string NumberedSeriesName(const std::string& Label, std::size_t Index, const std::string& Reference) {
+  if (LabelsInFirstRow && !Label.empty() && Label != Reference) return Label;
+  return FormatLangText("SERIES_N", {static_cast<int>(Index + 1)}, true);
+}
+
+std::string ReadSeriesName(const std::string& Name, const std::string& Reference) {
+  return Name == Reference ? std::string() : Name;
+}
+
+std::string VarName(const std::string& Label, std::size_t Index) {
+  if (LabelsInFirstRow && !Label.empty()) return Label;
+  return platform::Format("Var%d", static_cast<int>(Index + 1));
+}
+
+}  // namespace numbra
