@@ -26,6 +26,17 @@ inline void ExpectNear(double Actual, double Expected, double Rel, const std::st
       << What;
 }
 
+// The relative error |Actual - Expected| / max(|Expected|, 1e-300) at most Rel (so an expected 0 wants 0); NaN
+// expects NaN.
+inline void ExpectRelativeError(double Actual, double Expected, double Rel, const std::string& What) {
+  if (std::isnan(Expected)) {
+    EXPECT_TRUE(std::isnan(Actual)) << What << ": " << Actual;
+    return;
+  }
+  const double scale = std::max(std::fabs(Expected), 1e-300);
+  EXPECT_LE(std::fabs(Actual - Expected) / scale, Rel) << What << ": " << Actual << " vs " << Expected;
+}
+
 // Expected within Tol times max(1, |Expected|): relative for large values, absolute near zero; NaN expects NaN.
 inline void ExpectNearScaled(double Actual, double Expected, double Tol, const std::string& What = {}) {
   if (std::isnan(Expected)) {
