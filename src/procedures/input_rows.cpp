@@ -41,6 +41,11 @@ std::string NumberedSeriesName(const std::string& Label, std::size_t Index, cons
   return FormatLangText("SERIES_N", {static_cast<int>(Index + 1)}, true);
 }
 
+std::string SampleName(const std::string& Name, const std::string& Reference, std::size_t Number) {
+  if (Name.empty() || Name == Reference) return platform::Format("Var%d", static_cast<int>(Number));
+  return Name;
+}
+
 std::string ReadSeriesName(const std::string& Name, const std::string& Reference) {
   return Name == Reference ? std::string() : Name;
 }
