@@ -121,7 +121,7 @@ bool ReadCountsAndSizes(a1d& Counts, a1d& Sizes, std::string& Name) {
   } else {
     OutBufIntf->ReadValues(TCellValue(RowReference(1)), sizes);
   }
-  const auto given = std::count_if(sizes.begin(), sizes.end(), [](double v) { return !std::isnan(v); });
+  const std::size_t given = CountPresent(sizes);
   if (given == 1) {
     const double one = *std::find_if(sizes.begin(), sizes.end(), [](double v) { return !std::isnan(v); });
     Counts.erase(std::remove_if(Counts.begin(), Counts.end(), [](double v) { return std::isnan(v); }), Counts.end());

@@ -12,7 +12,7 @@
 #include "numeric/ranking.h"
 #include "platform/message_box.h"
 #include "procedures/input_rows.h"
-#include "procedures/nonparametric_common.h"
+#include "procedures/safe_stats.h"
 
 namespace numbra {
 
