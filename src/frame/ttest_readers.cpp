@@ -73,7 +73,7 @@ SData RangeSample(std::size_t Row, int Variable, bool KeepMissing) {
   const std::string ref = RowReference(Row);
   std::string name;
   OutBufIntf->ReadSeries(ref, s.Values, name, LabelsInFirstRow, KeepMissing);
-  s.Name = name.empty() || name == ref ? platform::Format("Var%d", {Variable}) : name;
+  s.Name = SampleName(name, ref, static_cast<std::size_t>(Variable));
   return s;
 }
 

@@ -176,6 +176,17 @@ bool FindMode(const a1d& Values, Extended& Mode) {
   return FindModeSorted(SortedCopy(Values), Mode);
 }
 
+Extended SumOf(const a1d& Values) {
+  Extended s = 0;
+  for (double x : Values) s += x;
+  return s;
+}
+
+Extended ArithmeticMean(const a1d& Values) {
+  if (Values.empty()) return kNaN;
+  return SumOf(Values) / static_cast<Extended>(Values.size());
+}
+
 Extended GeometricMean(const a1d& Values) {
   if (Values.empty()) return kNaN;
   Extended sumLog = 0;

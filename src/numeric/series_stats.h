@@ -32,6 +32,10 @@ Extended Median(const a1d& Values);
 // The single most frequent value. False (and Mode = NaN) when no value repeats or the highest frequency is shared.
 bool FindMode(const a1d& Values, Extended& Mode);
 
+// The sum of the values and their mean (NaN for an empty series), accumulated in Extended.
+Extended SumOf(const a1d& Values);
+Extended ArithmeticMean(const a1d& Values);
+
 // exp(mean of ln x); NaN when a value is not positive or the series is empty.
 Extended GeometricMean(const a1d& Values);
 

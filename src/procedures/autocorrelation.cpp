@@ -9,6 +9,7 @@
 #include "frame/messages.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
+#include "numeric/series_stats.h"
 #include "platform/locale.h"
 #include "procedures/series_input.h"
 
@@ -78,12 +79,6 @@ std::int32_t LimitLagCount(long double Lags, std::size_t n) {
   return static_cast<std::int32_t>(std::max<long double>(l, 1));
 }
 
-Extended Mean(const a1d& x) {
-  Extended s = 0;
-  for (double v : x) s += v;
-  return s / static_cast<Extended>(x.size());
-}
-
 // One chart of correlations by lag with its limit lines at +Limit[k] and -Limit[k].
 void WriteCorrelogram(const std::string& Title, const std::string& Key, const a1d& Values, const a1d& Limit) {
   IOutBufSheet& out = *OutBufIntf;
@@ -130,7 +125,7 @@ void RunACF(a1d x, const std::string& Name, std::int32_t L, const TACFOptions& o
   IOutBufSheet& out = *OutBufIntf;
   const std::size_t n = x.size();
   const auto nx = static_cast<Extended>(n);
-  const Extended m0 = Mean(x);
+  const Extended m0 = ArithmeticMean(x);
   out.BeginSheet(7, GetLangText("qnt.time.acf", true) + " (" + Name + ")");
   SheetBegun = true;
   out.ReserveRows(20 * (o.PlotACF + o.PlotPACF + o.Difference) + L + 5);
@@ -150,7 +145,7 @@ void RunACF(a1d x, const std::string& Name, std::int32_t L, const TACFOptions& o
     x = std::move(d);
   }
 
-  const Extended m = Mean(x);
+  const Extended m = ArithmeticMean(x);
   const Extended centre = o.RemoveMean ? 0 : m;
   Extended ss = 0;
   for (double v : x) ss += (v - centre) * (v - centre);

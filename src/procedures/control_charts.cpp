@@ -11,6 +11,7 @@
 #include "frame/globals.h"
 #include "frame/messages.h"
 #include "numeric/distributions.h"
+#include "numeric/series_stats.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
 #include "procedures/series_input.h"
@@ -121,7 +122,7 @@ bool ReadCountsAndSizes(a1d& Counts, a1d& Sizes, std::string& Name) {
   } else {
     OutBufIntf->ReadValues(TCellValue(RowReference(1)), sizes);
   }
-  const auto given = std::count_if(sizes.begin(), sizes.end(), [](double v) { return !std::isnan(v); });
+  const std::size_t given = CountPresent(sizes);
   if (given == 1) {
     const double one = *std::find_if(sizes.begin(), sizes.end(), [](double v) { return !std::isnan(v); });
     Counts.erase(std::remove_if(Counts.begin(), Counts.end(), [](double v) { return std::isnan(v); }), Counts.end());
@@ -420,12 +421,6 @@ void RunCusum(const TSubgroups& g, std::size_t m, const TCusumOptions& o) {
 
 // --- the attribute charts ----------------------------------------------------------------------------------
 
-Extended Sum(const a1d& v) {
-  Extended s = 0;
-  for (double x : v) s += x;
-  return s;
-}
-
 void RunPChart(const a1d& x, const a1d& sizes, const std::string& name, double k, double p0) {
   BeginChartSheet("qnt.cc.p");
   const std::size_t n = x.size();
@@ -434,7 +429,7 @@ void RunPChart(const a1d& x, const a1d& sizes, const std::string& name, double k
     p[j] = x[j] / sizes[j];
     if (p[j] > 1) throw std::runtime_error("PChart Error: Proportions greater than 1 are present.");
   }
-  const Extended pBar = Sum(x) / Sum(sizes);
+  const Extended pBar = SumOf(x) / SumOf(sizes);
   const Extended target = p0 == 0 ? pBar : static_cast<Extended>(p0);
   TLimitChart c;
   c.LCL.resize(n);
@@ -469,7 +464,7 @@ void RunPChart(const a1d& x, const a1d& sizes, const std::string& name, double k
 void RunCChart(const a1d& counts, const std::string& name, double k) {
   BeginChartSheet("qnt.cc.c");
   const std::size_t n = counts.size();
-  const Extended total = Sum(counts);
+  const Extended total = SumOf(counts);
   const Extended cBar = total / static_cast<Extended>(n);
   const Extended ucl = cBar + k * std::sqrt(cBar);
   const Extended lcl = std::max<Extended>(0, cBar - k * std::sqrt(cBar));
@@ -497,8 +492,8 @@ void RunCChart(const a1d& counts, const std::string& name, double k) {
 void RunUChart(const a1d& d, const a1d& sizes, const std::string& name, double k) {
   BeginChartSheet("qnt.cc.u");
   const std::size_t n = d.size();
-  const Extended total = Sum(d);
-  const Extended uBar = total / Sum(sizes);
+  const Extended total = SumOf(d);
+  const Extended uBar = total / SumOf(sizes);
   TLimitChart c;
   a1d u(n);
   c.LCL.resize(n);

@@ -491,17 +491,14 @@ void TQNTMethods::DoDataSamplingCondtional(platform::Component*) {
   a2d data;
   a1s names;
   if (!ReadColumns(data, names, true, true)) return;
-  const auto present = [](const a1d& v) {
-    return static_cast<std::size_t>(std::count_if(v.begin(), v.end(), [](double x) { return !std::isnan(x); }));
-  };
-  if (data.empty() || present(data[0]) < 2) {
+  if (data.empty() || CountPresent(data[0]) < 2) {
     ShowDataReadError();
     return;
   }
   a1d C;
   std::string conditionName;
   OutBufIntf->ReadSeries(RowReference(1), C, conditionName, LabelsInFirstRow, true);
-  const std::size_t n = present(C);
+  const std::size_t n = CountPresent(C);
   if (n < 2 || C.size() < data[0].size()) {
     ShowDataReadError();
     return;

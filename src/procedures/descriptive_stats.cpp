@@ -126,7 +126,7 @@ void TQNTMethods::DoDescriptiveStats_Pre2(platform::Component*) {
   a1d values;
   std::string name;
   OutBufIntf->ReadSeries(valuesRef, values, name, LabelsInFirstRow, true);
-  if (std::count_if(values.begin(), values.end(), [](double v) { return !std::isnan(v); }) <= 1) {
+  if (CountPresent(values) <= 1) {
     ShowDataReadError();
     return;
   }

@@ -1,5 +1,7 @@
 #include "procedures/input_rows.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "frame/globals.h"
@@ -39,6 +41,15 @@ ArrayOfSData NamedSeries(a2d& Data, const a1s& Names) {
 std::string NumberedSeriesName(const std::string& Label, std::size_t Index, const std::string& Reference) {
   if (LabelsInFirstRow && !Label.empty() && Label != Reference) return Label;
   return FormatLangText("SERIES_N", {static_cast<int>(Index + 1)}, true);
+}
+
+std::size_t CountPresent(const a1d& Values) {
+  return static_cast<std::size_t>(std::count_if(Values.begin(), Values.end(), [](double v) { return !std::isnan(v); }));
+}
+
+std::string SampleName(const std::string& Name, const std::string& Reference, std::size_t Number) {
+  if (Name.empty() || Name == Reference) return platform::Format("Var%d", static_cast<int>(Number));
+  return Name;
 }
 
 std::string ReadSeriesName(const std::string& Name, const std::string& Reference) {

@@ -27,6 +27,13 @@ ArrayOfSData NamedSeries(a2d& Data, const a1s& Names);
 // not the reference text the reader gives for an unnamed row), else "SERIES_N" ("Variable #<Index + 1>").
 std::string NumberedSeriesName(const std::string& Label, std::size_t Index, const std::string& Reference = {});
 
+// The name of a sample read from a row: the label ReadSeries gave, or "Var%d" with Number when the row has none
+// (the reader then answers the reference itself).
+std::string SampleName(const std::string& Name, const std::string& Reference, std::size_t Number);
+
+// The number of values of a column that are not missing (NaN), for columns read with their missing cells kept.
+std::size_t CountPresent(const a1d& Values);
+
 // The name ReadSeries gave a row's series: the reader answers with the reference itself when the row has no
 // names, which is no name at all.
 std::string ReadSeriesName(const std::string& Name, const std::string& Reference);

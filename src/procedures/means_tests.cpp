@@ -57,13 +57,6 @@ void WriteNamesHeader(const std::string& First, const std::vector<std::string>& 
   out.NextRow(1);
 }
 
-// The name of a sample read from a row: its label, or "Var" and the row's number from 1 when the row has none
-// (the reader then answers the reference itself).
-std::string SampleName(const std::string& Name, const std::string& Ref, std::size_t Row) {
-  if (Name.empty() || Name == Ref) return platform::Format("Var%d", static_cast<int>(Row + 1));
-  return Name;
-}
-
 // Reads the sample of an input row (missing values dropped) and its statistics in mode 0. False, after the
 // "qnt.data.read_err" box, when it holds fewer than 2 values.
 bool ReadSample(std::size_t Row, SData& S) {
@@ -75,7 +68,7 @@ bool ReadSample(std::size_t Row, SData& S) {
     ShowDataReadError();
     return false;
   }
-  S.Name = SampleName(name, ref, Row);
+  S.Name = SampleName(name, ref, Row + 1);
   CalcDescriptiveStats(S, 0);
   return true;
 }

@@ -37,10 +37,6 @@ constexpr std::array<std::uint8_t, 40> kProbitWeightTable = {10, 12, 14, 16, 18,
 constexpr std::array<std::int32_t, 17> kLDPercentLevels = {1, 5, 10, 16, 20, 25, 30, 40, 50,
                                                            60, 70, 75, 80, 84, 90, 95, 99};
 
-std::size_t CountPresent(const a1d& v) {
-  return static_cast<std::size_t>(std::count_if(v.begin(), v.end(), [](double x) { return !std::isnan(x); }));
-}
-
 // A count as an integer: its value truncated; False for a value no 32-bit integer holds.
 bool TruncCount(double v, std::int32_t& Count) {
   if (!(std::fabs(v) < 2147483648.0)) return false;

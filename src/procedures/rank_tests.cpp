@@ -18,7 +18,7 @@
 #include "platform/format.h"
 #include "platform/message_box.h"
 #include "procedures/input_rows.h"
-#include "procedures/nonparametric_common.h"
+#include "procedures/safe_stats.h"
 
 namespace numbra {
 

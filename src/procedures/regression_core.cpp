@@ -471,6 +471,14 @@ bool ReadRegressionInput(TRegressionInput& In, bool PredictorList, bool WithWeig
   return true;
 }
 
+std::int32_t JoinDependentLast(TRegressionInput& In, a2d& Variables, a1s& Names) {
+  Variables = std::move(In.X);
+  Names = std::move(In.XNames);
+  Variables.push_back(std::move(In.Y));
+  Names.push_back(In.YName);
+  return static_cast<std::int32_t>(Variables.back().size());
+}
+
 // --- blocks of the correlation-based procedures -------------------------------------------------------------
 
 bool WriteCorrelationBlocks(const a2d& X, const a1s& Names, TMoments& M) {

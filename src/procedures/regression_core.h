@@ -142,6 +142,9 @@ struct TRegressionInput {
 // matched columns is dropped as a whole, after the columns were cut to the shortest. False when the run ends
 // here: too few values ("qnt.data.read_err"), or a predictor list that cannot be read (the run is cancelled).
 bool ReadRegressionInput(TRegressionInput& In, bool PredictorList, bool WithWeights);
+// The predictors of In followed by its dependent, moved into one list of variables with their names; returns the
+// number of observations.
+std::int32_t JoinDependentLast(TRegressionInput& In, a2d& Variables, a1s& Names);
 
 // --- blocks of the correlation-based procedures (stepwise, best subsets, simultaneous) ---------------------
 

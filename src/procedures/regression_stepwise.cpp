@@ -40,11 +40,7 @@ std::string ProbText(const char* Suffix) { return GetLangText("PROB", true) + Su
 bool ReadStepwiseData(TStepwiseData& D) {
   TRegressionInput in;
   if (!ReadRegressionInput(in, true, false)) return false;
-  D.X = std::move(in.X);
-  D.Names = std::move(in.XNames);
-  D.X.push_back(std::move(in.Y));
-  D.Names.push_back(in.YName);
-  D.N = static_cast<std::int32_t>(D.X.back().size());
+  D.N = JoinDependentLast(in, D.X, D.Names);
   return true;
 }
 

@@ -223,11 +223,7 @@ void TQNTMethods::DoRegBestSubset(platform::Component*) {
                platform::MB_ICONERROR);
     return;
   }
-  d.X = std::move(in.X);
-  d.Names = std::move(in.XNames);
-  d.X.push_back(std::move(in.Y));
-  d.Names.push_back(in.YName);
-  d.N = static_cast<std::int32_t>(d.X.back().size());
+  d.N = JoinDependentLast(in, d.X, d.Names);
   const std::int32_t p = d.K + 1;
 
   bool flushed = false;

@@ -10,9 +10,10 @@
 #include "frame/globals.h"
 #include "frame/messages.h"
 #include "numeric/ranking.h"
+#include "numeric/series_stats.h"
 #include "platform/message_box.h"
 #include "procedures/input_rows.h"
-#include "procedures/nonparametric_common.h"
+#include "procedures/safe_stats.h"
 
 namespace numbra {
 
@@ -35,13 +36,6 @@ bool ReadColumns(a2d& Data, a1s& Names, bool KeepMissing) {
     return false;
   }
   return true;
-}
-
-
-Extended MeanOf(const a1d& v) {
-  Extended s = 0;
-  for (double x : v) s += x;
-  return v.empty() ? kNaN : s / static_cast<Extended>(v.size());
 }
 
 }  // namespace
@@ -285,7 +279,7 @@ void TQNTMethods::DoNPSKendallConcord(platform::Component*) {
         out.WriteText(0, 5 + j, FormatLangText("SERIES_N", {j + 1}, true), fsBold, 0);
       out.WriteNumber(1, 5 + j, r.RankSums[jj] / r.N, false);
       out.WriteNumber(2, 5 + j, r.RankSums[jj], false);
-      out.WriteNumber(3, 5 + j, MeanOf(columns[jj]), false);
+      out.WriteNumber(3, 5 + j, ArithmeticMean(columns[jj]), false);
     }
   });
   OutBufIntf->Flush(1.1L);

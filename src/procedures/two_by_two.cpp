@@ -8,7 +8,7 @@
 #include "frame/messages.h"
 #include "frame/nb_events.h"
 #include "numeric/criteria_tables.h"
-#include "procedures/nonparametric_common.h"
+#include "procedures/safe_stats.h"
 
 namespace numbra {
 

@@ -320,6 +320,15 @@ TEST(Means, GeometricAndHarmonic) {
   for (const a1d& bad : {a1d{0, 0}, a1d{2, 0}, a1d{-2, 2}, a1d{}}) EXPECT_TRUE(std::isnan(HarmonicMean(bad)));
 }
 
+TEST(SumOfAndArithmeticMean, AccumulateInExtendedAndMeanOfNothingIsNaN) {
+  EXPECT_EQ(SumOf({1.5, 2.5, -1}), 3);
+  EXPECT_EQ(SumOf({}), 0);
+  EXPECT_EQ(ArithmeticMean({1, 2, 6}), 3);
+  // 1e16 + 1 + 1 keeps its ones in Extended, which a double sum loses.
+  EXPECT_EQ(SumOf({1e16, 1, 1}) - 1e16L, 2);
+  EXPECT_TRUE(std::isnan(ArithmeticMean({})));
+}
+
 TEST(Median, OddEvenAndEmpty) {
   EXPECT_EQ(Median({3, 1, 2}), 2);
   EXPECT_EQ(Median({4, 1, 3, 2}), 2.5);

@@ -19,9 +19,7 @@ inline int FindRow(const TReport& r, const std::string& Text, bool Required = tr
   return row;
 }
 
-inline void ExpectRel(double Actual, double Expected, double Tol = 1e-10) {
-  EXPECT_NEAR(Actual, Expected, Tol * std::max(1.0, std::fabs(Expected))) << "expected " << Expected;
-}
+inline void ExpectRel(double Actual, double Expected, double Tol = 1e-10) { ExpectNearScaled(Actual, Expected, Tol); }
 
 inline void ExpectAbs(double Actual, double Expected, double Tol) {
   EXPECT_NEAR(Actual, Expected, Tol) << "expected " << Expected;

@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "procedures/procedure_fixture.h"
+#include "procedures/report_rows.h"
 
 namespace numbra::test {
 
 // |actual - expected| <= Rel * max(|expected|, tiny): relative for statistics, absolute near zero.
 inline void ExpectRel(double Actual, double Expected, double Rel, const char* What) {
-  const double scale = std::max(std::fabs(Expected), 1e-300);
-  EXPECT_LE(std::fabs(Actual - Expected), Rel * scale) << What << ": " << Actual << " vs " << Expected;
+  ExpectRelativeError(Actual, Expected, Rel, What);
 }
 inline constexpr double kStatTol = 1e-10;  // statistics
 inline constexpr double kProbTol = 1e-8;   // p-values

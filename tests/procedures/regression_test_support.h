@@ -18,12 +18,7 @@ inline int RowWith(const TReport& r, const std::string& Text, int From = 0, int 
 }
 
 inline void ExpectRel(double Actual, double Expected, double Tol, const std::string& What) {
-  if (std::isnan(Expected)) {
-    EXPECT_TRUE(std::isnan(Actual)) << What << ": " << Actual;
-    return;
-  }
-  const double scale = std::max(std::fabs(Expected), 1e-300);
-  EXPECT_LE(std::fabs(Actual - Expected) / scale, Tol) << What << ": " << Actual << " vs " << Expected;
+  ExpectRelativeError(Actual, Expected, Tol, What);
 }
 
 // The cell as a number; NaN is written as the text of "N_A".

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "procedures/procedure_fixture.h"
+#include "procedures/report_rows.h"
 
 namespace numbra::test {
 
@@ -27,7 +28,7 @@ class SeriesProcedureTest : public ProcedureTest {
 
 // |Actual - Expected| within Tol times max(1, |Expected|).
 inline void ExpectRel(double Actual, double Expected, double Tol, const std::string& What) {
-  EXPECT_NEAR(Actual, Expected, Tol * std::max(1.0, std::fabs(Expected))) << What;
+  ExpectNearScaled(Actual, Expected, Tol, What);
 }
 
 }  // namespace numbra::test

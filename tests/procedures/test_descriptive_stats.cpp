@@ -21,6 +21,7 @@
 #include "platform/spreadsheet.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/procedure_fixture.h"
+#include "procedures/report_rows.h"
 
 namespace numbra::test {
 namespace {
@@ -87,12 +88,7 @@ constexpr int kBlockRows = 18;
 constexpr int kChartRows = 20;
 
 void ExpectClose(double actual, double expected, const std::string& what) {
-  if (std::isnan(expected)) {
-    EXPECT_TRUE(std::isnan(actual)) << what << ": " << actual;
-    return;
-  }
-  const double scale = std::max(std::fabs(expected), 1e-300);
-  EXPECT_LE(std::fabs(actual - expected) / scale, 1e-12) << what << ": " << actual << " vs " << expected;
+  ExpectRelativeError(actual, expected, 1e-12, what);
 }
 
 void ExpectBlocks(const TReport& report, const std::vector<TExpectedBlock>& expected, int rowsPerSeries) {

@@ -9,6 +9,7 @@
 
 #include "procedures/interrupted_series.h"
 #include "procedures/procedure_fixture.h"
+#include "procedures/report_rows.h"
 
 namespace numbra::test {
 namespace {
@@ -41,7 +42,7 @@ const TGammaRow kNileRows[] = {
 };
 
 void ExpectRelative(double Actual, double Expected, double Tolerance, const char* What) {
-  EXPECT_NEAR(Actual, Expected, Tolerance * std::max(1.0, std::fabs(Expected))) << What;
+  ExpectNearScaled(Actual, Expected, Tolerance, What);
 }
 
 a1d Nile() { return ReadCsv("nile.csv").Numbers(0); }

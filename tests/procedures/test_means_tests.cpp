@@ -13,6 +13,7 @@
 #include "numeric/series_stats.h"
 #include "procedures/means_tests.h"
 #include "procedures/procedure_fixture.h"
+#include "procedures/report_rows.h"
 
 namespace numbra::test {
 namespace {
@@ -24,11 +25,7 @@ constexpr double kProb = 1e-8;
 constexpr double kBisection = 2e-6;
 
 void ExpectClose(double actual, double expected, double rel, const std::string& what) {
-  if (std::isnan(expected)) {
-    EXPECT_TRUE(std::isnan(actual)) << what << ": " << actual;
-    return;
-  }
-  EXPECT_NEAR(actual, expected, rel * std::max(1.0, std::fabs(expected))) << what;
+  ExpectNearScaled(actual, expected, rel, what);
 }
 
 a1d Column(const TCsv& csv, std::size_t c) { return csv.Numbers(c); }
