@@ -1,7 +1,10 @@
 #include "numeric/complex_fft.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <stdexcept>
 
@@ -23,6 +26,11 @@ constexpr Extended kPi = std::numbers::pi_v<Extended>;
 constexpr const char* kPrimeFactorMessage =
     "Prime factor for FFT length too large. Change value for cMaxPrimeFactor in FFTs unit";
 
+// Odd radices up to this size use the direct symmetric butterfly (about 2r^2 operations); larger primes go
+// through a chirp-z convolution of power-of-two length (about 20 M log2 M operations, M >= 2r - 1), which is
+// cheaper from here on.
+constexpr std::int32_t kMaxDirectRadix = 101;
+
 // Butterfly constants, from their defining expressions at full extended precision.
 const Extended c3_1 = -1.5L;                                           // cos(2pi/3) - 1
 const Extended c3_2 = std::sqrt(3.0L) / 2;                             // sin(2pi/3)
@@ -40,16 +48,23 @@ inline TComplex operator*(const TComplex& a, const TComplex& b) {
   return {a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re};
 }
 inline TComplex operator*(Extended x, const TComplex& a) { return {x * a.Re, x * a.Im}; }
+inline TComplex Conj(const TComplex& a) { return {a.Re, -a.Im}; }
 // i * c * z
 inline TComplex TimesI(Extended c, const TComplex& z) { return {-c * z.Im, c * z.Re}; }
 
-void Radix2(TComplex* z) {
+// exp(-2 pi i q / L), 0 <= q < L.
+TComplex Root(std::int64_t q, std::int64_t L) {
+  const Extended a = 2 * kPi * static_cast<Extended>(q) / static_cast<Extended>(L);
+  return {std::cos(a), -std::sin(a)};
+}
+
+inline void Radix2(TComplex* z) {
   const TComplex a = z[0], b = z[1];
   z[0] = a + b;
   z[1] = a - b;
 }
 
-void Radix3(TComplex* z) {
+inline void Radix3(TComplex* z) {
   const TComplex t = z[1] + z[2];
   const TComplex y0 = z[0] + t;
   const TComplex s = y0 + c3_1 * t;
@@ -59,7 +74,7 @@ void Radix3(TComplex* z) {
   z[2] = s - m;
 }
 
-void Radix4(TComplex* z) {
+inline void Radix4(TComplex* z) {
   const TComplex t1 = z[0] + z[2];
   const TComplex t2 = z[1] + z[3];
   const TComplex m2 = z[0] - z[2];
@@ -70,7 +85,7 @@ void Radix4(TComplex* z) {
   z[3] = m2 - m3;
 }
 
-void Radix5(TComplex* z) {
+inline void Radix5(TComplex* z) {
   const TComplex t1 = z[1] + z[4];
   const TComplex t2 = z[2] + z[3];
   const TComplex t3 = z[1] - z[4];
@@ -94,7 +109,7 @@ void Radix5(TComplex* z) {
   z[4] = s2 - s3;
 }
 
-void Radix8(TComplex* z) {
+inline void Radix8(TComplex* z) {
   TComplex e[4] = {z[0], z[2], z[4], z[6]};
   TComplex o[4] = {z[1], z[3], z[5], z[7]};
   Radix4(e);
@@ -110,7 +125,7 @@ void Radix8(TComplex* z) {
 
 // Two radix-5 butterflies on the index classes of 10 = 2 * 5, recombined by sum and difference; the index map
 // makes the twiddles between them vanish.
-void Radix10(TComplex* z) {
+inline void Radix10(TComplex* z) {
   TComplex a[5] = {z[0], z[2], z[4], z[6], z[8]};
   TComplex b[5] = {z[5], z[7], z[9], z[1], z[3]};
   Radix5(a);
@@ -125,8 +140,8 @@ void Radix10(TComplex* z) {
 
 // Any odd radix r by the symmetric direct formula: outputs m and r - m from the sums and differences of the
 // input pairs (j, r - j) and the root table (cos 2pi k/r, -sin 2pi k/r).
-void RadixOdd(TComplex* z, std::int32_t r, const std::vector<TComplex>& roots, std::vector<TComplex>& sums,
-              std::vector<TComplex>& diffs) {
+void RadixOdd(TComplex* z, std::int32_t r, const TComplex* roots) {
+  std::array<TComplex, kMaxDirectRadix> sums, diffs;
   const std::int32_t half = (r - 1) / 2;
   TComplex y0 = z[0];
   for (std::int32_t j = 1; j <= half; ++j) {
@@ -153,50 +168,213 @@ void RadixOdd(TComplex* z, std::int32_t r, const std::vector<TComplex>& roots, s
   z[0] = y0;
 }
 
-void TwiddlePass(TComplex* y, std::int32_t sofar, std::int32_t radix, std::int32_t remain) {
-  if (radix == 1) return;
-  std::vector<TComplex> roots, sums, diffs;
-  const bool odd = radix % 2 == 1 && radix != 3 && radix != 5;
-  if (odd) {
-    roots.resize(radix);
-    sums.resize(radix);
-    diffs.resize(radix);
-    for (std::int32_t m = 0; m < radix; ++m) {
-      const Extended a = 2 * kPi * m / radix;
-      roots[m] = {std::cos(a), -std::sin(a)};
-    }
-  }
-  std::vector<TComplex> z(radix), twiddles(radix);
-  const Extended omega = 2 * kPi / (static_cast<Extended>(sofar) * radix);
-  const TComplex step = {std::cos(omega), -std::sin(omega)};
-  TComplex tw = {1, 0};
-  const std::size_t stride = static_cast<std::size_t>(sofar);
-  const std::size_t block = stride * static_cast<std::size_t>(radix);
-  for (std::int32_t d = 0; d < sofar; ++d) {
-    if (sofar > 1) {
-      twiddles[0] = {1, 0};
-      twiddles[1] = tw;
-      for (std::int32_t m = 2; m < radix; ++m) twiddles[m] = twiddles[m - 1] * tw;
-      tw = tw * step;
-    }
-    const bool turn = d > 0 && sofar > 1;
-    for (std::int32_t g = 0; g < remain; ++g) {
-      TComplex* base = y + static_cast<std::size_t>(d) + static_cast<std::size_t>(g) * block;
-      for (std::int32_t m = 0; m < radix; ++m) z[m] = base[m * stride];
-      if (turn)
-        for (std::int32_t m = 1; m < radix; ++m) z[m] = z[m] * twiddles[m];
-      switch (radix) {
-        case 2: Radix2(z.data()); break;
-        case 3: Radix3(z.data()); break;
-        case 4: Radix4(z.data()); break;
-        case 5: Radix5(z.data()); break;
-        case 8: Radix8(z.data()); break;
-        case 10: Radix10(z.data()); break;
-        default: RadixOdd(z.data(), radix, roots, sums, diffs); break;
+struct Plan;
+
+// A DFT of prime length p as a convolution (Bluestein): with w_n = exp(-pi i n^2 / p),
+// X_k = w_k * sum_j (z_j w_j) conj(w_(k-j)), the sum a circular convolution of power-of-two length M >= 2p - 1.
+struct Chirp {
+  std::int32_t p = 0, m = 0;
+  std::vector<TComplex> w;        // w_n, n = 0..p-1
+  std::vector<TComplex> kernel;   // the transform of conj(w) wrapped to length M, divided by M
+  std::shared_ptr<const Plan> sub;
+};
+
+// One pass of the transform: radix, the span of the transforms already done (sofar) and the number of groups.
+struct Pass {
+  std::int32_t radix = 1;
+  std::int64_t sofar = 1, remain = 1;
+  std::vector<TComplex> twiddles;  // row d (d = 1..sofar-1) holds exp(-2 pi i d m / (sofar radix)), m = 1..radix-1
+  std::vector<TComplex> roots;     // direct odd butterfly: exp(-2 pi i m / radix), m = 0..radix-1
+  std::shared_ptr<const Chirp> chirp;
+};
+
+// Everything a length needs that does not depend on the data: the digit-reversal order, and each pass's
+// twiddles and tables, computed once from their angles rather than by running products.
+struct Plan {
+  std::int32_t n = 0;
+  std::vector<std::int32_t> order;  // Output[i] = Input[order[i]]
+  std::vector<Pass> passes;
+  void Execute(const TComplex* in, TComplex* out) const;  // in and out do not overlap
+};
+
+std::shared_ptr<const Plan> PlanFor(std::int32_t n);
+
+// Gathers the radix points of group g and data number d, turns them by their twiddles, applies Fly, scatters.
+template <std::int32_t R, class Fly>
+void FixedPass(TComplex* y, const Pass& p, Fly fly) {
+  const std::size_t s = static_cast<std::size_t>(p.sofar);
+  const std::size_t block = s * R;
+  const std::size_t groups = static_cast<std::size_t>(p.remain);
+  TComplex z[R];
+  for (std::size_t d = 0; d < s; ++d) {
+    TComplex* base = y + d;
+    if (d == 0) {
+      for (std::size_t g = 0; g < groups; ++g, base += block) {
+        for (std::int32_t m = 0; m < R; ++m) z[m] = base[m * s];
+        fly(z);
+        for (std::int32_t m = 0; m < R; ++m) base[m * s] = z[m];
       }
-      for (std::int32_t m = 0; m < radix; ++m) base[m * stride] = z[m];
+    } else {
+      const TComplex* tw = p.twiddles.data() + (d - 1) * (R - 1);
+      for (std::size_t g = 0; g < groups; ++g, base += block) {
+        z[0] = base[0];
+        for (std::int32_t m = 1; m < R; ++m) z[m] = base[m * s] * tw[m - 1];
+        fly(z);
+        for (std::int32_t m = 0; m < R; ++m) base[m * s] = z[m];
+      }
     }
   }
+}
+
+// The same for an odd or chirp radix, whose point count is known only at run time.
+template <class Fly>
+void GeneralPass(TComplex* y, const Pass& p, TComplex* z, Fly fly) {
+  const std::int32_t r = p.radix;
+  const std::size_t s = static_cast<std::size_t>(p.sofar);
+  const std::size_t block = s * static_cast<std::size_t>(r);
+  for (std::size_t d = 0; d < s; ++d) {
+    const TComplex* tw = d == 0 ? nullptr : p.twiddles.data() + (d - 1) * static_cast<std::size_t>(r - 1);
+    TComplex* base = y + d;
+    for (std::int64_t g = 0; g < p.remain; ++g, base += block) {
+      z[0] = base[0];
+      for (std::int32_t m = 1; m < r; ++m) z[m] = tw ? base[m * s] * tw[m - 1] : base[m * s];
+      fly(z);
+      for (std::int32_t m = 0; m < r; ++m) base[m * s] = z[m];
+    }
+  }
+}
+
+void ChirpButterfly(TComplex* z, const Chirp& c, std::vector<TComplex>& a, std::vector<TComplex>& b) {
+  for (std::int32_t j = 0; j < c.p; ++j) a[j] = z[j] * c.w[j];
+  std::fill(a.begin() + c.p, a.end(), TComplex{});
+  c.sub->Execute(a.data(), b.data());
+  // The inverse transform of the product as conj(FFT(conj(.))); the 1/M is in the kernel.
+  for (std::int32_t k = 0; k < c.m; ++k) a[k] = Conj(b[k] * c.kernel[k]);
+  c.sub->Execute(a.data(), b.data());
+  for (std::int32_t k = 0; k < c.p; ++k) z[k] = Conj(b[k]) * c.w[k];
+}
+
+void RunPass(TComplex* y, const Pass& p) {
+  switch (p.radix) {
+    case 1: return;
+    case 2: return FixedPass<2>(y, p, [](TComplex* z) { Radix2(z); });
+    case 3: return FixedPass<3>(y, p, [](TComplex* z) { Radix3(z); });
+    case 4: return FixedPass<4>(y, p, [](TComplex* z) { Radix4(z); });
+    case 5: return FixedPass<5>(y, p, [](TComplex* z) { Radix5(z); });
+    case 8: return FixedPass<8>(y, p, [](TComplex* z) { Radix8(z); });
+    case 10: return FixedPass<10>(y, p, [](TComplex* z) { Radix10(z); });
+    default: break;
+  }
+  std::vector<TComplex> z(static_cast<std::size_t>(p.radix));
+  if (!p.chirp) {
+    GeneralPass(y, p, z.data(), [&](TComplex* v) { RadixOdd(v, p.radix, p.roots.data()); });
+  } else {
+    std::vector<TComplex> a(static_cast<std::size_t>(p.chirp->m)), b(a.size());
+    GeneralPass(y, p, z.data(), [&](TComplex* v) { ChirpButterfly(v, *p.chirp, a, b); });
+  }
+}
+
+void Plan::Execute(const TComplex* in, TComplex* out) const {
+  for (std::int32_t i = 0; i < n; ++i) out[i] = in[order[static_cast<std::size_t>(i)]];
+  for (const Pass& p : passes) RunPass(out, p);
+}
+
+std::shared_ptr<const Chirp> MakeChirp(std::int32_t p) {
+  auto c = std::make_shared<Chirp>();
+  c->p = p;
+  c->m = 1;
+  while (c->m < 2 * p - 1) c->m *= 2;
+  c->sub = PlanFor(c->m);
+  c->w.resize(static_cast<std::size_t>(p));
+  const std::int64_t period = 2 * static_cast<std::int64_t>(p);
+  for (std::int64_t j = 0; j < p; ++j) c->w[j] = Root(j * j % period, period);  // exp(-pi i j^2 / p)
+  std::vector<TComplex> b(static_cast<std::size_t>(c->m)), spectrum(b.size());
+  for (std::int32_t j = 0; j < p; ++j) {
+    b[j] = Conj(c->w[j]);
+    if (j > 0) b[c->m - j] = b[j];
+  }
+  c->sub->Execute(b.data(), spectrum.data());
+  const Extended scale = 1.0L / c->m;
+  c->kernel.resize(b.size());
+  for (std::size_t k = 0; k < b.size(); ++k) c->kernel[k] = scale * spectrum[k];
+  return c;
+}
+
+std::shared_ptr<const Plan> BuildPlan(std::int32_t n, const std::vector<std::int32_t>& f) {
+  auto plan = std::make_shared<Plan>();
+  plan->n = n;
+  const std::size_t k = f.size();
+  // Counted from 1: factor(i) = f[i - 1]; remain(0) = N, remain(i) = remain(i-1)/factor(i).
+  std::vector<std::int64_t> remain(k + 2, 0);
+  std::vector<std::int64_t> sofar(k + 1, 1);
+  remain[0] = n;
+  for (std::size_t i = 1; i <= k; ++i) {
+    remain[i] = remain[i - 1] / f[i - 1];
+    if (i > 1) sofar[i] = sofar[i - 1] * f[i - 2];
+  }
+
+  // Mixed-radix digit reversal.
+  plan->order.resize(static_cast<std::size_t>(n));
+  std::vector<std::int32_t> count(k + 2, 0);
+  std::int64_t idx = 0;
+  for (std::int32_t i = 0; i + 1 < n; ++i) {
+    plan->order[i] = static_cast<std::int32_t>(idx);
+    idx += remain[1];
+    ++count[1];
+    std::size_t j = 1;
+    while (j <= k && count[j] >= f[j - 1]) {
+      count[j] = 0;
+      idx = idx - remain[j - 1] + remain[j + 1];
+      ++j;
+      ++count[j];
+    }
+  }
+  plan->order[n - 1] = n - 1;
+
+  for (std::size_t i = 1; i <= k; ++i) {
+    Pass p;
+    p.radix = f[i - 1];
+    p.sofar = sofar[i];
+    p.remain = remain[i];
+    if (p.radix > 1) {
+      const std::int64_t span = p.sofar * p.radix;
+      p.twiddles.reserve(static_cast<std::size_t>((p.sofar - 1) * (p.radix - 1)));
+      for (std::int64_t d = 1; d < p.sofar; ++d)
+        for (std::int64_t m = 1; m < p.radix; ++m) p.twiddles.push_back(Root(d * m, span));
+    }
+    const bool special = p.radix <= 5 || p.radix == 8 || p.radix == 10;
+    if (!special && p.radix <= kMaxDirectRadix) {
+      p.roots.resize(static_cast<std::size_t>(p.radix));
+      for (std::int32_t m = 0; m < p.radix; ++m) p.roots[m] = Root(m, p.radix);
+    } else if (!special) {
+      p.chirp = MakeChirp(p.radix);
+    }
+    plan->passes.push_back(std::move(p));
+  }
+  return plan;
+}
+
+// The plans of the last few lengths, so that repeated transforms of one length (and the chirp convolutions of
+// every pass) pay for their tables once.
+std::shared_ptr<const Plan> PlanFor(std::int32_t n) {
+  static std::mutex mutex;
+  static std::vector<std::shared_ptr<const Plan>> recent;
+  constexpr std::size_t kKept = 8;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = recent.begin(); it != recent.end(); ++it)
+      if ((*it)->n == n) {
+        std::shared_ptr<const Plan> plan = *it;
+        recent.erase(it);
+        recent.push_back(plan);
+        return plan;
+      }
+  }
+  std::shared_ptr<const Plan> plan = BuildPlan(n, FFTFactors(n));
+  std::lock_guard<std::mutex> lock(mutex);
+  if (recent.size() >= kKept) recent.erase(recent.begin());
+  recent.push_back(plan);
+  return plan;
 }
 
 void CheckBuffers(std::span<const TComplex> in, std::span<TComplex> out, std::int32_t n) {
@@ -243,45 +421,17 @@ void FFT(std::span<const TComplex> Input, std::span<TComplex> Output, std::int32
   if (N == 0) return;
   const std::vector<std::int32_t> f = FFTFactors(N);
   if (*std::max_element(f.begin(), f.end()) > cMaxPrimeFactor) throw EMathError(kPrimeFactorMessage);
+  const std::shared_ptr<const Plan> plan = PlanFor(N);
 
-  const std::size_t k = f.size();
-  // Counted from 1: factor(i) = f[i - 1]; remain(0) = N, remain(i) = remain(i-1)/factor(i).
-  std::vector<std::int64_t> remain(k + 2, 0);
-  std::vector<std::int32_t> sofar(k + 1, 1);
-  remain[0] = N;
-  for (std::size_t i = 1; i <= k; ++i) {
-    remain[i] = remain[i - 1] / f[i - 1];
-    if (i > 1) sofar[i] = sofar[i - 1] * f[i - 2];
-  }
-
-  // Mixed-radix digit reversal into the output (through a temporary block when the buffers overlap).
+  // The digit-reversed copy goes through a temporary block when the buffers overlap.
   const TComplex* in = Input.data();
   const bool overlap = in < Output.data() + N && Output.data() < in + N;
-  TComplexArray temp;
-  TComplex* dst = Output.data();
   if (overlap) {
-    temp.resize(static_cast<std::size_t>(N));
-    dst = temp.data();
+    const TComplexArray copy(in, in + N);
+    plan->Execute(copy.data(), Output.data());
+  } else {
+    plan->Execute(in, Output.data());
   }
-  std::vector<std::int32_t> count(k + 2, 0);
-  std::int64_t idx = 0;
-  for (std::int32_t i = 0; i + 1 < N; ++i) {
-    dst[i] = in[idx];
-    idx += remain[1];
-    ++count[1];
-    std::size_t j = 1;
-    while (j <= k && count[j] >= f[j - 1]) {
-      count[j] = 0;
-      idx = idx - remain[j - 1] + remain[j + 1];
-      ++j;
-      ++count[j];
-    }
-  }
-  dst[N - 1] = in[N - 1];
-  if (overlap) std::copy(temp.begin(), temp.end(), Output.data());
-
-  for (std::size_t i = 1; i <= k; ++i)
-    TwiddlePass(Output.data(), sofar[i], f[i - 1], static_cast<std::int32_t>(remain[i]));
 }
 
 void InverseFFT(std::span<const TComplex> Input, std::span<TComplex> Output, std::int32_t N) {
