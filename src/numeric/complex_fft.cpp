@@ -231,6 +231,37 @@ inline void StoreExtended(double x, Extended& dst) {
   dst = x;
 }
 
+// x rounded to double (to nearest, ties to even, as the conversion rounds), through the bit pattern of the
+// 80-bit format like StoreExtended; values that would round outside the normal doubles take the conversion.
+inline double LoadExtended(const Extended& x) {
+  if constexpr (std::numeric_limits<Extended>::digits == 64 && sizeof(Extended) >= 10) {
+    unsigned char raw[sizeof(Extended)];
+    std::memcpy(raw, &x, sizeof raw);
+    std::uint64_t mantissa;
+    std::uint16_t top;
+    std::memcpy(&mantissa, raw, 8);
+    std::memcpy(&top, raw + 8, 2);
+    std::int32_t exponent = static_cast<std::int32_t>(top & 0x7FFF) - 16383 + 1023;
+    if (exponent > 0 && exponent < 0x7FF && (mantissa >> 63) != 0) {
+      std::uint64_t fraction = (mantissa & ~(std::uint64_t{1} << 63)) >> 11;
+      const std::uint64_t rest = mantissa & 0x7FF;
+      if (rest > 0x400 || (rest == 0x400 && (fraction & 1) != 0)) ++fraction;
+      if (fraction == (std::uint64_t{1} << 52)) {
+        fraction = 0;
+        ++exponent;
+      }
+      if (exponent < 0x7FF) {
+        const std::uint64_t bits = (static_cast<std::uint64_t>(top >> 15) << 63) |
+                                   (static_cast<std::uint64_t>(exponent) << 52) | fraction;
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+      }
+    }
+  }
+  return static_cast<double>(x);
+}
+
 template <class C>
 struct Plan;
 
@@ -508,7 +539,7 @@ void FFT(std::span<const TComplex> Input, std::span<TComplex> Output, std::int32
     const std::unique_ptr<DComplex[]> values(new DComplex[static_cast<std::size_t>(N)]);
     const std::unique_ptr<DComplex[]> work(new DComplex[static_cast<std::size_t>(N)]);
     for (std::int32_t i = 0; i < N; ++i)
-      values[i] = {static_cast<double>(Input[i].Re), static_cast<double>(Input[i].Im)};
+      values[i] = {LoadExtended(Input[i].Re), LoadExtended(Input[i].Im)};
     PlanFor<DComplex>(N)->Execute(values.get(), work.get());
     for (std::int32_t i = 0; i < N; ++i) {
       StoreExtended(work[i].Re, Output[i].Re);
