@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -269,15 +270,18 @@ struct ZipEntry {
   bool inline_strings = false;  // the part holds inline-string cells (t="inlineStr")
 };
 
-// Worksheet parts are the bulk of a package. Unless asked to hold everything, the reader streams them only to
-// see whether they hold inline strings (the one thing the rewrite below needs from them) and keeps no copy.
+// Worksheet parts are the bulk of a package. The reader holds them, streams them only to see whether they hold
+// inline strings (the one thing the rewrite below needs from them), or leaves them unread.
 bool IsWorksheetPart(const std::string& name) {
   return name.rfind("xl/worksheets/", 0) == 0 && name.find("/_rels/") == std::string::npos;
 }
 
-// Reads the entries of a zip file (all of them, or all but the worksheet parts); false when the file is no
-// readable zip archive.
-bool ReadZip(const std::string& path, std::vector<ZipEntry>& entries, std::string& error, bool hold_worksheets = true) {
+enum class Worksheets { Hold, Scan, Skip };
+
+// Reads the entries of a zip file, the worksheet parts as `sheets` says; false when the file is no readable zip
+// archive.
+bool ReadZip(const std::string& path, std::vector<ZipEntry>& entries, std::string& error,
+             Worksheets sheets = Worksheets::Hold) {
   unzFile z = unzOpen(path.c_str());
   if (!z) {
     error = "the file is damaged or truncated";
@@ -297,7 +301,16 @@ bool ReadZip(const std::string& path, std::vector<ZipEntry>& entries, std::strin
     }
     ZipEntry e;
     e.name = name;
-    e.held = hold_worksheets || !IsWorksheetPart(e.name);
+    e.held = sheets == Worksheets::Hold || !IsWorksheetPart(e.name);
+    if (!e.held && sheets == Worksheets::Skip) {
+      if (unzCloseCurrentFile(z) != UNZ_OK) {
+        error = "the file is damaged or truncated";
+        return false;
+      }
+      entries.push_back(std::move(e));
+      rc = unzGoToNextFile(z);
+      continue;
+    }
     if (e.held && info.uncompressed_size < (1u << 30)) e.data.reserve(info.uncompressed_size);
     // When streaming, the last few bytes of each chunk are kept in front of the next so that a word split
     // between two chunks is still found.
@@ -329,6 +342,15 @@ bool ReadZip(const std::string& path, std::vector<ZipEntry>& entries, std::strin
     return false;
   }
   return true;
+}
+
+// True when a worksheet part of the package holds inline strings (false also when it cannot be read: liborcus
+// then reports the damage).
+bool HasInlineStrings(const std::string& path) {
+  std::vector<ZipEntry> entries;
+  std::string error;
+  if (!ReadZip(path, entries, error, Worksheets::Scan)) return false;
+  return std::any_of(entries.begin(), entries.end(), [](const ZipEntry& e) { return e.inline_strings; });
 }
 
 const ZipEntry* FindEntry(const std::vector<ZipEntry>& entries, std::string_view name) {
@@ -774,7 +796,7 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
   Format format;
   if (got >= 4 && std::memcmp(head, "PK\x03\x04", 4) == 0) {
     std::string error;
-    if (!ReadZip(path, entries, error, false)) Fail(path, error);
+    if (!ReadZip(path, entries, error, Worksheets::Skip)) Fail(path, error);
     const ZipEntry* mimetype = FindEntry(entries, "mimetype");
     if (mimetype && mimetype->data.find("opendocument.spreadsheet") != std::string::npos) format = Format::Ods;
     else if (FindEntry(entries, "[Content_Types].xml") &&
@@ -799,19 +821,26 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
   // text as it stands.
   std::vector<std::string> xlsx_strings;
   if (format == Format::Xlsx) xlsx_strings = XlsxSharedStrings(entries);
-  Factory factory(format == Format::Csv, format == Format::Xlsx ? &xlsx_strings : nullptr);
+  auto factory = std::make_unique<Factory>(format == Format::Csv, format == Format::Xlsx ? &xlsx_strings : nullptr);
   std::map<std::string, bool> hidden;
   try {
     if (format == Format::Xlsx) {
       hidden = XlsxHiddenSheets(entries);
       if (std::string sheet = XlsxSheetWithoutPart(entries); !sheet.empty())
         Fail(path, "the file is damaged: the sheet \"" + sheet + "\" has no data part");
-      // Only a package that needs the rewrite is read whole; the rest goes to liborcus as it stands.
+      // Only a package that needs the rewrite is read whole; the rest goes to liborcus as it stands. Whether its
+      // sheets hold inline strings is found out on a second thread while liborcus reads, and only a package that
+      // does is read again through the rewrite.
       bool rewrite = false;
-      for (const ZipEntry& e : entries)
-        if (e.inline_strings) rewrite = true;
       for (ZipEntry& e : entries)
         if (e.name.size() > 5 && e.name.compare(e.name.size() - 5, 5, ".rels") == 0) rewrite |= RelativiseRels(e.name, e.data);
+      if (!rewrite) {
+        std::future<bool> scan = std::async(std::launch::async, HasInlineStrings, path);
+        orcus::orcus_xlsx reader(factory.get());
+        reader.read_file(path);
+        rewrite = scan.get();
+        if (rewrite) factory = std::make_unique<Factory>(false, &xlsx_strings);
+      }
       if (rewrite) {
         std::vector<ZipEntry> whole;
         std::string error;
@@ -821,21 +850,17 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
           if (e.name.size() > 5 && e.name.compare(e.name.size() - 5, 5, ".rels") == 0) RelativiseRels(e.name, e.data);
         entries = std::move(whole);
         xlsx_strings = XlsxSharedStrings(entries);  // with the moved inline strings
-      }
-      orcus::orcus_xlsx reader(&factory);
-      if (rewrite) {
         TempFile tmp;
         WriteZip(tmp.path, entries);
+        orcus::orcus_xlsx reader(factory.get());
         reader.read_file(tmp.path);
-      } else {
-        reader.read_file(path);
       }
     } else if (format == Format::Ods) {
       hidden = OdsHiddenSheets(entries);
-      orcus::orcus_ods reader(&factory);
+      orcus::orcus_ods reader(factory.get());
       reader.read_file(path);
     } else {
-      orcus::orcus_csv reader(&factory);
+      orcus::orcus_csv reader(factory.get());
       reader.read_stream(CsvText(path));
     }
   } catch (const ESpreadsheetError&) {
@@ -846,7 +871,7 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
 
   if (format == Format::Csv) {
     // A csv file is one sheet named after the file.
-    if (factory.sheets.empty()) factory.append_sheet(0, "");
+    if (factory->sheets.empty()) factory->append_sheet(0, "");
     std::string stem = std::filesystem::path(path).stem().string();
     std::string name;
     for (char c : stem)
@@ -854,11 +879,11 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
     while (!name.empty() && name.front() == '\'') name.erase(0, 1);
     while (!name.empty() && name.back() == '\'') name.pop_back();
     if (name.size() > 31) name.resize(31);
-    factory.sheets.front()->name = name.empty() ? "Sheet1" : name;
+    factory->sheets.front()->name = name.empty() ? "Sheet1" : name;
   }
-  if (factory.sheets.empty()) Fail(path, "the workbook holds no sheet");
+  if (factory->sheets.empty()) Fail(path, "the workbook holds no sheet");
 
-  for (auto& loaded : factory.sheets) {
+  for (auto& loaded : factory->sheets) {
     Worksheet& ws = into.AddWorksheet(into.WorksheetsCount() ? &into.Worksheets(into.WorksheetsCount()) : nullptr);
     try {
       ws.SetName(loaded->name);
