@@ -212,6 +212,8 @@ class SheetImport : public ss::iface::import_sheet {
 class ReferenceResolver : public ss::iface::import_reference_resolver {
  public:
   ss::src_address_t resolve_address(std::string_view address) override {
+    int row = 0, col = 0;
+    if (PlainAddress(address, row, col)) return {-1, row - 1, col - 1};
     try {
       ParsedReference p = ParseReference(address);
       return {-1, p.rect.row1 - 1, p.rect.col1 - 1};
@@ -219,6 +221,21 @@ class ReferenceResolver : public ss::iface::import_reference_resolver {
       throw orcus::invalid_arg_error(e.what());
     }
   }
+  // The plain form every cell of a sheet part carries ("B3": column letters, then the row), read without the
+  // general reference parser; false for anything else, which that parser then takes.
+  static bool PlainAddress(std::string_view a, int& row, int& col) {
+    size_t i = 0;
+    col = 0;
+    while (i < a.size() && i < 3 && a[i] >= 'A' && a[i] <= 'Z') col = col * 26 + (a[i++] - 'A' + 1);
+    if (i == 0 || i == a.size() || a[i] == '0' || a.size() - i > 7) return false;
+    row = 0;
+    for (; i < a.size(); ++i) {
+      if (a[i] < '0' || a[i] > '9') return false;
+      row = row * 10 + (a[i] - '0');
+    }
+    return row <= kMaxRows && col <= kMaxCols;
+  }
+
   ss::src_range_t resolve_range(std::string_view range) override {
     try {
       ParsedReference p = ParseReference(range);
