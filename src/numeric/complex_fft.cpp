@@ -466,12 +466,14 @@ std::shared_ptr<const Plan<C>> BuildPlan(std::int32_t n, const std::vector<std::
 }
 
 // The plans of the last few lengths, so that repeated transforms of one length (and the chirp convolutions of
-// every pass) pay for their tables once.
+// every pass) pay for their tables once. At most kKept plans and kKeptPoints points in all are kept (a plan
+// holds about 24 bytes per point in double, 36 in extended precision).
 template <class C>
 std::shared_ptr<const Plan<C>> PlanFor(std::int32_t n) {
   static std::mutex mutex;
   static std::vector<std::shared_ptr<const Plan<C>>> recent;
   constexpr std::size_t kKept = 8;
+  constexpr std::int64_t kKeptPoints = std::int64_t{1} << 22;
   {
     std::lock_guard<std::mutex> lock(mutex);
     for (auto it = recent.begin(); it != recent.end(); ++it)
@@ -484,8 +486,13 @@ std::shared_ptr<const Plan<C>> PlanFor(std::int32_t n) {
   }
   std::shared_ptr<const Plan<C>> plan = BuildPlan<C>(n, FFTFactors(n));
   std::lock_guard<std::mutex> lock(mutex);
-  if (recent.size() >= kKept) recent.erase(recent.begin());
   recent.push_back(plan);
+  std::int64_t points = 0;
+  for (const auto& p : recent) points += p->n;
+  while (recent.size() > 1 && (recent.size() > kKept || points > kKeptPoints)) {
+    points -= recent.front()->n;
+    recent.erase(recent.begin());
+  }
   return plan;
 }
 
