@@ -377,15 +377,49 @@ void RunPass(C* y, const Pass<C>& p) {
   }
 }
 
+// The first pass (sofar = 1, no twiddles) of a dedicated radix fused with the digit-reversed copy: each group
+// gathers its points from the input through the order table, so the data are written once instead of twice.
+template <std::int32_t R, class C, class In, class Fly>
+void FirstPass(const In* in, const std::int32_t* order, C* out, std::int64_t groups, Fly fly) {
+  using Real = RealOf<C>;
+  C z[R];
+  for (std::int64_t g = 0; g < groups; ++g, out += R, order += R) {
+    for (std::int32_t m = 0; m < R; ++m) {
+      const In& v = in[order[m]];
+      z[m] = {static_cast<Real>(v.Re), static_cast<Real>(v.Im)};
+    }
+    fly(z);
+    for (std::int32_t m = 0; m < R; ++m) out[m] = z[m];
+  }
+}
+
+template <class C, class In>
+bool FusedFirstPass(const Pass<C>& p, const In* in, const std::int32_t* order, C* out) {
+  switch (p.radix) {
+    case 2: FirstPass<2>(in, order, out, p.remain, [](C* z) { Radix2(z); }); return true;
+    case 3: FirstPass<3>(in, order, out, p.remain, [](C* z) { Radix3(z); }); return true;
+    case 4: FirstPass<4>(in, order, out, p.remain, [](C* z) { Radix4(z); }); return true;
+    case 5: FirstPass<5>(in, order, out, p.remain, [](C* z) { Radix5(z); }); return true;
+    case 8: FirstPass<8>(in, order, out, p.remain, [](C* z) { Radix8(z); }); return true;
+    case 10: FirstPass<10>(in, order, out, p.remain, [](C* z) { Radix10(z); }); return true;
+    default: return false;
+  }
+}
+
 template <class C>
 template <class In>
 void Plan<C>::Execute(const In* in, C* out) const {
   using Real = RealOf<C>;
-  for (std::int32_t i = 0; i < n; ++i) {
-    const In& v = in[order[static_cast<std::size_t>(i)]];
-    out[i] = {static_cast<Real>(v.Re), static_cast<Real>(v.Im)};
+  std::size_t first = 0;
+  if (!passes.empty() && FusedFirstPass(passes[0], in, order.data(), out)) {
+    first = 1;
+  } else {
+    for (std::int32_t i = 0; i < n; ++i) {
+      const In& v = in[order[static_cast<std::size_t>(i)]];
+      out[i] = {static_cast<Real>(v.Re), static_cast<Real>(v.Im)};
+    }
   }
-  for (const Pass<C>& p : passes) RunPass(out, p);
+  for (std::size_t i = first; i < passes.size(); ++i) RunPass(out, passes[i]);
 }
 
 template <class C>
