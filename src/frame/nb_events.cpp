@@ -1,5 +1,7 @@
 #include "frame/nb_events.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -75,19 +77,23 @@ namespace {
 
 // The columns of rows f + 1 .. r of a, each cell through Cell (a cell that cannot be read is skipped). A column
 // without entries is dropped together with its label; Names gets the labels of the kept columns when Labels.
+// The array is walked in its own order, rows first, so that a tall range is read in one pass over memory.
 template <class Column, class CellFn>
 std::vector<Column> ReadColumns(const platform::VariantArray& a, bool Labels, a1s& Names, CellFn Cell) {
   const int r = a.Rows(), c = a.Cols(), f = Labels ? 1 : 0;
-  std::vector<Column> columns;
-  Names.clear();
-  for (int k = 1; k <= c; ++k) {
-    Column column;
-    for (int i = f + 1; i <= r; ++i) {
+  std::vector<Column> all(static_cast<std::size_t>(std::max(c, 0)));
+  for (Column& column : all) column.reserve(static_cast<std::size_t>(std::max(r - f, 0)));
+  for (int i = f + 1; i <= r; ++i)
+    for (int k = 1; k <= c; ++k) {
       try {
-        column.push_back(Cell(a(i, k)));
+        all[static_cast<std::size_t>(k - 1)].push_back(Cell(a(i, k)));
       } catch (...) {
       }
     }
+  std::vector<Column> columns;
+  Names.clear();
+  for (int k = 1; k <= c; ++k) {
+    Column& column = all[static_cast<std::size_t>(k - 1)];
     if (column.empty()) continue;
     if (Labels) Names.push_back(ColumnLabel(a, k));
     columns.push_back(std::move(column));

@@ -1,9 +1,15 @@
 #include "numeric/complex_fft.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <stdexcept>
+#include <type_traits>
 
 #include "numeric/float_faults.h"
 
@@ -23,70 +29,116 @@ constexpr Extended kPi = std::numbers::pi_v<Extended>;
 constexpr const char* kPrimeFactorMessage =
     "Prime factor for FFT length too large. Change value for cMaxPrimeFactor in FFTs unit";
 
-// Butterfly constants, from their defining expressions at full extended precision.
-const Extended c3_1 = -1.5L;                                           // cos(2pi/3) - 1
-const Extended c3_2 = std::sqrt(3.0L) / 2;                             // sin(2pi/3)
-const Extended u5 = 2 * kPi / 5;
-const Extended c5_1 = -1.25L;                                          // (cos u5 + cos 2u5)/2 - 1
-const Extended c5_2 = (std::cos(u5) - std::cos(2 * u5)) / 2;
-const Extended c5_3 = -std::sin(u5);
-const Extended c5_4 = -(std::sin(u5) + std::sin(2 * u5));
-const Extended c5_5 = std::sin(u5) - std::sin(2 * u5);
-const Extended c8 = 1 / std::sqrt(2.0L);
+// Odd radices up to this size use the direct symmetric butterfly (about 2r^2 operations); larger primes go
+// through a chirp-z convolution of power-of-two length (about 20 M log2 M operations, M >= 2r - 1), which is
+// cheaper from here on.
+constexpr std::int32_t kMaxDirectRadix = 101;
 
-inline TComplex operator+(const TComplex& a, const TComplex& b) { return {a.Re + b.Re, a.Im + b.Im}; }
-inline TComplex operator-(const TComplex& a, const TComplex& b) { return {a.Re - b.Re, a.Im - b.Im}; }
-inline TComplex operator*(const TComplex& a, const TComplex& b) {
+// From this length on the passes run in double, which the compiler can keep in vector registers: the round
+// trip then stays within about 1e-16 * log2 N of the input, below the 5e-20 * N that extended precision with
+// running twiddles allowed, and the transform within 1e-15 of its largest magnitude. Shorter transforms, where
+// extended precision costs little, keep it.
+constexpr std::int32_t kDoubleFrom = 32768;
+
+// The complex type of the passes: TComplex itself in extended precision, a pair of doubles otherwise.
+struct DComplex {  // no member initialisers: the work buffers of a transform are filled before they are read
+  double Re;
+  double Im;
+};
+
+template <class C>
+concept Complex = std::is_same_v<C, TComplex> || std::is_same_v<C, DComplex>;
+
+template <Complex C>
+using RealOf = std::remove_cvref_t<decltype(C{}.Re)>;
+
+template <Complex C>
+inline C operator+(const C& a, const C& b) { return {a.Re + b.Re, a.Im + b.Im}; }
+template <Complex C>
+inline C operator-(const C& a, const C& b) { return {a.Re - b.Re, a.Im - b.Im}; }
+template <Complex C>
+inline C operator*(const C& a, const C& b) {
   return {a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re};
 }
-inline TComplex operator*(Extended x, const TComplex& a) { return {x * a.Re, x * a.Im}; }
+template <Complex C>
+inline C Scale(RealOf<C> x, const C& a) { return {x * a.Re, x * a.Im}; }
+template <Complex C>
+inline C Conj(const C& a) { return {a.Re, -a.Im}; }
 // i * c * z
-inline TComplex TimesI(Extended c, const TComplex& z) { return {-c * z.Im, c * z.Re}; }
+template <Complex C>
+inline C TimesI(RealOf<C> c, const C& z) { return {-c * z.Im, c * z.Re}; }
 
-void Radix2(TComplex* z) {
-  const TComplex a = z[0], b = z[1];
+// exp(-2 pi i q / L), 0 <= q < L, from its angle in extended precision.
+template <class C>
+C Root(std::int64_t q, std::int64_t L) {
+  const Extended a = 2 * kPi * static_cast<Extended>(q) / static_cast<Extended>(L);
+  return {static_cast<RealOf<C>>(std::cos(a)), static_cast<RealOf<C>>(-std::sin(a))};
+}
+
+// Butterfly constants, from their defining expressions at full extended precision.
+const Extended u5 = 2 * kPi / 5;
+template <class Real>
+struct Constants {
+  static inline const Real c3_1 = -1.5L;                                       // cos(2pi/3) - 1
+  static inline const Real c3_2 = static_cast<Real>(std::sqrt(3.0L) / 2);      // sin(2pi/3)
+  static inline const Real c5_1 = -1.25L;                                      // (cos u5 + cos 2u5)/2 - 1
+  static inline const Real c5_2 = static_cast<Real>((std::cos(u5) - std::cos(2 * u5)) / 2);
+  static inline const Real c5_3 = static_cast<Real>(-std::sin(u5));
+  static inline const Real c5_4 = static_cast<Real>(-(std::sin(u5) + std::sin(2 * u5)));
+  static inline const Real c5_5 = static_cast<Real>(std::sin(u5) - std::sin(2 * u5));
+  static inline const Real c8 = static_cast<Real>(1 / std::sqrt(2.0L));
+};
+
+template <class C>
+inline void Radix2(C* z) {
+  const C a = z[0], b = z[1];
   z[0] = a + b;
   z[1] = a - b;
 }
 
-void Radix3(TComplex* z) {
-  const TComplex t = z[1] + z[2];
-  const TComplex y0 = z[0] + t;
-  const TComplex s = y0 + c3_1 * t;
-  const TComplex m = c3_2 * TComplex{z[1].Im - z[2].Im, z[2].Re - z[1].Re};
+template <class C>
+inline void Radix3(C* z) {
+  using K = Constants<RealOf<C>>;
+  const C t = z[1] + z[2];
+  const C y0 = z[0] + t;
+  const C s = y0 + Scale(K::c3_1, t);
+  const C m = Scale(K::c3_2, C{z[1].Im - z[2].Im, z[2].Re - z[1].Re});
   z[0] = y0;
   z[1] = s + m;
   z[2] = s - m;
 }
 
-void Radix4(TComplex* z) {
-  const TComplex t1 = z[0] + z[2];
-  const TComplex t2 = z[1] + z[3];
-  const TComplex m2 = z[0] - z[2];
-  const TComplex m3 = {z[1].Im - z[3].Im, z[3].Re - z[1].Re};
+template <class C>
+inline void Radix4(C* z) {
+  const C t1 = z[0] + z[2];
+  const C t2 = z[1] + z[3];
+  const C m2 = z[0] - z[2];
+  const C m3 = {z[1].Im - z[3].Im, z[3].Re - z[1].Re};
   z[0] = t1 + t2;
   z[2] = t1 - t2;
   z[1] = m2 + m3;
   z[3] = m2 - m3;
 }
 
-void Radix5(TComplex* z) {
-  const TComplex t1 = z[1] + z[4];
-  const TComplex t2 = z[2] + z[3];
-  const TComplex t3 = z[1] - z[4];
-  const TComplex t4 = z[3] - z[2];
-  const TComplex t5 = t1 + t2;
-  const TComplex y0 = z[0] + t5;
-  const TComplex m1 = c5_1 * t5;
-  const TComplex m2 = c5_2 * (t1 - t2);
-  const TComplex m3 = TimesI(c5_3, t3 + t4);
-  const TComplex m4 = TimesI(c5_4, t4);
-  const TComplex m5 = TimesI(c5_5, t3);
-  const TComplex s1 = y0 + m1;
-  const TComplex s2 = s1 + m2;
-  const TComplex s3 = m3 - m4;
-  const TComplex s4 = s1 - m2;
-  const TComplex s5 = m3 + m5;
+template <class C>
+inline void Radix5(C* z) {
+  using K = Constants<RealOf<C>>;
+  const C t1 = z[1] + z[4];
+  const C t2 = z[2] + z[3];
+  const C t3 = z[1] - z[4];
+  const C t4 = z[3] - z[2];
+  const C t5 = t1 + t2;
+  const C y0 = z[0] + t5;
+  const C m1 = Scale(K::c5_1, t5);
+  const C m2 = Scale(K::c5_2, t1 - t2);
+  const C m3 = TimesI(K::c5_3, t3 + t4);
+  const C m4 = TimesI(K::c5_4, t4);
+  const C m5 = TimesI(K::c5_5, t3);
+  const C s1 = y0 + m1;
+  const C s2 = s1 + m2;
+  const C s3 = m3 - m4;
+  const C s4 = s1 - m2;
+  const C s5 = m3 + m5;
   z[0] = y0;
   z[1] = s2 + s3;
   z[2] = s4 + s5;
@@ -94,9 +146,11 @@ void Radix5(TComplex* z) {
   z[4] = s2 - s3;
 }
 
-void Radix8(TComplex* z) {
-  TComplex e[4] = {z[0], z[2], z[4], z[6]};
-  TComplex o[4] = {z[1], z[3], z[5], z[7]};
+template <class C>
+inline void Radix8(C* z) {
+  const RealOf<C> c8 = Constants<RealOf<C>>::c8;
+  C e[4] = {z[0], z[2], z[4], z[6]};
+  C o[4] = {z[1], z[3], z[5], z[7]};
   Radix4(e);
   Radix4(o);
   o[1] = {c8 * (o[1].Re + o[1].Im), c8 * (o[1].Im - o[1].Re)};   // times exp(-i pi/4)
@@ -110,9 +164,10 @@ void Radix8(TComplex* z) {
 
 // Two radix-5 butterflies on the index classes of 10 = 2 * 5, recombined by sum and difference; the index map
 // makes the twiddles between them vanish.
-void Radix10(TComplex* z) {
-  TComplex a[5] = {z[0], z[2], z[4], z[6], z[8]};
-  TComplex b[5] = {z[5], z[7], z[9], z[1], z[3]};
+template <class C>
+inline void Radix10(C* z) {
+  C a[5] = {z[0], z[2], z[4], z[6], z[8]};
+  C b[5] = {z[5], z[7], z[9], z[1], z[3]};
   Radix5(a);
   Radix5(b);
   static constexpr int kSum[5] = {0, 6, 2, 8, 4};
@@ -125,23 +180,25 @@ void Radix10(TComplex* z) {
 
 // Any odd radix r by the symmetric direct formula: outputs m and r - m from the sums and differences of the
 // input pairs (j, r - j) and the root table (cos 2pi k/r, -sin 2pi k/r).
-void RadixOdd(TComplex* z, std::int32_t r, const std::vector<TComplex>& roots, std::vector<TComplex>& sums,
-              std::vector<TComplex>& diffs) {
+template <class C>
+void RadixOdd(C* z, std::int32_t r, const C* roots) {
+  using Real = RealOf<C>;
+  std::array<C, kMaxDirectRadix> sums, diffs;
   const std::int32_t half = (r - 1) / 2;
-  TComplex y0 = z[0];
+  C y0 = z[0];
   for (std::int32_t j = 1; j <= half; ++j) {
     sums[j] = z[j] + z[r - j];
     diffs[j] = z[j] - z[r - j];
     y0 = y0 + sums[j];
   }
-  const TComplex z0 = z[0];
+  const C z0 = z[0];
   for (std::int32_t m = 1; m <= half; ++m) {
-    Extended aRe = z0.Re, aIm = z0.Im, bRe = 0, bIm = 0;
+    Real aRe = z0.Re, aIm = z0.Im, bRe = 0, bIm = 0;
     std::int32_t k = 0;
     for (std::int32_t j = 1; j <= half; ++j) {
       k += m;
       if (k >= r) k -= r;
-      const TComplex& w = roots[k];
+      const C& w = roots[k];
       aRe += sums[j].Re * w.Re;
       aIm += sums[j].Im * w.Re;
       bRe += diffs[j].Re * w.Im;
@@ -153,50 +210,324 @@ void RadixOdd(TComplex* z, std::int32_t r, const std::vector<TComplex>& roots, s
   z[0] = y0;
 }
 
-void TwiddlePass(TComplex* y, std::int32_t sofar, std::int32_t radix, std::int32_t remain) {
-  if (radix == 1) return;
-  std::vector<TComplex> roots, sums, diffs;
-  const bool odd = radix % 2 == 1 && radix != 3 && radix != 5;
-  if (odd) {
-    roots.resize(radix);
-    sums.resize(radix);
-    diffs.resize(radix);
-    for (std::int32_t m = 0; m < radix; ++m) {
-      const Extended a = 2 * kPi * m / radix;
-      roots[m] = {std::cos(a), -std::sin(a)};
+// x as an extended real, written through its bit pattern when that is the 80-bit x87 format: the widening is
+// exact (sign kept, exponent rebiased, the integer bit made explicit), and plain integer stores cost far less
+// than the x87 unit's own 80-bit stores. Zeros, subnormals, infinities and NaNs take the ordinary conversion.
+inline void StoreExtended(double x, Extended& dst) {
+  if constexpr (std::numeric_limits<Extended>::digits == 64 && sizeof(Extended) >= 10) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const auto exponent = static_cast<std::uint16_t>((bits >> 52) & 0x7FF);
+    if (exponent != 0 && exponent != 0x7FF) {
+      const std::uint64_t mantissa = (std::uint64_t{1} << 63) | ((bits & ((std::uint64_t{1} << 52) - 1)) << 11);
+      const auto top = static_cast<std::uint16_t>(((bits >> 48) & 0x8000) | (exponent - 1023 + 16383));
+      unsigned char raw[sizeof(Extended)] = {};
+      std::memcpy(raw, &mantissa, 8);
+      std::memcpy(raw + 8, &top, 2);
+      std::memcpy(&dst, raw, sizeof raw);
+      return;
     }
   }
-  std::vector<TComplex> z(radix), twiddles(radix);
-  const Extended omega = 2 * kPi / (static_cast<Extended>(sofar) * radix);
-  const TComplex step = {std::cos(omega), -std::sin(omega)};
-  TComplex tw = {1, 0};
-  const std::size_t stride = static_cast<std::size_t>(sofar);
-  const std::size_t block = stride * static_cast<std::size_t>(radix);
-  for (std::int32_t d = 0; d < sofar; ++d) {
-    if (sofar > 1) {
-      twiddles[0] = {1, 0};
-      twiddles[1] = tw;
-      for (std::int32_t m = 2; m < radix; ++m) twiddles[m] = twiddles[m - 1] * tw;
-      tw = tw * step;
-    }
-    const bool turn = d > 0 && sofar > 1;
-    for (std::int32_t g = 0; g < remain; ++g) {
-      TComplex* base = y + static_cast<std::size_t>(d) + static_cast<std::size_t>(g) * block;
-      for (std::int32_t m = 0; m < radix; ++m) z[m] = base[m * stride];
-      if (turn)
-        for (std::int32_t m = 1; m < radix; ++m) z[m] = z[m] * twiddles[m];
-      switch (radix) {
-        case 2: Radix2(z.data()); break;
-        case 3: Radix3(z.data()); break;
-        case 4: Radix4(z.data()); break;
-        case 5: Radix5(z.data()); break;
-        case 8: Radix8(z.data()); break;
-        case 10: Radix10(z.data()); break;
-        default: RadixOdd(z.data(), radix, roots, sums, diffs); break;
+  dst = x;
+}
+
+// x rounded to double (to nearest, ties to even, as the conversion rounds), through the bit pattern of the
+// 80-bit format like StoreExtended; values that would round outside the normal doubles take the conversion.
+inline double LoadExtended(const Extended& x) {
+  if constexpr (std::numeric_limits<Extended>::digits == 64 && sizeof(Extended) >= 10) {
+    unsigned char raw[sizeof(Extended)];
+    std::memcpy(raw, &x, sizeof raw);
+    std::uint64_t mantissa;
+    std::uint16_t top;
+    std::memcpy(&mantissa, raw, 8);
+    std::memcpy(&top, raw + 8, 2);
+    std::int32_t exponent = static_cast<std::int32_t>(top & 0x7FFF) - 16383 + 1023;
+    if (exponent > 0 && exponent < 0x7FF && (mantissa >> 63) != 0) {
+      std::uint64_t fraction = (mantissa & ~(std::uint64_t{1} << 63)) >> 11;
+      const std::uint64_t rest = mantissa & 0x7FF;
+      if (rest > 0x400 || (rest == 0x400 && (fraction & 1) != 0)) ++fraction;
+      if (fraction == (std::uint64_t{1} << 52)) {
+        fraction = 0;
+        ++exponent;
       }
-      for (std::int32_t m = 0; m < radix; ++m) base[m * stride] = z[m];
+      if (exponent < 0x7FF) {
+        const std::uint64_t bits = (static_cast<std::uint64_t>(top >> 15) << 63) |
+                                   (static_cast<std::uint64_t>(exponent) << 52) | fraction;
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+      }
     }
   }
+  return static_cast<double>(x);
+}
+
+template <class C>
+struct Plan;
+
+// A DFT of prime length p as a convolution (Bluestein): with w_n = exp(-pi i n^2 / p),
+// X_k = w_k * sum_j (z_j w_j) conj(w_(k-j)), the sum a circular convolution of power-of-two length M >= 2p - 1.
+template <class C>
+struct Chirp {
+  std::int32_t p = 0, m = 0;
+  std::vector<C> w;        // w_n, n = 0..p-1
+  std::vector<C> kernel;   // the transform of conj(w) wrapped to length M, divided by M
+  std::shared_ptr<const Plan<C>> sub;
+};
+
+// One pass of the transform: radix, the span of the transforms already done (sofar) and the number of groups.
+template <class C>
+struct Pass {
+  std::int32_t radix = 1;
+  std::int64_t sofar = 1, remain = 1;
+  std::vector<C> twiddles;  // row d (d = 1..sofar-1) holds exp(-2 pi i d m / (sofar radix)), m = 1..radix-1
+  std::vector<C> roots;     // direct odd butterfly: exp(-2 pi i m / radix), m = 0..radix-1
+  std::shared_ptr<const Chirp<C>> chirp;
+};
+
+// Everything a length needs that does not depend on the data: the digit-reversal order, and each pass's
+// twiddles and tables, computed once from their angles rather than by running products.
+template <class C>
+struct Plan {
+  std::int32_t n = 0;
+  std::vector<std::int32_t> order;  // Output[i] = Input[order[i]]
+  std::vector<Pass<C>> passes;
+  // Output := the transform of Input, converted to C on the way; the two do not overlap.
+  template <class In>
+  void Execute(const In* in, C* out) const;
+};
+
+template <class C>
+std::shared_ptr<const Plan<C>> PlanFor(std::int32_t n);
+
+// Gathers the radix points of group g and data number d, turns them by their twiddles, applies Fly, scatters.
+template <std::int32_t R, class C, class Fly>
+void FixedPass(C* y, const Pass<C>& p, Fly fly) {
+  const std::size_t s = static_cast<std::size_t>(p.sofar);
+  const std::size_t block = s * R;
+  const std::size_t groups = static_cast<std::size_t>(p.remain);
+  C z[R];
+  for (std::size_t d = 0; d < s; ++d) {
+    C* base = y + d;
+    if (d == 0) {
+      for (std::size_t g = 0; g < groups; ++g, base += block) {
+        for (std::int32_t m = 0; m < R; ++m) z[m] = base[m * s];
+        fly(z);
+        for (std::int32_t m = 0; m < R; ++m) base[m * s] = z[m];
+      }
+    } else {
+      const C* tw = p.twiddles.data() + (d - 1) * (R - 1);
+      for (std::size_t g = 0; g < groups; ++g, base += block) {
+        z[0] = base[0];
+        for (std::int32_t m = 1; m < R; ++m) z[m] = base[m * s] * tw[m - 1];
+        fly(z);
+        for (std::int32_t m = 0; m < R; ++m) base[m * s] = z[m];
+      }
+    }
+  }
+}
+
+// The same for an odd or chirp radix, whose point count is known only at run time.
+template <class C, class Fly>
+void GeneralPass(C* y, const Pass<C>& p, C* z, Fly fly) {
+  const std::int32_t r = p.radix;
+  const std::size_t s = static_cast<std::size_t>(p.sofar);
+  const std::size_t block = s * static_cast<std::size_t>(r);
+  for (std::size_t d = 0; d < s; ++d) {
+    const C* tw = d == 0 ? nullptr : p.twiddles.data() + (d - 1) * static_cast<std::size_t>(r - 1);
+    C* base = y + d;
+    for (std::int64_t g = 0; g < p.remain; ++g, base += block) {
+      z[0] = base[0];
+      for (std::int32_t m = 1; m < r; ++m) z[m] = tw ? base[m * s] * tw[m - 1] : base[m * s];
+      fly(z);
+      for (std::int32_t m = 0; m < r; ++m) base[m * s] = z[m];
+    }
+  }
+}
+
+template <class C>
+void ChirpButterfly(C* z, const Chirp<C>& c, std::vector<C>& a, std::vector<C>& b) {
+  for (std::int32_t j = 0; j < c.p; ++j) a[j] = z[j] * c.w[j];
+  std::fill(a.begin() + c.p, a.end(), C{});
+  c.sub->Execute(a.data(), b.data());
+  // The inverse transform of the product as conj(FFT(conj(.))); the 1/M is in the kernel.
+  for (std::int32_t k = 0; k < c.m; ++k) a[k] = Conj(b[k] * c.kernel[k]);
+  c.sub->Execute(a.data(), b.data());
+  for (std::int32_t k = 0; k < c.p; ++k) z[k] = Conj(b[k]) * c.w[k];
+}
+
+template <class C>
+void RunPass(C* y, const Pass<C>& p) {
+  switch (p.radix) {
+    case 1: return;
+    case 2: return FixedPass<2>(y, p, [](C* z) { Radix2(z); });
+    case 3: return FixedPass<3>(y, p, [](C* z) { Radix3(z); });
+    case 4: return FixedPass<4>(y, p, [](C* z) { Radix4(z); });
+    case 5: return FixedPass<5>(y, p, [](C* z) { Radix5(z); });
+    case 8: return FixedPass<8>(y, p, [](C* z) { Radix8(z); });
+    case 10: return FixedPass<10>(y, p, [](C* z) { Radix10(z); });
+    default: break;
+  }
+  std::vector<C> z(static_cast<std::size_t>(p.radix));
+  if (!p.chirp) {
+    GeneralPass(y, p, z.data(), [&](C* v) { RadixOdd(v, p.radix, p.roots.data()); });
+  } else {
+    std::vector<C> a(static_cast<std::size_t>(p.chirp->m)), b(a.size());
+    GeneralPass(y, p, z.data(), [&](C* v) { ChirpButterfly(v, *p.chirp, a, b); });
+  }
+}
+
+// The first pass (sofar = 1, no twiddles) of a dedicated radix fused with the digit-reversed copy: each group
+// gathers its points from the input through the order table, so the data are written once instead of twice.
+template <std::int32_t R, class C, class In, class Fly>
+void FirstPass(const In* in, const std::int32_t* order, C* out, std::int64_t groups, Fly fly) {
+  using Real = RealOf<C>;
+  C z[R];
+  for (std::int64_t g = 0; g < groups; ++g, out += R, order += R) {
+    for (std::int32_t m = 0; m < R; ++m) {
+      const In& v = in[order[m]];
+      z[m] = {static_cast<Real>(v.Re), static_cast<Real>(v.Im)};
+    }
+    fly(z);
+    for (std::int32_t m = 0; m < R; ++m) out[m] = z[m];
+  }
+}
+
+template <class C, class In>
+bool FusedFirstPass(const Pass<C>& p, const In* in, const std::int32_t* order, C* out) {
+  switch (p.radix) {
+    case 2: FirstPass<2>(in, order, out, p.remain, [](C* z) { Radix2(z); }); return true;
+    case 3: FirstPass<3>(in, order, out, p.remain, [](C* z) { Radix3(z); }); return true;
+    case 4: FirstPass<4>(in, order, out, p.remain, [](C* z) { Radix4(z); }); return true;
+    case 5: FirstPass<5>(in, order, out, p.remain, [](C* z) { Radix5(z); }); return true;
+    case 8: FirstPass<8>(in, order, out, p.remain, [](C* z) { Radix8(z); }); return true;
+    case 10: FirstPass<10>(in, order, out, p.remain, [](C* z) { Radix10(z); }); return true;
+    default: return false;
+  }
+}
+
+template <class C>
+template <class In>
+void Plan<C>::Execute(const In* in, C* out) const {
+  using Real = RealOf<C>;
+  std::size_t first = 0;
+  if (!passes.empty() && FusedFirstPass(passes[0], in, order.data(), out)) {
+    first = 1;
+  } else {
+    for (std::int32_t i = 0; i < n; ++i) {
+      const In& v = in[order[static_cast<std::size_t>(i)]];
+      out[i] = {static_cast<Real>(v.Re), static_cast<Real>(v.Im)};
+    }
+  }
+  for (std::size_t i = first; i < passes.size(); ++i) RunPass(out, passes[i]);
+}
+
+template <class C>
+std::shared_ptr<const Chirp<C>> MakeChirp(std::int32_t p) {
+  auto c = std::make_shared<Chirp<C>>();
+  c->p = p;
+  c->m = 1;
+  while (c->m < 2 * p - 1) c->m *= 2;
+  c->sub = PlanFor<C>(c->m);
+  c->w.resize(static_cast<std::size_t>(p));
+  const std::int64_t period = 2 * static_cast<std::int64_t>(p);
+  for (std::int64_t j = 0; j < p; ++j) c->w[j] = Root<C>(j * j % period, period);  // exp(-pi i j^2 / p)
+  std::vector<C> b(static_cast<std::size_t>(c->m)), spectrum(b.size());
+  for (std::int32_t j = 0; j < p; ++j) {
+    b[j] = Conj(c->w[j]);
+    if (j > 0) b[c->m - j] = b[j];
+  }
+  c->sub->Execute(b.data(), spectrum.data());
+  const RealOf<C> scale = static_cast<RealOf<C>>(1.0L / c->m);
+  c->kernel.resize(b.size());
+  for (std::size_t k = 0; k < b.size(); ++k) c->kernel[k] = Scale(scale, spectrum[k]);
+  return c;
+}
+
+template <class C>
+std::shared_ptr<const Plan<C>> BuildPlan(std::int32_t n, const std::vector<std::int32_t>& f) {
+  auto plan = std::make_shared<Plan<C>>();
+  plan->n = n;
+  const std::size_t k = f.size();
+  // Counted from 1: factor(i) = f[i - 1]; remain(0) = N, remain(i) = remain(i-1)/factor(i).
+  std::vector<std::int64_t> remain(k + 2, 0);
+  std::vector<std::int64_t> sofar(k + 1, 1);
+  remain[0] = n;
+  for (std::size_t i = 1; i <= k; ++i) {
+    remain[i] = remain[i - 1] / f[i - 1];
+    if (i > 1) sofar[i] = sofar[i - 1] * f[i - 2];
+  }
+
+  // Mixed-radix digit reversal.
+  plan->order.resize(static_cast<std::size_t>(n));
+  std::vector<std::int32_t> count(k + 2, 0);
+  std::int64_t idx = 0;
+  for (std::int32_t i = 0; i + 1 < n; ++i) {
+    plan->order[i] = static_cast<std::int32_t>(idx);
+    idx += remain[1];
+    ++count[1];
+    std::size_t j = 1;
+    while (j <= k && count[j] >= f[j - 1]) {
+      count[j] = 0;
+      idx = idx - remain[j - 1] + remain[j + 1];
+      ++j;
+      ++count[j];
+    }
+  }
+  plan->order[n - 1] = n - 1;
+
+  for (std::size_t i = 1; i <= k; ++i) {
+    Pass<C> p;
+    p.radix = f[i - 1];
+    p.sofar = sofar[i];
+    p.remain = remain[i];
+    if (p.radix > 1) {
+      const std::int64_t span = p.sofar * p.radix;
+      p.twiddles.reserve(static_cast<std::size_t>((p.sofar - 1) * (p.radix - 1)));
+      for (std::int64_t d = 1; d < p.sofar; ++d)
+        for (std::int64_t m = 1; m < p.radix; ++m) p.twiddles.push_back(Root<C>(d * m, span));
+    }
+    const bool special = p.radix <= 5 || p.radix == 8 || p.radix == 10;
+    if (!special && p.radix <= kMaxDirectRadix) {
+      p.roots.resize(static_cast<std::size_t>(p.radix));
+      for (std::int32_t m = 0; m < p.radix; ++m) p.roots[m] = Root<C>(m, p.radix);
+    } else if (!special) {
+      p.chirp = MakeChirp<C>(p.radix);
+    }
+    plan->passes.push_back(std::move(p));
+  }
+  return plan;
+}
+
+// The plans of the last few lengths, so that repeated transforms of one length (and the chirp convolutions of
+// every pass) pay for their tables once. At most kKept plans and kKeptPoints points in all are kept (a plan
+// holds about 24 bytes per point in double, 36 in extended precision).
+template <class C>
+std::shared_ptr<const Plan<C>> PlanFor(std::int32_t n) {
+  static std::mutex mutex;
+  static std::vector<std::shared_ptr<const Plan<C>>> recent;
+  constexpr std::size_t kKept = 8;
+  constexpr std::int64_t kKeptPoints = std::int64_t{1} << 22;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = recent.begin(); it != recent.end(); ++it)
+      if ((*it)->n == n) {
+        std::shared_ptr<const Plan<C>> plan = *it;
+        recent.erase(it);
+        recent.push_back(plan);
+        return plan;
+      }
+  }
+  std::shared_ptr<const Plan<C>> plan = BuildPlan<C>(n, FFTFactors(n));
+  std::lock_guard<std::mutex> lock(mutex);
+  recent.push_back(plan);
+  std::int64_t points = 0;
+  for (const auto& p : recent) points += p->n;
+  while (recent.size() > 1 && (recent.size() > kKept || points > kKeptPoints)) {
+    points -= recent.front()->n;
+    recent.erase(recent.begin());
+  }
+  return plan;
 }
 
 void CheckBuffers(std::span<const TComplex> in, std::span<TComplex> out, std::int32_t n) {
@@ -243,45 +574,30 @@ void FFT(std::span<const TComplex> Input, std::span<TComplex> Output, std::int32
   if (N == 0) return;
   const std::vector<std::int32_t> f = FFTFactors(N);
   if (*std::max_element(f.begin(), f.end()) > cMaxPrimeFactor) throw EMathError(kPrimeFactorMessage);
-
-  const std::size_t k = f.size();
-  // Counted from 1: factor(i) = f[i - 1]; remain(0) = N, remain(i) = remain(i-1)/factor(i).
-  std::vector<std::int64_t> remain(k + 2, 0);
-  std::vector<std::int32_t> sofar(k + 1, 1);
-  remain[0] = N;
-  for (std::size_t i = 1; i <= k; ++i) {
-    remain[i] = remain[i - 1] / f[i - 1];
-    if (i > 1) sofar[i] = sofar[i - 1] * f[i - 2];
+  if (N >= kDoubleFrom) {
+    // Converted in input order first: the digit-reversed gather then reads the compact doubles, not the
+    // wider extended values scattered over twice the memory.
+    const std::unique_ptr<DComplex[]> values(new DComplex[static_cast<std::size_t>(N)]);
+    const std::unique_ptr<DComplex[]> work(new DComplex[static_cast<std::size_t>(N)]);
+    for (std::int32_t i = 0; i < N; ++i)
+      values[i] = {LoadExtended(Input[i].Re), LoadExtended(Input[i].Im)};
+    PlanFor<DComplex>(N)->Execute(values.get(), work.get());
+    for (std::int32_t i = 0; i < N; ++i) {
+      StoreExtended(work[i].Re, Output[i].Re);
+      StoreExtended(work[i].Im, Output[i].Im);
+    }
+    return;
   }
-
-  // Mixed-radix digit reversal into the output (through a temporary block when the buffers overlap).
+  const std::shared_ptr<const Plan<TComplex>> plan = PlanFor<TComplex>(N);
+  // The digit-reversed copy goes through a temporary block when the buffers overlap.
   const TComplex* in = Input.data();
   const bool overlap = in < Output.data() + N && Output.data() < in + N;
-  TComplexArray temp;
-  TComplex* dst = Output.data();
   if (overlap) {
-    temp.resize(static_cast<std::size_t>(N));
-    dst = temp.data();
+    const TComplexArray copy(in, in + N);
+    plan->Execute(copy.data(), Output.data());
+  } else {
+    plan->Execute(in, Output.data());
   }
-  std::vector<std::int32_t> count(k + 2, 0);
-  std::int64_t idx = 0;
-  for (std::int32_t i = 0; i + 1 < N; ++i) {
-    dst[i] = in[idx];
-    idx += remain[1];
-    ++count[1];
-    std::size_t j = 1;
-    while (j <= k && count[j] >= f[j - 1]) {
-      count[j] = 0;
-      idx = idx - remain[j - 1] + remain[j + 1];
-      ++j;
-      ++count[j];
-    }
-  }
-  dst[N - 1] = in[N - 1];
-  if (overlap) std::copy(temp.begin(), temp.end(), Output.data());
-
-  for (std::size_t i = 1; i <= k; ++i)
-    TwiddlePass(Output.data(), sofar[i], f[i - 1], static_cast<std::int32_t>(remain[i]));
 }
 
 void InverseFFT(std::span<const TComplex> Input, std::span<TComplex> Output, std::int32_t N) {

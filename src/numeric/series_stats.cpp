@@ -1,6 +1,7 @@
 #include "numeric/series_stats.h"
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -17,10 +18,19 @@ namespace {
 constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 constexpr const char* kEmptySeriesMessage = "The series holds no values";
 
+// True when a[lo..hi] is already ascending and holds no NaN: the partitions below would leave it as it is, so
+// a column read in order costs one pass instead of a sort.
+bool InOrder(const double* a, std::int64_t lo, std::int64_t hi) {
+  for (std::int64_t i = lo; i <= hi; ++i)
+    if (std::isnan(a[i]) || (i > lo && std::isless(a[i], a[i - 1]))) return false;
+  return true;
+}
+
 // Hoare partition around the middle element. std::isless/isgreater keep a NaN from raising the invalid flag.
 // The smaller part is sorted by recursion and the larger one by the loop, so the stack stays O(log n) deep;
 // the result is the same as recursing on both parts.
 void SortRange(double* a, std::int64_t lo, std::int64_t hi) {
+  if (InOrder(a, lo, hi)) return;
   while (lo < hi) {
     const double pivot = a[lo + (hi - lo) / 2];
     std::int64_t i = lo;
@@ -48,6 +58,32 @@ a1d SortedCopy(const a1d& values) {
   a1d s = values;
   if (s.size() > 1) SortRange(s.data(), 0, static_cast<std::int64_t>(s.size()) - 1);
   return s;
+}
+
+// The absolute deviations |s[i] - center| in ascending order, from the sorted series s: below the center they
+// fall and above it they rise, so the two runs are merged in one pass instead of sorted. Empty when s holds a
+// NaN (the caller then sorts the deviations).
+a1d SortedAbsDeviations(const a1d& s, Extended center) {
+  for (double x : s)
+    if (std::isnan(x)) return {};
+  const std::size_t n = s.size();
+  const std::size_t split = static_cast<std::size_t>(
+      std::lower_bound(s.begin(), s.end(), center, [](double x, Extended c) { return x < c; }) - s.begin());
+  a1d out;
+  out.reserve(n);
+  std::size_t left = split, right = split;  // the next below is s[left - 1], the next above s[right]
+  while (left > 0 || right < n) {
+    const double below = left > 0 ? static_cast<double>(center - s[left - 1]) : 0;
+    const double above = right < n ? static_cast<double>(s[right] - center) : 0;
+    if (right == n || (left > 0 && below <= above)) {
+      out.push_back(below);
+      --left;
+    } else {
+      out.push_back(above);
+      ++right;
+    }
+  }
+  return out;
 }
 
 Extended MedianOfSorted(const a1d& s) {
@@ -329,9 +365,14 @@ void CalcDescriptiveStats(SData& Series, StatsMode Mode) {
 
   Series.Q1 = InterpolateSorted(sorted, 0.25L);
   Series.Q3 = InterpolateSorted(sorted, 0.75L);
-  a1d absDev(count);
-  for (std::size_t i = 0; i < count; ++i) absDev[i] = static_cast<double>(std::fabs(v[i] - Series.Median));
-  Series.MedianAbsDev = Median(absDev);
+  const a1d absDev = SortedAbsDeviations(sorted, Series.Median);
+  if (!absDev.empty()) {
+    Series.MedianAbsDev = MedianOfSorted(absDev);
+  } else {
+    a1d unsorted(count);
+    for (std::size_t i = 0; i < count; ++i) unsorted[i] = static_cast<double>(std::fabs(v[i] - Series.Median));
+    Series.MedianAbsDev = Median(unsorted);
+  }
 }
 
 }  // namespace numbra

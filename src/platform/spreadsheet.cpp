@@ -802,6 +802,11 @@ Cell& Worksheet::CellAt(int row, int col) {
   return cells[col - 1];
 }
 
+void Worksheet::TakeLoadedCells(std::vector<std::vector<Cell>>&& rows) {
+  if (!rows_.empty()) Fail("The sheet " + name_ + " already holds cells");
+  rows_ = std::move(rows);
+}
+
 int Worksheet::LastRow() const {
   for (int r = static_cast<int>(rows_.size()); r >= 1; --r)
     for (const Cell& c : rows_[r - 1])

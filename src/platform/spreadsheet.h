@@ -453,6 +453,8 @@ class Worksheet {
   const Cell* FindCell(int row, int col) const;
   const CellFormat& FormatAt(int row, int col) const;  // the default format for a cell never written
   Cell& CellAt(int row, int col);                // creates the cell
+  // The loader's cells, rows[row-1][col-1], in place of the sheet's (which must still be empty).
+  void TakeLoadedCells(std::vector<std::vector<Cell>>&& rows);
   int LastRow() const;                           // 0 when empty
   int LastColumn() const;
   double ColumnWidth(int col) const;             // characters

@@ -305,6 +305,20 @@ std::string Apply(const Section& s, double v, bool with_sign) {
   return sign + s.prefix + body + s.suffix;
 }
 
+// The parsed sections of a format, kept for the next call: a report shows whole columns in one format, and
+// parsing it again for every cell cost more than the formatting.
+const std::vector<Section>& ParsedSections(std::string_view number_format) {
+  thread_local std::string key;
+  thread_local std::vector<Section> sections;
+  if (sections.empty() || key != number_format) {
+    std::vector<Section> parsed;
+    for (const std::string& sec : SplitSections(number_format)) parsed.push_back(ParseSection(sec));
+    sections = std::move(parsed);
+    key = std::string(number_format);
+  }
+  return sections;
+}
+
 }  // namespace
 
 std::string FormatValue(const Variant& value, std::string_view number_format) {
@@ -314,9 +328,9 @@ std::string FormatValue(const Variant& value, std::string_view number_format) {
     case Variant::Kind::Error: return value.AsString();
     case Variant::Kind::Array: throw ESpreadsheetError("Type mismatch: an array has no shown text");
     case Variant::Kind::String: {
-      std::vector<std::string> secs = SplitSections(number_format);
+      const std::vector<Section>& secs = ParsedSections(number_format);
       if (secs.size() >= 4) {
-        Section t = ParseSection(secs[3]);
+        const Section& t = secs[3];
         if (t.has_at) {
           std::string out = t.prefix + t.suffix;
           size_t at = out.find('@');
@@ -329,13 +343,14 @@ std::string FormatValue(const Variant& value, std::string_view number_format) {
   }
   double v = value.AsDouble();
   if (!std::isfinite(v)) return "#NUM!";
-  std::vector<std::string> secs = SplitSections(number_format.empty() ? std::string_view("General") : number_format);
+  const std::vector<Section>& secs =
+      ParsedSections(number_format.empty() ? std::string_view("General") : number_format);
   if (secs.size() == 1 || (v > 0) || (v == 0 && secs.size() < 3)) {
-    if (v < 0 || secs.size() == 1) return Apply(ParseSection(secs[0]), v, true);
-    return Apply(ParseSection(secs[0]), v, false);
+    if (v < 0 || secs.size() == 1) return Apply(secs[0], v, true);
+    return Apply(secs[0], v, false);
   }
-  if (v < 0) return Apply(ParseSection(secs[1]), v, false);
-  return Apply(ParseSection(secs[2]), v, false);
+  if (v < 0) return Apply(secs[1], v, false);
+  return Apply(secs[2], v, false);
 }
 
 }  // namespace numbra::platform

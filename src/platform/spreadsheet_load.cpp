@@ -11,12 +11,14 @@
 #include <unzip.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -45,14 +47,26 @@ namespace ss = orcus::spreadsheet;
 
 // ---- the import target of liborcus ---------------------------------------------------------------------
 
+// Cells go straight into rows of the model's own cell type, which the worksheet then takes over whole: no
+// per-cell node, no second copy of the sheet.
 struct LoadedSheet {
   std::string name;
-  std::map<std::pair<int, int>, Variant> cells;  // (row, col), 0-based
-  // Shared-string cells by string index: the xlsx reader may meet a sheet before the shared strings.
-  std::map<std::pair<int, int>, std::uint32_t> strings;
+  std::vector<std::vector<Cell>> rows;  // rows[row][col], 0-based, grown on demand
   void Set(int row, int col, Variant v) {
-    strings.erase({row, col});
-    cells[{row, col}] = std::move(v);
+    if (row < 0 || col < 0 || row >= kMaxRows || col >= kMaxCols) return;
+    if (static_cast<size_t>(row) >= rows.size()) rows.resize(static_cast<size_t>(row) + 1);
+    std::vector<Cell>& cells = rows[static_cast<size_t>(row)];
+    if (static_cast<size_t>(col) >= cells.size()) {
+      // A new row is usually as wide as the one above it: one allocation instead of a doubling series.
+      if (cells.empty() && row > 0) cells.reserve(std::max<size_t>(rows[static_cast<size_t>(row) - 1].size(), 1));
+      cells.resize(static_cast<size_t>(col) + 1);
+    }
+    cells[static_cast<size_t>(col)].value = std::move(v);
+  }
+  const Variant* Find(int row, int col) const {
+    if (row < 0 || col < 0 || static_cast<size_t>(row) >= rows.size()) return nullptr;
+    const std::vector<Cell>& cells = rows[static_cast<size_t>(row)];
+    return static_cast<size_t>(col) < cells.size() ? &cells[static_cast<size_t>(col)].value : nullptr;
   }
 };
 
@@ -138,8 +152,8 @@ class FormulaImport : public ss::iface::import_formula {
 
 class SheetImport : public ss::iface::import_sheet {
  public:
-  SheetImport(LoadedSheet& sheet, SharedStrings& strings, bool csv)
-      : sheet_(sheet), strings_(strings), csv_(csv), formula_(sheet) {}
+  SheetImport(LoadedSheet& sheet, SharedStrings& strings, const std::vector<std::string>* table, bool csv)
+      : sheet_(sheet), strings_(strings), table_(table), csv_(csv), formula_(sheet) {}
   ss::iface::import_formula* get_formula() override { return &formula_; }
   void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override {
     if (csv_ && !s.empty() && s.back() == '\r') s.remove_suffix(1);  // a CRLF line end
@@ -152,9 +166,12 @@ class SheetImport : public ss::iface::import_sheet {
     else if (IsErrorText(s)) sheet_.Set(row, col, Variant::Error(std::string(s)));
     else sheet_.Set(row, col, Variant(std::string(s)));
   }
+  // An empty text is an empty cell, as it is in a csv file. An xlsx's texts come from the table read from the
+  // package beforehand (see XlsxSharedStrings); other formats hand each text over before its cell.
   void set_string(ss::row_t row, ss::col_t col, ss::string_id_t sindex) override {
-    sheet_.cells.erase({row, col});
-    sheet_.strings[{row, col}] = sindex;
+    const std::vector<std::string>& table = table_ ? *table_ : strings_.strings;
+    if (sindex < table.size() && !table[sindex].empty()) sheet_.Set(row, col, Variant(table[sindex]));
+    else sheet_.Set(row, col, Variant());
   }
   void set_value(ss::row_t row, ss::col_t col, double value) override { sheet_.Set(row, col, Variant(value)); }
   void set_bool(ss::row_t row, ss::col_t col, bool value) override { sheet_.Set(row, col, Variant(value)); }
@@ -176,16 +193,17 @@ class SheetImport : public ss::iface::import_sheet {
   void set_format(ss::row_t, ss::col_t, size_t) override {}
   void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, size_t) override {}
   void fill_down_cells(ss::row_t src_row, ss::col_t src_col, ss::row_t range_size) override {
-    auto it = sheet_.cells.find({src_row, src_col});
-    if (it == sheet_.cells.end()) return;
-    Variant v = it->second;
-    for (ss::row_t r = 1; r <= range_size; ++r) sheet_.cells[{src_row + r, src_col}] = v;
+    const Variant* source = sheet_.Find(src_row, src_col);
+    if (!source || source->IsEmpty()) return;
+    const Variant v = *source;
+    for (ss::row_t r = 1; r <= range_size; ++r) sheet_.Set(src_row + r, src_col, v);
   }
   ss::range_size_t get_sheet_size() const override { return {kMaxRows, kMaxCols}; }
 
  private:
   LoadedSheet& sheet_;
   SharedStrings& strings_;
+  const std::vector<std::string>* table_;
   bool csv_;
   FormulaImport formula_;
 };
@@ -194,6 +212,8 @@ class SheetImport : public ss::iface::import_sheet {
 class ReferenceResolver : public ss::iface::import_reference_resolver {
  public:
   ss::src_address_t resolve_address(std::string_view address) override {
+    int row = 0, col = 0;
+    if (PlainAddress(address, row, col)) return {-1, row - 1, col - 1};
     try {
       ParsedReference p = ParseReference(address);
       return {-1, p.rect.row1 - 1, p.rect.col1 - 1};
@@ -201,6 +221,21 @@ class ReferenceResolver : public ss::iface::import_reference_resolver {
       throw orcus::invalid_arg_error(e.what());
     }
   }
+  // The plain form every cell of a sheet part carries ("B3": column letters, then the row), read without the
+  // general reference parser; false for anything else, which that parser then takes.
+  static bool PlainAddress(std::string_view a, int& row, int& col) {
+    size_t i = 0;
+    col = 0;
+    while (i < a.size() && i < 3 && a[i] >= 'A' && a[i] <= 'Z') col = col * 26 + (a[i++] - 'A' + 1);
+    if (i == 0 || i == a.size() || a[i] == '0' || a.size() - i > 7) return false;
+    row = 0;
+    for (; i < a.size(); ++i) {
+      if (a[i] < '0' || a[i] > '9') return false;
+      row = row * 10 + (a[i] - '0');
+    }
+    return row <= kMaxRows && col <= kMaxCols;
+  }
+
   ss::src_range_t resolve_range(std::string_view range) override {
     try {
       ParsedReference p = ParseReference(range);
@@ -213,13 +248,14 @@ class ReferenceResolver : public ss::iface::import_reference_resolver {
 
 class Factory : public ss::iface::import_factory {
  public:
-  explicit Factory(bool csv) : csv_(csv) {}
+  // `table`: the shared strings read from an xlsx package, used in place of those liborcus hands over.
+  Factory(bool csv, const std::vector<std::string>* table) : csv_(csv), table_(table) {}
   ss::iface::import_shared_strings* get_shared_strings() override { return &strings_; }
   ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override { return &resolver_; }
   ss::iface::import_sheet* append_sheet(ss::sheet_t, std::string_view name) override {
     sheets.push_back(std::make_unique<LoadedSheet>());
     sheets.back()->name = std::string(name);
-    imports_.push_back(std::make_unique<SheetImport>(*sheets.back(), strings_, csv_));
+    imports_.push_back(std::make_unique<SheetImport>(*sheets.back(), strings_, table_, csv_));
     return imports_.back().get();
   }
   ss::iface::import_sheet* get_sheet(std::string_view name) override {
@@ -231,12 +267,12 @@ class Factory : public ss::iface::import_factory {
     return index >= 0 && static_cast<size_t>(index) < imports_.size() ? imports_[index].get() : nullptr;
   }
   void finalize() override {}
-  const std::vector<std::string>& Strings() const { return strings_.strings; }
 
   std::vector<std::unique_ptr<LoadedSheet>> sheets;
 
  private:
   bool csv_;
+  const std::vector<std::string>* table_;
   SharedStrings strings_;
   ReferenceResolver resolver_;
   std::vector<std::unique_ptr<SheetImport>> imports_;
@@ -247,16 +283,30 @@ class Factory : public ss::iface::import_factory {
 struct ZipEntry {
   std::string name;
   std::string data;
+  bool held = true;            // false: a worksheet part left in the package; data is empty
+  bool inline_strings = false;  // the part holds inline-string cells (t="inlineStr")
 };
 
-// Reads every entry of a zip file; false when the file is no readable zip archive.
-bool ReadZip(const std::string& path, std::vector<ZipEntry>& entries, std::string& error) {
+// Worksheet parts are the bulk of a package. The reader holds them, streams them only to see whether they hold
+// inline strings (the one thing the rewrite below needs from them), or leaves them unread.
+bool IsWorksheetPart(const std::string& name) {
+  return name.rfind("xl/worksheets/", 0) == 0 && name.find("/_rels/") == std::string::npos;
+}
+
+enum class Worksheets { Hold, Scan, Skip };
+
+// Reads the entries of a zip file, the worksheet parts as `sheets` says; false when the file is no readable zip
+// archive.
+bool ReadZip(const std::string& path, std::vector<ZipEntry>& entries, std::string& error,
+             Worksheets sheets = Worksheets::Hold) {
   unzFile z = unzOpen(path.c_str());
   if (!z) {
     error = "the file is damaged or truncated";
     return false;
   }
   std::unique_ptr<void, int (*)(unzFile)> guard(z, unzClose);
+  constexpr std::string_view kInline = "inlineStr";
+  std::vector<char> buf(1 << 18);
   int rc = unzGoToFirstFile(z);
   while (rc == UNZ_OK) {
     char name[1024];
@@ -268,14 +318,39 @@ bool ReadZip(const std::string& path, std::vector<ZipEntry>& entries, std::strin
     }
     ZipEntry e;
     e.name = name;
-    char buf[65536];
+    e.held = sheets == Worksheets::Hold || !IsWorksheetPart(e.name);
+    if (!e.held && sheets == Worksheets::Skip) {
+      if (unzCloseCurrentFile(z) != UNZ_OK) {
+        error = "the file is damaged or truncated";
+        return false;
+      }
+      entries.push_back(std::move(e));
+      rc = unzGoToNextFile(z);
+      continue;
+    }
+    if (e.held && info.uncompressed_size < (1u << 30)) e.data.reserve(info.uncompressed_size);
+    // When streaming, the last few bytes of each chunk are kept in front of the next so that a word split
+    // between two chunks is still found.
+    const size_t carry = kInline.size() - 1;
+    size_t kept = 0;
     int n;
-    while ((n = unzReadCurrentFile(z, buf, sizeof buf)) > 0) e.data.append(buf, n);
+    while ((n = unzReadCurrentFile(z, buf.data() + kept, static_cast<unsigned>(buf.size() - kept))) > 0) {
+      if (e.held) {
+        e.data.append(buf.data() + kept, static_cast<size_t>(n));
+        continue;
+      }
+      const size_t len = kept + static_cast<size_t>(n);
+      if (!e.inline_strings && std::string_view(buf.data(), len).find(kInline) != std::string_view::npos)
+        e.inline_strings = true;
+      kept = std::min(carry, len);
+      std::memmove(buf.data(), buf.data() + len - kept, kept);
+    }
     int close_rc = unzCloseCurrentFile(z);
     if (n < 0 || close_rc != UNZ_OK) {
       error = "the file is damaged or truncated";
       return false;
     }
+    if (e.held) e.inline_strings = IsWorksheetPart(e.name) && e.data.find(kInline) != std::string::npos;
     entries.push_back(std::move(e));
     rc = unzGoToNextFile(z);
   }
@@ -284,6 +359,15 @@ bool ReadZip(const std::string& path, std::vector<ZipEntry>& entries, std::strin
     return false;
   }
   return true;
+}
+
+// True when a worksheet part of the package holds inline strings (false also when it cannot be read: liborcus
+// then reports the damage).
+bool HasInlineStrings(const std::string& path) {
+  std::vector<ZipEntry> entries;
+  std::string error;
+  if (!ReadZip(path, entries, error, Worksheets::Scan)) return false;
+  return std::any_of(entries.begin(), entries.end(), [](const ZipEntry& e) { return e.inline_strings; });
 }
 
 const ZipEntry* FindEntry(const std::vector<ZipEntry>& entries, std::string_view name) {
@@ -508,7 +592,7 @@ bool MoveInlineStrings(std::vector<ZipEntry>& entries) {
     ForEachTag(sst->data, "si", [&](std::string_view) { ++base; });
   std::vector<std::string> added;
   for (ZipEntry& e : entries) {
-    if (e.name.rfind("xl/worksheets/", 0) != 0 || e.data.find("inlineStr") == std::string::npos) continue;
+    if (!e.inline_strings) continue;
     std::string& xml = e.data;
     std::string out;
     size_t pos = 0;
@@ -729,7 +813,7 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
   Format format;
   if (got >= 4 && std::memcmp(head, "PK\x03\x04", 4) == 0) {
     std::string error;
-    if (!ReadZip(path, entries, error)) Fail(path, error);
+    if (!ReadZip(path, entries, error, Worksheets::Skip)) Fail(path, error);
     const ZipEntry* mimetype = FindEntry(entries, "mimetype");
     if (mimetype && mimetype->data.find("opendocument.spreadsheet") != std::string::npos) format = Format::Ods;
     else if (FindEntry(entries, "[Content_Types].xml") &&
@@ -750,30 +834,50 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
     format = Format::Csv;
   }
 
-  Factory factory(format == Format::Csv);
+  // The xlsx shared strings as the package holds them (see XlsxSharedStrings); other formats hand over each
+  // text as it stands.
+  std::vector<std::string> xlsx_strings;
+  if (format == Format::Xlsx) xlsx_strings = XlsxSharedStrings(entries);
+  auto factory = std::make_unique<Factory>(format == Format::Csv, format == Format::Xlsx ? &xlsx_strings : nullptr);
   std::map<std::string, bool> hidden;
   try {
     if (format == Format::Xlsx) {
       hidden = XlsxHiddenSheets(entries);
       if (std::string sheet = XlsxSheetWithoutPart(entries); !sheet.empty())
         Fail(path, "the file is damaged: the sheet \"" + sheet + "\" has no data part");
-      bool rewrite = MoveInlineStrings(entries);
+      // Only a package that needs the rewrite is read whole; the rest goes to liborcus as it stands. Whether its
+      // sheets hold inline strings is found out on a second thread while liborcus reads, and only a package that
+      // does is read again through the rewrite.
+      bool rewrite = false;
       for (ZipEntry& e : entries)
         if (e.name.size() > 5 && e.name.compare(e.name.size() - 5, 5, ".rels") == 0) rewrite |= RelativiseRels(e.name, e.data);
-      orcus::orcus_xlsx reader(&factory);
+      if (!rewrite) {
+        std::future<bool> scan = std::async(std::launch::async, HasInlineStrings, path);
+        orcus::orcus_xlsx reader(factory.get());
+        reader.read_file(path);
+        rewrite = scan.get();
+        if (rewrite) factory = std::make_unique<Factory>(false, &xlsx_strings);
+      }
       if (rewrite) {
+        std::vector<ZipEntry> whole;
+        std::string error;
+        if (!ReadZip(path, whole, error)) Fail(path, error);
+        MoveInlineStrings(whole);
+        for (ZipEntry& e : whole)
+          if (e.name.size() > 5 && e.name.compare(e.name.size() - 5, 5, ".rels") == 0) RelativiseRels(e.name, e.data);
+        entries = std::move(whole);
+        xlsx_strings = XlsxSharedStrings(entries);  // with the moved inline strings
         TempFile tmp;
         WriteZip(tmp.path, entries);
+        orcus::orcus_xlsx reader(factory.get());
         reader.read_file(tmp.path);
-      } else {
-        reader.read_file(path);
       }
     } else if (format == Format::Ods) {
       hidden = OdsHiddenSheets(entries);
-      orcus::orcus_ods reader(&factory);
+      orcus::orcus_ods reader(factory.get());
       reader.read_file(path);
     } else {
-      orcus::orcus_csv reader(&factory);
+      orcus::orcus_csv reader(factory.get());
       reader.read_stream(CsvText(path));
     }
   } catch (const ESpreadsheetError&) {
@@ -784,7 +888,7 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
 
   if (format == Format::Csv) {
     // A csv file is one sheet named after the file.
-    if (factory.sheets.empty()) factory.append_sheet(0, "");
+    if (factory->sheets.empty()) factory->append_sheet(0, "");
     std::string stem = std::filesystem::path(path).stem().string();
     std::string name;
     for (char c : stem)
@@ -792,27 +896,18 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
     while (!name.empty() && name.front() == '\'') name.erase(0, 1);
     while (!name.empty() && name.back() == '\'') name.pop_back();
     if (name.size() > 31) name.resize(31);
-    factory.sheets.front()->name = name.empty() ? "Sheet1" : name;
+    factory->sheets.front()->name = name.empty() ? "Sheet1" : name;
   }
-  if (factory.sheets.empty()) Fail(path, "the workbook holds no sheet");
+  if (factory->sheets.empty()) Fail(path, "the workbook holds no sheet");
 
-  // The xlsx shared strings as the package holds them (see XlsxSharedStrings); other formats hand over each
-  // text as it stands.
-  const std::vector<std::string> xlsx_strings = format == Format::Xlsx ? XlsxSharedStrings(entries) : std::vector<std::string>{};
-  const std::vector<std::string>& strings = format == Format::Xlsx ? xlsx_strings : factory.Strings();
-  for (auto& loaded : factory.sheets) {
+  for (auto& loaded : factory->sheets) {
     Worksheet& ws = into.AddWorksheet(into.WorksheetsCount() ? &into.Worksheets(into.WorksheetsCount()) : nullptr);
     try {
       ws.SetName(loaded->name);
     } catch (const ESpreadsheetError& e) {
       Fail(path, e.what());
     }
-    for (auto& [pos, value] : loaded->cells)
-      if (pos.first < kMaxRows && pos.second < kMaxCols) ws.CellAt(pos.first + 1, pos.second + 1).value = value;
-    // An empty text is an empty cell, as it is in a csv file.
-    for (auto& [pos, sid] : loaded->strings)
-      if (pos.first < kMaxRows && pos.second < kMaxCols && sid < strings.size() && !strings[sid].empty())
-        ws.CellAt(pos.first + 1, pos.second + 1).value = Variant(strings[sid]);
+    ws.TakeLoadedCells(std::move(loaded->rows));
   }
   // Hide after all sheets exist, keeping at least one visible.
   int visible = into.WorksheetsCount();

@@ -56,7 +56,7 @@ class Writer {
 
   void Run() {
     lxw_workbook_options opts{};
-    opts.constant_memory = LXW_FALSE;
+    opts.constant_memory = StreamsRows() ? LXW_TRUE : LXW_FALSE;
     std::string tmpdir = std::filesystem::temp_directory_path().string();
     opts.tmpdir = tmpdir.data();
     opts.use_zip64 = LXW_TRUE;
@@ -119,6 +119,21 @@ class Writer {
   }
 
  private:
+  // Sheets this large go to libxlsxwriter row by row, each row written out as soon as the next begins, instead
+  // of being held whole in its tree of cells. That mode writes texts inline rather than in a shared table and
+  // cannot go back to an earlier row, so it is used only when no sheet has merged areas (written ahead of the
+  // cells).
+  static constexpr long long kStreamedCells = 200000;
+  bool StreamsRows() const {
+    long long cells = 0;
+    for (int i = 1; i <= wb_.WorksheetsCount(); ++i) {
+      const Worksheet& ws = wb_.Worksheets(i);
+      if (!ws.MergedAreas().empty()) return false;
+      cells += static_cast<long long>(ws.LastRow()) * ws.LastColumn();
+    }
+    return cells >= kStreamedCells;
+  }
+
   lxw_format* FormatOf(std::uint32_t index) {
     if (index == 0) return nullptr;
     if (formats_[index]) return formats_[index];
@@ -194,7 +209,7 @@ class Writer {
             if (fmt) err = worksheet_write_blank(s, row, col, fmt);
             break;
         }
-        Check(err, path_, ("cell " + ColumnName(c) + std::to_string(r) + " of " + where).c_str());
+        if (err != LXW_NO_ERROR) Check(err, path_, ("cell " + ColumnName(c) + std::to_string(r) + " of " + where).c_str());
       }
     for (int c = 1; c <= kMaxCols; ++c) {
       if (!ws.ColumnWidthSet(c)) {

@@ -1,7 +1,8 @@
 // Complex arithmetic and the mixed-radix FFT with its inverse.
-// Expected values: tests/reference/fft.py (SciPy, double precision); the transform works in long double, so it
-// agrees with SciPy to about 4e-16 of the largest output and with a direct long double sum to 1e-16 of it; a
-// round trip returns the input to about 1e-20 * N (the twiddles are built by repeated multiplication).
+// Expected values: tests/reference/fft.py (SciPy, double precision); below 32768 points the transform works in
+// long double, so it agrees with SciPy to about 4e-16 of the largest output and with a direct long double sum to
+// 1e-16 of it, and a round trip returns the input to within 5e-20 * N; longer transforms run in double and keep
+// within 1e-15 of the largest output.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -131,6 +132,28 @@ TEST(FFT, MatchesTheDirectSum) {
     for (std::int32_t k = 0; k < n; ++k) {
       ASSERT_LE(std::fabs(out[k].Re - expected[k].Re), tol) << n << " bin " << k;
       ASSERT_LE(std::fabs(out[k].Im - expected[k].Im), tol) << n << " bin " << k;
+    }
+  }
+}
+
+// Lengths with a large prime factor go through chirp-z convolutions; from 32768 on the passes run in double.
+// A few bins of each against the direct sum of that bin, within 1e-15 of the largest output.
+TEST(FFT, LargeLengthsMatchTheDirectSumAtSampledBins) {
+  for (std::int32_t n : {1021 * 997, 1021 * 64, 997 * 3, 65536}) {
+    const TComplexArray x = Signal(n);
+    TComplexArray out(n);
+    FFT(x, out, n);
+    const Extended tol = 1e-15L * MaxAbs(out);
+    for (std::int64_t k : {std::int64_t{0}, std::int64_t{1}, std::int64_t{7}, std::int64_t{n / 3}, std::int64_t{n - 1}}) {
+      Extended re = 0, im = 0;
+      for (std::int64_t j = 0; j < n; ++j) {
+        const Extended a = -2 * std::numbers::pi_v<Extended> * static_cast<Extended>((j * k) % n) / n;
+        const Extended c = std::cos(a), s = std::sin(a);
+        re += x[j].Re * c - x[j].Im * s;
+        im += x[j].Re * s + x[j].Im * c;
+      }
+      EXPECT_LE(std::fabs(out[k].Re - re), tol) << n << " bin " << k;
+      EXPECT_LE(std::fabs(out[k].Im - im), tol) << n << " bin " << k;
     }
   }
 }

@@ -94,6 +94,22 @@ TEST(CalcDescriptiveStats, FullModeMatchesR) {
   ExpectFields(b, kSkewed, 1e-13);
 }
 
+TEST(CalcDescriptiveStats, MedianAbsDevMatchesR) {
+  // R: median(abs(x - median(x))); in order, out of order, ties at the median, all equal, lopsided.
+  const std::vector<std::pair<a1d, double>> cases = {
+      {{1, 2, 3, 4, 5, 6, 7, 8}, 2},
+      {{9, 7, 7, 7, 2, 1, 0.5}, 2},
+      {{5, 5, 5, 5}, 0},
+      {{1, 100, 101, 102, 103, 104}, 1.5},
+      {{-3.5, 0.25, 0.25, 0.25, 8, 8.5, -1000, 2000, 0.25}, 3.75}};
+  for (const auto& [values, expected] : cases) {
+    SData s = Series(values);
+    CalcDescriptiveStats(s, 3);
+    EXPECT_EQ(static_cast<double>(s.MedianAbsDev), expected) << values.size();
+    EXPECT_EQ(s.Values, values);  // the series itself is left in its order
+  }
+}
+
 TEST(CalcDescriptiveStats, DeviationVectorsAndInputOrder) {
   const a1d values = {3, 1, 2, 6};
   SData s = Series(values);

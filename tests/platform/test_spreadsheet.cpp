@@ -644,4 +644,34 @@ TEST_F(SpreadsheetTest, SavingIntoAMissingFolderFailsAndLeavesNothing) {
   for (const auto& e : fs::directory_iterator(dir_)) EXPECT_EQ(e.path().filename(), "x.xlsx");
 }
 
+// A sheet of 200,000 cells and more is saved row by row, with its texts inline; loading it back goes through the
+// rewrite that turns inline texts into shared ones, and every cell comes back as it was.
+TEST_F(SpreadsheetTest, BigSheetsAreStreamedAndReadBack) {
+  constexpr int kRows = 50001, kCols = 4;
+  Workbook& wb = SpreadsheetApplication().AddWorkbook();
+  Worksheet& ws = wb.Worksheets(1);
+  for (int c = 1; c <= kCols; ++c) ws.CellAt(1, c).value = Variant("Var" + std::to_string(c));
+  for (int r = 2; r <= kRows; ++r)
+    for (int c = 1; c <= kCols; ++c) ws.CellAt(r, c).value = Variant(r * 0.5 + c);
+  ws.CellAt(30000, 2).value = Variant("middle");
+  ws.CellAt(30001, 3).value = Variant();
+  ws.Cells(40000, 4).SetValue(true);
+  const std::string path = Temp("big.xlsx");
+  wb.SaveAs(path);
+  EXPECT_NE(ReadPackagePart(path, "xl/worksheets/sheet1.xml").find("inlineStr"), std::string::npos);
+
+  Worksheet& back = SpreadsheetApplication().OpenWorkbook(path).Worksheets(1);
+  EXPECT_EQ(back.LastRow(), kRows);
+  EXPECT_EQ(back.LastColumn(), kCols);
+  struct Case {
+    int row, col;
+    Variant value;
+  };
+  const std::vector<Case> cases = {{1, 1, Variant("Var1")},       {1, 4, Variant("Var4")},
+                                   {2, 1, Variant(2.0)},          {29999, 2, Variant(29999 * 0.5 + 2)},
+                                   {30000, 2, Variant("middle")}, {30001, 3, Variant()},
+                                   {40000, 4, Variant(true)},     {kRows, kCols, Variant(kRows * 0.5 + kCols)}};
+  for (const Case& c : cases) EXPECT_EQ(back.Cells(c.row, c.col).Value(), c.value) << c.row << "," << c.col;
+}
+
 }  // namespace

@@ -51,3 +51,7 @@ to_digit <- function(d, x, f) {
 for (a in list(c(1, 123), c(-1, 0.37), c(-1, 0.3), c(-2, 1.005), c(0, -2.5), c(2, -1234), c(0, 1e20 + 65536),
                c(-3, 4.2e12), c(3, 7), c(0, 0)))
   cat(sprintf("{%g, %.17g, %.17g, %.17g}\n", a[1], a[2], to_digit(a[1], a[2], ceiling), to_digit(a[1], a[2], floor)))
+# Median absolute deviations (no constant) of series in order, reversed, with ties at the median, lopsided
+mads <- list(c(1, 2, 3, 4, 5, 6, 7, 8), c(9, 7, 7, 7, 2, 1, 0.5), c(5, 5, 5, 5), c(1, 100, 101, 102, 103, 104),
+             c(-3.5, 0.25, 0.25, 0.25, 8, 8.5, -1e3, 2e3, 0.25))
+for (x in mads) cat(sprintf("  {{%s}, %.17g},\n", paste(x, collapse = ", "), median(abs(x - median(x)))))
