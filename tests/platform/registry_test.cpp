@@ -302,7 +302,10 @@ TEST(Registry, AWriterKilledMidWriteLeavesTheLastCompleteFile) {
         _exit(3);
       }
     }
-    usleep(static_cast<useconds_t>(2000 + 1700 * round));
+    // Once the writer has made progress (a loaded machine may take a while), the kill lands at a point that
+    // moves on from round to round.
+    for (int waited = 0; reg.ReadInteger("Count") <= seen && waited < 20000; waited += 5) usleep(5000);
+    usleep(static_cast<useconds_t>(300 * round));
     ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -310,10 +313,9 @@ TEST(Registry, AWriterKilledMidWriteLeavesTheLastCompleteFile) {
     // The file is whole: it reads, the long value is intact and the count never goes back.
     const int count = reg.ReadInteger("Count");
     EXPECT_EQ(reg.ReadString("Padding"), padding);
-    EXPECT_GE(count, seen);
+    EXPECT_GT(count, seen);
     seen = count;
   }
-  EXPECT_GT(seen, 0) << "no write completed before a kill";
   // The hive still takes writes after the kills.
   reg.WriteInteger("After", 1);
   EXPECT_EQ(reg.ReadInteger("After"), 1);

@@ -23,6 +23,14 @@
 namespace numbra::test {
 namespace {
 
+// The cap on one run: a hang is a run that does not end within it. The sanitizers' Debug build runs about twenty
+// times slower than the normal one on the long column.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRunSeconds = 300;
+#else
+constexpr int kRunSeconds = 60;
+#endif
+
 // A cell no picked range holds: under every picked column and in the column right of them all. A report that
 // shows it has read past its data.
 constexpr const char* kSentinel = "7777777";
@@ -224,7 +232,7 @@ TEST_P(BadInputSweep, EndsWithAMessageOrAReport) {
         }
       }
     }
-    const Result r = Run(args, 60);
+    const Result r = Run(args, kRunSeconds);
     const std::string what = "procedure " + std::to_string(t.number) +
                              (t.answer.empty() ? "" : " answered " + t.answer) + ", " + sc.name + "\nstderr:\n" +
                              r.err.substr(0, 2000);
