@@ -91,10 +91,10 @@ struct SweepCase {
   int rows = 0;  // rows a picked range spans when the column is empty; -1 marks the long column
 };
 
-// Procedures the long column would keep for minutes, the more so under the sanitizers: reports with a table row
-// per distinct value (frequency tables of discrete data, chi-square tables), and Kendall's tau over all pairs.
+// Procedures the long column would keep for minutes under the sanitizers: reports with a table row per distinct
+// value (frequency tables of discrete data, chi-square tables).
 bool SlowOnLongColumn(std::int32_t number) {
-  for (std::int32_t slow : {1009, 4002, 4003, 4004, 4005})
+  for (std::int32_t slow : {1009, 4002, 4003, 4004})
     if (number == slow) return true;
   return false;
 }
