@@ -91,10 +91,11 @@ struct SweepCase {
   int rows = 0;  // rows a picked range spans when the column is empty; -1 marks the long column
 };
 
-// Procedures the long column would keep for minutes under the sanitizers: reports with a table row per distinct
-// value (frequency tables of discrete data, chi-square tables).
+// Procedures the long column would keep for minutes under the sanitizers, their reports being as long as the
+// column has distinct values: the frequency table of discrete data (a row per value), descriptive statistics by
+// group (a block per group label).
 bool SlowOnLongColumn(std::int32_t number) {
-  for (std::int32_t slow : {1009, 4002, 4003, 4004})
+  for (std::int32_t slow : {1009, 1013})
     if (number == slow) return true;
   return false;
 }
@@ -111,7 +112,7 @@ std::vector<std::string> Spread(int column, int n) {
   std::uint32_t state = 12345u + 977u * static_cast<std::uint32_t>(column);
   for (int i = 0; i < n; ++i) {
     state = state * 1664525u + 1013904223u;
-    cells.push_back(Number(1 + column + (state >> 8) % 1000 / 100.0));
+    cells.push_back(Number(1 + column + (state >> 8) % 1000000 / 1e5));
   }
   return cells;
 }
