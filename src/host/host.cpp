@@ -224,8 +224,10 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
       for (int s = 1; s <= wb->WorksheetsCount(); ++s) {
         platform::Worksheet& ws = wb->Worksheets(s);
         if (ws.IsHidden()) continue;
-        for (int r = 1; r <= ws.LastRow(); ++r) {
-          for (int c = 1; c <= ws.LastColumn(); ++c) out << (c > 1 ? "\t" : "") << ws.ShownText(r, c);
+        // The used range is measured once: each measure walks the whole sheet.
+        const int lastRow = ws.LastRow(), lastColumn = ws.LastColumn();
+        for (int r = 1; r <= lastRow; ++r) {
+          for (int c = 1; c <= lastColumn; ++c) out << (c > 1 ? "\t" : "") << ws.ShownText(r, c);
           out << "\n";
         }
       }

@@ -57,28 +57,99 @@ Extended MeanOf(const a1d& v, std::size_t n) {
   return s / static_cast<Extended>(n);
 }
 
-}  // namespace
-
-Extended KendallTau(const a1d& X, const a1d& Y, Extended& Z, std::int64_t& Concordant, std::int64_t& Discordant) {
+// The pairs compared one by one: concordant, discordant, tied in x only, tied in y only (a value that is not a
+// number ties with every other).
+void CountPairsDirect(const a1d& X, const a1d& Y, std::int64_t& C, std::int64_t& D, std::int64_t& Tx,
+                      std::int64_t& Ty) {
   const std::size_t n = X.size();
-  if (Y.size() != n || n < 2) throw std::invalid_argument(LengthMessage("Kendall's Tau", X.size(), Y.size()));
-  std::int64_t c = 0, d = 0, tx = 0, ty = 0;
   for (std::size_t i = 1; i < n; ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       const int sx = std::isless(X[i], X[j]) ? -1 : (std::isgreater(X[i], X[j]) ? 1 : 0);
       const int sy = std::isless(Y[i], Y[j]) ? -1 : (std::isgreater(Y[i], Y[j]) ? 1 : 0);
       if (sx == 0 && sy == 0) continue;  // tied in both: in neither factor
       if (sx == 0) {
-        ++tx;
+        ++Tx;
       } else if (sy == 0) {
-        ++ty;
+        ++Ty;
       } else if (sx == sy) {
-        ++c;
+        ++C;
       } else {
-        ++d;
+        ++D;
       }
     }
   }
+}
+
+// Pairs of runs of equal values: t(t-1)/2 for every run of t equal neighbours in sorted order.
+template <typename Same>
+std::int64_t TiedPairs(const std::vector<std::size_t>& Order, Same SameValue) {
+  std::int64_t pairs = 0, run = 1;
+  for (std::size_t k = 1; k <= Order.size(); ++k) {
+    if (k < Order.size() && SameValue(Order[k - 1], Order[k])) {
+      ++run;
+    } else {
+      pairs += run * (run - 1) / 2;
+      run = 1;
+    }
+  }
+  return pairs;
+}
+
+// Knight's count in O(n log n): with the cases sorted by x then y, the discordant pairs are the inversions of
+// y, counted while merge-sorting it; the concordant ones are what remains of all pairs after the ties. The
+// counts equal those of comparing every pair. False (nothing counted) when a value is not a number, whose
+// comparisons no sort can order.
+bool CountPairsSorted(const a1d& X, const a1d& Y, std::int64_t& C, std::int64_t& D, std::int64_t& Tx,
+                      std::int64_t& Ty) {
+  const std::size_t n = X.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::isnan(X[i]) || std::isnan(Y[i])) return false;
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return X[a] < X[b] || (X[a] == X[b] && Y[a] < Y[b]); });
+  const std::int64_t tiedX = TiedPairs(order, [&](std::size_t a, std::size_t b) { return X[a] == X[b]; });
+  const std::int64_t tiedBoth =
+      TiedPairs(order, [&](std::size_t a, std::size_t b) { return X[a] == X[b] && Y[a] == Y[b]; });
+  // Bottom-up merge sort of y in that order; a value taken from the right run passes every greater value left.
+  std::vector<double> y(n), buffer(n);
+  for (std::size_t i = 0; i < n; ++i) y[i] = Y[order[i]];
+  std::int64_t inversions = 0;
+  for (std::size_t width = 1; width < n; width *= 2) {
+    for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+      const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+      std::size_t i = lo, j = mid, k = lo;
+      while (i < mid && j < hi) {
+        if (y[j] < y[i]) {
+          inversions += static_cast<std::int64_t>(mid - i);
+          buffer[k++] = y[j++];
+        } else {
+          buffer[k++] = y[i++];
+        }
+      }
+      while (i < mid) buffer[k++] = y[i++];
+      while (j < hi) buffer[k++] = y[j++];
+    }
+    y.swap(buffer);
+  }
+  std::vector<std::size_t> sortedY(n);
+  std::iota(sortedY.begin(), sortedY.end(), std::size_t{0});
+  const std::int64_t tiedY = TiedPairs(sortedY, [&](std::size_t a, std::size_t b) { return y[a] == y[b]; });
+  const std::int64_t all = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(n - 1) / 2;
+  D = inversions;
+  Tx = tiedX - tiedBoth;
+  Ty = tiedY - tiedBoth;
+  C = all - tiedX - tiedY + tiedBoth - D;
+  return true;
+}
+
+}  // namespace
+
+Extended KendallTau(const a1d& X, const a1d& Y, Extended& Z, std::int64_t& Concordant, std::int64_t& Discordant) {
+  const std::size_t n = X.size();
+  if (Y.size() != n || n < 2) throw std::invalid_argument(LengthMessage("Kendall's Tau", X.size(), Y.size()));
+  std::int64_t c = 0, d = 0, tx = 0, ty = 0;
+  if (!CountPairsSorted(X, Y, c, d, tx, ty)) CountPairsDirect(X, Y, c, d, tx, ty);
   Concordant = c;
   Discordant = d;
   const Extended denom =

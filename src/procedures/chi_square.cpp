@@ -12,6 +12,7 @@
 #include "numeric/distributions.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
+#include "platform/spreadsheet.h"
 #include "platform/text.h"
 #include "procedures/input_rows.h"
 #include "procedures/labelled_matrix.h"
@@ -135,13 +136,23 @@ a1s Headings(const a1s& Labels, const std::string& Key) {
 
 a2d Zeros(std::size_t Rows, std::size_t Cols) { return a2d(Rows, a1d(Cols, 0.0)); }
 
-// A fresh ChiData counted from the pairs; the grand-total cell holds Total (0: the sum of the counts).
-void FillChiData(const std::vector<TChiCase>& Cases, std::int32_t CaseCount, double Total) {
+// Whether the six blocks of an R x C table fit a report sheet and hold a number of cells a report can take (many
+// distinct labels, such as measurements given as categories, would need tables of billions of cells).
+bool TableFitsReport(std::size_t Rows, std::size_t Cols) {
+  constexpr double kMaxCells = 1e7;
+  const double r = static_cast<double>(Rows) + 1, c = static_cast<double>(Cols) + 1;
+  return c + 1 <= platform::kMaxCols && 6 * (r + 3) <= platform::kMaxRows && 6 * r * c <= kMaxCells;
+}
+
+// A fresh ChiData counted from the pairs; the grand-total cell holds Total (0: the sum of the counts). False,
+// with ChiData untouched, when the table would not fit a report.
+bool FillChiData(const std::vector<TChiCase>& Cases, std::int32_t CaseCount, double Total) {
   TLabelSet rows, cols;
   for (const TChiCase& c : Cases) {
     rows.Add(c.Row);
     cols.Add(c.Col);
   }
+  if (!TableFitsReport(rows.Labels.size(), cols.Labels.size())) return false;
   rows.Order();
   cols.Order();
   qnt_chi_data& d = ChiData;
@@ -164,6 +175,7 @@ void FillChiData(const std::vector<TChiCase>& Cases, std::int32_t CaseCount, dou
     d.Observed[d.CurRow][d.CurCol] += c.Count;
   }
   d.Observed[d.RowCount][d.ColCount] = Total;
+  return true;
 }
 
 void RunChiSquare(TChiInput Input, const std::string& Where) {
@@ -174,7 +186,10 @@ void RunChiSquare(TChiInput Input, const std::string& Where) {
     std::int32_t caseCount = 0;
     double total = 0;
     if (!ReadChiCases(Input, cases, caseCount, total)) return;
-    FillChiData(cases, caseCount, total);
+    if (!FillChiData(cases, caseCount, total)) {
+      ShowDataReadError();
+      return;
+    }
     counted = true;
   });
   // Only a table counted in this run is reported: after a failed read the last run's table stays unwritten.

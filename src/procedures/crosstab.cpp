@@ -11,6 +11,7 @@
 #include "frame/messages.h"
 #include "platform/format.h"
 #include "platform/locale.h"
+#include "platform/spreadsheet.h"
 #include "platform/text.h"
 #include "procedures/input_rows.h"
 
@@ -159,6 +160,38 @@ void WriteLayer(const TCrossData& D, const std::string& Name, const std::vector<
   }
 }
 
+// The cases of each layer, layers in ascending order.
+std::vector<std::vector<std::size_t>> LayerCases(const TCrossData& D) {
+  const a1d& layer = D.Columns[kLayer];
+  std::vector<std::size_t> order(layer.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&layer](std::size_t a, std::size_t b) { return layer[a] < layer[b]; });
+  std::vector<std::vector<std::size_t>> layers;
+  for (std::size_t first = 0; first < order.size();) {
+    std::size_t last = first;
+    while (last < order.size() && layer[order[last]] == layer[order[first]]) ++last;
+    layers.emplace_back(order.begin() + first, order.begin() + last);
+    first = last;
+  }
+  return layers;
+}
+
+// Tables whose report would not fit a sheet or would hold more cells than a report can take in reasonable time
+// (columns of measurements given as categories, say): each layer writes a title and heading, and four cells in
+// five rows for every cell of its table, totals included.
+bool TooLargeTables(const TCrossData& D, const std::vector<std::vector<std::size_t>>& Layers) {
+  constexpr double kMaxCells = 1e7;
+  double rows = 16, cells = 0;
+  for (const auto& cases : Layers) {
+    const double r = static_cast<double>(SortedDistinct(D.Columns[kRowVar], cases).size());
+    const double c = static_cast<double>(SortedDistinct(D.Columns[kColVar], cases).size());
+    if (c + 2 > platform::kMaxCols) return true;
+    rows += 3 + 5 * (r + 1);
+    cells += 4 * (r + 1) * (c + 1);
+  }
+  return rows > platform::kMaxRows || cells > kMaxCells;
+}
+
 }  // namespace
 
 void TQNTMethods::DoBSTCrossTab(platform::Component*) {
@@ -166,22 +199,16 @@ void TQNTMethods::DoBSTCrossTab(platform::Component*) {
   TCrossData d;
   if (!ReadCrossData(d)) return;
   const std::size_t n = d.Columns[kRowVar].size();
+  const std::vector<std::vector<std::size_t>> layers = LayerCases(d);
+  if (TooLargeTables(d, layers)) {
+    ShowDataReadError();
+    return;
+  }
   bool begun = false;
   RunGuarded("qnt::DoBSTCrossTab()", [&] {
     WriteHead(d, n);
     begun = true;
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    const a1d& layer = d.Columns[kLayer];
-    std::stable_sort(order.begin(), order.end(),
-                     [&layer](std::size_t a, std::size_t b) { return layer[a] < layer[b]; });
-    for (std::size_t first = 0; first < n;) {
-      std::size_t last = first;
-      while (last < n && layer[order[last]] == layer[order[first]]) ++last;
-      const std::vector<std::size_t> cases(order.begin() + first, order.begin() + last);
-      WriteLayer(d, platform::FloatToStr(layer[order[first]]), cases);
-      first = last;
-    }
+    for (const auto& cases : layers) WriteLayer(d, platform::FloatToStr(d.Columns[kLayer][cases.front()]), cases);
   });
   if (begun) OutBufIntf->Flush(1.1L);
 }

@@ -2,6 +2,7 @@
 // Runs the built `numbra` program as a user would: a temporary folder holds its settings, its reports and the
 // files a test writes; standard output and error are captured.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -19,7 +20,9 @@ extern char** environ;
 namespace numbra::test {
 
 struct Result {
-  int status = -1;
+  int status = -1;  // the exit status; -1 when the program did not exit normally
+  int signal = 0;   // the signal that ended it
+  bool timedOut = false;
   std::string out, err;
 };
 
@@ -39,7 +42,8 @@ class NumbraProgram : public testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  Result Run(std::vector<std::string> args) {
+  // With a timeout (seconds, 0 for none), a program still running then is killed and the result says so.
+  Result Run(std::vector<std::string> args, int timeoutSeconds = 0) {
     const std::string program = std::string(NUMBRA_BINARY_DIR) + "/bin/numbra";
     args.insert(args.begin(), program);
     std::vector<char*> argv;
@@ -65,8 +69,22 @@ class NumbraProgram : public testing::Test {
       return r;
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (timeoutSeconds > 0) {
+      // Polls every 10 ms; the cap ends a hung run.
+      for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
+        if (waited >= timeoutSeconds * 1000) {
+          r.timedOut = true;
+          kill(pid, SIGKILL);
+          waitpid(pid, &status, 0);
+          break;
+        }
+        usleep(10000);
+      }
+    } else {
+      waitpid(pid, &status, 0);
+    }
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     r.out = Slurp(outFile);
     r.err = Slurp(errFile);
     return r;

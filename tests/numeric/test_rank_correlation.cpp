@@ -159,6 +159,41 @@ TEST(KendallTau, MatchesR) {
   }
 }
 
+// The pair counts of long samples with many ties (and one with a value that is not a number) against a count of
+// every pair, which is what the definition of tau counts.
+TEST(KendallTau, LongSamplesWithTiesCountAsEveryPairDoes) {
+  std::uint32_t state = 7;
+  auto next = [&state](int levels) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<double>((state >> 8) % static_cast<std::uint32_t>(levels));
+  };
+  for (int levels : {3, 17, 1000}) {
+    a1d x, y;
+    for (int i = 0; i < 400; ++i) {
+      x.push_back(next(levels));
+      y.push_back(next(levels / 2 + 2) - x.back() / 3);
+    }
+    if (levels == 17) x[5] = std::numeric_limits<double>::quiet_NaN();
+    std::int64_t c = 0, d = 0, tx = 0, ty = 0;
+    for (std::size_t i = 0; i < x.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j) {
+        const bool eqx = !(x[i] < x[j]) && !(x[i] > x[j]), eqy = !(y[i] < y[j]) && !(y[i] > y[j]);
+        if (eqx && eqy) continue;
+        if (eqx) ++tx;
+        else if (eqy) ++ty;
+        else if ((x[i] < x[j]) == (y[i] < y[j])) ++c;
+        else ++d;
+      }
+    Extended z;
+    std::int64_t concordant = -1, discordant = -1;
+    const Extended tau = KendallTau(x, y, z, concordant, discordant);
+    EXPECT_EQ(concordant, c) << levels;
+    EXPECT_EQ(discordant, d) << levels;
+    ExpectRel(tau, (c - d) / std::sqrt(static_cast<Extended>(c + d + tx) * (c + d + ty)), 1e-15,
+              "tau of " + std::to_string(levels) + " levels");
+  }
+}
+
 TEST(KendallTau, AllPairsTiedInOneVariableIsNaN) {
   Extended z;
   std::int64_t concordant, discordant;

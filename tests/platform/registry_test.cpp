@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -275,6 +276,62 @@ TEST(Registry, TwoProcessesWritingAtOnceLoseNothing) {
   for (int p = 0; p < 2; ++p)
     for (int i = 0; i < kValues; ++i)
       ASSERT_EQ(reg.ReadInteger("p" + std::to_string(p) + "_" + std::to_string(i)), p * 1000 + i);
+}
+
+TEST(Registry, AWriterKilledMidWriteLeavesTheLastCompleteFile) {
+  TempRegistryDir tmp;
+  // A long value makes each write take a while, so the kills land inside writes as well as between them.
+  const std::string padding(1 << 18, 'p');
+  Registry reg;
+  ASSERT_TRUE(reg.OpenKey("Software\\Kill", true));
+  reg.WriteString("Padding", padding);
+  reg.WriteInteger("Count", 0);
+  int seen = 0;
+  for (int round = 0; round < 25; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        Registry mine;
+        if (!mine.OpenKey("Software\\Kill", false)) _exit(2);
+        for (int i = seen + 1;; ++i) {
+          mine.WriteString("Padding", padding);
+          mine.WriteInteger("Count", i);
+        }
+      } catch (...) {
+        _exit(3);
+      }
+    }
+    // Once the writer has made progress (a loaded machine may take a while), the kill lands at a point that
+    // moves on from round to round.
+    for (int waited = 0; reg.ReadInteger("Count") <= seen && waited < 20000; waited += 5) usleep(5000);
+    usleep(static_cast<useconds_t>(300 * round));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << WEXITSTATUS(status);
+    // The file is whole: it reads, the long value is intact and the count never goes back.
+    const int count = reg.ReadInteger("Count");
+    EXPECT_EQ(reg.ReadString("Padding"), padding);
+    EXPECT_GT(count, seen);
+    seen = count;
+  }
+  // The hive still takes writes after the kills.
+  reg.WriteInteger("After", 1);
+  EXPECT_EQ(reg.ReadInteger("After"), 1);
+}
+
+TEST(Registry, AHiveDamagedByAnotherProgramIsNeverWrittenOver) {
+  TempRegistryDir tmp;
+  Registry reg;
+  ASSERT_TRUE(reg.OpenKey("Software\\Damaged", true));
+  reg.WriteInteger("Before", 1);
+  // Another program breaks the file while this one holds its content.
+  const std::string broken = ReadFileBytes(tmp.user()) + "[HKEY_CURRENT_USER\\Software\\Broken\n";
+  WriteText(tmp.user(), broken);
+  EXPECT_THROW(reg.WriteInteger("After", 2), ERegistryException);
+  EXPECT_THROW(reg.CreateKey("\\Software\\Other"), ERegistryException);
+  EXPECT_EQ(ReadFileBytes(tmp.user()), broken);
 }
 
 }  // namespace

@@ -1,0 +1,257 @@
+// Every procedure of the table against bad input, run through `numbra run` as a user would: empty ranges, one and
+// two values, equal values, blanks, text, text mixed with numbers, values near the limits of a double, a long
+// column and columns of unequal length. Each run must end with the procedure's message (status 3) or a report
+// (status 0): no crash, hang, sanitizer report, internal error, escaped exception, nor a report that shows a cell
+// lying past the picked ranges. The rows a procedure is given come from its setup in the procedure table, so a
+// procedure added to the table joins the sweep by itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frame/globals.h"
+#include "frame/procedure_table.h"
+#include "host/numbra_program.h"
+#include "procedures/frequencies.h"
+#include "procedures/qnt_methods.h"
+
+namespace numbra::test {
+namespace {
+
+// The cap on one run: a hang is a run that does not end within it. The sanitizers' Debug build runs about twenty
+// times slower than the normal one on the long column.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRunSeconds = 300;
+#else
+constexpr int kRunSeconds = 60;
+#endif
+
+// A cell no picked range holds: under every picked column and in the column right of them all. A report that
+// shows it has read past its data.
+constexpr const char* kSentinel = "7777777";
+
+// The dialog's input rows as the sweep fills them.
+struct SweepRow {
+  int row;           // input row, from 1
+  bool range;        // picked in the sheet (else typed)
+  bool multiColumn;  // the range may hold several variables
+};
+
+// One way of running a procedure: its number, the answer to a question before its dialog, its rows.
+struct SweepTarget {
+  std::int32_t number;
+  std::string answer;
+  std::vector<SweepRow> rows;
+};
+
+std::string TargetText(const SweepTarget& t) {
+  return std::to_string(t.number) + (t.answer.empty() ? "" : "_" + t.answer);
+}
+void PrintTo(const SweepTarget& t, std::ostream* os) { *os << TargetText(t); }
+
+std::vector<SweepRow> RowsOf(const TProcedureSetup& setup) {
+  std::vector<SweepRow> rows;
+  for (std::size_t i = 0; i < setup.Rows.size(); ++i) {
+    const std::uint32_t kind = setup.Rows[i].Kind;
+    rows.push_back({static_cast<int>(i) + 1, (kind & skRange) != 0, (kind & skMultiColumn) != 0});
+  }
+  return rows;
+}
+
+std::vector<SweepTarget> Targets() {
+  std::vector<SweepTarget> targets;
+  for (const auto& [number, entry] : ProcedureTable()) {
+    if (number == 1003) {
+      // The compare-means dialog: the two variables' ranges are rows 1 and 5.
+      targets.push_back({number, "", {{1, true, false}, {5, true, false}}});
+    } else if (number == 1009) {
+      // Discrete or continuous data, as the question before the dialog is answered.
+      targets.push_back({number, "yes", RowsOf(FreqTablesSetupDiscrete())});
+      targets.push_back({number, "no", RowsOf(FreqTablesSetupContinuous())});
+    } else if (entry.Setup != nullptr) {
+      targets.push_back({number, "", RowsOf(*entry.Setup)});
+    } else {
+      targets.push_back({number, "", {{1, true, true}}});
+    }
+  }
+  return targets;
+}
+
+// The cells of one column of a case, from its first row; an empty text is an empty cell.
+using ColumnFn = std::function<std::vector<std::string>(int column)>;
+
+struct SweepCase {
+  const char* name;
+  ColumnFn column;
+  int rows = 0;  // rows a picked range spans when the column is empty; -1 marks the long column
+};
+
+// Procedures the long column would keep for minutes under the sanitizers, their reports being as long as the
+// column has distinct values: the frequency table of discrete data (a row per value), descriptive statistics by
+// group (a block per group label).
+bool SlowOnLongColumn(std::int32_t number) {
+  for (std::int32_t slow : {1009, 1013})
+    if (number == slow) return true;
+  return false;
+}
+
+std::string Number(double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", x);
+  return buf;
+}
+
+// Values of a column that vary with the column and the row, deterministic.
+std::vector<std::string> Spread(int column, int n) {
+  std::vector<std::string> cells;
+  std::uint32_t state = 12345u + 977u * static_cast<std::uint32_t>(column);
+  for (int i = 0; i < n; ++i) {
+    state = state * 1664525u + 1013904223u;
+    cells.push_back(Number(1 + column + (state >> 8) % 1000000 / 1e5));
+  }
+  return cells;
+}
+
+std::vector<std::string> Repeat(const std::string& text, int n) { return std::vector<std::string>(n, text); }
+
+const std::vector<SweepCase>& Cases() {
+  static const std::vector<SweepCase> cases{
+      {"empty", [](int) { return std::vector<std::string>{}; }, 5},
+      {"one value", [](int c) { return std::vector<std::string>{Number(2.5 + c)}; }},
+      {"two values", [](int c) { return std::vector<std::string>{Number(1 + c), Number(3 + 2 * c)}; }},
+      {"all equal", [](int) { return Repeat("5", 12); }},
+      {"all blanks", [](int) { return Repeat(" ", 8); }},
+      {"text only", [](int) { return Repeat("abc", 8); }},
+      {"text and numbers",
+       [](int c) {
+         return std::vector<std::string>{Number(1 + c), "x", "2.5", "y", "", Number(4 - c), "z", "6", "7.5", "w"};
+       }},
+      {"huge values",
+       [](int c) {
+         std::vector<std::string> cells{"1e308", "-1e308", "1.5e308", "-1.7e308", "1e308", "-1e308", "1.7e308", "0"};
+         if (c % 2 == 1) std::swap(cells[0], cells[1]);
+         return cells;
+       }},
+      {"tiny values",
+       [](int c) {
+         return std::vector<std::string>{"1e-308", "2e-308", "-1e-308", "3e-308", "1e-310", "5e-308",
+                                         c % 2 ? "-4e-308" : "4e-308", "2.5e-308"};
+       }},
+      {"unequal lengths", [](int c) { return Spread(c, 4 + 3 * c); }},
+      {"long column", [](int c) { return Spread(c, 100000); }, -1},
+  };
+  return cases;
+}
+
+std::string ColumnName(int c) { return std::string(1, static_cast<char>('A' + c)); }
+
+// The csv of a case: the columns the rows pick, a sentinel under each and a column of sentinels right of them.
+struct Workbook {
+  std::string csv;
+  std::vector<int> lengths;  // rows each column's picked range spans
+};
+
+// `groups` holds the width of each picked range in columns; the columns of one range share its height.
+Workbook MakeWorkbook(const SweepCase& sc, const std::vector<int>& groups) {
+  std::vector<std::vector<std::string>> cols;
+  Workbook wb;
+  std::size_t height = 0;
+  for (int width : groups) {
+    int span = 0;
+    for (int i = 0; i < width; ++i) {
+      cols.push_back(sc.column(static_cast<int>(cols.size())));
+      span = std::max(span, cols.back().empty() ? std::max(sc.rows, 1) : static_cast<int>(cols.back().size()));
+    }
+    for (int i = 0; i < width; ++i) {
+      auto& col = cols[cols.size() - 1 - static_cast<std::size_t>(i)];
+      col.resize(static_cast<std::size_t>(span));
+      col.push_back(kSentinel);
+      height = std::max(height, col.size());
+      wb.lengths.push_back(span);
+    }
+  }
+  const int columns = static_cast<int>(cols.size());
+  for (std::size_t r = 0; r < height; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const auto& col = cols[static_cast<std::size_t>(c)];
+      wb.csv += (r < col.size() ? col[r] : std::string()) + ",";
+    }
+    wb.csv += std::string(kSentinel) + "\n";
+  }
+  return wb;
+}
+
+// The error box of an exception that no procedure raises on purpose: a failed index check, an allocation, a
+// conversion of the standard library.
+bool InternalError(const std::string& err) {
+  const std::size_t box = err.find("The analysis stopped with an error");
+  if (box == std::string::npos) return false;
+  const std::string text = err.substr(box);
+  for (const char* mark : {"std::", "vector", "basic_string", "out_of_range", "bad_alloc", "_M_", "unknown error",
+                           "map::at", "stoi", "stod", "invalid_argument"})
+    if (Contains(text, mark)) return true;
+  return false;
+}
+
+class BadInputSweep : public NumbraProgram, public testing::WithParamInterface<SweepTarget> {};
+
+TEST_P(BadInputSweep, EndsWithAMessageOrAReport) {
+  const SweepTarget& t = GetParam();
+  InstallSettings();
+  // Each range row picks its own column (a multi-column row two); a typed row gets the first cell of its column
+  // as typed text, or keeps its default when that cell is empty.
+  std::vector<int> groups;
+  for (const SweepRow& r : t.rows) groups.push_back(r.range && r.multiColumn ? 2 : 1);
+  if (groups.empty()) groups.push_back(1);
+  for (const SweepCase& sc : Cases()) {
+    if (sc.rows < 0 && SlowOnLongColumn(t.number)) continue;
+    const Workbook wb = MakeWorkbook(sc, groups);
+    WriteFile("data.csv", wb.csv);
+    std::vector<std::string> args{"run", std::to_string(t.number), "--workbook", dir_ + "/data.csv", "--print",
+                                  "--out", dir_ + "/report.xlsx"};
+    if (!t.answer.empty()) args.insert(args.end(), {"--answer", t.answer});
+    int c = 0;
+    for (const SweepRow& r : t.rows) {
+      const int first = c;
+      c += r.range && r.multiColumn ? 2 : 1;
+      if (r.range) {
+        const int last = c - 1;
+        const int len = wb.lengths[static_cast<std::size_t>(first)];
+        args.push_back("--select");
+        args.push_back(std::to_string(r.row) + "=" + ColumnName(first) + "1:" + ColumnName(last) +
+                       std::to_string(len));
+      } else {
+        const std::vector<std::string> cells = sc.column(first);
+        if (!cells.empty() && !cells.front().empty()) {
+          args.push_back("--type");
+          args.push_back(std::to_string(r.row) + "=" + cells.front());
+        }
+      }
+    }
+    const Result r = Run(args, kRunSeconds);
+    const std::string what = "procedure " + std::to_string(t.number) +
+                             (t.answer.empty() ? "" : " answered " + t.answer) + ", " + sc.name + "\nstderr:\n" +
+                             r.err.substr(0, 2000);
+    EXPECT_FALSE(r.timedOut) << what;
+    EXPECT_EQ(r.signal, 0) << what;
+    // A typed row may refuse a text (status 2 naming it); anything else must be a message or a report.
+    const bool refusedTyping = r.status == 2 && Contains(r.err, "does not take");
+    EXPECT_TRUE(r.status == 0 || r.status == 3 || refusedTyping) << "status " << r.status << ": " << what;
+    EXPECT_FALSE(Contains(r.err, "Sanitizer") || Contains(r.err, "runtime error:")) << what;
+    // A numerical fault may stop an analysis with its message; an error of the program's own making may not.
+    EXPECT_FALSE(InternalError(r.err)) << what;
+    EXPECT_FALSE(Contains(r.out, kSentinel)) << what << "\nreport:\n" << r.out.substr(0, 4000);
+  }
+}
+
+std::string TargetName(const testing::TestParamInfo<SweepTarget>& info) { return TargetText(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(EveryProcedure, BadInputSweep, testing::ValuesIn(Targets()), TargetName);
+
+}  // namespace
+}  // namespace numbra::test
