@@ -275,6 +275,18 @@ struct Chirp {
   std::shared_ptr<const Plan<C>> sub;
 };
 
+// A DFT of prime length p as a cyclic convolution of length p - 1 (Rader): with g a generator of the integers
+// mod p, X_(g^-m) = x_0 + sum_q x_(g^q) w^(g^(q-m)), w = exp(-2 pi i / p). Used where p - 1 has only small
+// factors, so the convolution's own transforms are shorter and cheaper than a chirp-z's power of two.
+template <class C>
+struct RaderStep {
+  std::int32_t p = 0;
+  std::vector<std::int32_t> gather;   // g^q mod p, q = 0..p-2
+  std::vector<std::int32_t> scatter;  // g^-m mod p, m = 0..p-2
+  std::vector<C> kernel;              // the transform of w^(g^-n), divided by p - 1
+  std::shared_ptr<const Plan<C>> sub;
+};
+
 // One pass of the transform: radix, the span of the transforms already done (sofar) and the number of groups.
 template <class C>
 struct Pass {
@@ -283,6 +295,7 @@ struct Pass {
   std::vector<C> twiddles;  // row d (d = 1..sofar-1) holds exp(-2 pi i d m / (sofar radix)), m = 1..radix-1
   std::vector<C> roots;     // direct odd butterfly: exp(-2 pi i m / radix), m = 0..radix-1
   std::shared_ptr<const Chirp<C>> chirp;
+  std::shared_ptr<const RaderStep<C>> rader;
 };
 
 // Everything a length needs that does not depend on the data: the digit-reversal order, and each pass's
@@ -357,6 +370,19 @@ void ChirpButterfly(C* z, const Chirp<C>& c, std::vector<C>& a, std::vector<C>& 
 }
 
 template <class C>
+void RaderButterfly(C* z, const RaderStep<C>& r, std::vector<C>& a, std::vector<C>& b) {
+  const std::int32_t len = r.p - 1;
+  for (std::int32_t q = 0; q < len; ++q) a[q] = z[r.gather[q]];
+  r.sub->Execute(a.data(), b.data());
+  const C x0 = z[0];
+  z[0] = x0 + b[0];
+  // The inverse transform of the product as conj(FFT(conj(.))); the 1/(p-1) is in the kernel.
+  for (std::int32_t k = 0; k < len; ++k) b[k] = Conj(b[k] * r.kernel[k]);
+  r.sub->Execute(b.data(), a.data());
+  for (std::int32_t m = 0; m < len; ++m) z[r.scatter[m]] = x0 + Conj(a[m]);
+}
+
+template <class C>
 void RunPass(C* y, const Pass<C>& p) {
   switch (p.radix) {
     case 1: return;
@@ -369,7 +395,10 @@ void RunPass(C* y, const Pass<C>& p) {
     default: break;
   }
   std::vector<C> z(static_cast<std::size_t>(p.radix));
-  if (!p.chirp) {
+  if (p.rader) {
+    std::vector<C> a(static_cast<std::size_t>(p.radix - 1)), b(a.size());
+    GeneralPass(y, p, z.data(), [&](C* v) { RaderButterfly(v, *p.rader, a, b); });
+  } else if (!p.chirp) {
     GeneralPass(y, p, z.data(), [&](C* v) { RadixOdd(v, p.radix, p.roots.data()); });
   } else {
     std::vector<C> a(static_cast<std::size_t>(p.chirp->m)), b(a.size());
@@ -444,6 +473,52 @@ std::shared_ptr<const Chirp<C>> MakeChirp(std::int32_t p) {
   return c;
 }
 
+// The largest factor of p - 1 for which a prime p takes the Rader step rather than the chirp-z one.
+constexpr std::int32_t kMaxRaderFactor = 17;
+
+template <class C>
+std::shared_ptr<const RaderStep<C>> MakeRader(std::int32_t p) {
+  std::vector<std::int32_t> primes;  // the distinct prime factors of p - 1
+  for (std::int32_t f : FFTFactors(p - 1))
+    for (std::int32_t d = 2; d <= f; ++d)
+      if (f % d == 0 && std::find(primes.begin(), primes.end(), d) == primes.end()) {
+        bool prime = true;
+        for (std::int32_t e = 2; e * e <= d; ++e) prime = prime && d % e != 0;
+        if (prime) primes.push_back(d);
+      }
+  const auto power = [p](std::int64_t base, std::int64_t e) {
+    std::int64_t result = 1;
+    for (base %= p; e > 0; e >>= 1, base = base * base % p)
+      if (e & 1) result = result * base % p;
+    return result;
+  };
+  std::int64_t g = 2;
+  for (;; ++g) {
+    bool generator = true;
+    for (std::int32_t q : primes) generator = generator && power(g, (p - 1) / q) != 1;
+    if (generator) break;
+  }
+  const std::int64_t inverse = power(g, p - 2);
+  auto r = std::make_shared<RaderStep<C>>();
+  r->p = p;
+  const std::int32_t len = p - 1;
+  r->sub = PlanFor<C>(len);
+  r->gather.resize(static_cast<std::size_t>(len));
+  r->scatter.resize(r->gather.size());
+  std::vector<C> b(r->gather.size()), spectrum(b.size());
+  std::int64_t up = 1, down = 1;
+  for (std::int32_t q = 0; q < len; ++q, up = up * g % p, down = down * inverse % p) {
+    r->gather[q] = static_cast<std::int32_t>(up);
+    r->scatter[q] = static_cast<std::int32_t>(down);
+    b[q] = Root<C>(down, p);
+  }
+  r->sub->Execute(b.data(), spectrum.data());
+  const RealOf<C> scale = static_cast<RealOf<C>>(1.0L / len);
+  r->kernel.resize(b.size());
+  for (std::size_t k = 0; k < b.size(); ++k) r->kernel[k] = Scale(scale, spectrum[k]);
+  return r;
+}
+
 template <class C>
 std::shared_ptr<const Plan<C>> BuildPlan(std::int32_t n, const std::vector<std::int32_t>& f) {
   auto plan = std::make_shared<Plan<C>>();
@@ -492,7 +567,11 @@ std::shared_ptr<const Plan<C>> BuildPlan(std::int32_t n, const std::vector<std::
       p.roots.resize(static_cast<std::size_t>(p.radix));
       for (std::int32_t m = 0; m < p.radix; ++m) p.roots[m] = Root<C>(m, p.radix);
     } else if (!special) {
-      p.chirp = MakeChirp<C>(p.radix);
+      const std::vector<std::int32_t> g = FFTFactors(p.radix - 1);
+      if (*std::max_element(g.begin(), g.end()) <= kMaxRaderFactor)
+        p.rader = MakeRader<C>(p.radix);
+      else
+        p.chirp = MakeChirp<C>(p.radix);
     }
     plan->passes.push_back(std::move(p));
   }
