@@ -314,28 +314,25 @@ template <class C>
 std::shared_ptr<const Plan<C>> PlanFor(std::int32_t n);
 
 // Gathers the radix points of group g and data number d, turns them by their twiddles, applies Fly, scatters.
+// Group by group, so that each block of sofar * R points is done while it is in the cache.
 template <std::int32_t R, class C, class Fly>
 void FixedPass(C* y, const Pass<C>& p, Fly fly) {
   const std::size_t s = static_cast<std::size_t>(p.sofar);
   const std::size_t block = s * R;
   const std::size_t groups = static_cast<std::size_t>(p.remain);
   C z[R];
-  for (std::size_t d = 0; d < s; ++d) {
-    C* base = y + d;
-    if (d == 0) {
-      for (std::size_t g = 0; g < groups; ++g, base += block) {
-        for (std::int32_t m = 0; m < R; ++m) z[m] = base[m * s];
-        fly(z);
-        for (std::int32_t m = 0; m < R; ++m) base[m * s] = z[m];
-      }
-    } else {
-      const C* tw = p.twiddles.data() + (d - 1) * (R - 1);
-      for (std::size_t g = 0; g < groups; ++g, base += block) {
-        z[0] = base[0];
-        for (std::int32_t m = 1; m < R; ++m) z[m] = base[m * s] * tw[m - 1];
-        fly(z);
-        for (std::int32_t m = 0; m < R; ++m) base[m * s] = z[m];
-      }
+  for (std::size_t g = 0; g < groups; ++g) {
+    C* base = y + g * block;
+    for (std::int32_t m = 0; m < R; ++m) z[m] = base[m * s];
+    fly(z);
+    for (std::int32_t m = 0; m < R; ++m) base[m * s] = z[m];
+    const C* tw = p.twiddles.data();
+    for (std::size_t d = 1; d < s; ++d, tw += R - 1) {
+      C* at = base + d;
+      z[0] = at[0];
+      for (std::int32_t m = 1; m < R; ++m) z[m] = at[m * s] * tw[m - 1];
+      fly(z);
+      for (std::int32_t m = 0; m < R; ++m) at[m * s] = z[m];
     }
   }
 }
@@ -656,11 +653,18 @@ void FFT(std::span<const TComplex> Input, std::span<TComplex> Output, std::int32
   if (N >= kDoubleFrom) {
     // Converted in input order first: the digit-reversed gather then reads the compact doubles, not the
     // wider extended values scattered over twice the memory.
-    const std::unique_ptr<DComplex[]> values(new DComplex[static_cast<std::size_t>(N)]);
-    const std::unique_ptr<DComplex[]> work(new DComplex[static_cast<std::size_t>(N)]);
+    // The two work blocks stay with the thread up to kKeptScratch points, so that repeated transforms do not
+    // pay for fresh pages each time.
+    constexpr std::size_t kKeptScratch = std::size_t{1} << 20;
+    thread_local std::vector<DComplex> kept;
+    std::vector<DComplex> local;
+    std::vector<DComplex>& scratch = static_cast<std::size_t>(N) <= kKeptScratch ? kept : local;
+    if (scratch.size() < 2 * static_cast<std::size_t>(N)) scratch.resize(2 * static_cast<std::size_t>(N));
+    DComplex* const values = scratch.data();
+    DComplex* const work = values + N;
     for (std::int32_t i = 0; i < N; ++i)
       values[i] = {LoadExtended(Input[i].Re), LoadExtended(Input[i].Im)};
-    PlanFor<DComplex>(N)->Execute(values.get(), work.get());
+    PlanFor<DComplex>(N)->Execute(values, work);
     for (std::int32_t i = 0; i < N; ++i) {
       StoreExtended(work[i].Re, Output[i].Re);
       StoreExtended(work[i].Im, Output[i].Im);
