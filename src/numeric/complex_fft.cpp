@@ -241,22 +241,18 @@ inline double LoadExtended(const Extended& x) {
     std::uint16_t top;
     std::memcpy(&mantissa, raw, 8);
     std::memcpy(&top, raw + 8, 2);
-    std::int32_t exponent = static_cast<std::int32_t>(top & 0x7FFF) - 16383 + 1023;
+    const std::int32_t exponent = static_cast<std::int32_t>(top & 0x7FFF) - 16383 + 1023;
     if (exponent > 0 && exponent < 0x7FF && (mantissa >> 63) != 0) {
-      std::uint64_t fraction = (mantissa & ~(std::uint64_t{1} << 63)) >> 11;
-      const std::uint64_t rest = mantissa & 0x7FF;
-      if (rest > 0x400 || (rest == 0x400 && (fraction & 1) != 0)) ++fraction;
-      if (fraction == (std::uint64_t{1} << 52)) {
-        fraction = 0;
-        ++exponent;
-      }
-      if (exponent < 0x7FF) {
-        const std::uint64_t bits = (static_cast<std::uint64_t>(top >> 15) << 63) |
-                                   (static_cast<std::uint64_t>(exponent) << 52) | fraction;
-        double d;
-        std::memcpy(&d, &bits, sizeof d);
-        return d;
-      }
+      // Without branches on the data: the round-up bit is the carry out of the 11 dropped bits plus 0x3FF plus
+      // the kept last bit (ties to even), and a fraction that rounds up to 2^52 carries into the exponent, as it
+      // must; an exponent carried to 0x7FF gives the infinity the conversion gives.
+      const std::uint64_t fraction = (mantissa & ~(std::uint64_t{1} << 63)) >> 11;
+      const std::uint64_t up = ((mantissa & 0x7FF) + 0x3FF + (fraction & 1)) >> 11;
+      const std::uint64_t bits = ((static_cast<std::uint64_t>(top >> 15) << 63) |
+                                  (static_cast<std::uint64_t>(exponent) << 52)) + fraction + up;
+      double d;
+      std::memcpy(&d, &bits, sizeof d);
+      return d;
     }
   }
   return static_cast<double>(x);
