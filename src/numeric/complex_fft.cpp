@@ -1,7 +1,6 @@
 #include "numeric/complex_fft.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -179,12 +178,13 @@ inline void Radix10(C* z) {
 }
 
 // Any odd radix r by the symmetric direct formula: outputs m and r - m from the sums and differences of the
-// input pairs (j, r - j) and the root table (cos 2pi k/r, -sin 2pi k/r).
+// input pairs (j, r - j) and the root table (cos 2pi k/r, -sin 2pi k/r). The caller's scratch holds r + 1 points.
 template <class C>
-void RadixOdd(C* z, std::int32_t r, const C* roots) {
+void RadixOdd(C* z, std::int32_t r, const C* roots, C* scratch) {
   using Real = RealOf<C>;
-  std::array<C, kMaxDirectRadix> sums, diffs;
   const std::int32_t half = (r - 1) / 2;
+  C* const sums = scratch;
+  C* const diffs = scratch + half + 1;  // both indexed 1..half
   C y0 = z[0];
   for (std::int32_t j = 1; j <= half; ++j) {
     sums[j] = z[j] + z[r - j];
@@ -392,7 +392,8 @@ void RunPass(C* y, const Pass<C>& p) {
     std::vector<C> a(static_cast<std::size_t>(p.radix - 1)), b(a.size());
     GeneralPass(y, p, z.data(), [&](C* v) { RaderButterfly(v, *p.rader, a, b); });
   } else if (!p.chirp) {
-    GeneralPass(y, p, z.data(), [&](C* v) { RadixOdd(v, p.radix, p.roots.data()); });
+    std::vector<C> scratch(z.size() + 1);
+    GeneralPass(y, p, z.data(), [&](C* v) { RadixOdd(v, p.radix, p.roots.data(), scratch.data()); });
   } else {
     std::vector<C> a(static_cast<std::size_t>(p.chirp->m)), b(a.size());
     GeneralPass(y, p, z.data(), [&](C* v) { ChirpButterfly(v, *p.chirp, a, b); });
