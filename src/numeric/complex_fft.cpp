@@ -652,7 +652,7 @@ void FFT(std::span<const TComplex> Input, std::span<TComplex> Output, std::int32
     // wider extended values scattered over twice the memory.
     // The two work blocks stay with the thread up to kKeptScratch points, so that repeated transforms do not
     // pay for fresh pages each time.
-    constexpr std::size_t kKeptScratch = std::size_t{1} << 20;
+    constexpr std::size_t kKeptScratch = std::size_t{1} << 18;
     thread_local std::vector<DComplex> kept;
     std::vector<DComplex> local;
     std::vector<DComplex>& scratch = static_cast<std::size_t>(N) <= kKeptScratch ? kept : local;
