@@ -1,7 +1,6 @@
 #include "numeric/complex_fft.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -179,12 +178,13 @@ inline void Radix10(C* z) {
 }
 
 // Any odd radix r by the symmetric direct formula: outputs m and r - m from the sums and differences of the
-// input pairs (j, r - j) and the root table (cos 2pi k/r, -sin 2pi k/r).
+// input pairs (j, r - j) and the root table (cos 2pi k/r, -sin 2pi k/r). The caller's scratch holds r + 1 points.
 template <class C>
-void RadixOdd(C* z, std::int32_t r, const C* roots) {
+void RadixOdd(C* z, std::int32_t r, const C* roots, C* scratch) {
   using Real = RealOf<C>;
-  std::array<C, kMaxDirectRadix> sums, diffs;
   const std::int32_t half = (r - 1) / 2;
+  C* const sums = scratch;
+  C* const diffs = scratch + half + 1;  // both indexed 1..half
   C y0 = z[0];
   for (std::int32_t j = 1; j <= half; ++j) {
     sums[j] = z[j] + z[r - j];
@@ -241,22 +241,18 @@ inline double LoadExtended(const Extended& x) {
     std::uint16_t top;
     std::memcpy(&mantissa, raw, 8);
     std::memcpy(&top, raw + 8, 2);
-    std::int32_t exponent = static_cast<std::int32_t>(top & 0x7FFF) - 16383 + 1023;
+    const std::int32_t exponent = static_cast<std::int32_t>(top & 0x7FFF) - 16383 + 1023;
     if (exponent > 0 && exponent < 0x7FF && (mantissa >> 63) != 0) {
-      std::uint64_t fraction = (mantissa & ~(std::uint64_t{1} << 63)) >> 11;
-      const std::uint64_t rest = mantissa & 0x7FF;
-      if (rest > 0x400 || (rest == 0x400 && (fraction & 1) != 0)) ++fraction;
-      if (fraction == (std::uint64_t{1} << 52)) {
-        fraction = 0;
-        ++exponent;
-      }
-      if (exponent < 0x7FF) {
-        const std::uint64_t bits = (static_cast<std::uint64_t>(top >> 15) << 63) |
-                                   (static_cast<std::uint64_t>(exponent) << 52) | fraction;
-        double d;
-        std::memcpy(&d, &bits, sizeof d);
-        return d;
-      }
+      // Without branches on the data: the round-up bit is the carry out of the 11 dropped bits plus 0x3FF plus
+      // the kept last bit (ties to even), and a fraction that rounds up to 2^52 carries into the exponent, as it
+      // must; an exponent carried to 0x7FF gives the infinity the conversion gives.
+      const std::uint64_t fraction = (mantissa & ~(std::uint64_t{1} << 63)) >> 11;
+      const std::uint64_t up = ((mantissa & 0x7FF) + 0x3FF + (fraction & 1)) >> 11;
+      const std::uint64_t bits = ((static_cast<std::uint64_t>(top >> 15) << 63) |
+                                  (static_cast<std::uint64_t>(exponent) << 52)) + fraction + up;
+      double d;
+      std::memcpy(&d, &bits, sizeof d);
+      return d;
     }
   }
   return static_cast<double>(x);
@@ -275,6 +271,18 @@ struct Chirp {
   std::shared_ptr<const Plan<C>> sub;
 };
 
+// A DFT of prime length p as a cyclic convolution of length p - 1 (Rader): with g a generator of the integers
+// mod p, X_(g^-m) = x_0 + sum_q x_(g^q) w^(g^(q-m)), w = exp(-2 pi i / p). Used where p - 1 has only small
+// factors, so the convolution's own transforms are shorter and cheaper than a chirp-z's power of two.
+template <class C>
+struct RaderStep {
+  std::int32_t p = 0;
+  std::vector<std::int32_t> gather;   // g^q mod p, q = 0..p-2
+  std::vector<std::int32_t> scatter;  // g^-m mod p, m = 0..p-2
+  std::vector<C> kernel;              // the transform of w^(g^-n), divided by p - 1
+  std::shared_ptr<const Plan<C>> sub;
+};
+
 // One pass of the transform: radix, the span of the transforms already done (sofar) and the number of groups.
 template <class C>
 struct Pass {
@@ -283,6 +291,7 @@ struct Pass {
   std::vector<C> twiddles;  // row d (d = 1..sofar-1) holds exp(-2 pi i d m / (sofar radix)), m = 1..radix-1
   std::vector<C> roots;     // direct odd butterfly: exp(-2 pi i m / radix), m = 0..radix-1
   std::shared_ptr<const Chirp<C>> chirp;
+  std::shared_ptr<const RaderStep<C>> rader;
 };
 
 // Everything a length needs that does not depend on the data: the digit-reversal order, and each pass's
@@ -301,28 +310,25 @@ template <class C>
 std::shared_ptr<const Plan<C>> PlanFor(std::int32_t n);
 
 // Gathers the radix points of group g and data number d, turns them by their twiddles, applies Fly, scatters.
+// Group by group, so that each block of sofar * R points is done while it is in the cache.
 template <std::int32_t R, class C, class Fly>
 void FixedPass(C* y, const Pass<C>& p, Fly fly) {
   const std::size_t s = static_cast<std::size_t>(p.sofar);
   const std::size_t block = s * R;
   const std::size_t groups = static_cast<std::size_t>(p.remain);
   C z[R];
-  for (std::size_t d = 0; d < s; ++d) {
-    C* base = y + d;
-    if (d == 0) {
-      for (std::size_t g = 0; g < groups; ++g, base += block) {
-        for (std::int32_t m = 0; m < R; ++m) z[m] = base[m * s];
-        fly(z);
-        for (std::int32_t m = 0; m < R; ++m) base[m * s] = z[m];
-      }
-    } else {
-      const C* tw = p.twiddles.data() + (d - 1) * (R - 1);
-      for (std::size_t g = 0; g < groups; ++g, base += block) {
-        z[0] = base[0];
-        for (std::int32_t m = 1; m < R; ++m) z[m] = base[m * s] * tw[m - 1];
-        fly(z);
-        for (std::int32_t m = 0; m < R; ++m) base[m * s] = z[m];
-      }
+  for (std::size_t g = 0; g < groups; ++g) {
+    C* base = y + g * block;
+    for (std::int32_t m = 0; m < R; ++m) z[m] = base[m * s];
+    fly(z);
+    for (std::int32_t m = 0; m < R; ++m) base[m * s] = z[m];
+    const C* tw = p.twiddles.data();
+    for (std::size_t d = 1; d < s; ++d, tw += R - 1) {
+      C* at = base + d;
+      z[0] = at[0];
+      for (std::int32_t m = 1; m < R; ++m) z[m] = at[m * s] * tw[m - 1];
+      fly(z);
+      for (std::int32_t m = 0; m < R; ++m) at[m * s] = z[m];
     }
   }
 }
@@ -357,6 +363,19 @@ void ChirpButterfly(C* z, const Chirp<C>& c, std::vector<C>& a, std::vector<C>& 
 }
 
 template <class C>
+void RaderButterfly(C* z, const RaderStep<C>& r, std::vector<C>& a, std::vector<C>& b) {
+  const std::int32_t len = r.p - 1;
+  for (std::int32_t q = 0; q < len; ++q) a[q] = z[r.gather[q]];
+  r.sub->Execute(a.data(), b.data());
+  const C x0 = z[0];
+  z[0] = x0 + b[0];
+  // The inverse transform of the product as conj(FFT(conj(.))); the 1/(p-1) is in the kernel.
+  for (std::int32_t k = 0; k < len; ++k) b[k] = Conj(b[k] * r.kernel[k]);
+  r.sub->Execute(b.data(), a.data());
+  for (std::int32_t m = 0; m < len; ++m) z[r.scatter[m]] = x0 + Conj(a[m]);
+}
+
+template <class C>
 void RunPass(C* y, const Pass<C>& p) {
   switch (p.radix) {
     case 1: return;
@@ -369,8 +388,12 @@ void RunPass(C* y, const Pass<C>& p) {
     default: break;
   }
   std::vector<C> z(static_cast<std::size_t>(p.radix));
-  if (!p.chirp) {
-    GeneralPass(y, p, z.data(), [&](C* v) { RadixOdd(v, p.radix, p.roots.data()); });
+  if (p.rader) {
+    std::vector<C> a(static_cast<std::size_t>(p.radix - 1)), b(a.size());
+    GeneralPass(y, p, z.data(), [&](C* v) { RaderButterfly(v, *p.rader, a, b); });
+  } else if (!p.chirp) {
+    std::vector<C> scratch(z.size() + 1);
+    GeneralPass(y, p, z.data(), [&](C* v) { RadixOdd(v, p.radix, p.roots.data(), scratch.data()); });
   } else {
     std::vector<C> a(static_cast<std::size_t>(p.chirp->m)), b(a.size());
     GeneralPass(y, p, z.data(), [&](C* v) { ChirpButterfly(v, *p.chirp, a, b); });
@@ -444,6 +467,52 @@ std::shared_ptr<const Chirp<C>> MakeChirp(std::int32_t p) {
   return c;
 }
 
+// The largest factor of p - 1 for which a prime p takes the Rader step rather than the chirp-z one.
+constexpr std::int32_t kMaxRaderFactor = 17;
+
+template <class C>
+std::shared_ptr<const RaderStep<C>> MakeRader(std::int32_t p) {
+  std::vector<std::int32_t> primes;  // the distinct prime factors of p - 1
+  for (std::int32_t f : FFTFactors(p - 1))
+    for (std::int32_t d = 2; d <= f; ++d)
+      if (f % d == 0 && std::find(primes.begin(), primes.end(), d) == primes.end()) {
+        bool prime = true;
+        for (std::int32_t e = 2; e * e <= d; ++e) prime = prime && d % e != 0;
+        if (prime) primes.push_back(d);
+      }
+  const auto power = [p](std::int64_t base, std::int64_t e) {
+    std::int64_t result = 1;
+    for (base %= p; e > 0; e >>= 1, base = base * base % p)
+      if (e & 1) result = result * base % p;
+    return result;
+  };
+  std::int64_t g = 2;
+  for (;; ++g) {
+    bool generator = true;
+    for (std::int32_t q : primes) generator = generator && power(g, (p - 1) / q) != 1;
+    if (generator) break;
+  }
+  const std::int64_t inverse = power(g, p - 2);
+  auto r = std::make_shared<RaderStep<C>>();
+  r->p = p;
+  const std::int32_t len = p - 1;
+  r->sub = PlanFor<C>(len);
+  r->gather.resize(static_cast<std::size_t>(len));
+  r->scatter.resize(r->gather.size());
+  std::vector<C> b(r->gather.size()), spectrum(b.size());
+  std::int64_t up = 1, down = 1;
+  for (std::int32_t q = 0; q < len; ++q, up = up * g % p, down = down * inverse % p) {
+    r->gather[q] = static_cast<std::int32_t>(up);
+    r->scatter[q] = static_cast<std::int32_t>(down);
+    b[q] = Root<C>(down, p);
+  }
+  r->sub->Execute(b.data(), spectrum.data());
+  const RealOf<C> scale = static_cast<RealOf<C>>(1.0L / len);
+  r->kernel.resize(b.size());
+  for (std::size_t k = 0; k < b.size(); ++k) r->kernel[k] = Scale(scale, spectrum[k]);
+  return r;
+}
+
 template <class C>
 std::shared_ptr<const Plan<C>> BuildPlan(std::int32_t n, const std::vector<std::int32_t>& f) {
   auto plan = std::make_shared<Plan<C>>();
@@ -492,7 +561,11 @@ std::shared_ptr<const Plan<C>> BuildPlan(std::int32_t n, const std::vector<std::
       p.roots.resize(static_cast<std::size_t>(p.radix));
       for (std::int32_t m = 0; m < p.radix; ++m) p.roots[m] = Root<C>(m, p.radix);
     } else if (!special) {
-      p.chirp = MakeChirp<C>(p.radix);
+      const std::vector<std::int32_t> g = FFTFactors(p.radix - 1);
+      if (*std::max_element(g.begin(), g.end()) <= kMaxRaderFactor)
+        p.rader = MakeRader<C>(p.radix);
+      else
+        p.chirp = MakeChirp<C>(p.radix);
     }
     plan->passes.push_back(std::move(p));
   }
@@ -577,11 +650,18 @@ void FFT(std::span<const TComplex> Input, std::span<TComplex> Output, std::int32
   if (N >= kDoubleFrom) {
     // Converted in input order first: the digit-reversed gather then reads the compact doubles, not the
     // wider extended values scattered over twice the memory.
-    const std::unique_ptr<DComplex[]> values(new DComplex[static_cast<std::size_t>(N)]);
-    const std::unique_ptr<DComplex[]> work(new DComplex[static_cast<std::size_t>(N)]);
+    // The two work blocks stay with the thread up to kKeptScratch points, so that repeated transforms do not
+    // pay for fresh pages each time.
+    constexpr std::size_t kKeptScratch = std::size_t{1} << 18;
+    thread_local std::vector<DComplex> kept;
+    std::vector<DComplex> local;
+    std::vector<DComplex>& scratch = static_cast<std::size_t>(N) <= kKeptScratch ? kept : local;
+    if (scratch.size() < 2 * static_cast<std::size_t>(N)) scratch.resize(2 * static_cast<std::size_t>(N));
+    DComplex* const values = scratch.data();
+    DComplex* const work = values + N;
     for (std::int32_t i = 0; i < N; ++i)
       values[i] = {LoadExtended(Input[i].Re), LoadExtended(Input[i].Im)};
-    PlanFor<DComplex>(N)->Execute(values.get(), work.get());
+    PlanFor<DComplex>(N)->Execute(values, work);
     for (std::int32_t i = 0; i < N; ++i) {
       StoreExtended(work[i].Re, Output[i].Re);
       StoreExtended(work[i].Im, Output[i].Im);
