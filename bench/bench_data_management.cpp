@@ -112,16 +112,10 @@ BENCHMARK(BM_OrcusReadXlsxwriterWrite)->Unit(benchmark::kMillisecond)->Iteration
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   numbra::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  double ours = 0, plain = 0;
-  for (const auto& [name, t] : reporter.Times()) {
-    if (name.rfind("BM_Standardize20003", 0) == 0) ours = t;
-    if (name.rfind("BM_OrcusReadXlsxwriterWrite", 0) == 0) plain = t;
-  }
+  if (!numbra::bench::RunBenchmarks(argc, argv, reporter)) return 1;
+  const double ours = reporter.TimeOf("BM_Standardize20003");
+  const double plain = reporter.TimeOf("BM_OrcusReadXlsxwriterWrite");
   if (ours > 0 && plain > 0)
     std::printf(
         "20003 read + standardize + write / plain liborcus read + libxlsxwriter write: %.2f (%.0f ms vs %.0f ms for "

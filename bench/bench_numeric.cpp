@@ -129,15 +129,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("CalcDescriptiveStats", BM_CalcDescriptiveStats)->Arg(mode)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("TwoPassLoop", BM_TwoPassLoop)->Unit(benchmark::kMillisecond);
 
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   numbra::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!numbra::bench::RunBenchmarks(argc, argv, reporter)) return 1;
   std::printf("\n");
   for (std::int64_t n : kFftSizes) reporter.PrintRatio("FFT/" + std::to_string(n), "FFTW/" + std::to_string(n));
   reporter.PrintRatio("QuickSort", "std::sort");
   for (int mode : {0, 1, 3})
     reporter.PrintRatio("CalcDescriptiveStats/" + std::to_string(mode), "TwoPassLoop");
-  benchmark::Shutdown();
   return 0;
 }

@@ -82,16 +82,10 @@ BENCHMARK(BM_XlsxwriterDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   numbra::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  double pipeline = 0, direct = 0;
-  for (const auto& [name, t] : reporter.Times()) {
-    if (name.rfind("BM_BufferWriteSave", 0) == 0) pipeline = t;
-    if (name.rfind("BM_XlsxwriterDirect", 0) == 0) direct = t;
-  }
+  if (!numbra::bench::RunBenchmarks(argc, argv, reporter)) return 1;
+  const double pipeline = reporter.TimeOf("BM_BufferWriteSave");
+  const double direct = reporter.TimeOf("BM_XlsxwriterDirect");
   if (pipeline > 0 && direct > 0)
     std::printf("buffer + writer + save / direct libxlsxwriter: %.2f (%.0f ms vs %.0f ms for %d rows x %d columns)\n",
                 pipeline / direct, pipeline, direct, kRows, kCols);

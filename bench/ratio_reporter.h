@@ -21,6 +21,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   // Run name to its time per iteration.
   const std::map<std::string, double>& Times() const { return times_; }
 
+  // The time of the first run whose name begins with Prefix (a name carries its arguments); 0 when none ran.
+  double TimeOf(const std::string& Prefix) const {
+    for (const auto& [name, t] : times_)
+      if (name.rfind(Prefix, 0) == 0) return t;
+    return 0;
+  }
+
   // Prints "ratio <ours> / <base> = x" when both ran.
   void PrintRatio(const std::string& ours, const std::string& base) const {
     const auto a = times_.find(ours), b = times_.find(base);
@@ -31,5 +38,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, double> times_;
 };
+
+// Runs the benchmarks the command line selects, reporting through Reporter; false for an unknown argument.
+inline bool RunBenchmarks(int& argc, char** argv, RatioReporter& Reporter) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  benchmark::Shutdown();
+  return true;
+}
 
 }  // namespace numbra::bench
