@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -11,6 +10,10 @@
 #include <type_traits>
 
 #include "numeric/float_faults.h"
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace numbra {
 
@@ -210,52 +213,38 @@ void RadixOdd(C* z, std::int32_t r, const C* roots, C* scratch) {
   z[0] = y0;
 }
 
-// x as an extended real, written through its bit pattern when that is the 80-bit x87 format: the widening is
-// exact (sign kept, exponent rebiased, the integer bit made explicit), and plain integer stores cost far less
-// than the x87 unit's own 80-bit stores. Zeros, subnormals, infinities and NaNs take the ordinary conversion.
-inline void StoreExtended(double x, Extended& dst) {
-  if constexpr (std::numeric_limits<Extended>::digits == 64 && sizeof(Extended) >= 10) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    const auto exponent = static_cast<std::uint16_t>((bits >> 52) & 0x7FF);
-    if (exponent != 0 && exponent != 0x7FF) {
-      const std::uint64_t mantissa = (std::uint64_t{1} << 63) | ((bits & ((std::uint64_t{1} << 52) - 1)) << 11);
-      const auto top = static_cast<std::uint16_t>(((bits >> 48) & 0x8000) | (exponent - 1023 + 16383));
-      unsigned char raw[sizeof(Extended)] = {};
-      std::memcpy(raw, &mantissa, 8);
-      std::memcpy(raw + 8, &top, 2);
-      std::memcpy(&dst, raw, sizeof raw);
-      return;
+// The results of the double passes as extended reals. The widening is exact; on x86-64, where Extended is the
+// 80-bit x87 format, it is done on the bit patterns, two values at a time (sign kept, exponent rebiased, the
+// integer bit made explicit), because the x87 unit's own 80-bit stores cost several times more. Zeros,
+// subnormals, infinities and NaNs take the ordinary conversion.
+void StoreExtended(const DComplex* from, TComplex* to, std::int32_t n) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  if constexpr (std::numeric_limits<Extended>::digits == 64 && sizeof(Extended) == 16) {
+    const __m128i exponentMask = _mm_set1_epi64x(0x7FF);
+    const __m128i integerBit = _mm_set1_epi64x(static_cast<long long>(std::uint64_t{1} << 63));
+    const __m128i signBit = _mm_set1_epi64x(0x8000);
+    const __m128i rebias = _mm_set1_epi64x(16383 - 1023);
+    const __m128i top = _mm_set1_epi64x(0x7FF);
+    for (std::int32_t i = 0; i < n; ++i) {
+      const __m128i bits = _mm_castpd_si128(_mm_loadu_pd(&from[i].Re));
+      const __m128i exponent = _mm_and_si128(_mm_srli_epi64(bits, 52), exponentMask);
+      // Exponent 0 or 0x7FF in either lane (the field sits in the low 32 bits of its lane).
+      const __m128i special = _mm_or_si128(_mm_cmpeq_epi32(exponent, _mm_setzero_si128()),
+                                           _mm_cmpeq_epi32(exponent, top));
+      if ((_mm_movemask_epi8(special) & 0x0F0F) != 0) {
+        to[i] = {from[i].Re, from[i].Im};
+        continue;
+      }
+      const __m128i mantissa = _mm_or_si128(_mm_slli_epi64(bits, 11), integerBit);
+      const __m128i high = _mm_or_si128(_mm_and_si128(_mm_srli_epi64(bits, 48), signBit),
+                                        _mm_add_epi64(exponent, rebias));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&to[i].Re), _mm_unpacklo_epi64(mantissa, high));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&to[i].Im), _mm_unpackhi_epi64(mantissa, high));
     }
+    return;
   }
-  dst = x;
-}
-
-// x rounded to double (to nearest, ties to even, as the conversion rounds), through the bit pattern of the
-// 80-bit format like StoreExtended; values that would round outside the normal doubles take the conversion.
-inline double LoadExtended(const Extended& x) {
-  if constexpr (std::numeric_limits<Extended>::digits == 64 && sizeof(Extended) >= 10) {
-    unsigned char raw[sizeof(Extended)];
-    std::memcpy(raw, &x, sizeof raw);
-    std::uint64_t mantissa;
-    std::uint16_t top;
-    std::memcpy(&mantissa, raw, 8);
-    std::memcpy(&top, raw + 8, 2);
-    const std::int32_t exponent = static_cast<std::int32_t>(top & 0x7FFF) - 16383 + 1023;
-    if (exponent > 0 && exponent < 0x7FF && (mantissa >> 63) != 0) {
-      // Without branches on the data: the round-up bit is the carry out of the 11 dropped bits plus 0x3FF plus
-      // the kept last bit (ties to even), and a fraction that rounds up to 2^52 carries into the exponent, as it
-      // must; an exponent carried to 0x7FF gives the infinity the conversion gives.
-      const std::uint64_t fraction = (mantissa & ~(std::uint64_t{1} << 63)) >> 11;
-      const std::uint64_t up = ((mantissa & 0x7FF) + 0x3FF + (fraction & 1)) >> 11;
-      const std::uint64_t bits = ((static_cast<std::uint64_t>(top >> 15) << 63) |
-                                  (static_cast<std::uint64_t>(exponent) << 52)) + fraction + up;
-      double d;
-      std::memcpy(&d, &bits, sizeof d);
-      return d;
-    }
-  }
-  return static_cast<double>(x);
+#endif
+  for (std::int32_t i = 0; i < n; ++i) to[i] = {from[i].Re, from[i].Im};
 }
 
 template <class C>
@@ -660,12 +649,9 @@ void FFT(std::span<const TComplex> Input, std::span<TComplex> Output, std::int32
     DComplex* const values = scratch.data();
     DComplex* const work = values + N;
     for (std::int32_t i = 0; i < N; ++i)
-      values[i] = {LoadExtended(Input[i].Re), LoadExtended(Input[i].Im)};
+      values[i] = {static_cast<double>(Input[i].Re), static_cast<double>(Input[i].Im)};
     PlanFor<DComplex>(N)->Execute(values, work);
-    for (std::int32_t i = 0; i < N; ++i) {
-      StoreExtended(work[i].Re, Output[i].Re);
-      StoreExtended(work[i].Im, Output[i].Im);
-    }
+    StoreExtended(work, Output.data(), N);
     return;
   }
   const std::shared_ptr<const Plan<TComplex>> plan = PlanFor<TComplex>(N);

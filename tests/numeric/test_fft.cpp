@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -156,6 +157,34 @@ TEST(FFT, LargeLengthsMatchTheDirectSumAtSampledBins) {
       EXPECT_LE(std::fabs(out[k].Im - im), tol) << n << " bin " << k;
     }
   }
+}
+
+// The long path widens its double results to extended reals by their bit patterns; zeros, infinities and
+// NaNs must come out as the ordinary conversion gives them, and exact results exactly.
+TEST(FFT, LongTransformsKeepExactAndSpecialValues) {
+  const std::int32_t n = 32768;
+  TComplexArray ones(n, {1, 0}), out(n);
+  FFT(ones, out, n);
+  EXPECT_EQ(out[0].Re, n);
+  EXPECT_EQ(out[0].Im, 0);
+  for (std::int32_t k = 1; k < n; ++k) {
+    ASSERT_EQ(out[k].Re, 0) << k;
+    ASSERT_EQ(out[k].Im, 0) << k;
+  }
+  TComplexArray tiny(n, {0, 0});
+  tiny[0] = {1e-310L, -2.5L};  // a subnormal double
+  FFT(tiny, out, n);
+  for (std::int32_t k : {0, 1, n - 1}) {
+    EXPECT_EQ(out[k].Re, static_cast<Extended>(1e-310)) << k;
+    EXPECT_EQ(out[k].Im, -2.5L) << k;
+  }
+  TComplexArray bad(n, {0.5L, 0});
+  bad[3] = {std::numeric_limits<Extended>::infinity(), 0};
+  FFT(bad, out, n);
+  EXPECT_TRUE(std::isinf(out[0].Re));
+  bad[3] = {std::numeric_limits<Extended>::quiet_NaN(), std::numeric_limits<Extended>::quiet_NaN()};
+  FFT(bad, out, n);
+  for (std::int32_t k : {0, 1, n - 1}) EXPECT_TRUE(std::isnan(out[k].Re) && std::isnan(out[k].Im)) << k;
 }
 
 TEST(FFT, SmallKnownTransforms) {
