@@ -1,6 +1,7 @@
 #include "numeric/complex_fft.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -9,6 +10,8 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "numeric/fft_avx2.h"
+#include "numeric/fft_butterflies.h"
 #include "numeric/float_faults.h"
 
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -42,33 +45,7 @@ constexpr std::int32_t kMaxDirectRadix = 101;
 // extended precision costs little, keep it.
 constexpr std::int32_t kDoubleFrom = 32768;
 
-// The complex type of the passes: TComplex itself in extended precision, a pair of doubles otherwise.
-struct DComplex {  // no member initialisers: the work buffers of a transform are filled before they are read
-  double Re;
-  double Im;
-};
-
-template <class C>
-concept Complex = std::is_same_v<C, TComplex> || std::is_same_v<C, DComplex>;
-
-template <Complex C>
-using RealOf = std::remove_cvref_t<decltype(C{}.Re)>;
-
-template <Complex C>
-inline C operator+(const C& a, const C& b) { return {a.Re + b.Re, a.Im + b.Im}; }
-template <Complex C>
-inline C operator-(const C& a, const C& b) { return {a.Re - b.Re, a.Im - b.Im}; }
-template <Complex C>
-inline C operator*(const C& a, const C& b) {
-  return {a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re};
-}
-template <Complex C>
-inline C Scale(RealOf<C> x, const C& a) { return {x * a.Re, x * a.Im}; }
-template <Complex C>
-inline C Conj(const C& a) { return {a.Re, -a.Im}; }
-// i * c * z
-template <Complex C>
-inline C TimesI(RealOf<C> c, const C& z) { return {-c * z.Im, c * z.Re}; }
+using namespace fft_detail;
 
 // exp(-2 pi i q / L), 0 <= q < L, from its angle in extended precision.
 template <class C>
@@ -77,107 +54,21 @@ C Root(std::int64_t q, std::int64_t L) {
   return {static_cast<RealOf<C>>(std::cos(a)), static_cast<RealOf<C>>(-std::sin(a))};
 }
 
-// Butterfly constants, from their defining expressions at full extended precision.
-const Extended u5 = 2 * kPi / 5;
 template <class Real>
-struct Constants {
-  static inline const Real c3_1 = -1.5L;                                       // cos(2pi/3) - 1
-  static inline const Real c3_2 = static_cast<Real>(std::sqrt(3.0L) / 2);      // sin(2pi/3)
-  static inline const Real c5_1 = -1.25L;                                      // (cos u5 + cos 2u5)/2 - 1
-  static inline const Real c5_2 = static_cast<Real>((std::cos(u5) - std::cos(2 * u5)) / 2);
-  static inline const Real c5_3 = static_cast<Real>(-std::sin(u5));
-  static inline const Real c5_4 = static_cast<Real>(-(std::sin(u5) + std::sin(2 * u5)));
-  static inline const Real c5_5 = static_cast<Real>(std::sin(u5) - std::sin(2 * u5));
-  static inline const Real c8 = static_cast<Real>(1 / std::sqrt(2.0L));
-};
-
-template <class C>
-inline void Radix2(C* z) {
-  const C a = z[0], b = z[1];
-  z[0] = a + b;
-  z[1] = a - b;
-}
-
-template <class C>
-inline void Radix3(C* z) {
-  using K = Constants<RealOf<C>>;
-  const C t = z[1] + z[2];
-  const C y0 = z[0] + t;
-  const C s = y0 + Scale(K::c3_1, t);
-  const C m = Scale(K::c3_2, C{z[1].Im - z[2].Im, z[2].Re - z[1].Re});
-  z[0] = y0;
-  z[1] = s + m;
-  z[2] = s - m;
-}
-
-template <class C>
-inline void Radix4(C* z) {
-  const C t1 = z[0] + z[2];
-  const C t2 = z[1] + z[3];
-  const C m2 = z[0] - z[2];
-  const C m3 = {z[1].Im - z[3].Im, z[3].Re - z[1].Re};
-  z[0] = t1 + t2;
-  z[2] = t1 - t2;
-  z[1] = m2 + m3;
-  z[3] = m2 - m3;
-}
-
-template <class C>
-inline void Radix5(C* z) {
-  using K = Constants<RealOf<C>>;
-  const C t1 = z[1] + z[4];
-  const C t2 = z[2] + z[3];
-  const C t3 = z[1] - z[4];
-  const C t4 = z[3] - z[2];
-  const C t5 = t1 + t2;
-  const C y0 = z[0] + t5;
-  const C m1 = Scale(K::c5_1, t5);
-  const C m2 = Scale(K::c5_2, t1 - t2);
-  const C m3 = TimesI(K::c5_3, t3 + t4);
-  const C m4 = TimesI(K::c5_4, t4);
-  const C m5 = TimesI(K::c5_5, t3);
-  const C s1 = y0 + m1;
-  const C s2 = s1 + m2;
-  const C s3 = m3 - m4;
-  const C s4 = s1 - m2;
-  const C s5 = m3 + m5;
-  z[0] = y0;
-  z[1] = s2 + s3;
-  z[2] = s4 + s5;
-  z[3] = s4 - s5;
-  z[4] = s2 - s3;
-}
-
-template <class C>
-inline void Radix8(C* z) {
-  const RealOf<C> c8 = Constants<RealOf<C>>::c8;
-  C e[4] = {z[0], z[2], z[4], z[6]};
-  C o[4] = {z[1], z[3], z[5], z[7]};
-  Radix4(e);
-  Radix4(o);
-  o[1] = {c8 * (o[1].Re + o[1].Im), c8 * (o[1].Im - o[1].Re)};   // times exp(-i pi/4)
-  o[2] = {o[2].Im, -o[2].Re};                                     // times -i
-  o[3] = {c8 * (o[3].Im - o[3].Re), -c8 * (o[3].Re + o[3].Im)};  // times exp(-3i pi/4)
-  for (int m = 0; m < 4; ++m) {
-    z[m] = e[m] + o[m];
-    z[m + 4] = e[m] - o[m];
-  }
-}
-
-// Two radix-5 butterflies on the index classes of 10 = 2 * 5, recombined by sum and difference; the index map
-// makes the twiddles between them vanish.
-template <class C>
-inline void Radix10(C* z) {
-  C a[5] = {z[0], z[2], z[4], z[6], z[8]};
-  C b[5] = {z[5], z[7], z[9], z[1], z[3]};
-  Radix5(a);
-  Radix5(b);
-  static constexpr int kSum[5] = {0, 6, 2, 8, 4};
-  static constexpr int kDiff[5] = {5, 1, 7, 3, 9};
-  for (int m = 0; m < 5; ++m) {
-    z[kSum[m]] = a[m] + b[m];
-    z[kDiff[m]] = a[m] - b[m];
-  }
+const ButterflyConstants<Real>& Constants() {
+  static const ButterflyConstants<Real> k = [] {
+    const Extended u = 2 * kPi / 5;
+    const auto r = [](Extended x) { return static_cast<Real>(x); };
+    return ButterflyConstants<Real>{r(-1.5L),
+                                    r(std::sqrt(3.0L) / 2),
+                                    r(-1.25L),
+                                    r((std::cos(u) - std::cos(2 * u)) / 2),
+                                    r(-std::sin(u)),
+                                    r(-(std::sin(u) + std::sin(2 * u))),
+                                    r(std::sin(u) - std::sin(2 * u)),
+                                    r(1 / std::sqrt(2.0L))};
+  }();
+  return k;
 }
 
 // Any odd radix r by the symmetric direct formula: outputs m and r - m from the sums and differences of the
@@ -278,6 +169,9 @@ struct Pass {
   std::int32_t radix = 1;
   std::int64_t sofar = 1, remain = 1;
   std::vector<C> twiddles;  // row d (d = 1..sofar-1) holds exp(-2 pi i d m / (sofar radix)), m = 1..radix-1
+  // Double passes of a dedicated radix after the first: the twiddles of data numbers 2q and 2q + 1 side by side
+  // for each m (number 0's are 1), so that two data numbers are turned by one vector multiplication.
+  std::vector<C> pairTwiddles;
   std::vector<C> roots;     // direct odd butterfly: exp(-2 pi i m / radix), m = 0..radix-1
   std::shared_ptr<const Chirp<C>> chirp;
   std::shared_ptr<const RaderStep<C>> rader;
@@ -366,16 +260,17 @@ void RaderButterfly(C* z, const RaderStep<C>& r, std::vector<C>& a, std::vector<
 
 template <class C>
 void RunPass(C* y, const Pass<C>& p) {
-  switch (p.radix) {
-    case 1: return;
-    case 2: return FixedPass<2>(y, p, [](C* z) { Radix2(z); });
-    case 3: return FixedPass<3>(y, p, [](C* z) { Radix3(z); });
-    case 4: return FixedPass<4>(y, p, [](C* z) { Radix4(z); });
-    case 5: return FixedPass<5>(y, p, [](C* z) { Radix5(z); });
-    case 8: return FixedPass<8>(y, p, [](C* z) { Radix8(z); });
-    case 10: return FixedPass<10>(y, p, [](C* z) { Radix10(z); });
-    default: break;
+  if (p.radix == 1) return;
+  if constexpr (std::is_same_v<C, DComplex>) {
+    // Two data numbers at a time in vector registers where the processor has them.
+    if (!p.pairTwiddles.empty() && Avx2Available()) {
+      RunFixedPassAvx2({p.radix, p.sofar, p.remain, p.twiddles.data(), p.pairTwiddles.data()}, y,
+                       Constants<double>());
+      return;
+    }
   }
+  const auto fixed = [&]<std::int32_t R>(auto fly) { FixedPass<R>(y, p, fly); };
+  if (WithButterfly<C>(p.radix, Constants<RealOf<C>>(), fixed)) return;
   std::vector<C> z(static_cast<std::size_t>(p.radix));
   if (p.rader) {
     std::vector<C> a(static_cast<std::size_t>(p.radix - 1)), b(a.size());
@@ -407,15 +302,8 @@ void FirstPass(const In* in, const std::int32_t* order, C* out, std::int64_t gro
 
 template <class C, class In>
 bool FusedFirstPass(const Pass<C>& p, const In* in, const std::int32_t* order, C* out) {
-  switch (p.radix) {
-    case 2: FirstPass<2>(in, order, out, p.remain, [](C* z) { Radix2(z); }); return true;
-    case 3: FirstPass<3>(in, order, out, p.remain, [](C* z) { Radix3(z); }); return true;
-    case 4: FirstPass<4>(in, order, out, p.remain, [](C* z) { Radix4(z); }); return true;
-    case 5: FirstPass<5>(in, order, out, p.remain, [](C* z) { Radix5(z); }); return true;
-    case 8: FirstPass<8>(in, order, out, p.remain, [](C* z) { Radix8(z); }); return true;
-    case 10: FirstPass<10>(in, order, out, p.remain, [](C* z) { Radix10(z); }); return true;
-    default: return false;
-  }
+  const auto first = [&]<std::int32_t R>(auto fly) { FirstPass<R>(in, order, out, p.remain, fly); };
+  return WithButterfly<C>(p.radix, Constants<RealOf<C>>(), first);
 }
 
 template <class C>
@@ -502,6 +390,19 @@ std::shared_ptr<const RaderStep<C>> MakeRader(std::int32_t p) {
   return r;
 }
 
+std::vector<DComplex> PairTwiddles(const Pass<DComplex>& p) {
+  const std::size_t r = static_cast<std::size_t>(p.radix) - 1;
+  const std::size_t pairs = static_cast<std::size_t>(p.sofar) / 2;
+  std::vector<DComplex> pt(pairs * r * 2);
+  for (std::size_t q = 0; q < pairs; ++q)
+    for (std::size_t m = 0; m < r; ++m)
+      for (std::size_t half = 0; half < 2; ++half) {
+        const std::size_t d = 2 * q + half;
+        pt[(q * r + m) * 2 + half] = d == 0 ? DComplex{1, 0} : p.twiddles[(d - 1) * r + m];
+      }
+  return pt;
+}
+
 template <class C>
 std::shared_ptr<const Plan<C>> BuildPlan(std::int32_t n, const std::vector<std::int32_t>& f) {
   auto plan = std::make_shared<Plan<C>>();
@@ -546,6 +447,8 @@ std::shared_ptr<const Plan<C>> BuildPlan(std::int32_t n, const std::vector<std::
         for (std::int64_t m = 1; m < p.radix; ++m) p.twiddles.push_back(Root<C>(d * m, span));
     }
     const bool special = p.radix <= 5 || p.radix == 8 || p.radix == 10;
+    if constexpr (std::is_same_v<C, DComplex>)
+      if (special && p.sofar > 1) p.pairTwiddles = PairTwiddles(p);
     if (!special && p.radix <= kMaxDirectRadix) {
       p.roots.resize(static_cast<std::size_t>(p.radix));
       for (std::int32_t m = 0; m < p.radix; ++m) p.roots[m] = Root<C>(m, p.radix);
@@ -592,6 +495,8 @@ std::shared_ptr<const Plan<C>> PlanFor(std::int32_t n) {
   return plan;
 }
 
+std::atomic<bool> avx2Enabled{true};
+
 void CheckBuffers(std::span<const TComplex> in, std::span<TComplex> out, std::int32_t n) {
   if (n < 0) throw std::invalid_argument("FFT: negative length");
   if (in.size() < static_cast<std::size_t>(n) || out.size() < static_cast<std::size_t>(n))
@@ -599,6 +504,21 @@ void CheckBuffers(std::span<const TComplex> in, std::span<TComplex> out, std::in
 }
 
 }  // namespace
+
+namespace fft_detail {
+
+bool Avx2Available() {
+#if defined(NUMBRA_FFT_AVX2)
+  static const bool present = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return present && avx2Enabled.load(std::memory_order_relaxed);
+#else
+  return false;
+#endif
+}
+
+bool EnableAvx2(bool on) { return avx2Enabled.exchange(on); }
+
+}  // namespace fft_detail
 
 std::vector<std::int32_t> FFTFactors(std::int32_t N) {
   if (N <= 1) return {1};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "numeric/complex_fft.h"
+#include "numeric/fft_avx2.h"
 #include "numeric/float_faults.h"
 
 namespace numbra {
@@ -52,6 +53,17 @@ Extended MaxAbs(const TComplexArray& x) {
   return m;
 }
 
+// Runs check on each path of the double passes: with AVX2 (where the processor has it) and without.
+template <class Check>
+void OnEachDoublePath(Check check) {
+  for (const bool avx2 : {true, false}) {
+    SCOPED_TRACE(avx2 ? "AVX2 passes" : "plain passes");
+    const bool before = fft_detail::EnableAvx2(avx2);
+    check();
+    fft_detail::EnableAvx2(before);
+  }
+}
+
 TEST(Complex, Arithmetic) {
   const TComplex a = MakeComplex(1.5, -2), b = MakeComplex(-0.5, 4);
   const TComplex sum = ComplexAdd(a, b), diff = ComplexSub(a, b), prod = ComplexMul(a, b), scaled = ComplexScale(a, 3);
@@ -81,44 +93,46 @@ TEST(FFT, FactorsOfTheLength) {
 }
 
 TEST(FFT, MatchesSciPy) {
-  struct Bin {
-    std::int32_t n, k;
-    double re, im;
-  };
-  const std::vector<Bin> table = {
-      {12, 0, -0.82178217821782185, 5.0618556701030926},       {12, 1, -1.6028634717889634, -0.90535595735352881},
-      {12, 4, -0.99270014322792344, 0.62465140510903872},      {12, 5, 1.0934218059728971, 0.14073413434648596},
-      {12, 6, 0.80198019801980225, -2.2783505154639174},       {12, 11, -0.52522693974030976, -1.3833958811431832},
-      {16, 0, -1.0396039603960394, 6.5670103092783503},        {16, 1, -0.56606729064638639, -1.6434430228811396},
-      {16, 5, -1.0201642259082435, -0.034759998802329328},     {16, 8, 0.069306930693069535, -1.3711340206185563},
-      {16, 15, -1.2953188479674753, -0.94658408337854749},     {1000, 0, -4.8514851485148505, 493.68041237113403},
-      {1000, 1, 0.10012728559324691, -1.1852524171625836},     {1000, 5, 0.1166414249533575, -1.4580483696463109},
-      {1000, 333, -0.69740176692974654, 1.5354181652314369},   {1000, 500, 0.83168316831683264, -2.1958762886597918},
-      {1000, 999, 0.10041134649902161, -1.1590415384945445},   {2042, 0, -10.376237623762362, 1009.4639175257732},
-      {2042, 1, -0.27173806240834886, -1.0292222831410736},    {2042, 5, -0.2962739591687536, -1.1139771982423496},
-      {2042, 680, 0.83394308173184939, -0.69602977581389824},  {2042, 1021, -0.029702970297024706, -0.86597938144329478},
-      {2042, 2041, -0.2633988029004809, -0.99186801859236662}, {65536, 0, -324.66336633663377, 32428.896907216495},
-      {65536, 1, -0.22675380849922355, -1.2888852470749814},   {65536, 5, -0.22287092679536535, -1.2898156832614007},
-      {65536, 21845, -0.005154089394034278, 1.2696764244262271}, {65536, 32768, 0.88118811881187753, -1.1649484536101227},
-      {65536, 65535, -0.22869105604342321, -1.2884372032797646}, {59049, 0, -292.51980198019805, 29218.917525773195},
-      {59049, 1, -0.19679141758411056, -1.2066584050039153},   {59049, 5, -0.19186015749660479, -1.2085669994025672},
-      {59049, 19683, -0.084529103994584909, 0.21372067299335995}, {59049, 29524, 0.59365049177518658, -0.44384610480536907},
-      {59049, 59048, -0.19924644654859791, -1.2057144424237909}, {100000, 0, -495.51485148514854, 49484.298969072159},
-      {100000, 1, -0.46504674109665212, -0.23726515850085272}, {100000, 5, -0.4638498505153924, -0.2378714874730985},
-      {100000, 33333, -0.67209893567254753, -1.7050631055804444}, {100000, 50000, 0.16831683168319911, -0.58762886597942443},
-      {100000, 99999, -0.46564655898308538, -0.23696157468363291}};
-  std::int32_t n = 0;
-  TComplexArray out;
-  for (const auto& bin : table) {
-    if (bin.n != n) {
-      n = bin.n;
-      out.assign(n, {});
-      FFT(Signal(n), out, n);
+  OnEachDoublePath([] {
+    struct Bin {
+      std::int32_t n, k;
+      double re, im;
+    };
+    const std::vector<Bin> table = {
+        {12, 0, -0.82178217821782185, 5.0618556701030926},       {12, 1, -1.6028634717889634, -0.90535595735352881},
+        {12, 4, -0.99270014322792344, 0.62465140510903872},      {12, 5, 1.0934218059728971, 0.14073413434648596},
+        {12, 6, 0.80198019801980225, -2.2783505154639174},       {12, 11, -0.52522693974030976, -1.3833958811431832},
+        {16, 0, -1.0396039603960394, 6.5670103092783503},        {16, 1, -0.56606729064638639, -1.6434430228811396},
+        {16, 5, -1.0201642259082435, -0.034759998802329328},     {16, 8, 0.069306930693069535, -1.3711340206185563},
+        {16, 15, -1.2953188479674753, -0.94658408337854749},     {1000, 0, -4.8514851485148505, 493.68041237113403},
+        {1000, 1, 0.10012728559324691, -1.1852524171625836},     {1000, 5, 0.1166414249533575, -1.4580483696463109},
+        {1000, 333, -0.69740176692974654, 1.5354181652314369},   {1000, 500, 0.83168316831683264, -2.1958762886597918},
+        {1000, 999, 0.10041134649902161, -1.1590415384945445},   {2042, 0, -10.376237623762362, 1009.4639175257732},
+        {2042, 1, -0.27173806240834886, -1.0292222831410736},    {2042, 5, -0.2962739591687536, -1.1139771982423496},
+        {2042, 680, 0.83394308173184939, -0.69602977581389824},  {2042, 1021, -0.029702970297024706, -0.86597938144329478},
+        {2042, 2041, -0.2633988029004809, -0.99186801859236662}, {65536, 0, -324.66336633663377, 32428.896907216495},
+        {65536, 1, -0.22675380849922355, -1.2888852470749814},   {65536, 5, -0.22287092679536535, -1.2898156832614007},
+        {65536, 21845, -0.005154089394034278, 1.2696764244262271}, {65536, 32768, 0.88118811881187753, -1.1649484536101227},
+        {65536, 65535, -0.22869105604342321, -1.2884372032797646}, {59049, 0, -292.51980198019805, 29218.917525773195},
+        {59049, 1, -0.19679141758411056, -1.2066584050039153},   {59049, 5, -0.19186015749660479, -1.2085669994025672},
+        {59049, 19683, -0.084529103994584909, 0.21372067299335995}, {59049, 29524, 0.59365049177518658, -0.44384610480536907},
+        {59049, 59048, -0.19924644654859791, -1.2057144424237909}, {100000, 0, -495.51485148514854, 49484.298969072159},
+        {100000, 1, -0.46504674109665212, -0.23726515850085272}, {100000, 5, -0.4638498505153924, -0.2378714874730985},
+        {100000, 33333, -0.67209893567254753, -1.7050631055804444}, {100000, 50000, 0.16831683168319911, -0.58762886597942443},
+        {100000, 99999, -0.46564655898308538, -0.23696157468363291}};
+    std::int32_t n = 0;
+    TComplexArray out;
+    for (const auto& bin : table) {
+      if (bin.n != n) {
+        n = bin.n;
+        out.assign(n, {});
+        FFT(Signal(n), out, n);
+      }
+      const double tol = 4e-16 * std::hypot(static_cast<double>(out[0].Re), static_cast<double>(out[0].Im));
+      EXPECT_NEAR(static_cast<double>(out[bin.k].Re), bin.re, tol) << n << " bin " << bin.k;
+      EXPECT_NEAR(static_cast<double>(out[bin.k].Im), bin.im, tol) << n << " bin " << bin.k;
     }
-    const double tol = 4e-16 * std::hypot(static_cast<double>(out[0].Re), static_cast<double>(out[0].Im));
-    EXPECT_NEAR(static_cast<double>(out[bin.k].Re), bin.re, tol) << n << " bin " << bin.k;
-    EXPECT_NEAR(static_cast<double>(out[bin.k].Im), bin.im, tol) << n << " bin " << bin.k;
-  }
+  });
 }
 
 TEST(FFT, MatchesTheDirectSum) {
@@ -140,51 +154,55 @@ TEST(FFT, MatchesTheDirectSum) {
 // Lengths with a large prime factor go through chirp-z convolutions; from 32768 on the passes run in double.
 // A few bins of each against the direct sum of that bin, within 1e-15 of the largest output.
 TEST(FFT, LargeLengthsMatchTheDirectSumAtSampledBins) {
-  for (std::int32_t n : {1021 * 997, 1021 * 64, 997 * 3, 65536}) {
-    const TComplexArray x = Signal(n);
-    TComplexArray out(n);
-    FFT(x, out, n);
-    const Extended tol = 1e-15L * MaxAbs(out);
-    for (std::int64_t k : {std::int64_t{0}, std::int64_t{1}, std::int64_t{7}, std::int64_t{n / 3}, std::int64_t{n - 1}}) {
-      Extended re = 0, im = 0;
-      for (std::int64_t j = 0; j < n; ++j) {
-        const Extended a = -2 * std::numbers::pi_v<Extended> * static_cast<Extended>((j * k) % n) / n;
-        const Extended c = std::cos(a), s = std::sin(a);
-        re += x[j].Re * c - x[j].Im * s;
-        im += x[j].Re * s + x[j].Im * c;
+  OnEachDoublePath([] {
+    for (std::int32_t n : {1021 * 997, 1021 * 64, 997 * 3, 65536}) {
+      const TComplexArray x = Signal(n);
+      TComplexArray out(n);
+      FFT(x, out, n);
+      const Extended tol = 1e-15L * MaxAbs(out);
+      for (std::int64_t k : {std::int64_t{0}, std::int64_t{1}, std::int64_t{7}, std::int64_t{n / 3}, std::int64_t{n - 1}}) {
+        Extended re = 0, im = 0;
+        for (std::int64_t j = 0; j < n; ++j) {
+          const Extended a = -2 * std::numbers::pi_v<Extended> * static_cast<Extended>((j * k) % n) / n;
+          const Extended c = std::cos(a), s = std::sin(a);
+          re += x[j].Re * c - x[j].Im * s;
+          im += x[j].Re * s + x[j].Im * c;
+        }
+        EXPECT_LE(std::fabs(out[k].Re - re), tol) << n << " bin " << k;
+        EXPECT_LE(std::fabs(out[k].Im - im), tol) << n << " bin " << k;
       }
-      EXPECT_LE(std::fabs(out[k].Re - re), tol) << n << " bin " << k;
-      EXPECT_LE(std::fabs(out[k].Im - im), tol) << n << " bin " << k;
     }
-  }
+  });
 }
 
 // The long path widens its double results to extended reals by their bit patterns; zeros, infinities and
 // NaNs must come out as the ordinary conversion gives them, and exact results exactly.
 TEST(FFT, LongTransformsKeepExactAndSpecialValues) {
-  const std::int32_t n = 32768;
-  TComplexArray ones(n, {1, 0}), out(n);
-  FFT(ones, out, n);
-  EXPECT_EQ(out[0].Re, n);
-  EXPECT_EQ(out[0].Im, 0);
-  for (std::int32_t k = 1; k < n; ++k) {
-    ASSERT_EQ(out[k].Re, 0) << k;
-    ASSERT_EQ(out[k].Im, 0) << k;
-  }
-  TComplexArray tiny(n, {0, 0});
-  tiny[0] = {1e-310L, -2.5L};  // a subnormal double
-  FFT(tiny, out, n);
-  for (std::int32_t k : {0, 1, n - 1}) {
-    EXPECT_EQ(out[k].Re, static_cast<Extended>(1e-310)) << k;
-    EXPECT_EQ(out[k].Im, -2.5L) << k;
-  }
-  TComplexArray bad(n, {0.5L, 0});
-  bad[3] = {std::numeric_limits<Extended>::infinity(), 0};
-  FFT(bad, out, n);
-  EXPECT_TRUE(std::isinf(out[0].Re));
-  bad[3] = {std::numeric_limits<Extended>::quiet_NaN(), std::numeric_limits<Extended>::quiet_NaN()};
-  FFT(bad, out, n);
-  for (std::int32_t k : {0, 1, n - 1}) EXPECT_TRUE(std::isnan(out[k].Re) && std::isnan(out[k].Im)) << k;
+  OnEachDoublePath([] {
+    const std::int32_t n = 32768;
+    TComplexArray ones(n, {1, 0}), out(n);
+    FFT(ones, out, n);
+    EXPECT_EQ(out[0].Re, n);
+    EXPECT_EQ(out[0].Im, 0);
+    for (std::int32_t k = 1; k < n; ++k) {
+      ASSERT_EQ(out[k].Re, 0) << k;
+      ASSERT_EQ(out[k].Im, 0) << k;
+    }
+    TComplexArray tiny(n, {0, 0});
+    tiny[0] = {1e-310L, -2.5L};  // a subnormal double
+    FFT(tiny, out, n);
+    for (std::int32_t k : {0, 1, n - 1}) {
+      EXPECT_EQ(out[k].Re, static_cast<Extended>(1e-310)) << k;
+      EXPECT_EQ(out[k].Im, -2.5L) << k;
+    }
+    TComplexArray bad(n, {0.5L, 0});
+    bad[3] = {std::numeric_limits<Extended>::infinity(), 0};
+    FFT(bad, out, n);
+    EXPECT_TRUE(std::isinf(out[0].Re));
+    bad[3] = {std::numeric_limits<Extended>::quiet_NaN(), std::numeric_limits<Extended>::quiet_NaN()};
+    FFT(bad, out, n);
+    for (std::int32_t k : {0, 1, n - 1}) EXPECT_TRUE(std::isnan(out[k].Re) && std::isnan(out[k].Im)) << k;
+  });
 }
 
 TEST(FFT, SmallKnownTransforms) {
@@ -218,23 +236,25 @@ TEST(FFT, SmallKnownTransforms) {
 }
 
 TEST(FFT, InPlaceAndInverse) {
-  for (std::int32_t n : {12, 1000, 2042, 65536}) {
-    const TComplexArray x = Signal(n);
-    TComplexArray separate(n);
-    FFT(x, separate, n);
-    TComplexArray inPlace = x;
-    FFT(inPlace, inPlace, n);
-    for (std::int32_t k = 0; k < n; ++k) {
-      ASSERT_EQ(inPlace[k].Re, separate[k].Re) << n;
-      ASSERT_EQ(inPlace[k].Im, separate[k].Im) << n;
+  OnEachDoublePath([] {
+    for (std::int32_t n : {12, 1000, 2042, 65536}) {
+      const TComplexArray x = Signal(n);
+      TComplexArray separate(n);
+      FFT(x, separate, n);
+      TComplexArray inPlace = x;
+      FFT(inPlace, inPlace, n);
+      for (std::int32_t k = 0; k < n; ++k) {
+        ASSERT_EQ(inPlace[k].Re, separate[k].Re) << n;
+        ASSERT_EQ(inPlace[k].Im, separate[k].Im) << n;
+      }
+      InverseFFT(inPlace, inPlace, n);
+      const Extended tol = 5e-20L * n;  // the running twiddle loses about one ulp per step
+      for (std::int32_t j = 0; j < n; ++j) {
+        ASSERT_LE(std::fabs(inPlace[j].Re - x[j].Re), tol) << n << " " << j;
+        ASSERT_LE(std::fabs(inPlace[j].Im - x[j].Im), tol) << n << " " << j;
+      }
     }
-    InverseFFT(inPlace, inPlace, n);
-    const Extended tol = 5e-20L * n;  // the running twiddle loses about one ulp per step
-    for (std::int32_t j = 0; j < n; ++j) {
-      ASSERT_LE(std::fabs(inPlace[j].Re - x[j].Re), tol) << n << " " << j;
-      ASSERT_LE(std::fabs(inPlace[j].Im - x[j].Im), tol) << n << " " << j;
-    }
-  }
+  });
 }
 
 TEST(FFT, PrimeFactorTooLarge) {
