@@ -108,6 +108,15 @@ void RadixOdd(C* z, std::int32_t r, const C* roots, C* scratch) {
 // 80-bit x87 format, it is done on the bit patterns, two values at a time (sign kept, exponent rebiased, the
 // integer bit made explicit), because the x87 unit's own 80-bit stores cost several times more. Zeros,
 // subnormals, infinities and NaNs take the ordinary conversion.
+// The input of the double passes. One real at a time, so that the x87 unit's stores go straight into the
+// block instead of through the stack to be paired in a vector register.
+void ToDouble(const TComplex* from, DComplex* to, std::int32_t n) {
+  static_assert(sizeof(TComplex) == 2 * sizeof(Extended) && sizeof(DComplex) == 2 * sizeof(double));
+  const Extended* x = &from[0].Re;
+  double* y = &to[0].Re;
+  for (std::int64_t j = 0; j < 2 * static_cast<std::int64_t>(n); ++j) y[j] = static_cast<double>(x[j]);
+}
+
 void StoreExtended(const DComplex* from, TComplex* to, std::int32_t n) {
 #if defined(__SSE2__) && defined(__x86_64__)
   if constexpr (std::numeric_limits<Extended>::digits == 64 && sizeof(Extended) == 16) {
@@ -568,8 +577,7 @@ void FFT(std::span<const TComplex> Input, std::span<TComplex> Output, std::int32
     if (scratch.size() < 2 * static_cast<std::size_t>(N)) scratch.resize(2 * static_cast<std::size_t>(N));
     DComplex* const values = scratch.data();
     DComplex* const work = values + N;
-    for (std::int32_t i = 0; i < N; ++i)
-      values[i] = {static_cast<double>(Input[i].Re), static_cast<double>(Input[i].Im)};
+    ToDouble(Input.data(), values, N);
     PlanFor<DComplex>(N)->Execute(values, work);
     StoreExtended(work, Output.data(), N);
     return;
