@@ -6,9 +6,11 @@
 // brackets (ignored); up to four sections separated by ";" (positive, negative, zero, text).
 // Numbers are first rounded to 15 significant digits and then to the shown decimals, halves away from zero,
 // so 2.675 under "0.00" shows 2.68 as in a spreadsheet.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/spreadsheet.h"
@@ -28,13 +30,18 @@ Decimal ToDecimal(double v) {
   Decimal d;
   v = std::fabs(v);
   if (v == 0) return d;
+  // 15 significant digits, as printf's "%.14e" gives them (to_chars rounds the same way, several times faster:
+  // every shown text of a column goes through here when the column is fitted to its texts).
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", v);  // 15 significant digits
-  std::string s(buf);
-  size_t e = s.find('e');
-  for (size_t i = 0; i < e; ++i)
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+  const std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));  // "d.dddddddddddddde[+-]xx"
+  const std::size_t e = s.find('e');
+  d.digits.reserve(15);
+  for (std::size_t i = 0; i < e; ++i)
     if (s[i] >= '0' && s[i] <= '9') d.digits += s[i];
-  d.exp10 = std::stoi(s.substr(e + 1)) + 1;
+  int exponent = 0;
+  std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exponent);
+  d.exp10 = exponent + 1;
   while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
   return d;
 }
