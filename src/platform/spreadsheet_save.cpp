@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <unistd.h>
 
@@ -121,14 +122,15 @@ class Writer {
  private:
   // Sheets this large go to libxlsxwriter row by row, each row written out as soon as the next begins, instead
   // of being held whole in its tree of cells. That mode writes texts inline rather than in a shared table and
-  // cannot go back to an earlier row, so it is used only when no sheet has merged areas (written ahead of the
-  // cells).
+  // cannot go back to an earlier row, so it is used only when every merged area lies within one row (a report's
+  // title, a heading over several columns): such a merge is written with its row.
   static constexpr long long kStreamedCells = 200000;
   bool StreamsRows() const {
     long long cells = 0;
     for (int i = 1; i <= wb_.WorksheetsCount(); ++i) {
       const Worksheet& ws = wb_.Worksheets(i);
-      if (!ws.MergedAreas().empty()) return false;
+      for (const CellRect& m : ws.MergedAreas())
+        if (m.row1 != m.row2) return false;
       cells += static_cast<long long>(ws.LastRow()) * ws.LastColumn();
     }
     return cells >= kStreamedCells;
@@ -174,15 +176,25 @@ class Writer {
 
   void WriteSheet(Worksheet& ws, lxw_worksheet* s) {
     const std::string where = "sheet \"" + ws.Name() + "\"";
-    // Merges first: libxlsxwriter fills a merged area with blanks, which the cells below then overwrite.
-    for (const CellRect& m : ws.MergedAreas()) {
-      const Cell* c = ws.FindCell(m.row1, m.col1);
-      Check(worksheet_merge_range(s, m.row1 - 1, static_cast<lxw_col_t>(m.col1 - 1), m.row2 - 1,
-                                  static_cast<lxw_col_t>(m.col2 - 1), "", FormatOf(c ? c->format : 0)),
-            path_, ("a merge on " + where).c_str());
-    }
+    // Each merge before the cells of its first row: libxlsxwriter fills a merged area with blanks, which the
+    // cells then overwrite.
+    std::vector<const CellRect*> merges;
+    for (const CellRect& m : ws.MergedAreas()) merges.push_back(&m);
+    std::stable_sort(merges.begin(), merges.end(),
+                     [](const CellRect* a, const CellRect* b) { return a->row1 < b->row1; });
+    std::size_t next_merge = 0;
+    const auto merge_up_to = [&](int row) {
+      for (; next_merge < merges.size() && merges[next_merge]->row1 <= row; ++next_merge) {
+        const CellRect& m = *merges[next_merge];
+        const Cell* c = ws.FindCell(m.row1, m.col1);
+        Check(worksheet_merge_range(s, m.row1 - 1, static_cast<lxw_col_t>(m.col1 - 1), m.row2 - 1,
+                                    static_cast<lxw_col_t>(m.col2 - 1), "", FormatOf(c ? c->format : 0)),
+              path_, ("a merge on " + where).c_str());
+      }
+    };
     int last_row = ws.LastRow(), last_col = ws.LastColumn();
-    for (int r = 1; r <= last_row; ++r)
+    for (int r = 1; r <= last_row; ++r) {
+      merge_up_to(r);
       for (int c = 1; c <= last_col; ++c) {
         const Cell* cell = ws.FindCell(r, c);
         if (!cell) continue;
@@ -211,6 +223,8 @@ class Writer {
         }
         if (err != LXW_NO_ERROR) Check(err, path_, ("cell " + ColumnName(c) + std::to_string(r) + " of " + where).c_str());
       }
+    }
+    merge_up_to(std::numeric_limits<int>::max());  // merged areas beyond the last cell
     for (int c = 1; c <= kMaxCols; ++c) {
       if (!ws.ColumnWidthSet(c)) {
         if (c > last_col + 256) break;

@@ -674,4 +674,42 @@ TEST_F(SpreadsheetTest, BigSheetsAreStreamedAndReadBack) {
   for (const Case& c : cases) EXPECT_EQ(back.Cells(c.row, c.col).Value(), c.value) << c.row << "," << c.col;
 }
 
+// A big report has merged headings. Merges within one row are written with their row, so such a sheet is
+// still streamed; a merge over several rows cannot be, and the sheet is then held whole. Either way every
+// merge and cell comes back.
+TEST_F(SpreadsheetTest, BigSheetsWithMergedHeadingsKeepTheirMerges) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> merges;
+    bool streamed;
+  };
+  const std::vector<Case> cases = {{"headings within one row", {"A1:D1", "B30000:C30000"}, true},
+                                   {"a merge over two rows", {"A1:D1", "A30000:A30001"}, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SpreadsheetApplication().Reset();
+    constexpr int kRows = 50001, kCols = 4;
+    Workbook& wb = SpreadsheetApplication().AddWorkbook();
+    Worksheet& ws = wb.Worksheets(1);
+    for (int r = 2; r <= kRows; ++r)
+      for (int c = 1; c <= kCols; ++c) ws.CellAt(r, c).value = Variant(r * 0.5 + c);
+    ws.CellAt(1, 1).value = Variant("Report title");
+    for (const std::string& m : k.merges) ws.GetRange(m).Merge();
+    const std::string path = Temp("big-merged.xlsx");
+    wb.SaveAs(path);
+    const std::string sheet = ReadPackagePart(path, "xl/worksheets/sheet1.xml");
+    EXPECT_EQ(sheet.find("inlineStr") != std::string::npos, k.streamed);
+    for (const std::string& m : k.merges)
+      EXPECT_NE(sheet.find("<mergeCell ref=\"" + m + "\"/>"), std::string::npos) << m;
+
+    Worksheet& back = SpreadsheetApplication().OpenWorkbook(path).Worksheets(1);
+    EXPECT_EQ(back.Cells(1, 1).Value(), Variant("Report title"));
+    // A merged area keeps its first cell's value only, in the model as in the file.
+    for (int r : {2, 29999, 30000, 30001, kRows})
+      for (int c = 1; c <= kCols; ++c) ASSERT_EQ(back.Cells(r, c).Value(), ws.Cells(r, c).Value()) << r << "," << c;
+    EXPECT_EQ(back.Cells(30000, 2).Value(), Variant(30000 * 0.5 + 2));
+    EXPECT_EQ(back.Cells(kRows, kCols).Value(), Variant(kRows * 0.5 + kCols));
+  }
+}
+
 }  // namespace
