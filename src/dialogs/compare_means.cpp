@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <filesystem>
-#include <optional>
 
 #include "frame/catalogue.h"
 #include "frame/excel_app.h"
@@ -174,14 +173,7 @@ TfrmTTest::TfrmTTest(Component* owner) : Form(owner, "TfrmTTest") {
   frameBottom->btnHelp->Show();
   frameBottom->btnHelp->HelpContext = 1002;
 
-  tmrUpdateSelection = new Timer(this);
-  tmrUpdateSelection->Name = "tmrUpdateSelection";
-  tmrUpdateSelection->SetEnabled(false);
-  tmrUpdateSelection->SetInterval(100);
-  tmrFlashLabelsInFirstRow = new Timer(this);
-  tmrFlashLabelsInFirstRow->Name = "tmrFlashLabelsInFirstRow";
-  tmrFlashLabelsInFirstRow->SetEnabled(false);
-  tmrFlashLabelsInFirstRow->SetInterval(500);
+  CreateSelectionTimers(this, tmrUpdateSelection, tmrFlashLabelsInFirstRow);
 
   OnCreate = [this](Component* s) { FormCreate(s); };
   OnCloseQuery = [this](Component* s, bool& canClose) { FormCloseQuery(s, canClose); };
@@ -328,21 +320,9 @@ void TfrmTTest::frameTTest2cbLabelsInFirstRowClick(Component*) {
 
 void TfrmTTest::btnHowItWorksClick(Component*) { OpenDocument(TutorialsFolder + kHowItWorksTopic + ".htm"); }
 
-void TfrmTTest::tmrUpdateSelectionTimer(Component*) {
-  try {
-    std::optional<Range> selection = Spreadsheet().Selection();
-    if (selection && NBEvents != nullptr)
-      NBEvents->ReadRangeToSource(tmrUpdateSelection, &selection->Worksheet(), *selection);
-  } catch (...) {
-  }
-}
+void TfrmTTest::tmrUpdateSelectionTimer(Component*) { ReadCurrentSelection(tmrUpdateSelection); }
 
-void TfrmTTest::UpdateTimer(int State) {
-  if (State == 0)
-    tmrUpdateSelection->SetEnabled(false);
-  else if (State == 1)
-    tmrUpdateSelection->SetEnabled(true);
-}
+void TfrmTTest::UpdateTimer(int State) { SwitchSelectionTimer(*tmrUpdateSelection, State); }
 
 std::uint8_t TfrmTTest::TestType() const {
   const int i = cbTTestType->ItemIndex();

@@ -335,14 +335,7 @@ TfrmSelectSource::TfrmSelectSource(Component* owner) : Form(owner, "TfrmSelectSo
   frameBottom->btnOk->ModalResult = mrNone;
   frameBottom->btnCancel->ModalResult = mrNone;
 
-  tmrUpdateSelection = new Timer(this);
-  tmrUpdateSelection->Name = "tmrUpdateSelection";
-  tmrUpdateSelection->SetEnabled(false);
-  tmrUpdateSelection->SetInterval(100);
-  tmrFlashLabelsInFirstRow = new Timer(this);
-  tmrFlashLabelsInFirstRow->Name = "tmrFlashLabelsInFirstRow";
-  tmrFlashLabelsInFirstRow->SetEnabled(false);
-  tmrFlashLabelsInFirstRow->SetInterval(500);
+  CreateSelectionTimers(this, tmrUpdateSelection, tmrFlashLabelsInFirstRow);
 
   OnCreate = Logged("TfrmSelectSource.FormCreate", [this](Component* s) { FormCreate(s); });
   OnActivate = Logged("TfrmSelectSource.FormActivate", [this](Component* s) { FormActivate(s); });
@@ -440,14 +433,7 @@ void TfrmSelectSource::cbLabelsInFirstRowClick(Component*) { ReadLabels = cbLabe
 
 void TfrmSelectSource::lblAdvOptionsClick(Component*) { RunAdvOptions(this); }
 
-void TfrmSelectSource::tmrUpdateSelectionTimer(Component*) {
-  try {
-    std::optional<Range> selection = Spreadsheet().Selection();
-    if (selection && NBEvents != nullptr)
-      NBEvents->ReadRangeToSource(tmrUpdateSelection, &selection->Worksheet(), *selection);
-  } catch (...) {
-  }
-}
+void TfrmSelectSource::tmrUpdateSelectionTimer(Component*) { ReadCurrentSelection(tmrUpdateSelection); }
 
 void TfrmSelectSource::ShowItemDescription(Control* C) {
   try {
@@ -458,11 +444,33 @@ void TfrmSelectSource::ShowItemDescription(Control* C) {
   }
 }
 
-void TfrmSelectSource::EnableSelectionTimer(int State) {
+void TfrmSelectSource::EnableSelectionTimer(int State) { SwitchSelectionTimer(*tmrUpdateSelection, State); }
+
+void CreateSelectionTimers(Component* Owner, Timer*& Update, Timer*& FlashLabels) {
+  const auto make = [Owner](const char* name, std::int32_t interval) {
+    auto* t = new Timer(Owner);
+    t->Name = name;
+    t->SetEnabled(false);
+    t->SetInterval(interval);
+    return t;
+  };
+  Update = make("tmrUpdateSelection", 100);
+  FlashLabels = make("tmrFlashLabelsInFirstRow", 500);
+}
+
+void ReadCurrentSelection(Component* Sender) {
+  try {
+    std::optional<Range> selection = Spreadsheet().Selection();
+    if (selection && NBEvents != nullptr) NBEvents->ReadRangeToSource(Sender, &selection->Worksheet(), *selection);
+  } catch (...) {
+  }
+}
+
+void SwitchSelectionTimer(Timer& Update, int State) {
   if (State == 0)
-    tmrUpdateSelection->SetEnabled(false);
+    Update.SetEnabled(false);
   else if (State == 1)
-    tmrUpdateSelection->SetEnabled(true);
+    Update.SetEnabled(true);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

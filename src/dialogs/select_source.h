@@ -97,6 +97,15 @@ class TfrmSelectSource : public platform::Form {
 // The open dialog (null when none).
 extern TfrmSelectSource* frmSelectSource;
 
+// The two timers of a dialog whose rows take ranges, both stopped: Update "tmrUpdateSelection" (100 ms, runs
+// while the range-selection form is open) and FlashLabels "tmrFlashLabelsInFirstRow" (500 ms, never started).
+void CreateSelectionTimers(platform::Component* Owner, platform::Timer*& Update, platform::Timer*& FlashLabels);
+// The update timer's tick: the spreadsheet's current selection goes to the row being picked; a failure is
+// dropped (the next tick tries again).
+void ReadCurrentSelection(platform::Component* Sender);
+// The range-selection form's state: 0 stops the update timer, 1 starts it, anything else leaves it.
+void SwitchSelectionTimer(platform::Timer& Update, int State);
+
 // Shows the dialog for the current SelSources and returns when it has closed, the procedure (Callback) having run
 // inside its close handling. HelpContext 0 hides the Help button. Empty SelSources: one line in the run log, no
 // dialog. A failure while the dialog is built or runs is logged and shown in an error box; the procedure then

@@ -461,10 +461,8 @@ void TQNTMethods::DoNormalityTests_Pre(platform::Component*) {
 }
 
 void TQNTMethods::DoNormalityTests(ArrayOfSData& Series) {
-  const bool histogram = AdvOptBool(kDSOptHistogram, false);
-  const bool overlay = AdvOptBool(kDSOptOverlay, false);
-  std::int32_t intervals = 10;
-  if (!ReadDSIntervals(intervals)) {
+  const std::optional<TDSHistogramOptions> histogram = ReadDSHistogramOptions();
+  if (!histogram) {
     Series.clear();
     return;
   }
@@ -481,7 +479,7 @@ void TQNTMethods::DoNormalityTests(ArrayOfSData& Series) {
         out.WriteTitle("$qnt.Normality", 0);
         sheetBegun = true;
       }
-      WriteNormalityBlock(Series[i], i, histogram, overlay, intervals);
+      WriteNormalityBlock(Series[i], i, histogram->Plot, histogram->Overlay, histogram->Intervals);
     }
   });
   Series.clear();

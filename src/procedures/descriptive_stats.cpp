@@ -93,14 +93,15 @@ const TProcedureSetup& DescriptiveStatsSetup1013() {
   return setup;
 }
 
-bool ReadDSIntervals(std::int32_t& Intervals) {
+std::optional<TDSHistogramOptions> ReadDSHistogramOptions() {
+  TDSHistogramOptions o{AdvOptBool(kDSOptHistogram, false), AdvOptBool(kDSOptOverlay, false), 10};
   std::string text;
-  if (!AdvOptInteger(kDSOptIntervals, 10, Intervals, text) || Intervals < kDSMinIntervals ||
-      Intervals > kDSMaxIntervals) {
+  if (!AdvOptInteger(kDSOptIntervals, 10, o.Intervals, text) || o.Intervals < kDSMinIntervals ||
+      o.Intervals > kDSMaxIntervals) {
     ShowParamError("qnt.bst.ds.ao.2", text);
-    return false;
+    return std::nullopt;
   }
-  return true;
+  return o;
 }
 
 bool PrepareDescriptiveStats1001() { return ApplyProcedureSetup(DescriptiveStatsSetup1001()); }
@@ -162,10 +163,8 @@ void TQNTMethods::DoDescriptiveStats_Pre2(platform::Component*) {
 }
 
 void TQNTMethods::DoDescriptiveStats(ArrayOfSData& Series) {
-  const bool plotHistogram = AdvOptBool(kDSOptHistogram, false);
-  const bool overlay = AdvOptBool(kDSOptOverlay, false);
-  std::int32_t intervals = 10;
-  if (!ReadDSIntervals(intervals)) {
+  const std::optional<TDSHistogramOptions> histogram = ReadDSHistogramOptions();
+  if (!histogram) {
     Series.clear();
     return;
   }
@@ -188,11 +187,12 @@ void TQNTMethods::DoDescriptiveStats(ArrayOfSData& Series) {
         out.NextRow(1);
       }
       CalcDescriptiveStats(s, 3);
-      out.ReserveRows(std::max(s.Count + 2, 16) + 2 + (plotHistogram ? 20 : 0));
+      out.ReserveRows(std::max(s.Count + 2, 16) + 2 + (histogram->Plot ? 20 : 0));
       out.WriteTitle(FormatLangText("SERIES_N", {static_cast<int>(i + 1)}, true) + " (" + s.Name + ")", 0);
       WriteStatisticsBlock(s);
       out.NextRow(17);
-      if (plotHistogram && WriteDSHistogram(s, overlay, TBufRect{0, 0, 7, 20}, intervals)) out.NextRow(20);
+      if (histogram->Plot && WriteDSHistogram(s, histogram->Overlay, TBufRect{0, 0, 7, 20}, histogram->Intervals))
+        out.NextRow(20);
       s.Values.clear();
       s.Deviations.clear();
       s.SquaredDeviations.clear();

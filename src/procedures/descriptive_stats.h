@@ -2,6 +2,7 @@
 // Descriptive statistics: procedure 1001 (one block per column) and 1013 (one column split by group labels), the
 // content of their run handlers, and the histogram bins behind WriteDSHistogram.
 #include <cstdint>
+#include <optional>
 
 #include "numeric/arrays.h"
 #include "numeric/sdata.h"
@@ -16,9 +17,15 @@ inline constexpr std::size_t kDSOptIntervals = 2;  // Integer, default 10, valid
 inline constexpr std::int32_t kDSMinIntervals = 3;
 inline constexpr std::int32_t kDSMaxIntervals = 32000;
 
-// The histogram's number of intervals from its option; False after the "qnt.param_err" box when it is not a whole
-// number from kDSMinIntervals to kDSMaxIntervals.
-bool ReadDSIntervals(std::int32_t& Intervals);
+// The histogram options, shared with the normality tests: whether to draw one, with the normal curve over it, and
+// its number of intervals. Nothing after the "qnt.param_err" box when the intervals are not a whole number from
+// kDSMinIntervals to kDSMaxIntervals.
+struct TDSHistogramOptions {
+  bool Plot = false;
+  bool Overlay = false;
+  std::int32_t Intervals = 10;
+};
+std::optional<TDSHistogramOptions> ReadDSHistogramOptions();
 
 // The rows, options, texts, help context and procedure of the run handlers of 1001 and 1013.
 const TProcedureSetup& DescriptiveStatsSetup1001();
