@@ -311,6 +311,9 @@ void FirstPass(const In* in, const std::int32_t* order, C* out, std::int64_t gro
 
 template <class C, class In>
 bool FusedFirstPass(const Pass<C>& p, const In* in, const std::int32_t* order, C* out) {
+  if constexpr (std::is_same_v<C, DComplex> && std::is_same_v<In, DComplex>) {
+    if (Avx2Available() && RunFirstPassAvx2(p.radix, in, order, out, p.remain, Constants<double>())) return true;
+  }
   const auto first = [&]<std::int32_t R>(auto fly) { FirstPass<R>(in, order, out, p.remain, fly); };
   return WithButterfly<C>(p.radix, Constants<RealOf<C>>(), first);
 }

@@ -46,6 +46,33 @@ inline V2 TimesI(double c, V2 z) {
 
 inline V2 Load(const DComplex* at) { return {_mm256_loadu_pd(&at->Re)}; }
 inline void Store(DComplex* at, V2 z) { _mm256_storeu_pd(&at->Re, z.v); }
+// One number from each of two places, and back.
+inline V2 Load(const DComplex* low, const DComplex* high) {
+  return {_mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&low->Re)), _mm_loadu_pd(&high->Re), 1)};
+}
+inline void Store(DComplex* low, DComplex* high, V2 z) {
+  _mm_storeu_pd(&low->Re, _mm256_castpd256_pd128(z.v));
+  _mm_storeu_pd(&high->Re, _mm256_extractf128_pd(z.v, 1));
+}
+
+// Groups g and g + 1 together; an odd last group goes alone through the scalar butterfly.
+template <std::int32_t R, class FlyV, class FlyS>
+void VectorFirstPass(const DComplex* in, const std::int32_t* order, DComplex* out, std::int64_t groups, FlyV flyV,
+                     FlyS flyS) {
+  std::int64_t g = 0;
+  for (; g + 1 < groups; g += 2, out += 2 * R, order += 2 * R) {
+    V2 z[R];
+    for (std::int32_t m = 0; m < R; ++m) z[m] = Load(in + order[m], in + order[R + m]);
+    flyV(z);
+    for (std::int32_t m = 0; m < R; ++m) Store(out + m, out + R + m, z[m]);
+  }
+  if (g < groups) {
+    DComplex z[R];
+    for (std::int32_t m = 0; m < R; ++m) z[m] = in[order[m]];
+    flyS(z);
+    for (std::int32_t m = 0; m < R; ++m) out[m] = z[m];
+  }
+}
 
 // Data numbers d and d + 1 of every group together; an odd last number goes alone through the scalar
 // butterfly with its own twiddles.
@@ -75,22 +102,34 @@ void VectorPass(const FixedPassData& p, DComplex* y, FlyV flyV, FlyS flyS) {
   }
 }
 
+// The scalar butterfly of radix R, for the one number or group left over by a vector pass.
+template <std::int32_t R>
+auto ScalarButterfly(const ButterflyConstants<double>& k) {
+  return [&k](DComplex* z) { WithButterfly<DComplex>(R, k, [&]<std::int32_t>(auto fly) { fly(z); }); };
+}
+
 }  // namespace
 
 void RunFixedPassAvx2(const FixedPassData& p, DComplex* y, const ButterflyConstants<double>& k) {
-  const auto run = [&]<std::int32_t R>(auto flyV) {
-    const auto one = [&](DComplex* z) {
-      const auto scalar = [&]<std::int32_t>(auto fly) { fly(z); };
-      WithButterfly<DComplex>(R, k, scalar);
-    };
-    VectorPass<R>(p, y, flyV, one);
-  };
+  const auto run = [&]<std::int32_t R>(auto flyV) { VectorPass<R>(p, y, flyV, ScalarButterfly<R>(k)); };
   WithButterfly<V2>(p.radix, k, run);
+}
+
+bool RunFirstPassAvx2(std::int32_t Radix, const DComplex* In, const std::int32_t* Order, DComplex* Out,
+                      std::int64_t Groups, const ButterflyConstants<double>& k) {
+  const auto run = [&]<std::int32_t R>(auto flyV) {
+    VectorFirstPass<R>(In, Order, Out, Groups, flyV, ScalarButterfly<R>(k));
+  };
+  return WithButterfly<V2>(Radix, k, run);
 }
 
 #else
 
 void RunFixedPassAvx2(const FixedPassData&, DComplex*, const ButterflyConstants<double>&) {}  // never called
+bool RunFirstPassAvx2(std::int32_t, const DComplex*, const std::int32_t*, DComplex*, std::int64_t,
+                      const ButterflyConstants<double>&) {
+  return false;
+}
 
 #endif
 

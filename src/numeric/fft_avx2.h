@@ -21,4 +21,9 @@ bool EnableAvx2(bool on);
 
 void RunFixedPassAvx2(const FixedPassData& p, DComplex* y, const ButterflyConstants<double>& k);
 
+// The first pass of a dedicated radix fused with the digit-reversed gather (out[g R + m] from in[order[g R + m]]),
+// two groups at a time; false, doing nothing, for any other radix.
+bool RunFirstPassAvx2(std::int32_t Radix, const DComplex* In, const std::int32_t* Order, DComplex* Out,
+                      std::int64_t Groups, const ButterflyConstants<double>& k);
+
 }  // namespace numbra::fft_detail
