@@ -283,6 +283,31 @@ void WidenFromZero(TLimitChart& c) {
   if (c.Lower == 0) c.Lower = -0.01 * c.Upper;
 }
 
+struct TConstantLimits {
+  const char* CentreKey;
+  Extended Centre, LCL, UCL;
+};
+
+// The end of the R and S charts: the row of the centre line and limits, and the chart of the subgroups' spread
+// against them.
+void WriteSpreadChart(const TSubgroups& g, const a1d& Spread, const TConstantLimits& L, const char* TitleKey,
+                      const char* AxisKey) {
+  const auto d = [](Extended x) { return static_cast<double>(x); };
+  OutBufIntf->WriteRow({L.CentreKey, d(L.Centre), "LCL", d(L.LCL), "UCL", d(L.UCL)}, 0, true);
+  OutBufIntf->NextRow(1);
+  const std::size_t G = g.Slots();
+  TLimitChart c;
+  c.Title = FormatLangText(TitleKey, {g.Name}, true);
+  c.AxisTitle = GetLangText(AxisKey, true);
+  c.X = g.GroupNumbers;
+  c.Values = Spread;
+  c.Centre = Constant(G, L.Centre);
+  c.LCL = Constant(G, L.LCL);
+  c.UCL = Constant(G, L.UCL);
+  WidenFromZero(c);
+  WriteLimitChart(std::move(c));
+}
+
 void RunRChart(const TSubgroups& g, std::size_t m) {
   BeginChartSheet("qnt.cc.r");
   const std::size_t G = g.Slots();
@@ -292,21 +317,7 @@ void RunRChart(const TSubgroups& g, std::size_t m) {
   const Extended lcl = ControlChartD3(static_cast<std::int32_t>(m)) * rBar;
   const Extended ucl = ControlChartD4(static_cast<std::int32_t>(m)) * rBar;
   WriteSubgroupTable(g, StdDevsWithSingletonsAtZero(g), {"$DS_RANGE"}, {&g.Ranges});
-  OutBufIntf->WriteRow(
-      {"$qnt.mean_range", static_cast<double>(rBar), "LCL", static_cast<double>(lcl), "UCL", static_cast<double>(ucl)},
-      0, true);
-  OutBufIntf->NextRow(1);
-
-  TLimitChart c;
-  c.Title = FormatLangText("qnt.cc.r.title", {g.Name}, true);
-  c.AxisTitle = GetLangText("qnt.sample_range", true);
-  c.X = g.GroupNumbers;
-  c.Values = g.Ranges;
-  c.Centre = Constant(G, rBar);
-  c.LCL = Constant(G, lcl);
-  c.UCL = Constant(G, ucl);
-  WidenFromZero(c);
-  WriteLimitChart(std::move(c));
+  WriteSpreadChart(g, g.Ranges, {"$qnt.mean_range", rBar, lcl, ucl}, "qnt.cc.r.title", "qnt.sample_range");
 }
 
 void RunSChart(const TSubgroups& g, std::size_t m, double k) {
@@ -321,21 +332,7 @@ void RunSChart(const TSubgroups& g, std::size_t m, double k) {
   const Extended ucl = sBar + k * sigmaS;
   const Extended lcl = std::max<Extended>(0, sBar - k * sigmaS);
   WriteSubgroupTable(g, g.StdDevs, {}, {});
-  OutBufIntf->WriteRow(
-      {"$qnt.mean_sigma", static_cast<double>(sBar), "LCL", static_cast<double>(lcl), "UCL", static_cast<double>(ucl)},
-      0, true);
-  OutBufIntf->NextRow(1);
-
-  TLimitChart c;
-  c.Title = FormatLangText("qnt.cc.s.title", {g.Name}, true);
-  c.AxisTitle = GetLangText("qnt.sample_stddev", true);
-  c.X = g.GroupNumbers;
-  c.Values = g.StdDevs;
-  c.Centre = Constant(G, sBar);
-  c.LCL = Constant(G, lcl);
-  c.UCL = Constant(G, ucl);
-  WidenFromZero(c);
-  WriteLimitChart(std::move(c));
+  WriteSpreadChart(g, g.StdDevs, {"$qnt.mean_sigma", sBar, lcl, ucl}, "qnt.cc.s.title", "qnt.sample_stddev");
 }
 
 struct TCusumOptions {

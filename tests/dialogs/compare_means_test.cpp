@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_environment.h"
 #include "dialogs/compare_means.h"
 #include "frame/catalogue.h"
 #include "frame/excel_app.h"
@@ -33,13 +34,6 @@ namespace {
 
 using namespace numbra::platform;
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 // A sample row of the report: name, size, mean, variance.
 struct TSampleRow {
   std::string Name;
@@ -59,25 +53,11 @@ constexpr const char* kBlanks2 = "focus frameTTest2.seValues\nkey Ctrl+Enter\nse
 constexpr const char* kOk = "click frameBottom.btnOk\n";
 constexpr double kBlank = std::numeric_limits<double>::quiet_NaN();
 
-class CompareMeansDialogTest : public ::testing::Test {
+class CompareMeansDialogTest : public test::DialogEnvironment {
  protected:
   void SetUp() override {
-    std::string templ = (std::filesystem::temp_directory_path() / "numbra-ttest-XXXXXX").string();
-    hive_dir_ = mkdtemp(templ.data());
-    setenv("NUMBRA_REGISTRY_DIR", hive_dir_.c_str(), 1);
-    LoadLanguageFromText(ReadText(std::string(NUMBRA_SOURCE_DIR) + "/resources/english.lng"), "english.lng");
-    SettingsRegistry = std::make_unique<Registry>();
-    SettingsRegistry->OpenKey(ProductKey, true);
-    SettingsRegistry->WriteBool("SelectSource.LabelsInFirstRow", true);
-    ReliabilityLevel = 1;
-    if (NBEvents == nullptr) NBEvents = own_events_ = new TNBEvents;
-    RangeFormCloseQueryHook = [](Component* s, bool& can_close) { NBEvents->OnRangeFormCloseQuery(s, can_close); };
-    EditEnterHook = [](Component* s, Control* c) { NBEvents->OnSelectControl(s, c); };
-    excel_.Connect();
-    if (SpreadsheetApp == nullptr) SpreadsheetApp = &excel_;
-    Application& app = SpreadsheetApplication();
-    app.Reset();
-    Worksheet& ws = app.AddWorkbook().Worksheets(1);
+    SetUpDialogEnvironment("numbra-ttest");
+    Worksheet& ws = *sheet_;
     // A: x 1..5; B: y 2 4 5 4 7; C: z, four values; D2: a lone number; E: w with a blank in its second row.
     const std::vector<std::vector<double>> columns = {{1, 2, 3, 4, 5}, {2, 4, 5, 4, 7}, {1, 3, 2, 6}, {12.5},
                                                       {2, kBlank, 5, 4, 7}};
@@ -87,9 +67,6 @@ class CompareMeansDialogTest : public ::testing::Test {
       for (std::size_t r = 0; r < columns[c].size(); ++r)
         if (!std::isnan(columns[c][r])) ws.CellAt(static_cast<int>(r) + 2, c + 1).value = Variant(columns[c][r]);
     }
-    sheet_ = &ws;
-    UserScript::SetSelectHook([this](const std::string& ref) { SpreadsheetApplication().Select(sheet_->GetRange(ref)); });
-    UserScript::Global().Clear();
     saved_out_ = OutBufIntf;
     buffer_ = std::make_shared<TOutBufSheet>();
     buffer_->FlushEvent = [this](TOutBufSheet& b) {
@@ -111,23 +88,7 @@ class CompareMeansDialogTest : public ::testing::Test {
 
   void TearDown() override {
     OutBufIntf = saved_out_;
-    UserScript::Global().Clear();
-    UserScript::SetSelectHook(nullptr);
-    SpreadsheetApplication().Reset();
-    if (SpreadsheetApp == &excel_) SpreadsheetApp = nullptr;
-    RangeFormCloseQueryHook = nullptr;
-    EditEnterHook = nullptr;
-    if (own_events_ != nullptr) {
-      NBEvents = nullptr;
-      delete own_events_;
-    }
-    SettingsRegistry.reset();
-    FreeLanguage();
-    SelSources.clear();
-    FormsApplication::DestroyCurrent();
-    unsetenv("NUMBRA_REGISTRY_DIR");
-    std::error_code ec;
-    std::filesystem::remove_all(hive_dir_, ec);
+    TearDownDialogEnvironment();
   }
 
   // Runs the handler with the script; a line "@ok" records whether OK is enabled at that point.
@@ -150,10 +111,6 @@ class CompareMeansDialogTest : public ::testing::Test {
     ShowCompareMeans();
   }
 
-  std::string hive_dir_;
-  TNBEvents* own_events_ = nullptr;
-  TExcelApplication excel_;
-  Worksheet* sheet_ = nullptr;
   IOutBufSheetRef saved_out_;
   std::shared_ptr<TOutBufSheet> buffer_;
   int flushes_ = 0;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_environment.h"
 #include "dialogs/adv_options.h"
 #include "dialogs/select_source.h"
 #include "frame/catalogue.h"
@@ -34,13 +35,6 @@ namespace numbra {
 namespace {
 
 using namespace numbra::platform;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 std::string Join(const std::vector<std::string>& parts, const char* sep) {
   std::string out;
@@ -109,39 +103,21 @@ std::string RegistryWrites(const std::map<std::string, std::string>& before) {
 constexpr const char* kFillRows =
     "focus seValues#1\nkey Ctrl+Enter\nselect A1:B4\nfocus seValues#2\ntype 2.5\n";
 
-class SelectSourceTest : public ::testing::Test {
+class SelectSourceTest : public test::DialogEnvironment {
  protected:
   void SetUp() override {
-    std::string templ = (std::filesystem::temp_directory_path() / "numbra-dialogs-XXXXXX").string();
-    hive_dir_ = mkdtemp(templ.data());
-    setenv("NUMBRA_REGISTRY_DIR", hive_dir_.c_str(), 1);
-    LoadLanguageFromText(ReadFile(std::string(NUMBRA_SOURCE_DIR) + "/resources/english.lng"), "english.lng");
-    SettingsRegistry = std::make_unique<Registry>();
-    SettingsRegistry->OpenKey(ProductKey, true);
-    SettingsRegistry->WriteBool("SelectSource.LabelsInFirstRow", true);
+    SetUpDialogEnvironment("numbra-dialogs");
     SettingsRegistry->WriteBool("SelectSource.IgnoreNonNumeric", false);
-    ReliabilityLevel = 1;
     Precision = 4;
     IgnoreNonNumeric = IgnoreNonNumericOpt = LabelsInFirstRow = ReadLabels = false;
-
-    if (NBEvents == nullptr) NBEvents = own_events_ = new TNBEvents;
-    // The hooks start-up binds to the events object.
+    // The selection event's hook, which start-up also binds to the events object.
     SelectionNotifyHook = [](Component* s, const std::string& code) { NBEvents->OnSelectionNotify(s, code); };
-    RangeFormCloseQueryHook = [](Component* s, bool& can_close) { NBEvents->OnRangeFormCloseQuery(s, can_close); };
-    EditEnterHook = [](Component* s, Control* c) { NBEvents->OnSelectControl(s, c); };
-    excel_.Connect();
-    if (SpreadsheetApp == nullptr) SpreadsheetApp = &excel_;
-    Application& sheet_app = SpreadsheetApplication();
-    sheet_app.Reset();
-    Worksheet& ws = sheet_app.AddWorkbook().Worksheets(1);
+    Worksheet& ws = *sheet_;
     const char* labels[] = {"x", "y"};
     for (int c = 1; c <= 2; ++c) {
       ws.CellAt(1, c).value = Variant(std::string(labels[c - 1]));
       for (int r = 2; r <= 4; ++r) ws.CellAt(r, c).value = Variant(static_cast<double>((c - 1) * 3 + r - 1));
     }
-    sheet_ = &ws;
-    UserScript::SetSelectHook([this](const std::string& ref) { SpreadsheetApplication().Select(sheet_->GetRange(ref)); });
-    UserScript::Global().Clear();
     RunLog().clear();
 
     // A procedure of three rows: several required columns, a required number, an optional range that an
@@ -164,25 +140,7 @@ class SelectSourceTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    UserScript::Global().Clear();
-    UserScript::SetSelectHook(nullptr);
-    SpreadsheetApplication().Reset();
-    if (SpreadsheetApp == &excel_) SpreadsheetApp = nullptr;
-    SelectionNotifyHook = nullptr;
-    RangeFormCloseQueryHook = nullptr;
-    EditEnterHook = nullptr;
-    if (own_events_ != nullptr) {
-      NBEvents = nullptr;
-      delete own_events_;
-    }
-    SettingsRegistry.reset();
-    FreeLanguage();
-    SelSources.clear();
-    AdvOptValues.clear();
-    FormsApplication::DestroyCurrent();
-    unsetenv("NUMBRA_REGISTRY_DIR");
-    std::error_code ec;
-    std::filesystem::remove_all(hive_dir_, ec);
+    TearDownDialogEnvironment();
   }
 
   // Queues the script; a line "@focus" records which row's edit has the focus at that point, "@quiet REF" selects
@@ -224,10 +182,6 @@ class SelectSourceTest : public ::testing::Test {
     }, false);
   }
 
-  std::string hive_dir_;
-  TNBEvents* own_events_ = nullptr;
-  TExcelApplication excel_;
-  Worksheet* sheet_ = nullptr;
   std::vector<std::string> calls_;
   std::vector<std::string> focus_;
 };
