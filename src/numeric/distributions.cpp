@@ -53,9 +53,11 @@ bool AnyNaN(T... values) {
   return (std::isnan(static_cast<Extended>(values)) || ...);
 }
 
+Extended LnGammaRaw(Extended x);
+
 // Continued fraction of the regularised incomplete beta, 1/(1 + d1/(1 + d2/(1 + ...))), by the forward
 // recurrences of numerators and denominators, renormalised by the latest denominator at every step.
-Extended BetaCF(Extended a, Extended b, Extended x, Extended lnBeta) {
+Extended BetaFraction(Extended a, Extended b, Extended x) {
   // Convergents A/B; (prevA, prevB) is the one before. After the leading 1/(1 + ...) the value is 1.
   Extended prevA = 0, prevB = 1, A = 1, B = 1;
   Extended value = 1;
@@ -89,7 +91,29 @@ Extended BetaCF(Extended a, Extended b, Extended x, Extended lnBeta) {
     // boundary would otherwise alternate for ever).
     if (std::fabs(value - previous) <= 4 * std::numeric_limits<Extended>::epsilon() * std::fabs(value)) break;
   }
+  return value;
+}
+
+Extended BetaCF(Extended a, Extended b, Extended x, Extended lnBeta) {
+  const Extended value = BetaFraction(a, b, x);
   return DExp(b * DLn(1 - x) + a * DLn(x) - lnBeta) * value / a;
+}
+
+// ln x from x and y = 1 - x, each known to full relative precision: near 1 the logarithm comes from y.
+Extended LnFromPair(Extended x, Extended y) { return x < 0.5L ? std::log(x) : std::log1p(-y); }
+
+// I_x(a, b) from x and y = 1 - x, in extended precision throughout (the prefactor and ln B(a, b) too), so that
+// a value far below 1 keeps its relative precision.
+Extended BetaLowerPairRaw(Extended a, Extended b, Extended x, Extended y) {
+  if (x <= 0) return 0;
+  if (y <= 0) return 1;
+  const Extended lnBeta = LnGammaRaw(a) + LnGammaRaw(b) - LnGammaRaw(a + b);
+  const bool direct = x < (a + 1) / (a + b + 2);
+  const Extended p = direct ? a : b, q = direct ? b : a;
+  const Extended u = direct ? x : y, w = direct ? y : x;
+  const Extended front = std::exp(q * LnFromPair(w, u) + p * LnFromPair(u, w) - lnBeta) / p;
+  const Extended value = front * BetaFraction(p, q, u);
+  return direct ? value : 1 - value;
 }
 
 // Bisection of a distribution function F on [lo, hi] for the probability p, to full double resolution.
@@ -119,28 +143,25 @@ Extended BetaCDFRaw(const TBetaDist& dist, Extended x) {
   return 1 - BetaCF(b, a, 1 - x, dist.LnBeta);
 }
 
-Extended GammaCDFRaw(const TGammaDist& dist, Extended x) {
-  const Extended y = static_cast<Extended>(dist.Scale) * x;
-  if (y <= 0) return 0;
-  if (std::isinf(y)) return 1;
-  const Extended a = dist.Shape;
-  const double factor = DExp(a * DLn(y) - y - dist.LnGammaShape);
-  if (y < a + 1) {
-    // Series: sum over k of y^k / (a (a + 1) ... (a + k)).
-    Extended term = 1 / a;
-    Extended sum = term;
-    Extended ap = a;
-    for (int k = 1;; ++k) {
-      if (k >= kMaxFractionSteps) NoConvergence("Incomplete gamma series");
-      ap += 1;
-      term *= y / ap;
-      const Extended previous = sum;
-      sum += term;
-      if (DAbs(sum) == DAbs(previous)) break;
-    }
-    return sum * factor;
+// Series of the lower incomplete gamma without its factor y^a e^-y / Gamma(a): the sum over k of
+// y^k / (a (a + 1) ... (a + k)).
+Extended GammaSeries(Extended a, Extended y) {
+  Extended term = 1 / a;
+  Extended sum = term;
+  Extended ap = a;
+  for (int k = 1;; ++k) {
+    if (k >= kMaxFractionSteps) NoConvergence("Incomplete gamma series");
+    ap += 1;
+    term *= y / ap;
+    const Extended previous = sum;
+    sum += term;
+    if (DAbs(sum) == DAbs(previous)) break;
   }
-  // Legendre's continued fraction for the upper tail Q(a, y).
+  return sum;
+}
+
+// Legendre's continued fraction for the upper tail Q(a, y), without its factor y^a e^-y / Gamma(a).
+Extended GammaFraction(Extended a, Extended y) {
   Extended a0 = 1, a1 = y, b0 = 0, b1 = 1, fac = 1;
   Extended g = 0, previous = 0;
   for (int n = 1;; ++n) {
@@ -160,7 +181,26 @@ Extended GammaCDFRaw(const TGammaDist& dist, Extended x) {
       previous = g;
     }
   }
-  return 1 - g * factor;
+  return g;
+}
+
+Extended GammaCDFRaw(const TGammaDist& dist, Extended x) {
+  const Extended y = static_cast<Extended>(dist.Scale) * x;
+  if (y <= 0) return 0;
+  if (std::isinf(y)) return 1;
+  const Extended a = dist.Shape;
+  const double factor = DExp(a * DLn(y) - y - dist.LnGammaShape);
+  if (y < a + 1) return GammaSeries(a, y) * factor;
+  return 1 - GammaFraction(a, y) * factor;
+}
+
+// Q(a, y) = 1 - P(a, y) computed directly, the factor in extended precision.
+Extended GammaUpperRaw(Extended a, Extended y) {
+  if (y <= 0) return 1;
+  if (std::isinf(y)) return 0;
+  const Extended factor = std::exp(a * std::log(y) - y - LnGammaRaw(a));
+  if (y < a + 1) return 1 - GammaSeries(a, y) * factor;
+  return GammaFraction(a, y) * factor;
 }
 
 Extended BetaQuantileRaw(const TBetaDist& dist, Extended p) {
@@ -392,6 +432,18 @@ Extended NormalCDF(Extended x) {
   });
 }
 
+Extended NormalUpperTail(Extended x) {
+  if (AnyNaN(x)) return kNaN;
+  const Extended half = NormalTwoSidedTail(x) / 2;
+  return x >= 0 ? half : 1 - half;
+}
+
+Extended NormalTwoSidedTail(Extended x) {
+  if (AnyNaN(x)) return kNaN;
+  if (std::isinf(x)) return 0;
+  return FaultChecked([&] { return GammaUpperRaw(0.5L, x * x / 2); });
+}
+
 Extended NormalTwoTailP(Extended x) {
   if (AnyNaN(x)) return kNaN;
   return FaultChecked([&]() -> Extended {
@@ -437,7 +489,17 @@ Extended TCDF(Extended t, Extended df) {
 
 Extended TTwoTailP(Extended t, Extended df) {
   if (AnyNaN(t, df)) return kNaN;
-  return 2 - 2 * TCDF(t, df);
+  if (std::isinf(t)) return 0;
+  return FaultChecked([&] {
+    const Extended t2 = t * t;
+    return BetaLowerPairRaw(df / 2, 0.5L, df / (df + t2), t2 / (df + t2));
+  });
+}
+
+Extended TUpperTail(Extended t, Extended df) {
+  if (AnyNaN(t, df)) return kNaN;
+  const Extended half = TTwoTailP(t, df) / 2;
+  return t >= 0 ? half : 1 - half;
 }
 
 Extended TQuantile(Extended p, Extended df) {
@@ -459,6 +521,16 @@ Extended FDistCDF(Extended F, Extended dfDen, Extended dfNum) {
   });
 }
 
+Extended FDistUpperTail(Extended F, Extended dfDen, Extended dfNum) {
+  if (AnyNaN(F, dfDen, dfNum)) return kNaN;
+  if (std::isinf(F)) return F > 0 ? 0 : 1;
+  return FaultChecked([&]() -> Extended {
+    if (F <= 0) return 1;
+    const Extended scaled = dfNum * F;
+    return BetaLowerPairRaw(dfDen / 2, dfNum / 2, dfDen / (dfDen + scaled), scaled / (dfDen + scaled));
+  });
+}
+
 Extended FQuantile(Extended p, Extended dfDen, Extended dfNum) {
   if (AnyNaN(p, dfDen, dfNum)) return kNaN;
   return FaultChecked([&] {
@@ -471,6 +543,11 @@ Extended FQuantile(Extended p, Extended dfDen, Extended dfNum) {
 Extended ChiSquareCDF(Extended x, Extended df) {
   if (AnyNaN(x, df)) return kNaN;
   return FaultChecked([&] { return GammaCDFRaw(InitGammaDistRaw(df / 2, 1), x / 2); });
+}
+
+Extended ChiSquareUpperTail(Extended x, Extended df) {
+  if (AnyNaN(x, df)) return kNaN;
+  return FaultChecked([&] { return GammaUpperRaw(df / 2, x / 2); });
 }
 
 Extended StudentizedRangeP(Extended q, Extended df, Extended r) {

@@ -32,6 +32,11 @@ extern const std::array<Extended, 20> StirlingCoefficients;
 
 // Standard normal distribution function.
 Extended NormalCDF(Extended x);
+// Upper tails computed directly as the complement of the incomplete gamma or beta (never 1 minus the distribution
+// function), so that a tail far below 1 keeps its relative precision down to the smallest doubles.
+// P(Z > x) and P(|Z| > |x|).
+Extended NormalUpperTail(Extended x);
+Extended NormalTwoSidedTail(Extended x);
 // P(|Z| > |x|) by the six-term rational form raised to the power -16.
 Extended NormalTwoTailP(Extended x);
 // z with NormalCDF(z) = p, 0 < p < 1 (rational approximation of Odeh and Evans).
@@ -39,18 +44,23 @@ Extended NormalQuantile(Extended p);
 
 // Student's t with df degrees of freedom.
 Extended TCDF(Extended t, Extended df);
-// Two-sided p-value 2 - 2 TCDF(t, df); callers pass |t|.
+// Two-sided p-value P(|T| > |t|), computed directly; P(T > t).
 Extended TTwoTailP(Extended t, Extended df);
+Extended TUpperTail(Extended t, Extended df);
 Extended TQuantile(Extended p, Extended df);
 // TQuantile(1 - alpha/2, df); alpha = -1 (within 1e-7) selects the global level GlobalSignificanceLevel().
 Extended TCritical(std::int32_t df, Extended alpha);
 
 // P(F' <= F) for F' with dfNum numerator and dfDen denominator degrees of freedom (note the order).
 Extended FDistCDF(Extended F, Extended dfDen, Extended dfNum);
+// P(F' > F), computed directly (same argument order).
+Extended FDistUpperTail(Extended F, Extended dfDen, Extended dfNum);
 Extended FQuantile(Extended p, Extended dfDen, Extended dfNum);
 
 // P(chi2 <= x) with df degrees of freedom.
 Extended ChiSquareCDF(Extended x, Extended df);
+// P(chi2 > x), computed directly.
+Extended ChiSquareUpperTail(Extended x, Extended df);
 
 // P(Q > q), upper tail of the studentized range of r means with df degrees of freedom. Raises EMathError
 // "Student Q calculation failed.\tQ=...;MSdf=...;Mean=..." (a literal backslash-t) when df < 1 or r < 2.

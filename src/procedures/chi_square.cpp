@@ -243,7 +243,7 @@ void ChiSqOutput() {
   if (zeroExpected) MsgBoxKey("qnt.nps.chi.err0", platform::MB_OK, platform::MB_ICONINFORMATION);
   d.DF = (r - 1) * (c - 1);
   // With a single row or column there is nothing to test.
-  d.PValue = d.DF > 0 ? 1 - ChiSquareCDF(d.ChiSquare, d.DF) : kNaN;
+  d.PValue = d.DF > 0 ? ChiSquareUpperTail(d.ChiSquare, d.DF) : kNaN;
   d.RowLabels[r] = GetLangText("TOTAL", true);
   d.ColLabels[c] = GetLangText("TOTAL", true);
 

@@ -420,11 +420,11 @@ void WriteNormalityBlock(SData& s, std::size_t Index, bool Histogram, bool Overl
   const Extended pd = LillieforsP(d, n);
   const Extended z1 = noSpread ? kNaN : DAgostinoSkewnessZ(n, s.M2, s.M3);
   const Extended z2 = noSpread ? kNaN : DAgostinoKurtosisZ(n, s.M2, s.M4);
-  const Extended p1 = std::isnan(z1) ? kNaN : 2 - 2 * NormalCDF(std::fabs(z1));
-  const Extended p2 = std::isnan(z2) ? kNaN : 2 - 2 * NormalCDF(std::fabs(z2));
+  const Extended p1 = std::isnan(z1) ? kNaN : NormalTwoSidedTail(z1);
+  const Extended p2 = std::isnan(z2) ? kNaN : NormalTwoSidedTail(z2);
   const bool omnibus = !std::isnan(z1) && !std::isnan(z2);
   const Extended k2 = omnibus ? z1 * z1 + z2 * z2 : kNaN;
-  const Extended pk = omnibus ? 1 - ChiSquareCDF(k2, 2) : kNaN;
+  const Extended pk = omnibus ? ChiSquareUpperTail(k2, 2) : kNaN;
   const TNotComputed dWhy = noSpread ? TNotComputed::NoSpread : TNotComputed::No;
 
   out.NextRow(1);

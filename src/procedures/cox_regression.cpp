@@ -152,7 +152,7 @@ TCoxFit FitCoxRegression(const a2d& X, const a1d& T, const a1d& S) {
   }
   fit.FullLL = ll;
   fit.ChiSquare = fit.NullLL - fit.FullLL;
-  fit.P = fit.ChiSquare > 0 ? 1 - ChiSquareCDF(fit.ChiSquare, static_cast<Extended>(k)) : 1;
+  fit.P = fit.ChiSquare > 0 ? ChiSquareUpperTail(fit.ChiSquare, static_cast<Extended>(k)) : 1;
 
   fit.Beta.resize(k);
   fit.SE.resize(k);
@@ -261,7 +261,7 @@ void WriteCoxReport(const TCoxInput& In, const TCoxFit& Fit) {
   out.NextRow(1);
   for (std::size_t j = 0; j < k; ++j) {
     const Extended b = Fit.Beta[j], se = Fit.SE[j];
-    const Extended p = 2 - 2 * NormalCDF(std::fabs(b / se));
+    const Extended p = NormalTwoSidedTail(b / se);
     out.WriteRow({TCellValue(), b, se, p, b - kZ975 * se, b + kZ975 * se, std::exp(b), std::exp(b - kZ975 * se),
                   std::exp(b + kZ975 * se)},
                  0, false);

@@ -355,7 +355,7 @@ void TQNTMethods::DoBSTFTest(platform::Component*) {
   TCellValue fCell, verdict = "#n/a";
   if (a.Variance > 0) {
     f = b.Variance / a.Variance;
-    p = 1 - FDistCDF(f, dfA, dfB);
+    p = FDistUpperTail(f, dfA, dfB);
     fCell = f;
     verdict = Text(f < fCrit ? "ACCEPTED" : "REJECTED");
   } else if (b.Variance > 0) {
@@ -412,8 +412,8 @@ void WriteZTest(const std::string& SheetKey, const TZTestInput& In) {
   }
   const Extended se = std::sqrt(se2);
   const Extended z = d / se;
-  // The upper tail at |z|, from the lower tail at -|z| so that small probabilities keep their digits.
-  const Extended p1 = NormalCDF(-std::fabs(z));
+  // The upper tail at |z|, computed directly so that small probabilities keep their digits.
+  const Extended p1 = NormalUpperTail(std::fabs(z));
   const Extended z1 = std::fabs(NormalQuantile(alpha));
   const Extended z2 = std::fabs(NormalQuantile(alpha / 2));
 

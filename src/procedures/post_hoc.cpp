@@ -27,7 +27,7 @@ Extended RangeP(Extended q, Extended df, Extended r) {
 
 Extended TwoSidedP(Extended t, Extended df) {
   if (!std::isfinite(t) || !std::isgreater(df, 0.0L)) return kNaNE;
-  return ValueOrNaN([&] { return 2 - 2 * TCDF(t, df); });
+  return ValueOrNaN([&] { return TTwoTailP(t, df); });
 }
 
 void ThinBottomBorder() {

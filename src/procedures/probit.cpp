@@ -480,7 +480,7 @@ void WriteFinneyTable(const recProbit& Rec) {
     out.NextRow(1);
   }
   const std::int32_t df = Rec.DoseCount - 2;
-  const Extended p = std::isnan(chi) || Rec.DoseCount < 3 ? kNaN : 1 - ChiSquareCDF(chi, df);
+  const Extended p = std::isnan(chi) || Rec.DoseCount < 3 ? kNaN : ChiSquareUpperTail(chi, df);
   WriteBoldRow({"$qnt.chi2"}, 2);
   out.WriteRow({"$qnt.chi2", chi}, 0, true);
   out.WriteRow({"$DF", df}, 0, true);

@@ -227,7 +227,7 @@ void TQNTMethods::DoRegBinLog(platform::Component*) {
     WriteConvergence(end, maxIter, showIter);
 
     const Extended chi2 = d.LLNull - d.LL;
-    const Extended chiP = 1 - ChiSquareCDF(chi2, k);
+    const Extended chiP = ChiSquareUpperTail(chi2, k);
     WriteRegHeading("$qnt.mfit", 6, 1, 0);
     out.WriteRow({"$qnt.chi2", chi2, "$DF", k, "$PROB", chiP}, 0, true);
     out.NextRow(1);
@@ -247,7 +247,7 @@ void TQNTMethods::DoRegBinLog(platform::Component*) {
     for (std::int32_t j = 1; j <= k; ++j) {
       const Extended wald = std::isnan(se[j])
                                 ? static_cast<Extended>(kNaN)
-                                : OrOnFloatFault([&] { return 2 - 2 * NormalCDF(std::fabs(d.Par[j] / se[j])); },
+                                : OrOnFloatFault([&] { return NormalTwoSidedTail(d.Par[j] / se[j]); },
                                                  static_cast<Extended>(kNaN));
       WriteNamedRow(CaseLabel(in.XNames[j - 1], j), {d.Par[j], se[j], wald});
     }

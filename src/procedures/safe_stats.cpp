@@ -29,7 +29,7 @@ Extended FUpperP(Extended F, Extended dfDen, Extended dfNum) {
   if (!Usable(F) || !Usable(dfDen) || !Usable(dfNum) || !std::isgreater(dfDen, 0.0L) ||
       !std::isgreater(dfNum, 0.0L))
     return kNaNE;
-  return ValueOrNaN([&] { return 1 - FDistCDF(F, dfDen, dfNum); });
+  return ValueOrNaN([&] { return FDistUpperTail(F, dfDen, dfNum); });
 }
 
 Extended FCritical(Extended alpha, Extended dfDen, Extended dfNum) {
@@ -40,12 +40,12 @@ Extended FCritical(Extended alpha, Extended dfDen, Extended dfNum) {
 
 Extended ChiSquareUpperP(Extended x, Extended df) {
   if (!Usable(x) || !Usable(df) || !std::isgreater(df, 0.0L)) return kNaNE;
-  return ValueOrNaN([&] { return 1 - ChiSquareCDF(x, df); });
+  return ValueOrNaN([&] { return ChiSquareUpperTail(x, df); });
 }
 
 Extended NormalTwoSidedP(Extended z) {
   if (std::isnan(z)) return kNaNE;
-  return ValueOrNaN([&] { return 2 - 2 * NormalCDF(std::fabs(z)); });
+  return ValueOrNaN([&] { return NormalTwoSidedTail(z); });
 }
 
 }  // namespace numbra

@@ -25,13 +25,13 @@ Extended ValueOrNaN(F&& f) {
 Extended SafeDiv(Extended a, Extended b);
 // sqrt(x), NaN for a negative or NaN x.
 Extended SafeSqrt(Extended x);
-// 1 - FDistCDF(F, dfDen, dfNum), NaN when F or a df is not a usable number or the routine fails.
+// P(F' > F), the upper tail computed directly, NaN when F or a df is not a usable number or the routine fails.
 Extended FUpperP(Extended F, Extended dfDen, Extended dfNum);
 // FQuantile(1 - alpha, dfDen, dfNum), NaN when a df is not positive or the routine fails.
 Extended FCritical(Extended alpha, Extended dfDen, Extended dfNum);
-// 1 - ChiSquareCDF(x, df), NaN when x or df is not usable or the routine fails.
+// P(chi2 > x), the upper tail computed directly, NaN when x or df is not usable or the routine fails.
 Extended ChiSquareUpperP(Extended x, Extended df);
-// 2 - 2 NormalCDF(|z|), NaN for a NaN z or when the routine fails.
+// P(|Z| > |z|), computed directly, NaN for a NaN z or when the routine fails.
 Extended NormalTwoSidedP(Extended z);
 
 }  // namespace numbra
