@@ -1,5 +1,6 @@
 // The readers of the one-sample t-test (1002) and of the comparison of two means (1003): they collect the input
 // rows themselves and then call the procedure.
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,18 @@ a1d NumberOrSeries(std::size_t Row) {
   return values;
 }
 
+// The hypothesized means of the one-sample test: a typed number, or the picked cells in order with a blank or
+// text cell kept as NaN, so that variable j always meets the j-th cell.
+a1d HypothesizedMeans(std::size_t Row) {
+  const std::string ref = RowReference(Row);
+  long double number = 0;
+  if (platform::TryStrToFloat(ref, number)) return {static_cast<double>(number)};
+  a1d values;
+  std::string name;
+  OutBufIntf->ReadSeries(ref, values, name, false, true);
+  return values;
+}
+
 // The first value of a summary row, or an error naming what is missing.
 double FirstValue(std::size_t Row, const char* What, int Variable) {
   const a1d values = NumberOrSeries(Row);
@@ -62,7 +75,7 @@ SData SummarySample(std::size_t First, int Variable) {
   s.Variance = static_cast<Extended>(sd) * sd;
   s.StdErr = sd / std::sqrt(n);
   s.Sum = s.Mean * n;
-  s.Range = 0;  // unknown: the G-criterion is left out
+  s.Range = std::nan("");  // unknown: the G-criterion and its figures are NaN
   s.Name = FormatLangText("SERIES_N", {Variable}, true);
   return s;
 }
@@ -85,7 +98,7 @@ void TNBEvents::ReadOneSampleTTest(platform::Component*) {
   a1s names;
   if (!ReadColumnList(data, names, 1)) return;
   ArrayOfSData series = NamedSeries(data, names);
-  a1d hyp = NumberOrSeries(1);
+  a1d hyp = HypothesizedMeans(1);
   if (hyp.empty()) {
     ShowDataReadError();
     return;
@@ -95,6 +108,12 @@ void TNBEvents::ReadOneSampleTTest(platform::Component*) {
     return;
   }
   if (hyp.size() == 1) hyp.assign(series.size(), hyp.front());
+  // A variable whose hypothesized cell holds no number cannot be tested.
+  if (std::any_of(hyp.begin(), hyp.begin() + static_cast<std::ptrdiff_t>(series.size()),
+                  [](double h) { return std::isnan(h); })) {
+    ShowDataReadError();
+    return;
+  }
   QNTMethods.DoTTestSingle(series, hyp);
 }
 

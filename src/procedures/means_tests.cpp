@@ -255,7 +255,13 @@ bool CompareMeans(SData S1, SData S2, Extended HypDiff, Extended Level, std::uin
         cp += static_cast<Extended>(S1.Deviations[i]) * S2.Deviations[i];
       R.Correlation = cp / std::sqrt(S1.SumSqDev * S2.SumSqDev);
       const Extended cov = cp / (n1 - 1);
-      R.T = diff / std::sqrt((S1.Variance + S2.Variance - 2 * cov) / n1);
+      const Extended differenceVariance = S1.Variance + S2.Variance - 2 * cov;
+      // Equal differences in every pair leave no variance (within rounding of the two variances) to test with.
+      if (!(differenceVariance > 64 * std::numeric_limits<Extended>::epsilon() * (S1.Variance + S2.Variance))) {
+        R.ConstantDifference = true;
+        return false;
+      }
+      R.T = diff / std::sqrt(differenceVariance / n1);
       break;
     }
     default:
@@ -265,9 +271,10 @@ bool CompareMeans(SData S1, SData S2, Extended HypDiff, Extended Level, std::uin
   R.PooledVariance = ((n1 - 1) * S1.Variance + (n2 - 1) * S2.Variance) / (n1 + n2 - 2);
   R.P2 = TTwoTailP(R.T, R.Df);
 
-  // The G-criterion needs samples of one size.
+  // The G-criterion needs samples of one size and both ranges (a sample given by summary figures has none).
   R.G = R.GProb = R.GCritical = kNaN;
-  if (S1.Range + S2.Range != 0 && S1.Count == S2.Count && S1.Count > 0) {
+  const Extended ranges = S1.Range + S2.Range;
+  if (std::isfinite(ranges) && ranges != 0 && S1.Count == S2.Count && S1.Count > 0) {
     R.G = std::fabs(S1.Sum - S2.Sum) / (S1.Range + S2.Range) * 2 / n1;
     R.GProb = 1 - GCriterionLevel(S1.Count, R.G);
     R.GCritical = GCriterionCritical(S1.Count, 1 - Level);
@@ -294,7 +301,8 @@ void TQNTMethods::DoCompareMeans(SData Sample1, SData Sample2, Extended HypDiff,
   });
   if (first != TGuardResult::Completed) return;
   if (lowData) {
-    MsgBoxKey("TTEST_LOW_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
+    MsgBoxKey(r.ConstantDifference ? "TOO_LOW_DATA" : "TTEST_LOW_DATA", platform::MB_OK,
+              platform::MB_ICONINFORMATION);
     return;
   }
   if (!computed) return;  // an unknown test type: no report
@@ -350,7 +358,8 @@ void TQNTMethods::DoBSTFTest(platform::Component*) {
   if (a.Variance > b.Variance) std::swap(a, b);
   const Extended alpha = ProcedureAlpha();
   const Extended dfA = a.Count - 1, dfB = b.Count - 1;
-  const Extended fCrit = FQuantile(1 - alpha, dfA, dfB);
+  // The test is two-sided with the larger variance on top: F is compared with the upper alpha/2 quantile.
+  const Extended fCrit = FQuantile(1 - alpha / 2, dfA, dfB);
   Extended f = kNaN, p = kNaN;
   TCellValue fCell, verdict = "#n/a";
   if (a.Variance > 0) {
@@ -404,14 +413,18 @@ void WriteZTest(const std::string& SheetKey, const TZTestInput& In) {
   const bool two = In.Samples.size() == 2;
   const SData& s1 = In.Samples[0];
   const Extended alpha = ProcedureAlpha();
-  Extended d = s1.Mean - In.Hypothesized;
+  // d is the mean less the hypothesized mean, or of two samples the difference of their means with its limits;
+  // the hypothesized difference enters only z.
+  Extended d = s1.Mean;
   Extended se2 = In.Variances[0] / s1.Count;
   if (two) {
     d -= In.Samples[1].Mean;
     se2 += In.Variances[1] / In.Samples[1].Count;
+  } else {
+    d -= In.Hypothesized;
   }
   const Extended se = std::sqrt(se2);
-  const Extended z = d / se;
+  const Extended z = two ? (d - In.Hypothesized) / se : d / se;
   // The upper tail at |z|, computed directly so that small probabilities keep their digits.
   const Extended p1 = NormalUpperTail(std::fabs(z));
   const Extended z1 = std::fabs(NormalQuantile(alpha));

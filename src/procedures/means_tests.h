@@ -37,10 +37,12 @@ struct TCompareMeansResult {
   Extended G = 0, GProb = 0, GCritical = 0;
   Extended TWelch = 0;      // the Pagurova statistic
   Extended PagurovaC = 0, PagurovaProb = 0, PagurovaCritical = 0;
+  bool ConstantDifference = false;  // paired test whose differences are all equal: nothing is computed
 };
 
 // The computation behind DoCompareMeans for samples with their statistics (mode 0 or more; the paired test
-// recomputes them). False when the combined standard error is 0 or undefined (nothing is computed). Level is
+// recomputes them). False when the combined standard error is 0 or undefined, or, with ConstantDifference set,
+// when the paired differences have no variance (nothing is computed). Level is
 // the significance level as a fraction, used by the G and Pagurova critical values and shown in their labels.
 bool CompareMeans(SData S1, SData S2, Extended HypDiff, Extended Level, std::uint8_t TestType,
                   TCompareMeansResult& R);

@@ -115,5 +115,24 @@ TEST_F(MeansProgram, ZTests) {
   EXPECT_TRUE(Contains(bad.err, "Incorrect value of 'Population Variance' : '0'.")) << bad.err;
 }
 
+TEST_F(MeansProgram, CompareMeansWithSummaryFiguresHasNoGCriterion) {
+  // InsectSprays, spray A as summary figures (14.5, 4.71939848, 12) against spray C as a sample: the range of A
+  // is unknown, so G, its p-level and its critical value are "#N/A"; the t-test stands (t.test(A, C,
+  // var.equal = TRUE): t = 8.40734). With A as a sample G is 1.07971 (|sum A - sum C| / (range A + range C) * 2 / n).
+  WriteFile("insect.csv", "A,C\n10,0\n7,1\n20,7\n14,2\n14,3\n12,1\n10,2\n23,1\n17,3\n20,0\n14,1\n13,4\n");
+  const std::string insect = dir_ + "/insect.csv";
+  Result summary = Run({"run", "1003", "--workbook", insect, "--labels", "--type", "2=14.5", "--type",
+                        "3=4.71939848", "--type", "4=12", "--select", "5=B1:B13", "--print"});
+  ASSERT_EQ(summary.status, 0) << summary.err;
+  EXPECT_TRUE(Contains(summary.out, "G-criterion\t\t\t\nTest Statistics\t#N/A\tp-level\t#N/A\n"
+                                    "Critical Value (5%)\t#N/A\t")) << summary.out;
+  EXPECT_TRUE(Contains(summary.out, "Degrees Of Freedom\t22\tHypothesized Mean Difference\t0.0000\n"
+                                    "Test Statistics\t8.4073\t")) << summary.out;
+  Result samples = Run({"run", "1003", "--workbook", insect, "--labels", "--select", "1=A1:A13", "--select",
+                        "5=B1:B13", "--print"});
+  ASSERT_EQ(samples.status, 0) << samples.err;
+  EXPECT_TRUE(Contains(samples.out, "G-criterion\t\t\t\nTest Statistics\t1.0797\t")) << samples.out;
+}
+
 }  // namespace
 }  // namespace numbra::test

@@ -113,7 +113,14 @@ TEST_F(MeansTestsTest, OneSampleHypothesizedValues) {
   struct TCase {
     a1d Hyp;
     const char* Box;  // null: a report
-  } cases[] = {{{20}, nullptr}, {{20, 20, 20}, nullptr}, {{20, 21}, "qnt.ds.1s_ttest_arr2"}};
+  } cases[] = {{{20}, nullptr},
+               {{20, 20, 20}, nullptr},
+               {{20, 21}, "qnt.ds.1s_ttest_arr2"},
+               // Variable j meets the j-th cell: a blank there is an error, never filled by the next cells, and a
+               // blank past the last variable is no concern.
+               {{kNaN, 20, 20, 20}, "qnt.data.read_err"},
+               {{20, kNaN, 20}, "qnt.data.read_err"},
+               {{20, 20, 20, kNaN}, nullptr}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Hyp.size());
     SelSources.clear();
@@ -235,13 +242,24 @@ TEST_F(MeansTestsTest, CompareMeansWithoutSpreadOrWithAnUnknownTypeWritesNothing
   EXPECT_EQ(Boxes.count(), 0u);
 }
 
+TEST_F(MeansTestsTest, PairedTestOfAConstantDifferenceEndsWithTheDataMessage) {
+  // Every pair differs by 2, and by 0 in the second case: the differences have no variance.
+  for (const a1d& second : {a1d{3, 4.5, 5, 7.25}, a1d{1, 2.5, 3, 5.25}}) {
+    Reports.clear();
+    Boxes.clear();
+    QNTMethods.DoCompareMeans(Sample("a", {1, 2.5, 3, 5.25}), Sample("b", second), 0, 5, kTTestPaired);
+    ExpectNoReport("TOO_LOW_DATA");
+    EXPECT_TRUE(spy_->Logged.empty());
+  }
+}
+
 // --- 1004 ---------------------------------------------------------------------------------------------------
 
 // nA, nB, mA, mB, vA, vB, sdA, sdB, seA, seB, F, Fcrit, p1, p2 (A has the smaller variance)
 using TFTestRow = std::array<double, 14>;
 const TFTestRow kFTestMtcars = {19, 13, 17.147368421052633, 24.392307692307693, 14.699298245614033,
                                 38.025769230769221, 3.8339663855613071, 6.1665038093533378, 0.87957221197861235,
-                                1.7102804365359598, 2.5869105174538061, 2.3420667980454342, 0.033452962107936912,
+                                1.7102804365359598, 2.5869105174538061, 2.7688813472407565, 0.033452962107936912,
                                 0.066905924215873824};
 
 TEST_F(MeansTestsTest, FTestMatchesRInEitherInputOrder) {
@@ -275,7 +293,8 @@ TEST_F(MeansTestsTest, FTestMatchesRInEitherInputOrder) {
     ExpectClose(r.Number(11, 3), kFTestMtcars[13], kProb, "p two-sided");
     EXPECT_EQ(r.Text(10, 2), "F Critical value (5%)");
     EXPECT_EQ(r.Text(12, 0), "H0 (5%)?");
-    EXPECT_EQ(r.Text(12, 1), "rejected");
+    // Two-sided p 0.0669 > 0.05: accepted, as var.test decides (F 2.587 against the upper 2.5 % quantile).
+    EXPECT_EQ(r.Text(12, 1), "accepted");
   }
 }
 
@@ -391,6 +410,24 @@ TEST_F(MeansTestsTest, TwoSampleZTestMatchesR) {
   EXPECT_EQ(r.Number(9, 1), 0);
   ExpectZRows(r, {-1.5800000000000001, -3.2430845892196132, 0.083084589219612814, 0.84852813742385702,
                   -1.8620478571245753, 0.031298172411760819, 1.6448536269514715, 0.062596344823521638,
+                  1.9599639845400536});
+}
+
+TEST_F(MeansTestsTest, TwoSampleZTestShowsTheMeanDifferenceWithoutTheHypothesis) {
+  // Hypothesized difference -1: the Mean Difference row and its limits stay those of mean1 - mean2 (-1.58);
+  // z = (-1.58 + 1) / SE.
+  const TCsv sleep = ReadCsv("sleep.csv");
+  AddNumericRow({sleep.Numbers(0)}, {"g1"});
+  AddNumericRow({sleep.Numbers(1)}, {"g2"});
+  AddTypedRow("-1");
+  AddTypedRow("3.2");
+  AddTypedRow("4");
+  QNTMethods.DoZTest2();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.Number(9, 1), -1);
+  ExpectZRows(r, {-1.5800000000000001, -3.2430845892196132, 0.083084589219612814, 0.84852813742385702,
+                  -0.68353655514699607, 0.24713392972475084, 1.6448536269514715, 0.49426785944950169,
                   1.9599639845400536});
 }
 

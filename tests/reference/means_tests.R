@@ -59,10 +59,11 @@ cmp(g1, g2, 0, gt = gtab10); cmp(g1, g2, 1, gt = gtab10); cmp(g1, g2, 2, gt = gt
 cmp(mtcars$mpg[mtcars$am == 1], mtcars$mpg[mtcars$am == 0], 1, hyp = 2, alpha = 1)
 
 cat("// 1004: nA, nB, mA, mB, vA, vB, sdA, sdB, seA, seB, F, Fcrit, p1, p2\n")
+# The test is two-sided: Fcrit is the upper alpha/2 quantile, so F < Fcrit exactly when var.test's p > alpha.
 ft <- function(a, b) {  # a has the smaller variance
   v <- var.test(b, a); n <- c(length(a), length(b))
   row(n, mean(a), mean(b), var(a), var(b), sd(a), sd(b), sd(a) / sqrt(n[1]), sd(b) / sqrt(n[2]),
-      v$statistic, qf(0.95, n[2] - 1, n[1] - 1), 1 - pf(v$statistic, n[2] - 1, n[1] - 1), v$p.value)
+      v$statistic, qf(0.975, n[2] - 1, n[1] - 1), 1 - pf(v$statistic, n[2] - 1, n[1] - 1), v$p.value)
 }
 ft(mtcars$mpg[mtcars$am == 0], mtcars$mpg[mtcars$am == 1]); ft(g1, g2)
 
@@ -74,8 +75,20 @@ zt <- function(d, se, alpha = 0.05) {
 }
 zt(mean(g1) - 0.5, sqrt(3 / 10)); zt(mean(g1) - mean(g2) - 0, sqrt(3.2 / 10 + 4 / 10))
 zt(mean(mtcars$mpg) - 20, sqrt(36 / 32), 0.01)
+# 1012 with a hypothesized difference: the Mean Difference row and its limits are those of mean1 - mean2, and
+# the hypothesized difference enters only z and its p.
+zt2 <- function(d, hyp, se, alpha = 0.05) {
+  z <- (d - hyp) / se; p1 <- pnorm(-abs(z))
+  row(d, d - qnorm(1 - alpha / 2) * se, d + qnorm(1 - alpha / 2) * se, se, z, p1, qnorm(1 - alpha), 2 * p1,
+      qnorm(1 - alpha / 2))
+}
+zt2(mean(g1) - mean(g2), -1, sqrt(3.2 / 10 + 4 / 10))
 
 cat("// tests/host/e2e_means_test.cpp\n")
 t <- t.test(g1, mu = 0.5); row(t$statistic, t$p.value)
 t <- t.test(g1, g2, paired = TRUE, mu = -1); row(abs(t$statistic), t$p.value)
 v <- var.test(g2, g1); row(v$statistic, v$p.value)
+
+cat("// tests/host/e2e_means_test.cpp: InsectSprays A (as summary 14.5, 4.71939848, 12, or as a sample) vs C\n")
+A <- InsectSprays$count[InsectSprays$spray == "A"]; C <- InsectSprays$count[InsectSprays$spray == "C"]
+row(t.test(A, C, var.equal = TRUE)$statistic, abs(sum(A) - sum(C)) / (diff(range(A)) + diff(range(C))) * 2 / 12)
