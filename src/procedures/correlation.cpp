@@ -320,9 +320,11 @@ Extended DAgostinoKurtosisZ(std::int32_t N, Extended M2, Extended M4) {
                             std::sqrt(6 * (n + 3) * (n + 5) / (n * (n - 2) * (n - 3)));
         const Extended a = 6 + (8 / sb) * (2 / sb + std::sqrt(1 + 4 / (sb * sb)));
         const Extended base = (1 - 2 / a) / (1 + x * std::sqrt(2 / (a - 4)));
-        // The cube root is taken through the logarithm: a base that is not positive has none here.
-        if (!(base > 0)) throw EMathError(kInvalidOpMessage);
-        const Extended z = ((1 - 2 / (9 * a)) - std::exp(std::log(base) / 3)) / std::sqrt(2 / (9 * a));
+        // The real cube root, negative for a negative base (a platykurtic sample far from 3); a zero
+        // denominator of the base has none.
+        if (std::isnan(base) || std::isinf(base)) throw EMathError(kInvalidOpMessage);
+        const Extended root = base > 0 ? std::exp(std::log(base) / 3) : base < 0 ? -std::exp(std::log(-base) / 3) : 0;
+        const Extended z = ((1 - 2 / (9 * a)) - root) / std::sqrt(2 / (9 * a));
         if (!std::isfinite(z)) throw EMathError(kInvalidOpMessage);
         return z;
       },
@@ -425,7 +427,13 @@ void WriteNormalityBlock(SData& s, std::size_t Index, bool Histogram, bool Overl
   const bool omnibus = !std::isnan(z1) && !std::isnan(z2);
   const Extended k2 = omnibus ? z1 * z1 + z2 * z2 : kNaN;
   const Extended pk = omnibus ? ChiSquareUpperTail(k2, 2) : kNaN;
-  const TNotComputed dWhy = noSpread ? TNotComputed::NoSpread : TNotComputed::No;
+  // A D'Agostino row without a value says why: too few values (the skewness transformation needs 8, where
+  // W2 = sqrt(2B - 2) - 1 first exceeds 1, the kurtosis 4), no spread, or a computation that failed.
+  auto dagostinoWhy = [&](std::int32_t least, Extended p) {
+    if (noSpread) return TNotComputed::NoSpread;
+    if (n < least) return TNotComputed::TooFew;
+    return std::isnan(p) ? TNotComputed::Failed : TNotComputed::No;
+  };
 
   out.NextRow(1);
   out.SetRowBorder(1, 0, bsBottom);
@@ -438,9 +446,9 @@ void WriteNormalityBlock(SData& s, std::size_t Index, bool Histogram, bool Overl
                                                  : LillieforsEvidence(d, n));
   WriteTestRow("$NORM_T_SW", w, pw, NormalityVerdict(pw, swWhy));
   const std::string dag = GetLangText("NORM_T_DAG", true) + " ";
-  WriteTestRow(dag + GetLangText("DS_SKEW", true), z1, p1, NormalityVerdict(p1, dWhy));
-  WriteTestRow(dag + GetLangText("DS_KURT", true), z2, p2, NormalityVerdict(p2, dWhy));
-  WriteTestRow(dag + GetLangText("OMNIBUS", true), k2, pk, NormalityVerdict(pk, dWhy));
+  WriteTestRow(dag + GetLangText("DS_SKEW", true), z1, p1, NormalityVerdict(p1, dagostinoWhy(8, p1)));
+  WriteTestRow(dag + GetLangText("DS_KURT", true), z2, p2, NormalityVerdict(p2, dagostinoWhy(4, p2)));
+  WriteTestRow(dag + GetLangText("OMNIBUS", true), k2, pk, NormalityVerdict(pk, dagostinoWhy(8, pk)));
 
   if (Histogram && QNTMethods.WriteDSHistogram(s, Overlay, TBufRect{0, 0, 4, 20}, Intervals)) out.NextRow(20);
   out.SetRowBorder(2, 0, bsTop);

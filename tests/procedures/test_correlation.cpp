@@ -173,6 +173,43 @@ TEST(LillieforsTest, TiesAndTheStepBelowTheCurve) {
   ExpectNear(static_cast<double>(LillieforsP(LillieforsD(cyl), 32)), 5.7957288176141667e-07, 1e-8, "p");
 }
 
+TEST_F(CorrelationTest, NormalityOfAPlatykurticSample) {
+  // faithful eruptions (b2 = 1.50): the base of the kurtosis cube root is negative and its real cube root is taken,
+  // as scipy's kurtosistest and normaltest do (tests/reference/normality_faithful.py). Both p underflow to 0.
+  AddNumericRow({ReadCsv("faithful.csv").Numbers(0)}, {"eruptions"});
+  QNTMethods.DoNormalityTests_Pre();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int ks = RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test");
+  ASSERT_GE(ks, 0);
+  const double expected[3][2] = {
+      {2.7686582442119887, 0.0056287643802064614}, {60.955317861594636, 0}, {3723.2162440812813, 0}};
+  for (int t = 0; t < 3; ++t) {
+    ExpectNear(r.Number(ks + 2 + t, 1), expected[t][0], 1e-10, "D'Agostino statistic " + std::to_string(t));
+    if (expected[t][1] == 0) {
+      EXPECT_EQ(r.Number(ks + 2 + t, 2), 0.0) << t;
+    } else {
+      ExpectNear(r.Number(ks + 2 + t, 2), expected[t][1], 1e-8, "D'Agostino p " + std::to_string(t));
+    }
+    EXPECT_EQ(r.Text(ks + 2 + t, 3), "Reject Normality") << t;
+  }
+}
+
+TEST_F(CorrelationTest, NormalityOfFiveValuesHasItsKurtosisOnly) {
+  // The skewness transformation needs 8 values (and the omnibus test with it); the kurtosis test takes 4.
+  AddNumericRow({{1, 2, 4, 8, 9}}, {"five"});
+  QNTMethods.DoNormalityTests_Pre();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int ks = RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test");
+  ASSERT_GE(ks, 0);
+  for (int t : {2, 4}) EXPECT_EQ(r.Text(ks + t, 3), "Not computed: too few values for this test") << t;
+  // scipy.stats.kurtosistest([1, 2, 4, 8, 9]) (tests/reference/normality_faithful.py).
+  ExpectNear(r.Number(ks + 3, 1), -1.3896234836021044, 1e-10, "kurtosis z");
+  ExpectNear(r.Number(ks + 3, 2), 0.1646432408486751, 1e-8, "kurtosis p");
+  EXPECT_EQ(r.Text(ks + 3, 3), "Accept Normality");
+}
+
 TEST_F(CorrelationTest, NormalityShowsWhyATestIsNotComputed) {
   AddNumericRow({{4, 4, 4, 4, 4, 4}, {1, 2, 7}}, {"flat", "three"});
   QNTMethods.DoNormalityTests_Pre();
