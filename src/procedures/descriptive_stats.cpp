@@ -248,8 +248,9 @@ TDSHistogramBins DSHistogramBins(const SData& Series, std::int32_t Intervals) {
 }
 
 bool TQNTMethods::WriteDSHistogram(SData Series, bool Overlay, TBufRect Place, std::int32_t Intervals) {
+  // A column without spread (equal values, or a single one) has no histogram: the box says so.
   const bool constant = Series.Count <= 1 || Series.Max == Series.Min;
-  if (!constant && std::isless(std::fabs(Series.StdDev), 1e-7L)) {
+  if (constant || std::isless(std::fabs(Series.StdDev), 1e-7L)) {
     MsgBoxText(FormatLangText("qnt.bst.ds.novar", {Series.Name}, true), "", platform::MB_ICONEXCLAMATION);
     return false;
   }

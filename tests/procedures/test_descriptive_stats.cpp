@@ -351,26 +351,26 @@ TEST_F(ProcedureTest, SavedHistogramShowsTheBinsValuesAndTheCurveAtThem) {
   EXPECT_EQ(xml.find("<c:scatterChart>"), std::string::npos);
 }
 
-TEST_F(ProcedureTest, OneValueAndEqualValuesGetTheirBlockAndOneBin) {
+TEST_F(ProcedureTest, OneValueAndEqualValuesGetTheirBlockAndTheNoVarianceBox) {
+  // A column without spread has no histogram: the "has no variance" box names it, and its block stays.
   AddNumericRow({{1, 2, 3, 4}, {7}, {4, 4, 4}}, {"a", "b", "c"});
   SetDescriptiveOptions(true, true, std::int32_t{10});
   QNTMethods.DoDescriptiveStats_Pre1();
-  EXPECT_EQ(Boxes.count(), 0u);
+  ASSERT_EQ(Boxes.count(), 2u);
+  EXPECT_EQ(Boxes.boxes()[0].text, "b has no variance. Cannot produce frequency table and histogram.");
+  EXPECT_EQ(Boxes.boxes()[1].text, "c has no variance. Cannot produce frequency table and histogram.");
+  EXPECT_EQ(Boxes.last().icon(), platform::MB_ICONEXCLAMATION);
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
-  ASSERT_EQ(r.Charts.size(), 3u);
+  ASSERT_EQ(r.Charts.size(), 1u);  // the histogram of a alone
   const int single = 1 + kBlockRows + kChartRows;
   EXPECT_EQ(r.Text(single, 0), "Variable #2 (b)");
   EXPECT_EQ(r.At(single + 1, 1).AsInteger(), 1);
   EXPECT_EQ(r.Number(single + 2, 1), 7);                                // mean
   for (int row : {3, 4, 5, 6, 7}) EXPECT_TRUE(std::isnan(r.Number(single + row, 1)));  // limits, var, sd, se
   EXPECT_EQ(r.Number(single + 12, 3), 7);                               // median
-  EXPECT_EQ(r.Charts[1].Series.size(), 1u);  // no curve without a spread
-  EXPECT_EQ(r.Charts[1].Series[0].Y, a1d{1});
-  EXPECT_EQ(r.Charts[1].Series[0].X, a1d{7});
-  EXPECT_EQ(r.Charts[2].Series.size(), 1u);
-  EXPECT_EQ(r.Charts[2].Series[0].Y, a1d{3});
-  const int constant = single + kBlockRows + kChartRows;
+  const int constant = single + kBlockRows;  // no chart rows after b
+  EXPECT_EQ(r.Text(constant, 0), "Variable #3 (c)");
   EXPECT_EQ(r.Number(constant + 5, 1), 0);  // variance
 }
 
