@@ -1,5 +1,6 @@
 #include "numeric/distributions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -102,12 +103,46 @@ Extended BetaCF(Extended a, Extended b, Extended x, Extended lnBeta) {
 // ln x from x and y = 1 - x, each known to full relative precision: near 1 the logarithm comes from y.
 Extended LnFromPair(Extended x, Extended y) { return x < 0.5L ? std::log(x) : std::log1p(-y); }
 
+constexpr Extended kLnSqrt2Pi = 0.91893853320467274178L;
+
+// ln Gamma(x) - ((x - 1/2) ln x - x + ln sqrt(2 pi)): for x >= 7 its Stirling series alone, so that differences of
+// the logarithms of large gamma values lose nothing to the large leading terms.
+Extended StirlingCorrection(Extended x) {
+  if (x < 7) return LnGammaRaw(x) - ((x - 0.5L) * std::log(x) - x + kLnSqrt2Pi);
+  const Extended x2 = x * x;
+  Extended power = x;  // x^(2k-1)
+  Extended sum = 0;
+  for (const Extended c : StirlingCoefficients) {
+    const Extended next = sum + c / power;
+    if (next == sum) break;
+    sum = next;
+    power *= x2;
+  }
+  return sum;
+}
+
+// ln B(a, b). With a large argument the leading terms of the three log-gammas cancel exactly in closed form and
+// only their corrections are subtracted (p the smaller argument, q the larger).
+Extended LnBetaRaw(Extended a, Extended b) {
+  const Extended p = std::min(a, b), q = std::max(a, b);
+  if (p >= 7) {
+    const Extended corr = StirlingCorrection(p) + StirlingCorrection(q) - StirlingCorrection(p + q);
+    return -0.5L * std::log(q) + kLnSqrt2Pi + corr + (p - 0.5L) * std::log(p / (p + q)) +
+           q * std::log1p(-p / (p + q));
+  }
+  if (q >= 7) {
+    const Extended corr = StirlingCorrection(q) - StirlingCorrection(p + q);
+    return LnGammaRaw(p) + corr + p - p * std::log(p + q) + (q - 0.5L) * std::log1p(-p / (p + q));
+  }
+  return LnGammaRaw(a) + LnGammaRaw(b) - LnGammaRaw(a + b);
+}
+
 // I_x(a, b) from x and y = 1 - x, in extended precision throughout (the prefactor and ln B(a, b) too), so that
 // a value far below 1 keeps its relative precision.
 Extended BetaLowerPairRaw(Extended a, Extended b, Extended x, Extended y) {
   if (x <= 0) return 0;
   if (y <= 0) return 1;
-  const Extended lnBeta = LnGammaRaw(a) + LnGammaRaw(b) - LnGammaRaw(a + b);
+  const Extended lnBeta = LnBetaRaw(a, b);
   const bool direct = x < (a + 1) / (a + b + 2);
   const Extended p = direct ? a : b, q = direct ? b : a;
   const Extended u = direct ? x : y, w = direct ? y : x;
@@ -594,6 +629,11 @@ TBetaDist InitBetaDist(Extended A, Extended B) {
 Extended BetaCDF(const TBetaDist& dist, Extended x) {
   if (AnyNaN(x, dist.A, dist.B, dist.LnBeta)) return kNaN;
   return FaultChecked([&] { return BetaCDFRaw(dist, x); });
+}
+
+Extended BetaLowerPair(Extended a, Extended b, Extended x, Extended y) {
+  if (AnyNaN(a, b, x, y)) return kNaN;
+  return FaultChecked([&] { return BetaLowerPairRaw(a, b, x, y); });
 }
 
 Extended BetaQuantile(const TBetaDist& dist, Extended p) {

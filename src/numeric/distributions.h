@@ -78,6 +78,9 @@ Extended LnGamma(Extended x);
 TBetaDist InitBetaDist(Extended A, Extended B);
 // Regularised incomplete beta I_x(A, B); 0 for x <= 0 and 1 for x >= 1.
 Extended BetaCDF(const TBetaDist& dist, Extended x);
+// I_x(A, B) from x and y = 1 - x, each given to full relative precision, in extended precision throughout (ln B
+// included, without cancellation for large A or B): a value far below 1 keeps its relative precision.
+Extended BetaLowerPair(Extended A, Extended B, Extended x, Extended y);
 // Inverse of BetaCDF by bisection to full double resolution; p = 0 or 1 returns p.
 Extended BetaQuantile(const TBetaDist& dist, Extended p);
 

@@ -9,6 +9,7 @@
 
 #include "frame/catalogue.h"
 #include "frame/messages.h"
+#include "numeric/distributions.h"
 #include "numeric/math_functions.h"
 #include "platform/format.h"
 #include "platform/locale.h"
@@ -94,9 +95,10 @@ TCellValue PercentInterval(Extended Lower, Extended Upper) {
   return TCellValue("@VAL|@" + platform::Format("%.4f%% -- %.4f%%", Lower, Upper));
 }
 
-// "95% <text of Key>": the confidence in whole percent before a catalogue text.
+// "95% <text of Key>": the confidence in percent as used ("97.5%", never rounded to "98%") before a catalogue
+// text.
 std::string LevelLabel(Extended Confidence, const std::string& Key) {
-  return platform::Format("%d%% ", static_cast<int>(std::nearbyint(100 * Confidence))) + GetLangText(Key, true);
+  return platform::Format("%g%% ", static_cast<double>(100 * Confidence)) + GetLangText(Key, true);
 }
 
 }  // namespace
@@ -146,16 +148,19 @@ void CaseControlSize(bool OneSided, bool Matched, CaseControlResult& Result, Ext
 std::int64_t MinTrialsToObserve(std::int32_t K, Extended P, Extended Level) {
   if (K < 1 || !(P > 0 && P <= 1) || !(Level < 1)) throw std::invalid_argument("MinTrialsToObserve: no such n");
   // The chance of at least K events in n trials grows with n: double n until it reaches Level, then bisect on
-  // whole numbers, so the result is the least n that reaches it.
+  // whole numbers, so the result is the least n that reaches it. The test takes the chance of fewer than K
+  // events, I_(1-P)(n - K + 1, K), computed directly in extended precision against 1 - Level: near Level the
+  // chance moves by far less than a double's resolution from one n to the next.
+  const Extended missLevel = 1 - Level;
   auto reaches = [&](std::int64_t n) {
-    return incbet(K, static_cast<double>(n - K + 1), static_cast<double>(P)) >= static_cast<double>(Level);
+    return BetaLowerPair(static_cast<Extended>(n - K + 1), K, 1 - P, P) <= missLevel;
   };
   std::int64_t lo = K - 1;  // does not reach (fewer than K trials cannot show K events)
   std::int64_t hi = K;
   while (!reaches(hi)) {
     lo = hi;
-    hi *= 2;
-    if (hi > kMaxTrials) throw std::overflow_error(FuncLibErrorMessage(3, "MinTrialsToObserve"));
+    if (lo >= kMaxTrials) throw std::overflow_error(FormatLangText("qnt.pass.too_many_cases", {static_cast<int>(kMaxTrials)}, true));
+    hi = std::min<std::int64_t>(2 * hi, kMaxTrials);
   }
   while (hi - lo > 1) {
     const std::int64_t mid = lo + (hi - lo) / 2;
@@ -236,10 +241,11 @@ void PassBinomCI(std::int32_t Observations, std::int32_t Successes, Extended Con
   Out().SetRowBorder(2, 0, bsBottom);
   Out().NextRow(1);
   Out().SetRowBorder(2, 0, bsBottom);
-  // An interval that reaches 0 or 1 is one-sided: it is labelled with its one-sided level.
+  // An interval that reaches 0 or 1 is one-sided: it is labelled so, with its one-sided level; any other is
+  // labelled two-sided.
   const bool twoSided = limits.Lower > 0 && limits.Upper < 1;
   const Extended level = twoSided ? Confidence : 1 - (1 - Confidence) / 2;
-  Row(FormatLangText("qnt.pass.binomexci_result", {100 * level}, true),
+  Row(FormatLangText(twoSided ? "qnt.pass.binomexci_twosided" : "qnt.pass.binomexci_result", {100 * level}, true),
       PercentInterval(100 * limits.Lower, 100 * limits.Upper));
   Out().Flush(1.1L);
 }

@@ -61,8 +61,8 @@ TEST_F(SampleSizeTest, PrevalenceSurveyMatchesTheClosedFormula) {
        "45.0212% -- 55.2365%"},
       {{"5", "50", "1000", "0.95"}, 278, "95% confidence limits", "45.0000% -- 55.0000%", "", ""},
       {{"2", "10", "0", "0.99"}, 1493, "99% confidence limits", "8.0000% -- 12.0000%", "149", ""},
-      // No prevalence: a one-sided bound, labelled with its one-sided level (97.5 shown rounded to 98).
-      {{"5", "0", "0", "0.95"}, 72, "98% confidence limits", "0.0000% -- 5.0000%", "0",
+      // No prevalence: a one-sided bound, labelled with its one-sided level as used (97.5, not rounded to 98).
+      {{"5", "0", "0", "0.95"}, 72, "97.5% confidence limits", "0.0000% -- 5.0000%", "0",
        "0.0000% -- 4.9944%"},
       {{"10", "30", "250.7", "0.9"}, 47, "90% confidence limits", "20.0000% -- 40.0000%", "", ""},
   };
@@ -80,7 +80,7 @@ TEST_F(SampleSizeTest, PrevalenceSurveyMatchesTheClosedFormula) {
       EXPECT_EQ(NumberOf(r, "$qnt.pass.n_prev"), std::stod(c.exactCount));
       EXPECT_EQ(ValueOf(r, "$qnt.pass.popsize").AsText(), "Infinite");
       if (!c.exactCi.empty()) {
-        EXPECT_EQ(ValueOf(r, c.level.substr(0, 4) + "binomial exact confidence interval").AsText(), c.exactCi);
+        EXPECT_EQ(ValueOf(r, c.level.substr(0, c.level.find(' ') + 1) + "binomial exact confidence interval").AsText(), c.exactCi);
       }
     }
   }
@@ -92,11 +92,11 @@ TEST_F(SampleSizeTest, BinomialIntervalIsClopperPearson) {
     std::string label, interval;
   };
   const Case cases[] = {
-      {{"3", "10", "0.95"}, "Binomial exact one-sided 95.0000 confidence interval", "6.6740% -- 65.2453%"},
-      {{"193", "385", "0.95"}, "Binomial exact one-sided 95.0000 confidence interval", "45.0212% -- 55.2365%"},
-      {{"1", "1000", "0.99"}, "Binomial exact one-sided 99.0000 confidence interval", "0.0005% -- 0.7406%"},
-      {{"999", "1000", "0.9"}, "Binomial exact one-sided 90.0000 confidence interval", "99.5265% -- 99.9949%"},
-      // An interval that reaches 0 or 1 is labelled with its one-sided level.
+      {{"3", "10", "0.95"}, "Binomial exact two-sided 95.0000 confidence interval", "6.6740% -- 65.2453%"},
+      {{"193", "385", "0.95"}, "Binomial exact two-sided 95.0000 confidence interval", "45.0212% -- 55.2365%"},
+      {{"1", "1000", "0.99"}, "Binomial exact two-sided 99.0000 confidence interval", "0.0005% -- 0.7406%"},
+      {{"999", "1000", "0.9"}, "Binomial exact two-sided 90.0000 confidence interval", "99.5265% -- 99.9949%"},
+      // An interval that reaches 0 or 1 is one-sided, labelled with its one-sided level; the others two-sided.
       {{"0", "10", "0.95"}, "Binomial exact one-sided 97.5000 confidence interval", "0.0000% -- 30.8497%"},
       {{"10", "10", "0.95"}, "Binomial exact one-sided 97.5000 confidence interval", "69.1503% -- 100.0000%"},
   };
@@ -122,13 +122,27 @@ TEST_F(SampleSizeTest, TrialsToObserveAreTheLeastThatReachTheLevel) {
                         {{"10", "5", "0.9"}, 78},
                         {{"1", "3", "0.99"}, 838},
                         {{"100", "1", "0.5"}, 1},
-                        {{"30", "20", "0.95"}, 89}};
+                        {{"30", "20", "0.95"}, 89},
+                        // Far out the chance of K or more changes by less than 1e-10 from one n to the next: the
+                        // search must not lose those digits (a double incomplete beta gave 1,100,578,019).
+                        {{"0.0001", "1000", "0.999"}, 1100578048},
+                        {{"0.01", "50", "0.95"}, 621704},
+                        {{"0.00001", "1", "0.5"}, 6931472}};
   for (const Case& c : cases) {
     Reports.clear();
     Run(SampleSizeSetup7003(), c.typed);
     ASSERT_EQ(Reports.size(), 1u) << c.typed[0];
     EXPECT_EQ(NumberOf(Reports[0], "n"), c.n) << c.typed[0] << " " << c.typed[1];
   }
+}
+
+TEST_F(SampleSizeTest, TrialsBeyondTheSearchAreRefusedAsTooManyCases) {
+  // 1000 successes at a prevalence of 1e-5 %: some 1e10 trials, more than the search represents.
+  Run(SampleSizeSetup7003(), {"0.00001", "1000", "0.9"});
+  EXPECT_TRUE(Reports.empty());
+  ASSERT_EQ(Boxes.count(), 1u);
+  EXPECT_EQ(Boxes.last().text,
+            "The analysis stopped with an error:\r\nThe number of cases needed is too large: more than 2147483647.");
 }
 
 TEST_F(SampleSizeTest, CaseControlSizes) {

@@ -25,3 +25,12 @@ cc <- function(or, p0, power, c, alpha, one = FALSE) {
   c(cases = ceiling(s^2 / (p1 - p0)^2), pbar = pb, disc = m, dprob = dp, pairs = ceiling(m / dp))
 }
 print(rbind(cc(2, .3, .9, 1, .05), cc(2, .3, .9, 2, .05), cc(3, .1, .8, 1, .01, TRUE), cc(.5, .4, .9, 4, .05)))
+# The least n far out: bisection on whole n with the chance of fewer than K events (pbinom's lower tail), which
+# keeps its digits where the chance of K or more is within 1e-10 of the level.
+least <- function(K, p, L) {
+  lo <- K - 1; hi <- K
+  while (pbinom(K - 1, hi, p) > 1 - L) { lo <- hi; hi <- 2 * hi }
+  while (hi - lo > 1) { m <- floor((lo + hi) / 2); if (pbinom(K - 1, m, p) <= 1 - L) hi <- m else lo <- m }
+  hi
+}
+cat("least", sprintf("%.0f", c(least(1000, 1e-6, .999), least(50, 1e-4, .95), least(1, 1e-7, .5))), "\n")
