@@ -13,8 +13,11 @@
 #include "frame/input_read.h"
 #include "frame/messages.h"
 #include "frame/procedure_table.h"
+#include "frame/report_writer.h"
+#include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
+#include "platform/spreadsheet.h"
 #include "platform/text.h"
 #include "procedures/compare_labels.h"
 #include "procedures/empty_columns.h"
@@ -325,6 +328,26 @@ struct THistogramOptions {
   bool HideEmpty = true;
 };
 
+// A catalogue pattern of numbers ("%g To %g") filled with texts: each bound as the report shows its numbers.
+std::string BoundsLabel(const std::string& Key, const a1d& Bounds) {
+  std::string pattern = GetLangText(Key, true);
+  platform::FormatArgs texts;
+  for (std::size_t at = pattern.find("%g"); at != std::string::npos; at = pattern.find("%g", at + 2)) {
+    pattern[at + 1] = 's';
+    const double bound = Bounds[std::min(texts.size(), Bounds.size() - 1)];
+    texts.emplace_back(platform::FormatValue(platform::Variant(bound), FloatNumberFormat()));
+  }
+  return platform::Format(pattern, texts);
+}
+
+// The label of histogram bin J (not the last). Bounds computed from the data show the report's number format;
+// a bin range the user gave keeps its own values.
+std::string HistogramBinLabel(const a1d& B, std::size_t J, bool Automatic) {
+  if (!Automatic) return IntervalLabel(B, J);
+  if (J == 0) return BoundsLabel("qnt.bst.freq.out.1", {B[0]});
+  return BoundsLabel("qnt.bst.freq.out.2", {B[J - 1], B[J]});
+}
+
 void WriteHistogramTable(const TFreqData<double, double>& D, std::size_t S, const TLayer& Layer,
                          const THistogramOptions& O) {
   WriteTableHeader(D.Names[S]);
@@ -344,7 +367,7 @@ void WriteHistogramTable(const TFreqData<double, double>& D, std::size_t S, cons
   a1s labels(counts.size());
   a1d cumulative(counts.size());
   for (std::size_t j = 0; j < counts.size(); ++j) {
-    labels[j] = j + 1 == counts.size() ? GetLangText("qnt.bst.freq.more", true) : IntervalLabel(bounds, j);
+    labels[j] = j + 1 == counts.size() ? GetLangText("qnt.bst.freq.more", true) : HistogramBinLabel(bounds, j, O.Bins.empty());
     cumulative[j] = counts[j] + (j > 0 ? cumulative[j - 1] : 0);
   }
   std::vector<std::size_t> order = AllCases(counts.size());
@@ -452,16 +475,19 @@ a1d HistogramBounds(const a1d& Sorted) {
   const double hi = Sorted.back();
   if (m - 1 <= 1) return {Sorted.front(), hi + 1000};
   const auto r = static_cast<std::size_t>(std::trunc(std::log2(static_cast<double>(m - 1))));
-  a1d b(r + 1);
-  b[0] = std::trunc(Sorted[0]);
+  // The bounds are the smallest value and the quantiles themselves: truncated to whole numbers they left data
+  // between 1.6 and 5.1 in bins such as "1 To 1". Equal quantiles (tied values) give one bound, never a bin of
+  // no width.
+  a1d b{Sorted[0]};
   for (std::size_t j = 1; j < r; ++j) {
     // The smallest t >= 1 with t / m >= j / r, then the value interpolated at x m = j m / r.
     std::size_t t = std::max<std::size_t>(1, (j * m + r - 1) / r);
     t = std::min(t, m - 2);
     const Extended xm = static_cast<Extended>(j) * m / r;
-    b[j] = static_cast<double>(std::trunc(Sorted[t] + (Sorted[t + 1] - Sorted[t]) * (xm - (t - 1))));
+    const double bound = static_cast<double>(Sorted[t] + (Sorted[t + 1] - Sorted[t]) * (xm - (t - 1)));
+    if (bound > b.back()) b.push_back(bound);
   }
-  b[r] = hi + 1000;
+  b.push_back(hi + 1000);
   return b;
 }
 

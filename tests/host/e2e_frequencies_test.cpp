@@ -93,18 +93,19 @@ TEST_F(NumbraProgram, HistogramTakesItsOptionsInTheWindowThatOpensAtOnce) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(HasChart(dir_ + "/h.xlsx"));
   const std::string pareto = "Frequency distribution of hp\t\t\t\t\t\nhp\tCount\tCumulative Count\tPercent\t"
-                             "Cumulative Percent\t\n52 To 105\t9.00\t10.00\t0.28\t0.31\t\n105 To 150\t9.00\t19.00";
+                             "Cumulative Percent\t\n52.00 To 105.00\t9.00\t10.00\t0.28\t0.31\t\n105.00 To 150.00\t9.00\t19.00";
   EXPECT_TRUE(Contains(r.out, pareto)) << r.out;
-  // The same without flags (the decimals stay as saved): the window's OK alone, bins in their order.
+  // The same without flags (the decimals stay as saved): the window's OK alone, bins in their order. Bounds from
+  // the data are labelled in the report's number format.
   Result plain = Run({"run", "1014", "--workbook", dir_ + "/cars.csv", "--labels", "--select", "1=B1:B33", "--print"});
   ASSERT_EQ(plain.status, 0) << plain.err;
-  EXPECT_TRUE(Contains(plain.out, "Up To 52\t1.00\t1.00")) << plain.out;
+  EXPECT_TRUE(Contains(plain.out, "Up To 52.00\t1.00\t1.00")) << plain.out;
   // A script may play that window itself.
   WriteFile("h.script", "item OptsEditor 2 No\nclick frameBottom.btnOk\ncheck cbLabelsInFirstRow on\n"
                         "focus seValues#1\nkey Ctrl+Enter\nselect B1:B33\n");
   Result scripted = Run({"run", "1014", "--workbook", dir_ + "/cars.csv", "--script", dir_ + "/h.script", "--print"});
   ASSERT_EQ(scripted.status, 0) << scripted.err;
-  EXPECT_TRUE(Contains(scripted.out, "Up To 52\t1.00")) << scripted.out;
+  EXPECT_TRUE(Contains(scripted.out, "Up To 52.00\t1.00")) << scripted.out;
   // A bad option text is named.
   Result bad = Run({"run", "1014", "--workbook", dir_ + "/cars.csv", "--select", "1=B1:B33", "--option", "3=x"});
   EXPECT_EQ(bad.status, 2) << bad.err;
@@ -141,6 +142,20 @@ TEST_F(NumbraProgram, CrossTabulation) {
   // tapply(hp, list(carb, am), sum): carb 2 gives 807 with am 0 and 365 with am 1.
   EXPECT_TRUE(Contains(r.out, "\tam=0\tam=1\tAll")) << r.out;
   EXPECT_TRUE(Contains(r.out, "carb=2\t807.0000\t365.0000\t1,172.0000")) << r.out;
+}
+
+TEST_F(NumbraProgram, HistogramOfFaithfulEruptionsHasNoZeroWidthBin) {
+  // Automatic bounds on faithful eruptions (1.6 to 5.1) are the interpolated values, not whole numbers
+  // (tests/reference/frequencies.R): no "1 To 1", and More holds the 32 values above 4.667.
+  InstallSettings();
+  const std::string faithful = std::string(NUMBRA_SOURCE_DIR) + "/tests/procedures/data/faithful.csv";
+  Result r = Run({"run", "1014", "--workbook", faithful, "--labels", "--select", "1=A1:A273", "--decimals", "3",
+                  "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "\nUp To 1.600\t1.000\t1.000\t")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "\n2.167 To 3.450\t34.000\t104.000\t")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "\nMore\t32.000\t272.000\t")) << r.out;
+  EXPECT_FALSE(Contains(r.out, "1 To 1\t")) << r.out;
 }
 
 }  // namespace

@@ -206,8 +206,12 @@ TEST_F(FrequenciesTest, HistogramBinsMatchCutAndLandInAChart) {
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.SheetName, "$qnt.bst.histogram");
-  // Bounds 52, 105, 150, 205 and 1335.
-  EXPECT_EQ(Table(r, "hp"), (TRows{{"Up To 52", 1}, {"52 To 105", 9}, {"105 To 150", 9}, {"150 To 205", 7}, {"More", 6}}));
+  // Bounds 52, 105, 150, 205 and 1335, labelled in the report's number format.
+  EXPECT_EQ(Table(r, "hp"), (TRows{{"Up To 52.0000", 1},
+                                   {"52.0000 To 105.0000", 9},
+                                   {"105.0000 To 150.0000", 9},
+                                   {"150.0000 To 205.0000", 7},
+                                   {"More", 6}}));
   ASSERT_EQ(r.Charts.size(), 1u);
   const TBufChartRec& chart = r.Charts[0];
   EXPECT_EQ(chart.Title, "Histogram");
@@ -245,6 +249,34 @@ TEST_F(FrequenciesTest, DuplicateBinsAreRefused) {
   EXPECT_EQ(Boxes.last().text, "Incorrect value of 'Bin[1]' : 'Bin[0]'.");
 }
 
+TEST_F(FrequenciesTest, AutomaticHistogramBoundsAreNotTruncated) {
+  // faithful eruptions, 1.6 to 5.1 (tests/reference/frequencies.R): the bounds are the interpolated values
+  // themselves, so no bin is "1 To 1" and More holds only the values above 4.667.
+  const a1d eruptions = ReadCsv("faithful.csv").Numbers(0);
+  EXPECT_EQ(HistogramBounds([&] {
+              a1d v = eruptions;
+              std::sort(v.begin(), v.end());
+              return v;
+            }()),
+            (a1d{1.6000000000000001, 1.867, 2.1669999999999998, 3.4500000000000002, 4, 4.25, 4.4669999999999996,
+                 4.6669999999999998, 1005.1}));
+  SetHistogramOptions(false, true);
+  AddNumericRow({eruptions}, {"eruptions"});
+  QNTMethods.DoBSTHistogram();
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(Table(Reports[0], "eruptions"), (TRows{{"Up To 1.6000", 1},
+                                                   {"1.6000 To 1.8670", 35},
+                                                   {"1.8670 To 2.1670", 34},
+                                                   {"2.1670 To 3.4500", 34},
+                                                   {"3.4500 To 4.0000", 36},
+                                                   {"4.0000 To 4.2500", 33},
+                                                   {"4.2500 To 4.4670", 33},
+                                                   {"4.4670 To 4.6670", 34},
+                                                   {"More", 32}}));
+  // Tied interpolated values give one bound.
+  EXPECT_EQ(HistogramBounds({1, 2, 2, 2, 2, 2, 2, 2, 9}), (a1d{1, 2, 1009}));
+}
+
 TEST_F(FrequenciesTest, ALayerOfZeroWeightShowsOnlyItsHeaders) {
   SetHistogramOptions(false, true);
   AddNumericRow({{1, 2, 3, 4}}, {"x"});
@@ -255,7 +287,7 @@ TEST_F(FrequenciesTest, ALayerOfZeroWeightShowsOnlyItsHeaders) {
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_TRUE(Table(r, "x", RowOf(r, 0, "Results for layer #1")).empty());
-  EXPECT_EQ(Table(r, "x", RowOf(r, 0, "Results for layer #2")), (TRows{{"Up To 3", 1}, {"More", 1}}));
+  EXPECT_EQ(Table(r, "x", RowOf(r, 0, "Results for layer #2")), (TRows{{"Up To 3.0000", 1}, {"More", 1}}));
   EXPECT_EQ(r.Charts.size(), 1u);
 }
 

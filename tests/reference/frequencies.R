@@ -14,11 +14,20 @@ cat("mpg bounds", g(b), "\n")
 cat("mpg counts", table(cut(x, c(-Inf, b), right = TRUE)), "\n")
 # Width 5 and minimum 0 (far below the data): the intervals reach past the largest value.
 cat("mpg width 5 minimum 0:", table(cut(x, c(-Inf, seq(0, 35, by = 5)), right = TRUE)), "\n")
-# Histogram without bins: R = trunc(log2(m - 1)) bins from interpolated positions (m = 32 for hp).
-h <- sort(mtcars$hp); m <- length(h); R <- trunc(log2(m - 1))
-q <- function(x) { t <- max(1, ceiling(x * m)); h[t + 1] + (h[t + 2] - h[t + 1]) * (x * m - (t - 1)) }
-hb <- c(trunc(h[1]), sapply(seq_len(R - 1), function(j) trunc(q(j / R))), max(h) + 1000)
+# Histogram without bins: R = trunc(log2(m - 1)) bins from interpolated positions (m = 32 for hp), the bounds
+# the smallest value and the interpolated values themselves (not truncated), equal ones kept once.
+hbounds <- function(h) {
+  h <- sort(h); m <- length(h); R <- trunc(log2(m - 1))
+  q <- function(x) { t <- min(max(1, ceiling(x * m)), m - 2); h[t + 1] + (h[t + 2] - h[t + 1]) * (x * m - (t - 1)) }
+  c(unique(c(h[1], sapply(seq_len(R - 1), function(j) q(j / R)))), max(h) + 1000)
+}
+h <- sort(mtcars$hp); hb <- hbounds(h)
 cat("hp bounds", g(hb), "\n")
 cat("hp counts", table(cut(h, c(-Inf, hb), right = TRUE)), "\n")
+# faithful eruptions (1.6 to 5.1, m = 272, 8 bins): every bin has a width and More holds only values above the
+# last bound.
+e <- faithful$eruptions; eb <- hbounds(e)
+cat("eruptions bounds", g(eb), "\n")
+cat("eruptions counts", table(cut(e, c(-Inf, eb), right = TRUE)), "\n")
 # Histogram with the bins 100, 150, 200: the last bin (More) takes the values above 200.
 cat("hp bins 100 150 200:", table(cut(h, c(-Inf, 100, 150, 200, Inf), right = TRUE)), "\n")
