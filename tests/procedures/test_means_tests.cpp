@@ -139,6 +139,19 @@ TEST_F(MeansTestsTest, OneSampleHypothesizedValues) {
   }
 }
 
+TEST_F(MeansTestsTest, OneSampleSmallPKeepsTenDigits) {
+  // t.test(mtcars$mpg, mu = 0) and the others: p far below 1e-16, where 2 - 2 TCDF kept no digit (mpg against
+  // -40 gave 0).
+  const TCsv cars = ReadCsv("mtcars.csv");
+  AddNumericRow({cars.Numbers(0), cars.Numbers(1), cars.Numbers(2), cars.Numbers(0)});
+  AddNumericRow({{0, 0, 0, -40}});
+  TNBEvents().ReadOneSampleTTest(nullptr);
+  ASSERT_EQ(Reports.size(), 1u);
+  const double p[] = {1.5261508267114787e-18, 2.794134141835233e-13, 2.2574060251621697e-18,
+                      8.2365644778224321e-33};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(Reports[0].Number(2 + i, 10), p[i], 1e-10 * p[i]) << i;  // relative
+}
+
 TEST_F(MeansTestsTest, OneSampleConstantSeriesHasNoStatistic) {
   AddNumericRow({{4, 4, 4, 4}, {1, 2, 3}});
   AddTypedRow("3");

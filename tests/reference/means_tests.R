@@ -92,3 +92,6 @@ v <- var.test(g2, g1); row(v$statistic, v$p.value)
 cat("// tests/host/e2e_means_test.cpp: InsectSprays A (as summary 14.5, 4.71939848, 12, or as a sample) vs C\n")
 A <- InsectSprays$count[InsectSprays$spray == "A"]; C <- InsectSprays$count[InsectSprays$spray == "C"]
 row(t.test(A, C, var.equal = TRUE)$statistic, abs(sum(A) - sum(C)) / (diff(range(A)) + diff(range(C))) * 2 / 12)
+
+cat("// 1002 small p-values (mtcars mpg, hp, wt against 0; mpg against -40)\n")
+row(sapply(c("mpg", "hp", "wt"), function(v) t.test(mtcars[[v]], mu = 0)$p.value), t.test(mtcars$mpg, mu = -40)$p.value)
