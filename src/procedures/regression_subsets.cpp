@@ -54,8 +54,18 @@ TSubsetFit FitSubset(const ExtMatrix& Dev, std::int32_t K, const a1i& Subset) {
     s[i] = Dev[K][Subset[i] - 1];
     for (std::int32_t j = 0; j < c; ++j) block[i][j] = Dev[Subset[i] - 1][Subset[j] - 1];
   }
-  // A collinear subset has no fit.
-  if (!InvertChecked(block, c, fit.S)) return fit;
+  // A collinear subset has no fit. Collinearity is judged on the block scaled to a unit diagonal, so that a
+  // predictor in small units is not taken for one without variance of its own.
+  if (!InvertChecked(block, c, fit.S)) {
+    std::vector<Extended> scale(c);
+    for (std::int32_t i = 0; i < c; ++i) scale[i] = std::sqrt(block[i][i]);
+    ExtMatrix scaled(c, std::vector<Extended>(c));
+    for (std::int32_t i = 0; i < c; ++i)
+      for (std::int32_t j = 0; j < c; ++j) scaled[i][j] = block[i][j] / (scale[i] * scale[j]);
+    if (!InvertChecked(scaled, c, fit.S)) return fit;
+    for (std::int32_t i = 0; i < c; ++i)
+      for (std::int32_t j = 0; j < c; ++j) fit.S[i][j] /= scale[i] * scale[j];
+  }
   fit.Valid = true;
   fit.B.assign(c, 0);
   for (std::int32_t i = 0; i < c; ++i) {

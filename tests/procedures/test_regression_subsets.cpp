@@ -205,6 +205,36 @@ TEST_F(RegressionSubsetsTest, ChosenSubsetsMatchRegsubsets) {
   }
 }
 
+// A predictor in millions and one in thousandths are no collinear pair: regsubsets' subsets and R2
+// (tests/reference/regression_subsets_search.R), and the full model closes the report.
+TEST_F(RegressionSubsetsTest, UnitsDoNotMakeASubsetCollinear) {
+  SelSources.clear();
+  AddNumericRow({{-0.7462, -2.105, 0.4635, 0.3085, -0.2142, 0.4653, 2.8764, 1.3964, 1.6758, 0.2107, 0.3187,
+                  -1.7839}},
+                {"y"});
+  AddNumericRow({{-626500, 183600, -835600, 1595300, 329500, -820500, 487400, 738300, 575800, -305400, 1511800,
+                  389800},
+                 {-0.0006212, -0.0022147, 0.0011249, -4.49e-05, -1.62e-05, 0.0009438, 0.0008212, 0.0005939,
+                  0.000919, 0.0007821, 7.46e-05, -0.0019894},
+                 {0.6198, -0.0561, -0.1558, -1.4708, -0.4782, 0.4179, 1.3587, -0.1028, 0.3877, -0.0538, -1.3771,
+                  -0.415}},
+                {"x1", "x2", "x3"});
+  SetOptions({1.0});
+  QNTMethods.DoRegBestSubset();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const std::vector<TChosen> expected = {
+      {{2}, 0.7087152476215921}, {{1, 2}, 0.79421973928797895}, {{1, 2, 3}, 0.98394666469432357}};
+  for (std::size_t c = 0; c < expected.size(); ++c) {
+    const int step = RowWith(r, "#" + std::to_string(c + 1) + " variables entered in this step.");
+    ASSERT_GE(step, 0) << c + 1;
+    for (std::size_t i = 0; i < expected[c].Members.size(); ++i)
+      EXPECT_EQ(r.Number(step + 1 + i, 0), expected[c].Members[i]) << c + 1;
+    ExpectRel(r.Number(RowWith(r, "R-square", step), 1), expected[c].R2, 1e-10, "R2");
+  }
+  EXPECT_EQ(RowWith(r, "Last variable added failed the entry test."), -1);
+}
+
 // The sweeps choose what refitting every subset chooses, where it is hardest to agree: exact ties (a duplicated
 // column, a column that adds nothing), collinear subsets, and perfect fits of every larger subset.
 TEST_F(RegressionSubsetsTest, SweepsChooseAsRefitsOnTiesAndCollinearSubsets) {

@@ -34,3 +34,7 @@ ties <- function(label, X) {
 ties("duplicated column", cbind(a, b, a, cc))
 ties("sum of two columns", cbind(a, b, a + b, cc))
 ties("perfect fits from size 2", cbind(a, y, b, cc))
+# UnitsDoNotMakeASubsetCollinear: three predictors, the first in millions, the second in thousandths.
+set.seed(1); a <- rnorm(12); b <- rnorm(12); cc <- rnorm(12); y <- round(a + b + cc + rnorm(12) * 0.3, 4)
+X <- cbind(x1 = round(a, 4) * 1e6, x2 = round(b, 4) * 1e-3, x3 = round(cc, 4))
+rs <- summary(regsubsets(X, y)); print(rs$which); cat("rsq", num(rs$rsq), "\n")
