@@ -185,6 +185,10 @@ void ForEachSubset(std::int32_t K, std::int32_t Size, F&& Visit) {
   }
 }
 
+// Two subsets whose R2 differ by no more than this are tied: the same model reached through different blocks
+// (a duplicated column, say) differs only by rounding, which must not decide.
+constexpr Extended kTieTolerance = 1e-12L;
+
 // The best subset of one size by refitting: the largest R2 among the subsets that can be fitted, the earlier on
 // ties. Subsets: all of that size in lexicographic order, or only the given ones (in that order).
 a1i BestByRefits(const ExtMatrix& Dev, std::int32_t K, std::int32_t Size, const std::vector<a1i>* Only = nullptr) {
@@ -192,7 +196,7 @@ a1i BestByRefits(const ExtMatrix& Dev, std::int32_t K, std::int32_t Size, const 
   Extended bestR2 = -1;
   auto consider = [&](const a1i& subset) {
     const TSubsetFit fit = FitSubset(Dev, K, subset);
-    if (fit.Valid && fit.R2 > bestR2) {
+    if (fit.Valid && fit.R2 > bestR2 + kTieTolerance) {
       bestR2 = fit.R2;
       best = subset;
     }

@@ -21,10 +21,10 @@ struct TSubsetCrossProducts {
 TSubsetCrossProducts DeviationCrossProducts(const a2d& Variables);
 
 // For each size 1..MaxSize (index 0 unused) the subset of that many predictors (1-based positions, ascending)
-// with the largest R2 among those that can be fitted, the earlier in lexicographic order on ties; empty when
-// none of that size can be fitted. The two give the same subsets: BestSubsetsByRefits inverts the block of each
-// subset anew, BestSubsetsBySweeps reaches each subset by one sweep from its parent and refits only those near
-// the best of their size.
+// with the largest R2 among those that can be fitted, the earlier in lexicographic order on ties (R2 within
+// 1e-12, the rounding of two fits of one model); empty when none of that size can be fitted. The two give the
+// same subsets: BestSubsetsByRefits inverts the block of each subset anew, BestSubsetsBySweeps reaches each
+// subset by one sweep from its parent and refits only those near the best of their size.
 std::vector<a1i> BestSubsetsByRefits(const TSubsetCrossProducts& D, std::int32_t MaxSize);
 std::vector<a1i> BestSubsetsBySweeps(const TSubsetCrossProducts& D, std::int32_t MaxSize);
 
