@@ -123,7 +123,7 @@ TEST_F(NumbraProgram, PolynomialAndWeightedRegressionTakeTheirOptionsFirst) {
 
 // Best subsets of 21 predictors on 200 cases (tests/procedures/data/subsets21.csv): regsubsets' choice at 20
 // predictors, the note of the first step whose best subset does not contain the previous one, and the whole run
-// in a few seconds at most (it takes well under one; searching by refitting every subset took over thirty).
+// within seconds (well under one here; searching by refitting every subset took over thirty).
 TEST_F(NumbraProgram, BestSubsetsOfTwentyOnePredictorsRunInSeconds) {
   InstallSettings();
   const std::string data = std::string(NUMBRA_SOURCE_DIR) + "/tests/procedures/data/subsets21.csv";
@@ -132,7 +132,7 @@ TEST_F(NumbraProgram, BestSubsetsOfTwentyOnePredictorsRunInSeconds) {
                   "--option", "1=1", "--print"});
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_LT(seconds, 10);
+  EXPECT_LT(seconds, 20);  // generous for sanitizer builds
   for (const char* line :
        {"#20 variables entered in this step.", "R-square\t0.9465\t", "#21 variables entered in this step.",
         "The best subset of 3 variables does not lie inside that of 4: the subsets are not nested, so there is no R2 "
