@@ -148,7 +148,11 @@ TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, boo
   const std::size_t k = X.size();
   const std::size_t n = Y.size();
   const std::size_t coefCount = k + (Intercept ? 1 : 0);
-  if (n < coefCount || coefCount == 0) {
+  // A case of weight 0 takes no part in the fit.
+  const std::size_t taking =
+      W.empty() ? n : static_cast<std::size_t>(std::count_if(W.begin(), W.begin() + std::min(n, W.size()),
+                                                             [](double w) { return w > 0; }));
+  if (taking < coefCount || coefCount == 0) {
     fit.Failure = TFitFailure::TooFewCases;
     return fit;
   }
@@ -272,6 +276,11 @@ TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, boo
   return fit;
 }
 
+bool SingularColumns(const a2d& Columns) {
+  const std::size_t n = Columns.empty() ? 0 : Columns[0].size();
+  return SolveLeastSquares(Columns, a1d(n, 0.0), {}, true).Failure != TFitFailure::None;
+}
+
 void ShowFitFailure(const TLeastSquaresFit& Fit, const a1s& Names) {
   auto name = [&]() -> std::string {
     if (Fit.FailedColumn >= 0 && Fit.FailedColumn < static_cast<std::int32_t>(Names.size()))
@@ -329,7 +338,8 @@ void CompleteFitStatistics(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit, boo
     d.FStat = 0;
   }
   d.ProbF = std::isgreater(d.FStat, 0.0L) ? FUpperTail(d.FStat, d.DFE, d.DFR) : kNaN;
-  d.AdjR2 = d.DFE > 0 && !std::isnan(d.R2) ? 1 - (d.CaseCount - 1) * (1 - d.R2) / d.DFE : kNaN;
+  const Extended centred = ZeroIntercept ? 0 : 1;
+  d.AdjR2 = d.DFE > 0 && !std::isnan(d.R2) ? 1 - (d.FitCaseCount - centred) * (1 - d.R2) / d.DFE : kNaN;
 
   const std::int32_t last = ZeroIntercept ? k - 1 : k;
   for (std::int32_t i = 0; i <= k; ++i) {
@@ -352,6 +362,7 @@ void SizeFitArrays(qnt_lin_reg_data& d) {
   const std::int32_t p = d.VarCount;
   const std::int32_t n = d.CaseCount;
   d.PredictorCount = p - 1;
+  d.FitCaseCount = n;
   for (a1d* v : {&d.Coefficients, &d.CoefStdErrors, &d.VIF, &d.Tolerance, &d.CoefT, &d.CoefP}) v->assign(p, 0);
   for (a1d* v : {&d.Residuals, &d.Predicted, &d.StdResiduals}) v->assign(n, 0);
   for (a1d* v : {&d.Means, &d.Variances, &d.StdDevs}) v->assign(p, 0);
@@ -365,10 +376,9 @@ void TakeFitCoefficients(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit, bool 
   d.Coefficients[k] = static_cast<double>(d.Intercept);
 }
 
-void SetInflationFactors(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit, a1s& Warnings) {
+void SetInflationFactors(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit) {
   const std::int32_t k = d.PredictorCount;
   d.Determinant = Fit.Determinant;
-  if (d.Determinant < 1e-6L) Warnings.push_back("$qnt.reg.err.sing_mat");
   ExtMatrix inverse;
   const bool inverted = k > 0 && InvertChecked(d.WorkMatrix, k, inverse);
   for (std::int32_t i = 0; i < k; ++i) {
@@ -397,7 +407,7 @@ bool FitLinearRegression(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings,
   }
   TakeFitCoefficients(d, fit, ZeroIntercept);
   // Variance inflation from the predictors' correlation matrix.
-  SetInflationFactors(d, fit, Warnings);
+  SetInflationFactors(d, fit);
 
   d.DFR = k;
   d.DFE = ZeroIntercept ? n - k : n - k - 1;
@@ -561,7 +571,7 @@ void WriteRegStatistics(const qnt_lin_reg_data& d, bool Lead) {
   out.WriteRow({"$qnt.reg.R2", d.R2}, 0, true);
   out.WriteRow({"$qnt.reg.R2A", d.AdjR2}, 0, true);
   out.WriteRow({"$STDERR", d.StdError}, 0, true);
-  out.WriteRow({"$qnt.nps.chi.total", d.CaseCount}, 0, true);
+  out.WriteRow({"$qnt.nps.chi.total", d.FitCaseCount}, 0, true);
 }
 
 void WriteRegAnova(const qnt_lin_reg_data& d, bool IntegerDF) {

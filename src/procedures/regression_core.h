@@ -24,6 +24,7 @@ namespace numbra {
 struct qnt_lin_reg_data {
   std::int32_t PredictorCount = 0;  // k
   std::int32_t CaseCount = 0;       // n
+  std::int32_t FitCaseCount = 0;    // the cases that take part in the fit: those of positive weight (all unweighted)
   std::int32_t VarCount = 0;        // p = k + 1
   a1d StdDevs;
   a1d Residuals;
@@ -96,6 +97,13 @@ struct TLeastSquaresFit {
 // W empty: every weight 1.
 TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, bool Intercept);
 
+// The singularity test every regression procedure shares, the one the QR solve makes: the columns about their
+// means are reduced by Householder QR in extended precision, and a column whose pivot keeps no more than 1e-10
+// of its own length (the test on columns scaled to unit length) is a linear combination of the columns before
+// it. True when Columns (each of the same length) are singular in that sense, fewer cases than columns
+// included.
+bool SingularColumns(const a2d& Columns);
+
 // The message of a failed solve (an information box naming the cause); Names are the predictors' names.
 void ShowFitFailure(const TLeastSquaresFit& Fit, const a1s& Names);
 
@@ -115,17 +123,19 @@ Extended SnapPerfectFit(Extended R2);
 
 // The steps the plain and the weighted fit share: the result arrays sized for VarCount variables and CaseCount
 // cases (PredictorCount := VarCount - 1); the coefficients and the intercept (0 through the origin) taken from
-// the fit; the determinant (a warning when it is below 1e-6) and the variance inflation factors and tolerances
+// the fit; the determinant and the variance inflation factors and tolerances
 // from the inverse of the predictors' correlations or cross products in WorkMatrix (NaN when it cannot be
-// inverted).
+// inverted). Singularity is the solve's own test: a fit that passed it is not singular, whatever the
+// determinant's units.
 void SizeFitArrays(qnt_lin_reg_data& Data);
 void TakeFitCoefficients(qnt_lin_reg_data& Data, const TLeastSquaresFit& Fit, bool ZeroIntercept);
-void SetInflationFactors(qnt_lin_reg_data& Data, const TLeastSquaresFit& Fit, a1s& Warnings);
+void SetInflationFactors(qnt_lin_reg_data& Data, const TLeastSquaresFit& Fit);
 
 // The statistics that follow from the residuals, shared by the plain and the weighted fit: SSR, R2, MSE, MSR,
 // StdError, FStat, ProbF, AdjR2 (SST, SSE, DFR and DFE already set) and the coefficient statistics from the
 // coefficients and the covariance factors. With no residual degrees of freedom the statistics that need them
-// are NaN.
+// are NaN. The adjusted R2 is 1 - (1 - R2) (n - 1) / DFE, and 1 - (1 - R2) n / DFE through the origin (where R2
+// is the uncentred one), n counting the cases that take part.
 void CompleteFitStatistics(qnt_lin_reg_data& Data, const TLeastSquaresFit& Fit, bool ZeroIntercept, a1s& Warnings);
 
 // The matched columns of a regression: the dependent, the predictors and (weighted least squares) the weights,

@@ -192,6 +192,12 @@ void TQNTMethods::DoRegBinLog(platform::Component*) {
       return;
     }
   }
+  // All cases with one outcome leave the constant, ln(n1 / n0), undefined: nothing can be fitted.
+  if (d.N0 == 0 || d.N1 == 0) {
+    MsgBoxText(FormatLangText("qnt.reg.err.one_outcome", {in.YName, d.N0 == 0 ? 1 : 0}, true), "",
+               platform::MB_ICONINFORMATION);
+    return;
+  }
 
   RunGuarded("qnt::DoRegBinLog()", [&] {
     IOutBufSheet& out = *OutBufIntf;
@@ -216,8 +222,6 @@ void TQNTMethods::DoRegBinLog(platform::Component*) {
     for (std::int32_t i = 0; i < d.N; ++i)
       for (std::int32_t j = 1; j <= k; ++j) d.X[i][j] = (d.X[i][j] - d.Mean[j]) / d.SD[j];
     d.Par.assign(k + 1, 0);
-    // All cases with one outcome leave the constant undefined: reported as an error after the summary.
-    if (d.N0 == 0 || d.N1 == 0) throw EMathError(kZeroDivideMessage);
     d.Par[0] = std::log(static_cast<Extended>(d.N1) / d.N0);
     d.A.assign(k + 1, std::vector<Extended>(k + 2, 0));
 

@@ -322,7 +322,9 @@ void TQNTMethods::DoRegStepwiseBck(platform::Component*) {
       out.WriteRow({"$DM_CALCDET", det}, 0, true);
       out.NextRow(1);
       ExtMatrix q;
-      if (det < 1e-6L || !InvertChecked(d.M.Corr, J, q)) {
+      // Singular as the QR judges it: the determinant is shown, but its size depends on the number of
+      // variables and says little about conditioning.
+      if (SingularColumns(d.X) || !InvertChecked(d.M.Corr, J, q)) {
         out.NextRow(1);
         out.Flush(1.1L);
         flushed = true;

@@ -3,6 +3,7 @@
 // all the others at once, from the inverse of the correlation matrix.
 #include "procedures/regression_subsets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -40,53 +41,74 @@ struct TSubsetFit {
   bool Valid = false;
   std::vector<Extended> B;
   ExtMatrix S;  // inverse of the subset's deviation cross products
-  Extended SSR = 0, R2 = 0, Constant = 0;
+  Extended SSR = 0, R2 = 0;
 };
 
-TSubsetFit FitSubset(const TSubsetData& d, const a1i& Subset) {
+// The subset's block of the deviation cross products inverted anew; SST = Dev[K][K].
+TSubsetFit FitSubset(const ExtMatrix& Dev, std::int32_t K, const a1i& Subset) {
   TSubsetFit fit;
   const auto c = static_cast<std::int32_t>(Subset.size());
   ExtMatrix block(c, std::vector<Extended>(c));
   std::vector<Extended> s(c);
   for (std::int32_t i = 0; i < c; ++i) {
-    s[i] = d.Dev[d.K][Subset[i] - 1];
-    for (std::int32_t j = 0; j < c; ++j) block[i][j] = d.Dev[Subset[i] - 1][Subset[j] - 1];
+    s[i] = Dev[K][Subset[i] - 1];
+    for (std::int32_t j = 0; j < c; ++j) block[i][j] = Dev[Subset[i] - 1][Subset[j] - 1];
   }
-  // A collinear subset has no fit.
-  if (!InvertChecked(block, c, fit.S)) return fit;
+  // A collinear subset has no fit. Collinearity is judged on the block scaled to a unit diagonal, so that a
+  // predictor in small units is not taken for one without variance of its own.
+  if (!InvertChecked(block, c, fit.S)) {
+    std::vector<Extended> scale(c);
+    for (std::int32_t i = 0; i < c; ++i) scale[i] = std::sqrt(block[i][i]);
+    ExtMatrix scaled(c, std::vector<Extended>(c));
+    for (std::int32_t i = 0; i < c; ++i)
+      for (std::int32_t j = 0; j < c; ++j) scaled[i][j] = block[i][j] / (scale[i] * scale[j]);
+    if (!InvertChecked(scaled, c, fit.S)) return fit;
+    for (std::int32_t i = 0; i < c; ++i)
+      for (std::int32_t j = 0; j < c; ++j) fit.S[i][j] /= scale[i] * scale[j];
+  }
   fit.Valid = true;
   fit.B.assign(c, 0);
-  fit.Constant = d.Means[d.K];
   for (std::int32_t i = 0; i < c; ++i) {
     for (std::int32_t j = 0; j < c; ++j) fit.B[i] += fit.S[i][j] * s[j];
-    fit.Constant -= fit.B[i] * d.Means[Subset[i] - 1];
     fit.SSR += fit.B[i] * s[i];
   }
-  fit.R2 = SnapPerfectFit(fit.SSR / d.SST);
+  fit.R2 = SnapPerfectFit(fit.SSR / Dev[K][K]);
   return fit;
-}
-
-// Walks every subset of Size predictors in lexicographic order (1, 2, ..., Size first).
-template <class F>
-void ForEachSubset(std::int32_t K, std::int32_t Size, F&& Visit) {
-  a1i a(Size);
-  for (std::int32_t i = 0; i < Size; ++i) a[i] = i + 1;
-  while (true) {
-    Visit(a);
-    std::int32_t i = Size - 1;
-    while (i >= 0 && a[i] == K - Size + i + 1) --i;
-    if (i < 0) return;
-    ++a[i];
-    for (std::int32_t j = i + 1; j < Size; ++j) a[j] = a[j - 1] + 1;
-  }
 }
 
 // State of the increment tests along the sizes.
 struct TIncrement {
-  std::int32_t PreviousSize = 0;
+  a1i Previous;  // the subset of the previous step (none at the start)
   Extended PreviousR2 = 0;
   bool EntryPassed = true;
 };
+
+// The increment test of a step: shown only when the previous step's subset lies inside this one; otherwise its
+// cells stay empty under one note row. Only a test that fails clears the entry flag.
+void WriteIncrementTest(const a1i& Best, Extended R2, std::int32_t DFE, double PEnter, TIncrement& Inc) {
+  IOutBufSheet& out = *OutBufIntf;
+  const auto c = static_cast<std::int32_t>(Best.size());
+  const auto previousSize = static_cast<std::int32_t>(Inc.Previous.size());
+  out.NextRow(1);
+  if (std::includes(Best.begin(), Best.end(), Inc.Previous.begin(), Inc.Previous.end())) {
+    const std::int32_t d1 = c - previousSize;
+    const Extended fInc = d1 > 0 && DFE > 0 && R2 < 1 ? ((R2 - Inc.PreviousR2) / d1) / ((1 - R2) / DFE)
+                                                       : static_cast<Extended>(kNaN);
+    const Extended pInc = FUpperTail(fInc, DFE, d1);
+    if (std::isgreater(pInc, PEnter)) Inc.EntryPassed = false;
+    out.WriteRow({"$qnt.r2_inc", R2 - Inc.PreviousR2}, 0, true);
+    out.WriteRow({"F", fInc, "d.f. 1", d1, "d.f. 2", DFE}, 0, true);
+    out.WriteRow({"$PROB", pInc}, 0, true);
+  } else {
+    out.WriteRow({TCellValue("$qnt.r2_inc")}, 0, true);
+    out.WriteRow({"F", TCellValue(), "d.f. 1", TCellValue(), "d.f. 2"}, 0, true);
+    out.WriteRow({TCellValue("$PROB")}, 0, true);
+    out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.reg.not_nested", {previousSize, c}, true))}, 0, true);
+  }
+  out.NextRow(1);
+  Inc.Previous = Best;
+  Inc.PreviousR2 = R2;
+}
 
 // Writes the best subset of its size: members, R2, analysis of variance, coefficients, increment test.
 void WriteBestSubset(const TSubsetData& d, const a1i& Best, double PEnter, TIncrement& Inc) {
@@ -103,7 +125,7 @@ void WriteBestSubset(const TSubsetData& d, const a1i& Best, double PEnter, TIncr
   out.SetRowBorder(1, 0, bsTop);
   out.NextRow(1);
 
-  const TSubsetFit fit = FitSubset(d, Best);
+  const TSubsetFit fit = FitSubset(d.Dev, d.K, Best);
   out.WriteRow({"$qnt.reg.R2", fit.R2}, 0, true);
   out.WriteRow({TCellValue("$qnt.depvar")}, 0, false);
   out.WriteLiteralText(1, 0, d.Names[d.K], fsBold, 0);
@@ -134,35 +156,11 @@ void WriteBestSubset(const TSubsetData& d, const a1i& Best, double PEnter, TIncr
     const Extended beta = fit.B[i] * d.SD[v] / d.SD[d.K];
     WriteNamedRow(d.Names[v], {fit.B[i], se, beta, t, FUpperTail(t * t, dfe, 1)});
   }
+  Extended constant = d.Means[d.K];
+  for (std::int32_t i = 0; i < c; ++i) constant -= fit.B[i] * d.Means[Best[i] - 1];
   out.SetRowBorder(1, 0, bsTop);
-  out.WriteRow({"$qnt.reg.intercept", fit.Constant}, 0, true);
-
-  const std::int32_t d1 = c - Inc.PreviousSize;
-  const Extended fInc = d1 > 0 && dfe > 0 && fit.R2 < 1 ? ((fit.R2 - Inc.PreviousR2) / d1) / ((1 - fit.R2) / dfe)
-                                                        : static_cast<Extended>(kNaN);
-  const Extended pInc = FUpperTail(fInc, dfe, d1);
-  if (std::isgreater(pInc, PEnter)) Inc.EntryPassed = false;
-  out.NextRow(1);
-  out.WriteRow({"$qnt.r2_inc", fit.R2 - Inc.PreviousR2}, 0, true);
-  out.WriteRow({"F", fInc, "d.f. 1", d1, "d.f. 2", dfe}, 0, true);
-  out.WriteRow({"$PROB", pInc}, 0, true);
-  out.NextRow(1);
-  Inc.PreviousSize = c;
-  Inc.PreviousR2 = fit.R2;
-}
-
-// The best subset of one size: the largest R2 among the subsets that can be fitted (the earlier on ties).
-a1i BestOfSize(const TSubsetData& d, std::int32_t Size) {
-  a1i best;
-  Extended bestR2 = -1;
-  ForEachSubset(d.K, Size, [&](const a1i& subset) {
-    const TSubsetFit fit = FitSubset(d, subset);
-    if (fit.Valid && fit.R2 > bestR2) {
-      bestR2 = fit.R2;
-      best = subset;
-    }
-  });
-  return best;
+  out.WriteRow({"$qnt.reg.intercept", constant}, 0, true);
+  WriteIncrementTest(Best, fit.R2, dfe, PEnter, Inc);
 }
 
 void WriteMatrixBlock(const char* Title, const a2d& Matrix, const a1s& Names) {
@@ -172,7 +170,136 @@ void WriteMatrixBlock(const char* Title, const a2d& Matrix, const a1s& Names) {
   WriteLabelledMatrix(Matrix, p, p, "", Names, Names);
 }
 
+// Walks every subset of Size predictors in lexicographic order (1, 2, ..., Size first).
+template <class F>
+void ForEachSubset(std::int32_t K, std::int32_t Size, F&& Visit) {
+  a1i a(Size);
+  for (std::int32_t i = 0; i < Size; ++i) a[i] = i + 1;
+  while (true) {
+    Visit(a);
+    std::int32_t i = Size - 1;
+    while (i >= 0 && a[i] == K - Size + i + 1) --i;
+    if (i < 0) return;
+    ++a[i];
+    for (std::int32_t j = i + 1; j < Size; ++j) a[j] = a[j - 1] + 1;
+  }
+}
+
+// Two subsets whose R2 differ by no more than this are tied: the same model reached through different blocks
+// (a duplicated column, say) differs only by rounding, which must not decide.
+constexpr Extended kTieTolerance = 1e-12L;
+
+// The best subset of one size by refitting: the largest R2 among the subsets that can be fitted, the earlier on
+// ties. Subsets: all of that size in lexicographic order, or only the given ones (in that order).
+a1i BestByRefits(const ExtMatrix& Dev, std::int32_t K, std::int32_t Size, const std::vector<a1i>* Only = nullptr) {
+  a1i best;
+  Extended bestR2 = -1;
+  auto consider = [&](const a1i& subset) {
+    const TSubsetFit fit = FitSubset(Dev, K, subset);
+    if (fit.Valid && fit.R2 > bestR2 + kTieTolerance) {
+      bestR2 = fit.R2;
+      best = subset;
+    }
+  };
+  if (Only) {
+    for (const a1i& subset : *Only) consider(subset);
+  } else {
+    ForEachSubset(K, Size, consider);
+  }
+  return best;
+}
+
+// A predictor whose deviation sum of squares, after the members before it are swept out, keeps no more than
+// this share of its own is collinear with them: that subset and every one containing it have no fit.
+constexpr Extended kSweepTolerance = 1e-12L;
+// Subsets whose R2 by sweeping lies this close to the best of their size are refitted, so that the choice, ties
+// included, is that of the refits; it covers the rounding of both ways of computing R2 many times over.
+constexpr Extended kCandidateMargin = 1e-9L;
+
+// The subsets of one size that come within the margin of the best R2 found so far, in the order met.
+struct TSizeCandidates {
+  Extended Top = -1;
+  std::vector<std::pair<Extended, a1i>> List;
+  void Offer(Extended R2, const a1i& Subset) {
+    if (R2 > Top) {
+      Top = R2;
+      std::erase_if(List, [this](const auto& e) { return e.first < Top - kCandidateMargin; });
+    }
+    if (R2 >= Top - kCandidateMargin) List.emplace_back(R2, Subset);
+  }
+};
+
 }  // namespace
+
+TSubsetCrossProducts DeviationCrossProducts(const a2d& Variables) {
+  TSubsetCrossProducts d;
+  const auto p = static_cast<std::int32_t>(Variables.size());
+  d.K = p - 1;
+  const std::size_t n = p ? Variables[0].size() : 0;
+  d.Means.assign(p, 0);
+  for (std::int32_t i = 0; i < p; ++i) {
+    for (std::size_t t = 0; t < n; ++t) d.Means[i] += Variables[i][t];
+    d.Means[i] /= static_cast<Extended>(n);
+  }
+  d.Dev.assign(p, std::vector<Extended>(p, 0));
+  for (std::int32_t i = 0; i < p; ++i)
+    for (std::int32_t j = i; j < p; ++j) {
+      Extended s = 0;
+      for (std::size_t t = 0; t < n; ++t) s += (Variables[i][t] - d.Means[i]) * (Variables[j][t] - d.Means[j]);
+      d.Dev[i][j] = d.Dev[j][i] = s;
+    }
+  return d;
+}
+
+std::vector<a1i> BestSubsetsByRefits(const TSubsetCrossProducts& D, std::int32_t MaxSize) {
+  std::vector<a1i> best(MaxSize + 1);
+  for (std::int32_t c = 1; c <= MaxSize; ++c) best[c] = BestByRefits(D.Dev, D.K, c);
+  return best;
+}
+
+std::vector<a1i> BestSubsetsBySweeps(const TSubsetCrossProducts& D, std::int32_t MaxSize) {
+  const std::int32_t K = D.K;
+  const Extended sst = D.Dev[K][K];
+  std::vector<TSizeCandidates> sizes(MaxSize + 1);
+  // level[c]: the cross products (upper triangle) of the predictors after the last member and of the
+  // dependent, with the c members of the current subset swept out.
+  std::vector<ExtMatrix> level(MaxSize + 1, ExtMatrix(K + 1, std::vector<Extended>(K + 1, 0)));
+  level[0] = D.Dev;
+  a1i members;
+  // Depth first, each subset extended by the predictors after its last member: every size is met in
+  // lexicographic order, and each subset is one sweep away from its parent.
+  auto visit = [&](auto&& self, std::int32_t depth, std::int32_t first) -> void {
+    const ExtMatrix& m = level[depth];
+    for (std::int32_t j = first; j < K; ++j) {
+      const Extended pivot = m[j][j];
+      if (!(pivot > kSweepTolerance * D.Dev[j][j])) continue;
+      members.push_back(j + 1);
+      sizes[depth + 1].Offer(1 - (m[K][K] - m[j][K] * m[j][K] / pivot) / sst, members);
+      if (depth + 1 < MaxSize && j + 1 < K) {
+        ExtMatrix& child = level[depth + 1];
+        for (std::int32_t a = j + 1; a <= K; ++a) {
+          const Extended f = m[j][a] / pivot;
+          for (std::int32_t b = a; b <= K; ++b) child[a][b] = m[a][b] - f * m[j][b];
+        }
+        self(self, depth + 1, j + 1);
+      }
+      members.pop_back();
+    }
+  };
+  visit(visit, 0, 0);
+
+  std::vector<a1i> best(MaxSize + 1);
+  for (std::int32_t c = 1; c <= MaxSize; ++c) {
+    TSizeCandidates& s = sizes[c];
+    std::erase_if(s.List, [&s](const auto& e) { return e.first < s.Top - kCandidateMargin; });
+    std::vector<a1i> near;
+    for (auto& e : s.List) near.push_back(std::move(e.second));
+    best[c] = BestByRefits(D.Dev, K, c, &near);
+    // Should the sweeps and the refits disagree on which subsets can be fitted, the refits decide alone.
+    if (best[c].empty() && !near.empty()) best[c] = BestByRefits(D.Dev, K, c);
+  }
+  return best;
+}
 
 // --- run handler content ----------------------------------------------------------------------------------
 
@@ -236,20 +363,11 @@ void TQNTMethods::DoRegBestSubset(platform::Component*) {
     WriteMatrixBlock("$qnt.reg.crossprod_mx", raw, d.Names);
 
     // Moments and deviation cross products about the means, in extended precision.
-    d.Means.assign(p, 0);
+    TSubsetCrossProducts cross = DeviationCrossProducts(d.X);
+    d.Means = std::move(cross.Means);
+    d.Dev = std::move(cross.Dev);
     d.Variances.assign(p, 0);
     d.SD.assign(p, 0);
-    for (std::int32_t i = 0; i < p; ++i) {
-      for (double v : d.X[i]) d.Means[i] += v;
-      d.Means[i] /= d.N;
-    }
-    d.Dev.assign(p, std::vector<Extended>(p, 0));
-    for (std::int32_t i = 0; i < p; ++i)
-      for (std::int32_t j = i; j < p; ++j) {
-        Extended s = 0;
-        for (std::int32_t t = 0; t < d.N; ++t) s += (d.X[i][t] - d.Means[i]) * (d.X[j][t] - d.Means[j]);
-        d.Dev[i][j] = d.Dev[j][i] = s;
-      }
     for (std::int32_t i = 0; i < p; ++i) {
       d.Variances[i] = d.Dev[i][i] / (d.N - 1);
       if (!(d.Variances[i] > 0)) {
@@ -268,15 +386,16 @@ void TQNTMethods::DoRegBestSubset(platform::Component*) {
     TIncrement inc;
     // Sizes 1 to k - 1; the full model closes the search when every increment passed. With one predictor the
     // size-1 model is the full model and is written once.
-    for (std::int32_t c = 1; c <= std::max(1, d.K - 1); ++c) {
-      const a1i best = BestOfSize(d, c);
-      if (best.empty()) continue;  // every subset of this size is collinear
-      WriteBestSubset(d, best, pEnter, inc);
+    const std::int32_t largest = std::max(1, d.K - 1);
+    const std::vector<a1i> bests = BestSubsetsBySweeps(TSubsetCrossProducts{d.K, {}, d.Dev}, largest);
+    for (std::int32_t c = 1; c <= largest; ++c) {
+      if (bests[c].empty()) continue;  // every subset of this size is collinear
+      WriteBestSubset(d, bests[c], pEnter, inc);
     }
     if (d.K > 1) {
       a1i all(d.K);
       for (std::int32_t i = 0; i < d.K; ++i) all[i] = i + 1;
-      if (inc.EntryPassed && FitSubset(d, all).Valid) {
+      if (inc.EntryPassed && FitSubset(d.Dev, d.K, all).Valid) {
         WriteBestSubset(d, all, pEnter, inc);
       } else {
         out.WriteRow({TCellValue("@6@$qnt.reg.lastvar_failentr")}, 0, true);
@@ -335,7 +454,9 @@ void TQNTMethods::DoRegSimult(platform::Component*) {
     out.WriteRow({"$DM_CALCDET", det}, 0, true);
     out.NextRow(1);
     ExtMatrix q;
-    if (det < 1e-6L || !InvertChecked(m.Corr, p, q)) {
+    // Singular as the QR judges it: the determinant is shown, but its size depends on the number of variables
+    // and says little about conditioning.
+    if (SingularColumns(x) || !InvertChecked(m.Corr, p, q)) {
       out.NextRow(1);
       out.Flush(1.1L);
       flushed = true;

@@ -1,4 +1,5 @@
 // Weighted least squares (3009): each case carries its weight raised to a power.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -111,10 +112,13 @@ bool SolveWLS(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings, const a1s&
     for (std::int32_t t = 0; t < n; ++t) s += static_cast<Extended>(d.Weights[t]) * d.DataMatrix[i][t];
     d.Means[i] = static_cast<double>(s / d.TotalWeight);
   }
-  SetInflationFactors(d, fit, Warnings);
+  SetInflationFactors(d, fit);
 
+  // Cases of weight 0 take no part: neither n nor the residual degrees of freedom count them.
+  d.FitCaseCount = static_cast<std::int32_t>(
+      std::count_if(d.Weights.begin(), d.Weights.begin() + n, [](double w) { return w > 0; }));
   d.DFR = k;
-  d.DFE = ZeroIntercept ? n - k : n - k - 1;
+  d.DFE = ZeroIntercept ? d.FitCaseCount - k : d.FitCaseCount - k - 1;
   d.SSE = d.SST = d.MeanPredicted = d.MeanResidual = 0;
   const Extended meanY = d.Means[k];
   for (std::int32_t t = 0; t < n; ++t) {

@@ -1,5 +1,7 @@
 // The regression procedures run through `numbra run` on R's mtcars (tests/procedures/data/mtcars.csv), with their
 // charts in the saved workbook. Expected numbers: tests/reference/regression_e2e.R.
+#include <chrono>
+
 #include "host/numbra_program.h"
 
 namespace {
@@ -117,6 +119,26 @@ TEST_F(NumbraProgram, PolynomialAndWeightedRegressionTakeTheirOptionsFirst) {
     EXPECT_TRUE(std::filesystem::exists(dir_ + "/r.xlsx")) << c.number;
     for (const char* line : c.lines) EXPECT_TRUE(Contains(r.out, line)) << c.number << ": " << line << "\n" << r.out;
   }
+}
+
+// Best subsets of 21 predictors on 200 cases (tests/procedures/data/subsets21.csv): regsubsets' choice at 20
+// predictors, the note of the first step whose best subset does not contain the previous one, and the whole run
+// within seconds (well under one here; searching by refitting every subset took over thirty).
+TEST_F(NumbraProgram, BestSubsetsOfTwentyOnePredictorsRunInSeconds) {
+  InstallSettings();
+  const std::string data = std::string(NUMBRA_SOURCE_DIR) + "/tests/procedures/data/subsets21.csv";
+  const auto start = std::chrono::steady_clock::now();
+  Result r = Run({"run", "3006", "--workbook", data, "--select", "1=V1:V201", "--select", "2=A1:U201", "--labels",
+                  "--option", "1=1", "--print"});
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_LT(seconds, 20);  // generous for sanitizer builds
+  for (const char* line :
+       {"#20 variables entered in this step.", "R-square\t0.9465\t", "#21 variables entered in this step.",
+        "The best subset of 3 variables does not lie inside that of 4: the subsets are not nested, so there is no R2 "
+        "increment test."})
+    EXPECT_TRUE(Contains(r.out, line)) << line;
+  EXPECT_FALSE(Contains(r.out, "The best subset of 4 variables does not lie inside"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The regression kernel: bordered cross products, moments of a constant variable, the labelled matrix block's
-// width, the checked inversion, and a zero weight that stays in n.
+// width, the checked inversion, and zero weights that leave n and the residual degrees of freedom.
 #include <gtest/gtest.h>
 
 #include "procedures/regression_core.h"
@@ -59,9 +59,9 @@ TEST_F(RegressionCoreTest, CheckedInversionRefusesASingularMatrix) {
   EXPECT_NEAR(static_cast<double>(inverse[0][1]), -2.0 / 8, 1e-15);
 }
 
-// A zero weight takes the case out of every sum, but it still counts in n, in the residual degrees of freedom
-// and in the residual table.
-TEST_F(RegressionCoreTest, ZeroWeightStaysInTheCaseCount) {
+// A zero weight takes the case out of every sum, out of n and out of the residual degrees of freedom; the case
+// keeps its row in the residual table.
+TEST_F(RegressionCoreTest, ZeroWeightLeavesTheCaseCount) {
   SelSources.clear();
   AddNumericRow({{1, 3, 2, 5, 4, 6, 9}}, {"y"});
   AddNumericRow({{1, 2, 3, 4, 5, 6, 7}}, {"x"});
@@ -70,13 +70,41 @@ TEST_F(RegressionCoreTest, ZeroWeightStaysInTheCaseCount) {
   QNTMethods.DoRegWLS();
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
-  EXPECT_EQ(r.Number(RowWith(r, "Total Number Of Cases"), 1), 7);
-  EXPECT_EQ(r.Number(RowWith(r, "Residual", RowWith(r, "Regression")), 1), 5);
+  EXPECT_EQ(r.Number(RowWith(r, "Total Number Of Cases"), 1), 6);
+  EXPECT_EQ(r.Number(RowWith(r, "Residual", RowWith(r, "Regression")), 1), 4);
   // The fit is that of the first six cases: lm(y ~ x) on them (tests/reference/regression_linear.R).
   ExpectRel(r.Number(RowWith(r, "x", RowWith(r, "Intercept")), 1), 0.88571428571428568, 1e-12, "slope");
   ExpectRel(r.Number(RowWith(r, "Intercept"), 1), 0.4, 1e-12, "constant");
   const int header = RowWith(r, "Observation");
   EXPECT_EQ(r.Number(header + 7, 0), 7);
+}
+
+// stackloss with its cases 1, 3, 4 and 21 weighted 0, against lm(weights =) (tests/reference/regression_linear.R):
+// 17 cases take part, 13 residual degrees of freedom.
+TEST_F(RegressionCoreTest, ZeroWeightsMatchLmWithWeights) {
+  const TCsv csv = ReadCsv("stackloss.csv");
+  a1d w(21, 1.0);
+  for (int t : {0, 2, 3, 20}) w[t] = 0;
+  SelSources.clear();
+  AddNumericRow({csv.Numbers(3)}, {"stack.loss"});
+  AddNumericRow(Columns(csv, {0, 1, 2}), NamesOf(csv, {0, 1, 2}));
+  AddNumericRow({w}, {"w"});
+  SetOptions({1.0, false});
+  QNTMethods.DoRegWLS();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.Number(RowWith(r, "Total Number Of Cases"), 1), 17);
+  const int anova = RowWith(r, "Regression");
+  EXPECT_EQ(r.Number(RowWith(r, "Residual", anova), 1), 13);
+  ExpectRel(r.Number(RowWith(r, "Standard Error"), 1), 1.2527139846114486, 1e-12, "sigma");
+  ExpectRel(r.Number(RowWith(r, "Adjusted R-square"), 1), 0.96923843232851137, 1e-12, "adjusted R2");
+  ExpectRel(r.Number(anova, 4), 169.0431795378401, 1e-11, "F");
+  const double se[] = {0.067439063391514259, 0.16596894088823538, 0.061603137882545393, 4.7320508613667664};
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = i < 3 ? csv.Names[i] : "Intercept";
+    ExpectRel(r.Number(RowWith(r, name, anova + 3), 2), se[i], 1e-11, name + " SE");
+  }
+  EXPECT_EQ(r.Number(RowWith(r, "Observation") + 21, 0), 21);  // every case keeps its residual row
 }
 
 }  // namespace

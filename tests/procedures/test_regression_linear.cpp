@@ -40,13 +40,13 @@ const TExpectedFit kMtcars3 = {
     0.83476776170582967, 0.81706430760288284, 2.5777848825208176, 47.152818701457747, 4.5064110240248436e-11,
     186.05929721548026};
 
-// Without a constant the adjusted R2 follows (n - 1) / DFE, which R does not use: not compared.
+// Without a constant the adjusted R2 is 1 - (1 - R2) n / DFE of the uncentred R2, as R's summary.lm.
 const TExpectedFit kMtcarsNoConstant = {{-0.033935259906657682, 6.8404499708353033},
                                         {0.039398115004847814, 1.8942476381929727},
                                         {-0.86134222163882856, 3.6111698559966454},
                                         {0.39588207261503616, 0.0010978385925872534},
-                                        0.72642594659534254, kNaN, 11.316082457966264, 39.829761131669649,
-                                        3.5985171588026621e-09, 3841.6116658647547};
+                                        0.72642594659534254, 0.70818767636836544, 11.316082457966264,
+                                        39.829761131669649, 3.5985171588026621e-09, 3841.6116658647547};
 
 const TExpectedFit kQuadratic = {{-0.21330825994531835, 0.00042081562943270756, 40.409117202858248},
                                  {0.034883865164901072, 9.8444528539645842e-05, 2.7407594429884887},
@@ -66,8 +66,8 @@ const TExpectedFit kWeightedNoConstant = {{-0.029074791860508861, 6.577901046513
                                           {0.036960281017281348, 1.8277014889787},
                                           {-0.78664964281290217, 3.5990018535186956},
                                           {0.43765733063442314, 0.0011342051352860214},
-                                          0.72768167218989777, kNaN, 2.6527880393017491, 40.082594405691481,
-                                          3.3585597112674034e-09, 211.11853144387254};
+                                          0.72768167218989777, 0.70952711700255766, 2.6527880393017491,
+                                          40.082594405691481, 3.3585597112674034e-09, 211.11853144387254};
 
 const TExpectedFit kDropped = {{-0.03067880507185115, -3.9905988456465336, 37.55907933497091},
                                {0.0095728718112498001, 0.65149860731668041, 1.6573678262647455},
@@ -266,6 +266,43 @@ TEST_F(RegressionLinearTest, WeightOneIsTheUnweightedFit) {
   ExpectFit(Reports[0], kMtcars3, NamesOf(csv, {1, 2, 3}), true, kDigits9);
   // The means block shows the plain means.
   ExpectRel(Reports[0].Number(RowWith(Reports[0], "mpg"), 1), 20.090625, 1e-12, "mean of mpg");
+}
+
+// Singularity is judged by the QR's pivots, not by the determinant's units: stackloss's predictors in thousands
+// give lm's fit and no singular-matrix warning, in the linear and the weighted fit.
+TEST_F(RegressionLinearTest, SingularityDoesNotDependOnUnits) {
+  const TCsv csv = ReadCsv("stackloss.csv");
+  a2d x = Columns(csv, {0, 1, 2});
+  for (a1d& column : x)
+    for (double& v : column) v /= 1000;
+  const a1s names = NamesOf(csv, {0, 1, 2});
+  const double coef[] = {715.64020048528312, 1295.2861243885711, -152.12251914865121, -39.919674420124068};
+  const double se[] = {134.85818535537197, 368.02426527270336, 156.29404324862111, 11.895996850644245};
+  for (int procedure : {1, 9}) {
+    Reports.clear();
+    Boxes.clear();
+    PutRows(csv.Numbers(3), x, names, "stack.loss");
+    if (procedure == 9) {
+      AddNumericRow({a1d(21, 1.0)}, {"w"});
+      SetOptions({1.0, false});
+      QNTMethods.DoRegWLS();
+    } else {
+      SetOptions({false, false, false});
+      QNTMethods.DoRegLin();
+    }
+    ASSERT_EQ(Reports.size(), 1u) << procedure;
+    EXPECT_EQ(Boxes.count(), 0u) << procedure;
+    const TReport& r = Reports[0];
+    EXPECT_EQ(RowWith(r, "Warning(s):"), -1) << procedure;
+    EXPECT_EQ(RowWith(r, "Analysis Error: Matrix is singular!"), -1) << procedure;
+    const int anova = RowWith(r, "Regression");
+    for (int i = 0; i < 4; ++i) {
+      const std::string label = i < 3 ? names[i] : "Intercept";
+      const int row = RowWith(r, label, anova);
+      ExpectRel(r.Number(row, 1), coef[i], kDigits9, label + " b");
+      ExpectRel(r.Number(row, 2), se[i], kDigits9, label + " SE");
+    }
+  }
 }
 
 // The decided faults: each case shows its message, and a fit that cannot be made writes no report.

@@ -109,15 +109,23 @@ TEST_F(RegressionLogisticTest, SeparationShowsNoStandardErrors) {
 }
 
 TEST_F(RegressionLogisticTest, OneOutcomeAndBadOptions) {
-  SelSources.clear();
-  AddNumericRow({{2, 1, 5, 1}}, {"y"});  // any value other than 0 counts as 1
-  AddNumericRow({{1, 2, 3, 4}}, {"x"});
-  SetOptions({20.0, true});
-  QNTMethods.DoRegBinLog();
-  ASSERT_EQ(Reports.size(), 1u);  // the summary, then the error report
-  EXPECT_EQ(Reports[0].Number(RowWith(Reports[0], "Total Number Of Cases y=1"), 1), 4);
-  ASSERT_EQ(spy_->Logged.size(), 1u);
-  EXPECT_EQ(spy_->Logged[0].Where, "qnt::DoRegBinLog()");
+  // One outcome leaves nothing to fit: a message in the user's terms, no report and no arithmetic error. Any
+  // value other than 0 counts as 1.
+  for (const auto& [y, outcome] : {std::pair{a1d{2, 1, 5, 1}, 1}, std::pair{a1d{0, 0, 0, 0}, 0}}) {
+    Reports.clear();
+    Boxes.clear();
+    SelSources.clear();
+    AddNumericRow({y}, {"y"});
+    AddNumericRow({{1, 2, 3, 4}}, {"x"});
+    SetOptions({20.0, true});
+    QNTMethods.DoRegBinLog();
+    EXPECT_TRUE(Reports.empty()) << outcome;
+    EXPECT_TRUE(spy_->Logged.empty()) << outcome;
+    ASSERT_EQ(Boxes.count(), 1u) << outcome;
+    EXPECT_EQ(Boxes.last().text, "Every case has the same outcome (y = " + std::to_string(outcome) +
+                                     "): a logistic regression needs cases of both outcomes. Cannot do the "
+                                     "analysis. Check the data.");
+  }
 
   for (const auto& [value, text] : {std::pair{TVariant(4.0), "4"}, std::pair{TVariant(10001.0), "10001"},
                                     std::pair{TVariant(7.5), "7.5"}}) {

@@ -1,6 +1,7 @@
 // Stepwise forward (3003) and backward (3004) regression against the path R's lm and add1 give
 // (tests/reference/regression_stepwise.R): each step's model, the entry candidates' F tests, the partial
-// correlations, the removal that ends the search (the first step's included) and the option errors.
+// correlations (on mtcars and on Longley's data), the removal that ends the search (the first step's included) and
+// the option errors.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,6 +48,50 @@ const std::vector<std::vector<double>> kMtcarsPartials = {
     {-0.21934667209623152, -0.73822023298938333, 0.21467037136449235},
     {-0.54699262417007899, -0.75120490496186498},
     {-0.8676593765172278}};
+
+// Longley's data, far from singular by the QR test: every step down to Year alone, each model that of lm.
+const std::vector<TStepModel> kLongleyBackward = {
+    {{"GNP.deflator", "GNP", "Unemployed", "Armed.Forces", "Population", "Year"}, 0.99547900457729555,
+     {0.015061872271372779, -0.035819179292591, -0.02020229803816824, -0.010332268671735891, -0.051104105653579195,
+      1.8291514646135503},
+     {0.084914925774767377, 0.033491007772243411, 0.0048839968165170283, 0.0021427416316167573, 0.22607320006937262,
+      0.45547849914221344},
+     {0.1773760282299916, -1.06951631722104, -4.1364273559406817, -4.8219853104454371, -0.22605114466419476,
+      4.0158898127097693},
+     {0.86314083280921983, 0.31268106109271437, 0.0025350917341113947, 0.00094436676416182451, 0.82621179576365378,
+      0.0030368033416303623},
+     -3482.2586345958148},
+    {{"GNP", "Unemployed", "Armed.Forces", "Population", "Year"}, 0.99546320005367239,
+     {-0.031961306864892347, -0.019721499420940924, -0.010199694296089658, -0.077537137753340382, 1.8141013568270856},
+     {0.024202884766403931, 0.0038609985787610517, 0.0019084345563125974, 0.16156162387247136, 0.42528262108174708},
+     {-1.3205577423257371, -5.1078753381124837, -5.3445344836959503, -0.47992299096067709, 4.2656371713773424},
+     {0.21607272753437234, 0.00045872557702918588, 0.00032613235335114416, 0.64160652330359913,
+      0.0016483037594589569},
+     -3449.8915996985065},
+    {{"GNP", "Unemployed", "Armed.Forces", "Year"}, 0.99535870572018048,
+     {-0.040190469668258552, -0.02088390731791687, -0.010146388960167171, 1.8874095100365242},
+     {0.016472721936383505, 0.0028997043255660198, 0.0018373373048169797, 0.38276647248145801},
+     {-2.4398195892258321, -7.2020816514940185, -5.5223332882678662, 4.9309687387208507},
+     {0.032833216434353232, 1.7479000484569832e-05, 0.00018008322752192783, 0.00044897479355521144},
+     -3598.7293743176365},
+    {{"Unemployed", "Armed.Forces", "Year"}, 0.99284703994211987,
+     {-0.014696711188527068, -0.007722814912588331, 0.95637980448318993},
+     {0.0016713744448146938, 0.0018371495360306913, 0.035524821750069824},
+     {-8.7931888836295453, -4.2036942345336197, 26.921452589169153},
+     {1.4103442821620166e-06, 0.0012238386481903862, 4.2411195742216252e-12}, -1797.2211121979276},
+    {{"Unemployed", "Year"}, 0.9823136832236683, {-0.0099553032133255174, 0.84708874248525201},
+     {0.0018633839853372971, 0.036573895483190372}, {-5.3425935242882723, 23.161020484530564},
+     {0.00013368572678114796, 5.9198648177856426e-12}, -1587.1389077681847},
+    {{"Year"}, 0.94348091829445391, {0.71651176470588196}, {0.046869497330669731}, {15.28737890340083},
+     {3.9583431538070327e-10}, -1335.1052441176462}};
+const std::vector<std::vector<double>> kLongleyPartials = {
+    {0.059022267544307103, -0.3358038578524265, -0.80950904495889153, -0.84908396418745535, -0.075137380463769651,
+     0.80113971623720126},
+    {-0.38534677382417037, -0.85024580723926868, -0.86063414303950592, -0.15004682746844974, 0.80332776238133019},
+    {-0.59256776703999237, -0.90831477627231616, -0.8572719885257909, 0.82976671406275071},
+    {-0.93040413079911688, -0.77172877952065455, 0.9918228534974608},
+    {-0.82889898606838508, 0.98809880005604123},
+    {0.97132945919211877}};
 
 class RegressionStepwiseTest : public ProcedureTest {
  protected:
@@ -138,25 +183,40 @@ TEST_F(RegressionStepwiseTest, RemovalEndsTheSearchFromTheFirstStepOn) {
 }
 
 TEST_F(RegressionStepwiseTest, BackwardEliminatesTheSmallestPartialCorrelation) {
-  PutCsv("mtcars.csv", 0, {1, 2, 3});
-  QNTMethods.DoRegStepwiseBck();
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
-  EXPECT_EQ(Boxes.count(), 0u);
-  int from = 0;
-  for (std::size_t s = 0; s < kMtcarsBackward.size(); ++s) {
-    const int step = RowWith(r, "Step " + std::to_string(s + 1), from);
-    ASSERT_GE(step, 0) << s;
-    ExpectModel(r, step, kMtcarsBackward[s]);
-    const int partial = RowWith(r, "Partial Correlations", step);
-    for (std::size_t i = 0; i < kMtcarsBackward[s].Vars.size(); ++i)
-      ExpectRel(r.Number(RowWith(r, kMtcarsBackward[s].Vars[i], partial), 1), kMtcarsPartials[s][i], 1e-9,
-                "partial");
-    from = partial;
+  const struct {
+    const char* File;
+    std::size_t Dep;
+    std::vector<std::size_t> Cols;
+    const std::vector<TStepModel>& Steps;
+    const std::vector<std::vector<double>>& Partials;
+    std::vector<std::string> Eliminations;
+  } sets[] = {{"mtcars.csv", 0, {1, 2, 3}, kMtcarsBackward, kMtcarsPartials,
+               {"#3 variable (qsec) eliminated", "#1 variable (hp) eliminated"}},
+              {"longley_full.csv", 6, {0, 1, 2, 3, 4, 5}, kLongleyBackward, kLongleyPartials,
+               {"#1 variable (GNP.deflator) eliminated", "#4 variable (Population) eliminated",
+                "#1 variable (GNP) eliminated", "#2 variable (Armed.Forces) eliminated",
+                "#1 variable (Unemployed) eliminated"}}};
+  for (const auto& set : sets) {
+    Reports.clear();
+    Boxes.clear();
+    PutCsv(set.File, set.Dep, set.Cols);
+    QNTMethods.DoRegStepwiseBck();
+    ASSERT_EQ(Reports.size(), 1u) << set.File;
+    const TReport& r = Reports[0];
+    EXPECT_EQ(Boxes.count(), 0u) << set.File;
+    int from = 0;
+    for (std::size_t s = 0; s < set.Steps.size(); ++s) {
+      const int step = RowWith(r, "Step " + std::to_string(s + 1), from);
+      ASSERT_GE(step, 0) << set.File << " step " << s + 1;
+      ExpectModel(r, step, set.Steps[s]);
+      const int partial = RowWith(r, "Partial Correlations", step);
+      for (std::size_t i = 0; i < set.Steps[s].Vars.size(); ++i)
+        ExpectRel(r.Number(RowWith(r, set.Steps[s].Vars[i], partial), 1), set.Partials[s][i], 1e-9, "partial");
+      from = partial;
+    }
+    for (const std::string& elimination : set.Eliminations) EXPECT_GE(RowWith(r, elimination), 0) << elimination;
+    EXPECT_EQ(RowWith(r, "Step " + std::to_string(set.Steps.size() + 1)), -1) << set.File;
   }
-  EXPECT_GE(RowWith(r, "#3 variable (qsec) eliminated"), 0);
-  EXPECT_GE(RowWith(r, "#1 variable (hp) eliminated"), 0);
-  EXPECT_EQ(RowWith(r, "Step 4"), -1);
 }
 
 // A perfect fit: no standard error can be estimated, so t and p are NaN (not p = 0) and nothing is removed.

@@ -26,3 +26,14 @@ show("3009 mtcars mpg ~ 0 + hp + wt, weights 1/qsec", lm(mpg ~ 0 + hp + wt, data
 show("3001 mtcars rows 3 and 7 dropped", lm(mpg ~ hp + wt, data = mtcars[-c(3, 7), ]))
 # test_regression_core.cpp: a zero weight on the seventh case leaves the fit of the first six.
 print(coef(lm(y ~ x, data.frame(y = c(1, 3, 2, 5, 4, 6, 9), x = 1:7), weights = c(1, 1, 1, 1, 1, 1, 0))), digits = 17)
+# test_regression_core.cpp: stackloss with the cases 1, 3, 4 and 21 weighted 0 (tests/procedures/data/stackloss.csv).
+data(stackloss); w <- rep(1, 21); w[c(1, 3, 4, 21)] <- 0
+s <- summary(lm(stack.loss ~ ., data = stackloss, weights = w))
+cat("df", s$df[2], "sigma", num(s$sigma), "adjR2", num(s$adj.r.squared), "F", num(s$fstatistic[1]),
+    "se", num(s$coefficients[c(2:4, 1), 2]), "\n")
+# Without a constant the adjusted R2 is 1 - (1 - R2) n / DFE with the uncentred R2.
+cat("adjR2 mpg ~ 0 + hp + wt", num(summary(lm(mpg ~ 0 + hp + wt, data = mtcars))$adj.r.squared),
+    "weights 1/qsec", num(summary(lm(mpg ~ 0 + hp + wt, data = mtcars, weights = 1 / qsec))$adj.r.squared), "\n")
+# Singularity does not depend on units: stackloss's predictors divided by 1000, through 3001 and 3009 (weights 1).
+s <- summary(lm(stack.loss ~ I(Air.Flow / 1000) + I(Water.Temp / 1000) + I(Acid.Conc. / 1000), data = stackloss))
+cat("stackloss / 1000: coef", num(s$coefficients[c(2:4, 1), 1]), "se", num(s$coefficients[c(2:4, 1), 2]), "\n")

@@ -38,3 +38,4 @@ backward <- function(d, y, xs) {
 forward(longley, "Employed", names(longley)[1:6])
 forward(mtcars, "mpg", c("hp", "wt", "qsec"))
 backward(mtcars, "mpg", c("hp", "wt", "qsec"))
+backward(longley, "Employed", names(longley)[1:6])

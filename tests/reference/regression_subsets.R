@@ -23,3 +23,12 @@ for (i in v) {
       num(coef(f)[-1]), "}},  //", i, "\n", sep = "")
 }
 q <- solve(cor(mtcars[v])); cat("partial", num(-q / sqrt(outer(diag(q), diag(q)))), "\n")
+# Longley's seven variables through the simultaneous regression (each on the six others; the determinant of their
+# correlation matrix is 7e-11).
+v <- names(longley)
+for (i in v) {
+  f <- lm(reformulate(setdiff(v, i), i), data = longley); s <- summary(f)
+  cat("  {", num(s$r.squared), ", ", num(s$fstatistic[1]), ", ", num(s$sigma), ", ", num(coef(f)[1]), ", {",
+      num(coef(f)[-1]), "}},  //", i, "\n", sep = "")
+}
+q <- solve(cor(longley)); cat("partial", num(-q / sqrt(outer(diag(q), diag(q)))), "\n")
