@@ -196,6 +196,14 @@ const std::vector<SweepCase>& Cases() {
        [](int c) { return std::vector<std::string>{"v" + std::to_string(c + 1), Number(1 + c), Number(4 + 3 * c)}; },
        0, true},
       {"ordinary data", [](int c) { return Spread(c, 24); }, 0, false, true},
+      // Codes and counts of 0 and 1, for the procedures that take groups, statuses or counts.
+      {"ordinary 0/1 data",
+       [](int c) {
+         std::vector<std::string> cells;
+         for (int i = 0; i < 24; ++i) cells.push_back((i * (c + 2) + i / 3) % 2 ? "1" : "0");
+         return cells;
+       },
+       0, false, true},
       {"long column", [](int c) { return Spread(c, 100000); }, -1},
   };
   return cases;
