@@ -31,8 +31,12 @@ namespace {
 // times slower than the normal one on the long column.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kRunSeconds = 300;
+// The runs with the cells past the ranges blank test the reading, not memory: the normal build does them, which
+// keeps the sanitizers' sweep within its time.
+constexpr bool kBlankRuns = false;
 #else
 constexpr int kRunSeconds = 60;
+constexpr bool kBlankRuns = true;
 #endif
 
 // A cell no picked range holds: under every picked column and in the column right of them all. A report that
@@ -316,7 +320,7 @@ TEST_P(BadInputSweep, EndsWithAMessageOrAReport) {
     // A numerical fault may stop an analysis with its message; an error of the program's own making may not.
     EXPECT_FALSE(InternalError(r.err)) << what;
     EXPECT_FALSE(ShowsSentinel(r.out)) << what << "\nreport:\n" << r.out.substr(0, 4000);
-    if (sc.blankedToo) {
+    if (sc.blankedToo && kBlankRuns) {
       // The same run with nothing outside the ranges: a report that used a cell past them differs. A procedure
       // that draws at random differs from itself too: a second blank run tells it apart.
       const Result blank = RunCase(sc, groups, "");
