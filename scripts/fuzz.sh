@@ -4,7 +4,8 @@
 # build-fuzz/ (or $NUMBRA_FUZZ_DIR) and runs each target for SECONDS (default 30) on its seed corpus
 # tests/fuzz/corpus/TARGET; new inputs go to BUILD/fuzz-corpus/TARGET, the seeds are never changed. A crash stops
 # the script with its input saved as BUILD/fuzz-artifacts/TARGET-crash-...; fix it and keep the input in the seed
-# corpus. Targets: workbook registry catalogue format typed_edit reference command_line (default all).
+# corpus. Targets: workbook workbook_xml registry catalogue format typed_edit reference command_line script
+# (default all).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
@@ -12,7 +13,7 @@ shift || true
 dir=${NUMBRA_FUZZ_DIR:-build-fuzz}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(workbook registry catalogue format typed_edit reference command_line)
+  targets=(workbook workbook_xml registry catalogue format typed_edit reference command_line script)
 fi
 CC=clang CXX=clang++ cmake -S . -B "$dir" -DNUMBRA_FUZZ=ON -DNUMBRA_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target fuzz_all

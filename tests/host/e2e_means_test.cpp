@@ -1,12 +1,12 @@
-// The tests of means and variances through the `numbra` program: each procedure run once on a workbook, its
-// report saved and read back. Expected figures: tests/reference/means_tests.R (the sleep and mtcars data).
+// The tests of means and variances through the `numbra` program: each procedure run on a workbook, its report
+// saved and read back. Expected figures: tests/reference/means_tests.R (the sleep and mtcars data).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
-#include "host/numbra_program.h"
-#include "platform/spreadsheet.h"
+#include "host/program_runs.h"
 
 namespace numbra::test {
 namespace {
@@ -17,12 +17,14 @@ constexpr const char* kSleepCsv =
     "g1,g2,hyp,var\n0.7,1.9,0.5,3\n-1.6,0.8,,\n-0.2,1.1,,\n-1.2,0.1,,\n-0.1,-0.1,,\n3.4,4.4,,\n3.7,5.5,,\n"
     "0.8,1.6,,\n0,4.6,,\n2,3.4,,\n";
 
-class MeansProgram : public NumbraProgram {
+class MeansProgram : public ProgramRuns {
  protected:
   void SetUp() override {
-    NumbraProgram::SetUp();
-    InstallSettings();
+    ProgramRuns::SetUp();
     WriteFile("sleep.csv", kSleepCsv);
+    // The paired test with a hypothesized difference of -1; the paired test alone.
+    WriteFile("paired.txt", "choose cbTTestType 2\nset gsHypMeanDiff -1\n");
+    WriteFile("pairedOnly.txt", "choose cbTTestType 2\n");
     sleep_ = dir_ + "/sleep.csv";
   }
   // The number in a cell of the first sheet of a saved report (1-based row and column).
@@ -49,70 +51,47 @@ TEST_F(MeansProgram, ListShowsTheMeansTests) {
     EXPECT_TRUE(Contains(r.out, line)) << line << r.out;
 }
 
-TEST_F(MeansProgram, OneSampleTTest) {
-  Result r = Run({"run", "1002", "--workbook", sleep_, "--labels", "--select", "1=A1:A11", "--select", "2=C2",
-                  "--out", "t1.xlsx", "--print"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(Contains(r.out, "Variable #1 (g1)\t0.7500\t")) << r.out;
-  // t.test(g1, mu = 0.5): t = 0.44190, p = 0.66899 (row 3 of the sheet, columns I and K).
-  EXPECT_NEAR(ReportNumber("t1.xlsx", 3, 9), 0.44190338023794046, 1e-10);
-  EXPECT_NEAR(ReportNumber("t1.xlsx", 3, 11), 0.66898662361467487, 1e-8);
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
 }
 
-TEST_F(MeansProgram, CompareMeans) {
-  // The paired test with a hypothesized difference, chosen in the script: t.test(g1, g2, paired = TRUE, mu = -1).
-  WriteFile("paired.txt", "choose cbTTestType 2\nset gsHypMeanDiff -1\n");
-  Result r = Run({"run", "1003", "--workbook", sleep_, "--labels", "--select", "1=A1:A11", "--select", "5=B1:B11",
-                  "--script", "paired.txt", "--out", "c.xlsx", "--print"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(Contains(r.out, "Comparing Means [ Paired two-sample t-test ]")) << r.out;
-  EXPECT_NEAR(ReportNumber("c.xlsx", 9, 2), 1.4911607951655579, 1e-10);
-  EXPECT_NEAR(ReportNumber("c.xlsx", 12, 2), 0.17011177089742277, 1e-8);
+const std::vector<ProgramRun> kRuns = {
+    // t.test(g1, mu = 0.5): t = 0.44190, p = 0.66899 (row 3 of the sheet, columns I and K).
+    {"one-sample t-test", RunOn("1002", "sleep.csv", {"1=A1:A11", "2=C2"}),
+     {"Variable #1 (g1)\t0.7500\t"},
+     {{3, 9, 0.44190338023794046, 1e-10}, {3, 11, 0.66898662361467487, 1e-8}}},
+    // The paired test chosen in the script: t.test(g1, g2, paired = TRUE, mu = -1).
+    {"paired comparison of means", With(RunOn("1003", "sleep.csv", {"1=A1:A11", "5=B1:B11"}), {"--script", "paired.txt"}),
+     {"Comparing Means [ Paired two-sample t-test ]"},
+     {{9, 2, 1.4911607951655579, 1e-10}, {12, 2, 0.17011177089742277, 1e-8}}},
+    // Summary figures typed for variable 1 beside the range of variable 2, at 1 %.
+    {"comparison of means with typed summary figures",
+     With(RunOn("1003", "sleep.csv", {"5=B1:B11"}),
+          {"--type", "2=0.75", "--type", "3=1.789", "--type", "4=10", "--alpha", "1"}),
+     {"Variable #1\t10\t0.7500\t", "t Critical Value (1%)\t2.8784"}},
+    // A paired test on summary figures: OK stays disabled, the run ends without a report.
+    {"paired comparison of summary figures",
+     {"run", "1003", "--workbook", "sleep.csv", "--type", "2=0.75", "--type", "3=1.789", "--type", "4=10", "--select",
+      "5=B2:B11", "--script", "pairedOnly.txt"},
+     {"A paired t-test requires two variables with the same cases count.", "refused OK"}, {}, true},
+    // var.test(g2, g1): the smaller variance (g1) stands first whatever the input order.
+    {"F-test", RunOn("1004", "sleep.csv", {"1=B1:B11", "2=A1:A11"}), {},
+     {{3, 2, 0, 0, "g1"}, {11, 2, 1.2525950355841, 1e-10}, {12, 4, 0.74271993172604489, 1e-8},
+      {13, 2, 0, 0, "accepted"}}},
+    {"one-sample z-test", With(RunOn("1011", "sleep.csv", {"1=A1:A11"}), {"--type", "2=0.5", "--type", "3=3"}), {},
+     {{16, 2, 0.45643546458763845, 1e-10}, {17, 2, 0.32403843406957306, 1e-8}}},
+    {"two-sample z-test",
+     With(RunOn("1012", "sleep.csv", {"1=A1:A11", "2=B1:B11"}), {"--type", "3=0", "--type", "4=3.2", "--type", "5=4"}),
+     {}, {{16, 2, -1.8620478571245753, 1e-10}, {19, 2, 0.062596344823521638, 1e-8}}},
+    // A population variance of 0 ends the run with the message and no report.
+    {"one-sample z-test of a variance 0",
+     {"run", "1011", "--workbook", "sleep.csv", "--select", "1=A2:A11", "--type", "2=0.5", "--type", "3=0"},
+     {"Incorrect value of 'Population Variance' : '0'."}, {}, true},
+};
 
-  // Summary figures typed for variable 1 beside the range of variable 2, at 1 %.
-  Result typed = Run({"run", "1003", "--workbook", sleep_, "--labels", "--type", "2=0.75", "--type", "3=1.789",
-                      "--type", "4=10", "--select", "5=B1:B11", "--alpha", "1", "--print"});
-  ASSERT_EQ(typed.status, 0) << typed.err;
-  EXPECT_TRUE(Contains(typed.out, "Variable #1\t10\t0.7500\t")) << typed.out;
-  EXPECT_TRUE(Contains(typed.out, "t Critical Value (1%)\t2.8784")) << typed.out;
-
-  // A paired test on summary figures: OK stays disabled, the run ends without a report.
-  WriteFile("pairedOnly.txt", "choose cbTTestType 2\n");
-  Result refused = Run({"run", "1003", "--workbook", sleep_, "--type", "2=0.75", "--type", "3=1.789", "--type",
-                        "4=10", "--select", "5=B2:B11", "--script", "pairedOnly.txt"});
-  EXPECT_EQ(refused.status, 3) << refused.err;
-  EXPECT_TRUE(Contains(refused.err, "A paired t-test requires two variables with the same cases count.")) << refused.err;
-  EXPECT_TRUE(Contains(refused.err, "refused OK")) << refused.err;
-}
-
-TEST_F(MeansProgram, FTest) {
-  Result r = Run({"run", "1004", "--workbook", sleep_, "--labels", "--select", "1=B1:B11", "--select", "2=A1:A11",
-                  "--out", "f.xlsx"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  // var.test(g2, g1): the smaller variance (g1) stands first whatever the input order.
-  EXPECT_EQ(ReportText("f.xlsx", 3, 2), "g1");
-  EXPECT_NEAR(ReportNumber("f.xlsx", 11, 2), 1.2525950355841, 1e-10);
-  EXPECT_NEAR(ReportNumber("f.xlsx", 12, 4), 0.74271993172604489, 1e-8);
-  EXPECT_EQ(ReportText("f.xlsx", 13, 2), "accepted");
-}
-
-TEST_F(MeansProgram, ZTests) {
-  Result one = Run({"run", "1011", "--workbook", sleep_, "--labels", "--select", "1=A1:A11", "--type", "2=0.5",
-                    "--type", "3=3", "--out", "z1.xlsx"});
-  ASSERT_EQ(one.status, 0) << one.err;
-  EXPECT_NEAR(ReportNumber("z1.xlsx", 16, 2), 0.45643546458763845, 1e-10);
-  EXPECT_NEAR(ReportNumber("z1.xlsx", 17, 2), 0.32403843406957306, 1e-8);
-
-  Result two = Run({"run", "1012", "--workbook", sleep_, "--labels", "--select", "1=A1:A11", "--select", "2=B1:B11",
-                    "--type", "3=0", "--type", "4=3.2", "--type", "5=4", "--out", "z2.xlsx"});
-  ASSERT_EQ(two.status, 0) << two.err;
-  EXPECT_NEAR(ReportNumber("z2.xlsx", 16, 2), -1.8620478571245753, 1e-10);
-  EXPECT_NEAR(ReportNumber("z2.xlsx", 19, 2), 0.062596344823521638, 1e-8);
-
-  // A population variance of 0 ends the run with the message and no report.
-  Result bad = Run({"run", "1011", "--workbook", sleep_, "--select", "1=A2:A11", "--type", "2=0.5", "--type", "3=0"});
-  EXPECT_EQ(bad.status, 3) << bad.err;
-  EXPECT_TRUE(Contains(bad.err, "Incorrect value of 'Population Variance' : '0'.")) << bad.err;
+TEST_F(MeansProgram, EveryTestRunsToItsReportOrItsMessage) {
+  for (const ProgramRun& run : kRuns) Check(run);
 }
 
 TEST_F(MeansProgram, CompareMeansWithSummaryFiguresHasNoGCriterion) {

@@ -1,7 +1,10 @@
 // The nonparametric procedures run through the `numbra` program as a user would: one run per procedure number.
 // The figures are those of the procedure tests (tests/reference/rank_tests.R, two_by_two.R, several_samples.R)
 // or the R call named beside them.
-#include "host/numbra_program.h"
+#include <string>
+#include <vector>
+
+#include "host/program_runs.h"
 
 namespace {
 
@@ -9,102 +12,50 @@ using namespace numbra::test;
 
 // Two columns of six pairs with a label row.
 const char* const kPairs = "x,y\n1,2\n2,1\n3,4\n4,3\n5,6\n6,8\n";
-
-TEST_F(NumbraProgram, RankAndPercentileRun4011) {
-  InstallSettings();
-  WriteFile("d.csv", kPairs);
-  Result r = Run({"run", "4011", "--workbook", "d.csv", "--select", "1=A1:B7", "--labels", "--print"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(Contains(r.out, "Value Index\tValue\tRank\tPercentile\tRank (descending)")) << r.out;
-  // y's smallest value is its second.
-  EXPECT_TRUE(Contains(r.out, "2\t1.0000\t1.0000\t0.0000\t6.0000")) << r.out;
-}
-
-TEST_F(NumbraProgram, RankCorrelationsRun4005) {
-  InstallSettings();
-  WriteFile("d.csv", kPairs);
-  Result r = Run({"run", "4005", "--workbook", "d.csv", "--select", "1=A1:A7", "--select", "2=B1:B7", "--labels",
-                  "--print"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  // cor.test(x, y, method = "spearman") gives 0.8857; Kendall's tau-b 0.7333.
-  EXPECT_TRUE(Contains(r.out, "Spearman R\t0.8857")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "Kendall Tau\t0.7333")) << r.out;
-  // Series of different lengths: a message and no report.
-  Result unequal = Run({"run", "4005", "--workbook", "d.csv", "--select", "1=A1:A7", "--select", "2=B1:B5",
-                        "--labels", "--out", "u.xlsx"});
-  EXPECT_EQ(unequal.status, 3) << unequal.err;
-  EXPECT_TRUE(Contains(unequal.err, "Variables must be the same size.")) << unequal.err;
-}
-
-TEST_F(NumbraProgram, TwoIndependentSamplesRun4006) {
-  InstallSettings();
-  WriteFile("d.csv", kPairs);
-  Result r = Run({"run", "4006", "--workbook", "d.csv", "--select", "1=A1:A7", "--select", "2=B1:B7", "--labels",
-                  "--print"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(Contains(r.out, "U (larger)\t19.5000")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "Runs count R\t10")) << r.out;
-}
-
-TEST_F(NumbraProgram, TwoRelatedSamplesRun4008) {
-  InstallSettings();
-  WriteFile("d.csv", kPairs);
-  Result r = Run({"run", "4008", "--workbook", "d.csv", "--select", "1=A1:A7", "--select", "2=B1:B7", "--labels",
-                  "--print"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(Contains(r.out, "N\t6\tT\t6.0000\tZ\t0.9435")) << r.out;
-}
-
-TEST_F(NumbraProgram, TwoByTwoTableRun4001WithTypedCounts) {
-  InstallSettings();
-  Result r = Run({"run", "4001", "--type", "1=3", "--type", "2=1", "--type", "3=1", "--type", "4=3", "--print"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(Contains(r.out, "Frequencies, row 1\t3\t1\t4")) << r.out;
-  // fisher.test(matrix(c(3, 1, 1, 3), 2), alternative = "greater"): 17/70.
-  EXPECT_TRUE(Contains(r.out, "Fisher exact p\t0.2429")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "Chi-square (df=1)\t2.0000\t0.1573")) << r.out;
-  // A negative count is no count: a message and no report.
-  Result negative = Run({"run", "4001", "--type", "1=3", "--type", "2=-1", "--type", "3=1", "--type", "4=3",
-                         "--out", "n.xlsx"});
-  EXPECT_EQ(negative.status, 3) << negative.err;
-  EXPECT_TRUE(Contains(negative.err, "Cannot do the analysis.")) << negative.err;
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/n.xlsx"));
-}
-
 // Three 0/1 series of six cases.
 const char* const kBinary = "a,b,c\n1,0,1\n0,0,1\n1,1,1\n0,0,0\n1,0,1\n1,0,0\n";
 
-TEST_F(NumbraProgram, SeveralIndependentSamplesRun4007) {
-  InstallSettings();
-  WriteFile("q.csv", kBinary);
-  Result r = Run({"run", "4007", "--workbook", "q.csv", "--select", "1=A1:C7", "--labels", "--print"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  // kruskal.test(list(a, b, c))$statistic: 3.777778.
-  EXPECT_TRUE(Contains(r.out, "H (corrected)\t3.7778")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "Total: observed\t6\t6\t6\t18")) << r.out;
-}
+class NonparametricProgram : public ProgramRuns {
+ protected:
+  void SetUp() override {
+    ProgramRuns::SetUp();
+    WriteFile("pairs.csv", kPairs);
+    WriteFile("binary.csv", kBinary);
+    WriteFile("bad.csv", "a,b\n1,0\n2,1\n0,1\n");  // 0/1 series holding a 2
+  }
+};
 
-TEST_F(NumbraProgram, SeveralRelatedSamplesRun4009) {
-  InstallSettings();
-  WriteFile("q.csv", kBinary);
-  Result r = Run({"run", "4009", "--workbook", "q.csv", "--select", "1=A1:C7", "--labels", "--print"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  // friedman.test(cbind(a, b, c))$statistic: 4.5.
-  EXPECT_TRUE(Contains(r.out, "Chi-Square\t4.5000")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "b\t1.5000\t9.0000\t0.1667")) << r.out;
-}
+const std::vector<ProgramRun> kRuns = {
+    // y's smallest value is its second.
+    {"rank and percentile", RunOn("4011", "pairs.csv", {"1=A1:B7"}),
+     {"Value Index\tValue\tRank\tPercentile\tRank (descending)", "2\t1.0000\t1.0000\t0.0000\t6.0000"}},
+    // cor.test(x, y, method = "spearman") gives 0.8857; Kendall's tau-b 0.7333.
+    {"rank correlations", RunOn("4005", "pairs.csv", {"1=A1:A7", "2=B1:B7"}), {"Spearman R\t0.8857", "Kendall Tau\t0.7333"}},
+    {"rank correlations of series of different lengths", RunOn("4005", "pairs.csv", {"1=A1:A7", "2=B1:B5"}),
+     {"Variables must be the same size."}, {}, true},
+    {"two independent samples", RunOn("4006", "pairs.csv", {"1=A1:A7", "2=B1:B7"}),
+     {"U (larger)\t19.5000", "Runs count R\t10"}},
+    {"two related samples", RunOn("4008", "pairs.csv", {"1=A1:A7", "2=B1:B7"}), {"N\t6\tT\t6.0000\tZ\t0.9435"}},
+    // fisher.test(matrix(c(3, 1, 1, 3), 2), alternative = "greater"): 17/70.
+    {"two-by-two table of typed counts", {"run", "4001", "--type", "1=3", "--type", "2=1", "--type", "3=1", "--type", "4=3"},
+     {"Frequencies, row 1\t3\t1\t4", "Fisher exact p\t0.2429", "Chi-square (df=1)\t2.0000\t0.1573"}},
+    // A negative count is no count.
+    {"two-by-two table with a negative count",
+     {"run", "4001", "--type", "1=3", "--type", "2=-1", "--type", "3=1", "--type", "4=3"},
+     {"Cannot do the analysis."}, {}, true},
+    // kruskal.test(list(a, b, c))$statistic: 3.777778.
+    {"several independent samples", RunOn("4007", "binary.csv", {"1=A1:C7"}),
+     {"H (corrected)\t3.7778", "Total: observed\t6\t6\t6\t18"}},
+    // friedman.test(cbind(a, b, c))$statistic: 4.5.
+    {"several related samples", RunOn("4009", "binary.csv", {"1=A1:C7"}), {"Chi-Square\t4.5000", "b\t1.5000\t9.0000\t0.1667"}},
+    // (k - 1)(k sum G^2 - (sum G)^2) / (k sum L - sum L^2) = 2 (99 - 81) / (27 - 19).
+    {"Cochran's Q", RunOn("4010", "binary.csv", {"1=A1:C7"}), {"Test Statistics Q\t4.5000\tSample size\t6"}},
+    {"Cochran's Q of values other than 0 and 1", RunOn("4010", "bad.csv", {"1=A1:B4"}),
+     {"Cannot do the analysis. Check the data."}, {}, true},
+};
 
-TEST_F(NumbraProgram, CochranQRun4010) {
-  InstallSettings();
-  WriteFile("q.csv", kBinary);
-  Result r = Run({"run", "4010", "--workbook", "q.csv", "--select", "1=A1:C7", "--labels", "--print"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  // (k - 1)(k sum G^2 - (sum G)^2) / (k sum L - sum L^2) = 2 (99 - 81) / (27 - 19).
-  EXPECT_TRUE(Contains(r.out, "Test Statistics Q\t4.5000\tSample size\t6")) << r.out;
-  WriteFile("bad.csv", "a,b\n1,0\n2,1\n0,1\n");
-  Result bad = Run({"run", "4010", "--workbook", "bad.csv", "--select", "1=A1:B4", "--labels", "--out", "b.xlsx"});
-  EXPECT_EQ(bad.status, 3) << bad.err;
-  EXPECT_TRUE(Contains(bad.err, "Cannot do the analysis. Check the data.")) << bad.err;
+TEST_F(NonparametricProgram, EveryProcedureRunsToItsReportOrItsMessage) {
+  for (const ProgramRun& run : kRuns) Check(run);
 }
 
 }  // namespace

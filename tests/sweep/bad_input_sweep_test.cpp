@@ -1,12 +1,16 @@
 // Every procedure of the table against bad input, run through `numbra run` as a user would: empty ranges, one and
 // two values, equal values, blanks, text, text mixed with numbers, values near the limits of a double, a long
-// column and columns of unequal length. Each run must end with the procedure's message (status 3) or a report
-// (status 0): no crash, hang, sanitizer report, internal error, escaped exception, nor a report that shows a cell
-// lying past the picked ranges. The rows a procedure is given come from its setup in the procedure table, so a
-// procedure added to the table joins the sweep by itself.
+// column and columns of unequal length, each with the labels switch off (so every cell is data), and two values
+// under a row of labels. Each run must end with the procedure's message (status 3) or a report (status 0): no
+// crash, hang, sanitizer report, internal error, escaped exception, nor a report that shows a cell lying past the
+// picked ranges. Ordinary data are also run with those cells left blank: a report that changes with them has
+// read past its ranges, whether or not it shows the cell. The rows a procedure is given come from its setup in
+// the procedure table, so a procedure added to the table joins the sweep by itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
@@ -27,13 +31,60 @@ namespace {
 // times slower than the normal one on the long column.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kRunSeconds = 300;
+// The runs with the cells past the ranges blank test the reading, not memory: the normal build does them, which
+// keeps the sanitizers' sweep within its time.
+constexpr bool kBlankRuns = false;
 #else
 constexpr int kRunSeconds = 60;
+constexpr bool kBlankRuns = true;
 #endif
 
 // A cell no picked range holds: under every picked column and in the column right of them all. A report that
 // shows it has read past its data.
 constexpr const char* kSentinel = "7777777";
+constexpr double kSentinelValue = 7777777;
+
+// Whether a shown text is the sentinel as a report may format it: "7777777", "7,777,777.00", "7.78E+06".
+bool IsSentinelText(std::string text) {
+  std::erase(text, ',');
+  if (text.empty() || text.find_first_not_of("0123456789.+-Ee") != std::string::npos) return false;
+  char* end = nullptr;
+  const double x = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return false;
+  // The digits shown before any exponent: the sentinel rounded to as many significant digits.
+  const std::string mantissa = text.substr(0, text.find_first_of("Ee"));
+  int digits = 0;
+  bool leading = true;
+  for (char ch : mantissa) {
+    if (ch < '0' || ch > '9') continue;
+    if (ch != '0') leading = false;
+    if (!leading) ++digits;
+  }
+  if (digits < 3) return false;
+  const double scale = std::pow(10.0, 7 - std::min(digits, 7));
+  return x == std::round(kSentinelValue / scale) * scale;
+}
+
+// Whether any cell of a printed report (tab-separated, one line a row) shows the sentinel.
+bool ShowsSentinel(const std::string& report) {
+  std::size_t start = 0;
+  while (start <= report.size()) {
+    const std::size_t end = report.find_first_of("\t\n", start);
+    if (IsSentinelText(report.substr(start, end == std::string::npos ? std::string::npos : end - start)))
+      return true;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+TEST(SweepSentinel, IsSeenHoweverItIsFormatted) {
+  for (const char* shown : {"7777777", "7,777,777", "7,777,777.00", "7777777.0000", "7.78E+06", "7.777777E+06",
+                            "a\t7,777,777\tb", "1\n7.7778E+06\n"})
+    EXPECT_TRUE(ShowsSentinel(shown)) << shown;
+  for (const char* shown : {"777777", "77777777", "7.77E+06", "7.7E+06", "7,777,778", "x7777777", "2.5\t3"})
+    EXPECT_FALSE(ShowsSentinel(shown)) << shown;
+}
 
 // The dialog's input rows as the sweep fills them.
 struct SweepRow {
@@ -88,7 +139,9 @@ using ColumnFn = std::function<std::vector<std::string>(int column)>;
 struct SweepCase {
   const char* name;
   ColumnFn column;
-  int rows = 0;  // rows a picked range spans when the column is empty; -1 marks the long column
+  int rows = 0;         // rows a picked range spans when the column is empty; -1 marks the long column
+  bool labels = false;  // the first cell of each column is its label, and the run ticks the labels switch
+  bool blankedToo = false;  // also run with the cells past the ranges blank: the report must not change
 };
 
 // Procedures the long column would keep for minutes under the sanitizers, their reports being as long as the
@@ -143,6 +196,18 @@ const std::vector<SweepCase>& Cases() {
                                          c % 2 ? "-4e-308" : "4e-308", "2.5e-308"};
        }},
       {"unequal lengths", [](int c) { return Spread(c, 4 + 3 * c); }},
+      {"two values under labels",
+       [](int c) { return std::vector<std::string>{"v" + std::to_string(c + 1), Number(1 + c), Number(4 + 3 * c)}; },
+       0, true},
+      {"ordinary data", [](int c) { return Spread(c, 24); }, 0, false, true},
+      // Codes and counts of 0 and 1, for the procedures that take groups, statuses or counts.
+      {"ordinary 0/1 data",
+       [](int c) {
+         std::vector<std::string> cells;
+         for (int i = 0; i < 24; ++i) cells.push_back((i * (c + 2) + i / 3) % 2 ? "1" : "0");
+         return cells;
+       },
+       0, false, true},
       {"long column", [](int c) { return Spread(c, 100000); }, -1},
   };
   return cases;
@@ -157,7 +222,8 @@ struct Workbook {
 };
 
 // `groups` holds the width of each picked range in columns; the columns of one range share its height.
-Workbook MakeWorkbook(const SweepCase& sc, const std::vector<int>& groups) {
+// `sentinel` fills the cells outside the ranges (empty: they stay blank).
+Workbook MakeWorkbook(const SweepCase& sc, const std::vector<int>& groups, const std::string& sentinel) {
   std::vector<std::vector<std::string>> cols;
   Workbook wb;
   std::size_t height = 0;
@@ -170,7 +236,7 @@ Workbook MakeWorkbook(const SweepCase& sc, const std::vector<int>& groups) {
     for (int i = 0; i < width; ++i) {
       auto& col = cols[cols.size() - 1 - static_cast<std::size_t>(i)];
       col.resize(static_cast<std::size_t>(span));
-      col.push_back(kSentinel);
+      col.push_back(sentinel);
       height = std::max(height, col.size());
       wb.lengths.push_back(span);
     }
@@ -181,7 +247,7 @@ Workbook MakeWorkbook(const SweepCase& sc, const std::vector<int>& groups) {
       const auto& col = cols[static_cast<std::size_t>(c)];
       wb.csv += (r < col.size() ? col[r] : std::string()) + ",";
     }
-    wb.csv += std::string(kSentinel) + "\n";
+    wb.csv += sentinel + "\n";
   }
   return wb;
 }
@@ -198,22 +264,17 @@ bool InternalError(const std::string& err) {
   return false;
 }
 
-class BadInputSweep : public NumbraProgram, public testing::WithParamInterface<SweepTarget> {};
-
-TEST_P(BadInputSweep, EndsWithAMessageOrAReport) {
-  const SweepTarget& t = GetParam();
-  InstallSettings();
-  // Each range row picks its own column (a multi-column row two); a typed row gets the first cell of its column
-  // as typed text, or keeps its default when that cell is empty.
-  std::vector<int> groups;
-  for (const SweepRow& r : t.rows) groups.push_back(r.range && r.multiColumn ? 2 : 1);
-  if (groups.empty()) groups.push_back(1);
-  for (const SweepCase& sc : Cases()) {
-    if (sc.rows < 0 && SlowOnLongColumn(t.number)) continue;
-    const Workbook wb = MakeWorkbook(sc, groups);
+class BadInputSweep : public NumbraProgram, public testing::WithParamInterface<SweepTarget> {
+ protected:
+  // Runs the target on the case's workbook, `sentinel` in the cells outside the ranges. Each range row picks its
+  // own column (a multi-column row two); a typed row gets the first data cell of its column as typed text, or
+  // keeps its default when that cell is empty.
+  Result RunCase(const SweepCase& sc, const std::vector<int>& groups, const std::string& sentinel) {
+    const SweepTarget& t = GetParam();
+    const Workbook wb = MakeWorkbook(sc, groups, sentinel);
     WriteFile("data.csv", wb.csv);
     std::vector<std::string> args{"run", std::to_string(t.number), "--workbook", dir_ + "/data.csv", "--print",
-                                  "--out", dir_ + "/report.xlsx"};
+                                  "--out", dir_ + "/report.xlsx", sc.labels ? "--labels" : "--no-labels"};
     if (!t.answer.empty()) args.insert(args.end(), {"--answer", t.answer});
     int c = 0;
     for (const SweepRow& r : t.rows) {
@@ -227,13 +288,26 @@ TEST_P(BadInputSweep, EndsWithAMessageOrAReport) {
                        std::to_string(len));
       } else {
         const std::vector<std::string> cells = sc.column(first);
-        if (!cells.empty() && !cells.front().empty()) {
+        const std::size_t data = sc.labels ? 1 : 0;
+        if (cells.size() > data && !cells[data].empty()) {
           args.push_back("--type");
-          args.push_back(std::to_string(r.row) + "=" + cells.front());
+          args.push_back(std::to_string(r.row) + "=" + cells[data]);
         }
       }
     }
-    const Result r = Run(args, kRunSeconds);
+    return Run(args, kRunSeconds);
+  }
+};
+
+TEST_P(BadInputSweep, EndsWithAMessageOrAReport) {
+  const SweepTarget& t = GetParam();
+  InstallSettings();
+  std::vector<int> groups;
+  for (const SweepRow& r : t.rows) groups.push_back(r.range && r.multiColumn ? 2 : 1);
+  if (groups.empty()) groups.push_back(1);
+  for (const SweepCase& sc : Cases()) {
+    if (sc.rows < 0 && SlowOnLongColumn(t.number)) continue;
+    const Result r = RunCase(sc, groups, kSentinel);
     const std::string what = "procedure " + std::to_string(t.number) +
                              (t.answer.empty() ? "" : " answered " + t.answer) + ", " + sc.name + "\nstderr:\n" +
                              r.err.substr(0, 2000);
@@ -245,7 +319,19 @@ TEST_P(BadInputSweep, EndsWithAMessageOrAReport) {
     EXPECT_FALSE(Contains(r.err, "Sanitizer") || Contains(r.err, "runtime error:")) << what;
     // A numerical fault may stop an analysis with its message; an error of the program's own making may not.
     EXPECT_FALSE(InternalError(r.err)) << what;
-    EXPECT_FALSE(Contains(r.out, kSentinel)) << what << "\nreport:\n" << r.out.substr(0, 4000);
+    EXPECT_FALSE(ShowsSentinel(r.out)) << what << "\nreport:\n" << r.out.substr(0, 4000);
+    if (sc.blankedToo && kBlankRuns) {
+      // The same run with nothing outside the ranges: a report that used a cell past them differs. A procedure
+      // that draws at random differs from itself too: a second blank run tells it apart.
+      const Result blank = RunCase(sc, groups, "");
+      if (blank.out != r.out || blank.err != r.err || blank.status != r.status) {
+        const Result again = RunCase(sc, groups, "");
+        if (again.out != blank.out) continue;
+        EXPECT_EQ(blank.status, r.status) << what;
+        EXPECT_EQ(blank.out, r.out) << what << "\nthe report changes with the cells past the ranges";
+        EXPECT_EQ(blank.err, r.err) << what << "\nthe messages change with the cells past the ranges";
+      }
+    }
   }
 }
 
