@@ -90,6 +90,7 @@ int PlainRead(const char* path) {
 
 struct Measure {
   double seconds = 0;
+  double cpuSeconds = 0;  // user + system time of the child, all its threads: less swayed by other load
   double peakMb = 0;
   int status = -1;
 };
@@ -117,6 +118,8 @@ Measure RunChild(std::vector<std::string> args, const std::vector<std::string>& 
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  m.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   m.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
   m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   posix_spawn_file_actions_destroy(&actions);
@@ -133,8 +136,10 @@ struct Side {
       return;
     }
     min.seconds = std::min(min.seconds, m.seconds);
+    min.cpuSeconds = std::min(min.cpuSeconds, m.cpuSeconds);
     min.peakMb = std::min(min.peakMb, m.peakMb);
     max.seconds = std::max(max.seconds, m.seconds);
+    max.cpuSeconds = std::max(max.cpuSeconds, m.cpuSeconds);
     max.peakMb = std::max(max.peakMb, m.peakMb);
   }
 };
@@ -202,8 +207,8 @@ int main(int argc, char** argv) {
                      ours.status, dir.c_str());
         return 1;
       }
-      std::printf("  run %d: plain %6.2f s %5.0f MB   numbra %6.2f s %5.0f MB\n", i + 1, plain.seconds, plain.peakMb,
-                  ours.seconds, ours.peakMb);
+      std::printf("  run %d: plain %6.2f s (cpu %6.2f s) %5.0f MB   numbra %6.2f s (cpu %6.2f s) %5.0f MB\n", i + 1,
+                  plain.seconds, plain.cpuSeconds, plain.peakMb, ours.seconds, ours.cpuSeconds, ours.peakMb);
       std::fflush(stdout);
       row.plain.Add(plain);
       row.ours.Add(ours);
@@ -229,6 +234,11 @@ int main(int argc, char** argv) {
                 cell(r.ours.min.peakMb, r.ours.max.peakMb, "%.0f (%.2f)").c_str(),
                 r.ours.min.seconds / r.plain.min.seconds, r.ours.min.peakMb / r.plain.min.peakMb);
   }
+  // The processor time of both sides (numbra's counts the thread that reads inline strings beside liborcus).
+  for (const Row& r : rows)
+    std::printf("%-10s cpu time: plain %.2f s (%.2f), numbra %.2f s (%.2f), ratio %.2f\n", r.kind->name,
+                r.plain.min.cpuSeconds, r.plain.max.cpuSeconds / r.plain.min.cpuSeconds, r.ours.min.cpuSeconds,
+                r.ours.max.cpuSeconds / r.ours.min.cpuSeconds, r.ours.min.cpuSeconds / r.plain.min.cpuSeconds);
   std::printf("goals: time <= 1.3, memory <= 1.5\n");
   if (keep) std::printf("kept %s\n", dir.c_str());
   else std::filesystem::remove_all(dir);
