@@ -2,6 +2,7 @@
 #include "platform/spreadsheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -102,52 +103,66 @@ size_t CodePoints(std::string_view s) {
 
 // ---- Variant ----------------------------------------------------------------------------------------------
 
-Variant::Variant(VariantArray array) : kind_(Kind::Array), arr_(std::make_shared<const VariantArray>(std::move(array))) {}
+struct Variant::Shared {
+  std::atomic<std::uint32_t> refs{1};
+  std::string text;
+  VariantArray array;
+};
+
+void Variant::Retain() const { v_.shared_->refs.fetch_add(1, std::memory_order_relaxed); }
+
+void Variant::Release() {
+  if (v_.shared_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete v_.shared_;
+  kind_ = Kind::Empty;
+}
+
+Variant::Variant(std::string v) : kind_(Kind::String) { v_.shared_ = new Shared{{1}, std::move(v), {}}; }
+
+Variant::Variant(VariantArray array) : kind_(Kind::Array) { v_.shared_ = new Shared{{1}, {}, std::move(array)}; }
 
 Variant Variant::Error(std::string text) {
-  Variant v;
+  Variant v(std::move(text));
   v.kind_ = Kind::Error;
-  v.str_ = std::move(text);
   return v;
 }
 
 double Variant::AsDouble() const {
   switch (kind_) {
-    case Kind::Integer: return int_;
-    case Kind::Double: return dbl_;
-    case Kind::Boolean: return bool_ ? 1.0 : 0.0;
+    case Kind::Integer: return v_.int_;
+    case Kind::Double: return v_.dbl_;
+    case Kind::Boolean: return v_.bool_ ? 1.0 : 0.0;
     default: Fail("Type mismatch: the value is not a number");
   }
 }
 
 std::int32_t Variant::AsInteger() const {
-  if (kind_ == Kind::Integer) return int_;
+  if (kind_ == Kind::Integer) return v_.int_;
   if (kind_ == Kind::Double) {
-    if (!(std::fabs(dbl_) < 2147483648.0)) Fail("Overflow: the value does not fit a 32-bit integer");
-    return static_cast<std::int32_t>(dbl_);
+    if (!(std::fabs(v_.dbl_) < 2147483648.0)) Fail("Overflow: the value does not fit a 32-bit integer");
+    return static_cast<std::int32_t>(v_.dbl_);
   }
-  if (kind_ == Kind::Boolean) return bool_ ? 1 : 0;
+  if (kind_ == Kind::Boolean) return v_.bool_ ? 1 : 0;
   Fail("Type mismatch: the value is not a number");
 }
 
 bool Variant::AsBoolean() const {
   if (kind_ != Kind::Boolean) Fail("Type mismatch: the value is not a Boolean");
-  return bool_;
+  return v_.bool_;
 }
 
 const std::string& Variant::AsString() const {
   if (kind_ != Kind::String && kind_ != Kind::Error) Fail("Type mismatch: the value is not a text");
-  return str_;
+  return v_.shared_->text;
 }
 
 const VariantArray& Variant::AsArray() const& {
   if (kind_ != Kind::Array) Fail("Type mismatch: the value is not an array");
-  return *arr_;
+  return v_.shared_->array;
 }
 
 VariantArray Variant::AsArray() && {
   if (kind_ != Kind::Array) Fail("Type mismatch: the value is not an array");
-  return *arr_;
+  return v_.shared_->array;
 }
 
 std::string Variant::ToText() const {
@@ -163,11 +178,11 @@ bool Variant::operator==(const Variant& o) const {
   if (kind_ != o.kind_) return false;
   switch (kind_) {
     case Kind::Empty: return true;
-    case Kind::Boolean: return bool_ == o.bool_;
+    case Kind::Boolean: return v_.bool_ == o.v_.bool_;
     case Kind::String:
-    case Kind::Error: return str_ == o.str_;
+    case Kind::Error: return v_.shared_->text == o.v_.shared_->text;
     case Kind::Array: {
-      const VariantArray &a = *arr_, &b = *o.arr_;
+      const VariantArray &a = v_.shared_->array, &b = o.v_.shared_->array;
       if (a.Rows() != b.Rows() || a.Cols() != b.Cols()) return false;
       for (int r = 1; r <= a.Rows(); ++r)
         for (int c = 1; c <= a.Cols(); ++c)
@@ -176,6 +191,12 @@ bool Variant::operator==(const Variant& o) const {
     }
     default: return false;
   }
+}
+
+VariantArray::VariantArray(int rows, int cols, std::vector<Variant> values)
+    : rows_(rows), cols_(cols), v_(std::move(values)) {
+  if (rows < 0 || cols < 0 || v_.size() != static_cast<size_t>(rows) * static_cast<size_t>(cols))
+    Fail("The array of values does not have " + std::to_string(rows) + " x " + std::to_string(cols) + " elements");
 }
 
 const Variant& VariantArray::operator()(int row, int col) const {
@@ -301,10 +322,12 @@ Variant Range::Value() const {
   int last_col = rect_.col2 == kMaxCols ? std::min(rect_.col2, std::max(rect_.col1, sheet_->LastColumn())) : rect_.col2;
   if (static_cast<long long>(last_row - rect_.row1 + 1) * (last_col - rect_.col1 + 1) > 50'000'000LL)
     Fail("The range " + Address() + " is too large to read");
-  VariantArray a(last_row - rect_.row1 + 1, last_col - rect_.col1 + 1);
+  // Built in one pass, each value copied once: no array of empty values filled afterwards.
+  std::vector<Variant> values;
+  values.reserve(static_cast<size_t>(last_row - rect_.row1 + 1) * static_cast<size_t>(last_col - rect_.col1 + 1));
   for (int r = rect_.row1; r <= last_row; ++r)
-    for (int c = rect_.col1; c <= last_col; ++c) a(r - rect_.row1 + 1, c - rect_.col1 + 1) = value_at(r, c);
-  return Variant(std::move(a));
+    for (int c = rect_.col1; c <= last_col; ++c) values.push_back(value_at(r, c));
+  return Variant(VariantArray(last_row - rect_.row1 + 1, last_col - rect_.col1 + 1, std::move(values)));
 }
 
 void Range::SetValue(const Variant& v) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace numbra::platform {
@@ -69,21 +70,43 @@ class VariantArray;
 
 // A cell value or a range value: empty, number (double, or a 32-bit integer as the library passes it),
 // text, Boolean, error (its text, such as "#N/A"), or a 2-D array of values (Range::Value of several cells).
+// Sixteen bytes: a number or Boolean is held in place; a text or an array is held once on the heap and shared by
+// copies (it never changes), so that a sheet of numbers costs little and copying a text costs no allocation.
 class Variant {
  public:
-  enum class Kind { Empty, Integer, Double, String, Boolean, Error, Array };
+  enum class Kind : std::uint8_t { Empty, Integer, Double, String, Boolean, Error, Array };
 
   Variant() = default;
-  Variant(int v) : kind_(Kind::Integer), int_(v) {}
-  Variant(std::int64_t v) : kind_(Kind::Double), dbl_(static_cast<double>(v)) {}
-  Variant(double v) : kind_(Kind::Double), dbl_(v) {}
-  Variant(long double v) : kind_(Kind::Double), dbl_(static_cast<double>(v)) {}
-  Variant(bool v) : kind_(Kind::Boolean), bool_(v) {}
-  Variant(std::string v) : kind_(Kind::String), str_(std::move(v)) {}
-  Variant(const char* v) : kind_(Kind::String), str_(v) {}
-  Variant(std::string_view v) : kind_(Kind::String), str_(v) {}
+  Variant(int v) : kind_(Kind::Integer) { v_.int_ = v; }
+  Variant(std::int64_t v) : kind_(Kind::Double) { v_.dbl_ = static_cast<double>(v); }
+  Variant(double v) : kind_(Kind::Double) { v_.dbl_ = v; }
+  Variant(long double v) : kind_(Kind::Double) { v_.dbl_ = static_cast<double>(v); }
+  Variant(bool v) : kind_(Kind::Boolean) { v_.bool_ = v; }
+  Variant(std::string v);
+  Variant(const char* v) : Variant(std::string(v)) {}
+  Variant(std::string_view v) : Variant(std::string(v)) {}
   explicit Variant(VariantArray array);
   static Variant Error(std::string text);  // "#N/A", "#DIV/0!", ...
+
+  Variant(const Variant& o) : kind_(o.kind_), v_(o.v_) {
+    if (HoldsShared()) Retain();
+  }
+  Variant(Variant&& o) noexcept : kind_(o.kind_), v_(o.v_) { o.kind_ = Kind::Empty; }
+  Variant& operator=(const Variant& o) {
+    if (this != &o) {
+      Variant copy(o);
+      Swap(copy);
+    }
+    return *this;
+  }
+  Variant& operator=(Variant&& o) noexcept {
+    Variant moved(std::move(o));
+    Swap(moved);
+    return *this;
+  }
+  ~Variant() {
+    if (HoldsShared()) Release();
+  }
 
   Kind kind() const { return kind_; }
   bool IsEmpty() const { return kind_ == Kind::Empty; }
@@ -105,14 +128,22 @@ class Variant {
   bool operator==(const Variant& other) const;
 
  private:
+  struct Shared;  // a text or an array with the count of the Variants holding it
+  bool HoldsShared() const { return kind_ == Kind::String || kind_ == Kind::Error || kind_ == Kind::Array; }
+  void Retain() const;
+  void Release();
+  void Swap(Variant& o) noexcept {
+    std::swap(kind_, o.kind_);
+    std::swap(v_, o.v_);
+  }
+
   Kind kind_ = Kind::Empty;
-  union {
+  union Payload {
     std::int32_t int_;
     double dbl_ = 0;
     bool bool_;
-  };
-  std::string str_;                               // text or error text
-  std::shared_ptr<const VariantArray> arr_;
+    Shared* shared_;
+  } v_;
 };
 
 // A 2-D array of values with 1-based bounds, rows first.
@@ -120,6 +151,7 @@ class VariantArray {
  public:
   VariantArray() = default;
   VariantArray(int rows, int cols) : rows_(rows), cols_(cols), v_(static_cast<size_t>(rows) * cols) {}
+  VariantArray(int rows, int cols, std::vector<Variant> values);  // rows first; raises unless rows x cols of them
   int Rows() const { return rows_; }
   int Cols() const { return cols_; }
   const Variant& operator()(int row, int col) const;  // 1-based; raises when outside

@@ -2,9 +2,11 @@
 //
 // liborcus 0.17 resolves the parts of an xlsx package only through relative relationship targets; a package
 // that names its parts by absolute path ("/xl/worksheets/sheet1.xml", as openpyxl and pandas write them)
-// comes out without cells. Such a package is rewritten into a temporary copy with relative targets before
-// liborcus reads it. The copy is made with minizip, which is already installed as a dependency of
-// libxlsxwriter and both reads and writes zip archives (orcus's own zip reader cannot write).
+// comes out without cells. Such a package is copied part by part into a temporary file with relative targets
+// before liborcus reads it; only the .rels parts are decompressed, the rest is copied as it is compressed. The copy
+// is made with minizip, which is already installed as a dependency of libxlsxwriter and both reads and writes zip
+// archives (orcus's own zip reader cannot write). liborcus 0.17 also drops inline strings; those are read from the
+// worksheet parts beside it (see InlineStrings).
 //
 // liborcus does not report whether a sheet is hidden, so the loader reads that from the package itself
 // (workbook.xml of an xlsx, the table styles of an ods's content.xml).
@@ -22,6 +24,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <unistd.h>
@@ -152,7 +155,7 @@ class FormulaImport : public ss::iface::import_formula {
 
 class SheetImport : public ss::iface::import_sheet {
  public:
-  SheetImport(LoadedSheet& sheet, SharedStrings& strings, const std::vector<std::string>* table, bool csv)
+  SheetImport(LoadedSheet& sheet, SharedStrings& strings, const std::vector<Variant>* table, bool csv)
       : sheet_(sheet), strings_(strings), table_(table), csv_(csv), formula_(sheet) {}
   ss::iface::import_formula* get_formula() override { return &formula_; }
   void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override {
@@ -169,7 +172,11 @@ class SheetImport : public ss::iface::import_sheet {
   // An empty text is an empty cell, as it is in a csv file. An xlsx's texts come from the table read from the
   // package beforehand (see XlsxSharedStrings); other formats hand each text over before its cell.
   void set_string(ss::row_t row, ss::col_t col, ss::string_id_t sindex) override {
-    const std::vector<std::string>& table = table_ ? *table_ : strings_.strings;
+    if (table_) {  // each text's Variant made once and shared by its cells
+      sheet_.Set(row, col, sindex < table_->size() ? (*table_)[sindex] : Variant());
+      return;
+    }
+    const std::vector<std::string>& table = strings_.strings;
     if (sindex < table.size() && !table[sindex].empty()) sheet_.Set(row, col, Variant(table[sindex]));
     else sheet_.Set(row, col, Variant());
   }
@@ -203,7 +210,7 @@ class SheetImport : public ss::iface::import_sheet {
  private:
   LoadedSheet& sheet_;
   SharedStrings& strings_;
-  const std::vector<std::string>* table_;
+  const std::vector<Variant>* table_;
   bool csv_;
   FormulaImport formula_;
 };
@@ -249,7 +256,7 @@ class ReferenceResolver : public ss::iface::import_reference_resolver {
 class Factory : public ss::iface::import_factory {
  public:
   // `table`: the shared strings read from an xlsx package, used in place of those liborcus hands over.
-  Factory(bool csv, const std::vector<std::string>* table) : csv_(csv), table_(table) {}
+  Factory(bool csv, const std::vector<Variant>* table) : csv_(csv), table_(table) {}
   ss::iface::import_shared_strings* get_shared_strings() override { return &strings_; }
   ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override { return &resolver_; }
   ss::iface::import_sheet* append_sheet(ss::sheet_t, std::string_view name) override {
@@ -272,7 +279,7 @@ class Factory : public ss::iface::import_factory {
 
  private:
   bool csv_;
-  const std::vector<std::string>* table_;
+  const std::vector<Variant>* table_;
   SharedStrings strings_;
   ReferenceResolver resolver_;
   std::vector<std::unique_ptr<SheetImport>> imports_;
@@ -283,17 +290,17 @@ class Factory : public ss::iface::import_factory {
 struct ZipEntry {
   std::string name;
   std::string data;
-  bool held = true;            // false: a worksheet part left in the package; data is empty
-  bool inline_strings = false;  // the part holds inline-string cells (t="inlineStr")
+  bool held = true;  // false: a worksheet part left in the package; data is empty
 };
 
-// Worksheet parts are the bulk of a package. The reader holds them, streams them only to see whether they hold
-// inline strings (the one thing the rewrite below needs from them), or leaves them unread.
+// Worksheet parts are the bulk of a package; the reader holds them or leaves them unread.
 bool IsWorksheetPart(const std::string& name) {
   return name.rfind("xl/worksheets/", 0) == 0 && name.find("/_rels/") == std::string::npos;
 }
 
-enum class Worksheets { Hold, Scan, Skip };
+enum class Worksheets { Hold, Skip };
+
+constexpr const char* kDamaged = "the file is damaged or truncated";
 
 // Reads the entries of a zip file, the worksheet parts as `sheets` says; false when the file is no readable zip
 // archive.
@@ -301,73 +308,45 @@ bool ReadZip(const std::string& path, std::vector<ZipEntry>& entries, std::strin
              Worksheets sheets = Worksheets::Hold) {
   unzFile z = unzOpen(path.c_str());
   if (!z) {
-    error = "the file is damaged or truncated";
+    error = kDamaged;
     return false;
   }
   std::unique_ptr<void, int (*)(unzFile)> guard(z, unzClose);
-  constexpr std::string_view kInline = "inlineStr";
   std::vector<char> buf(1 << 18);
   int rc = unzGoToFirstFile(z);
   while (rc == UNZ_OK) {
     char name[1024];
     unz_file_info info;
-    if (unzGetCurrentFileInfo(z, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
-        unzOpenCurrentFile(z) != UNZ_OK) {
-      error = "the file is damaged or truncated";
+    if (unzGetCurrentFileInfo(z, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+      error = kDamaged;
       return false;
     }
     ZipEntry e;
     e.name = name;
     e.held = sheets == Worksheets::Hold || !IsWorksheetPart(e.name);
-    if (!e.held && sheets == Worksheets::Skip) {
-      if (unzCloseCurrentFile(z) != UNZ_OK) {
-        error = "the file is damaged or truncated";
+    if (e.held) {
+      if (unzOpenCurrentFile(z) != UNZ_OK) {
+        error = kDamaged;
         return false;
       }
-      entries.push_back(std::move(e));
-      rc = unzGoToNextFile(z);
-      continue;
-    }
-    if (e.held && info.uncompressed_size < (1u << 30)) e.data.reserve(info.uncompressed_size);
-    // When streaming, the last few bytes of each chunk are kept in front of the next so that a word split
-    // between two chunks is still found.
-    const size_t carry = kInline.size() - 1;
-    size_t kept = 0;
-    int n;
-    while ((n = unzReadCurrentFile(z, buf.data() + kept, static_cast<unsigned>(buf.size() - kept))) > 0) {
-      if (e.held) {
-        e.data.append(buf.data() + kept, static_cast<size_t>(n));
-        continue;
+      if (info.uncompressed_size < (1u << 30)) e.data.reserve(info.uncompressed_size);
+      int n;
+      while ((n = unzReadCurrentFile(z, buf.data(), static_cast<unsigned>(buf.size()))) > 0)
+        e.data.append(buf.data(), static_cast<size_t>(n));
+      int close_rc = unzCloseCurrentFile(z);
+      if (n < 0 || close_rc != UNZ_OK) {
+        error = kDamaged;
+        return false;
       }
-      const size_t len = kept + static_cast<size_t>(n);
-      if (!e.inline_strings && std::string_view(buf.data(), len).find(kInline) != std::string_view::npos)
-        e.inline_strings = true;
-      kept = std::min(carry, len);
-      std::memmove(buf.data(), buf.data() + len - kept, kept);
     }
-    int close_rc = unzCloseCurrentFile(z);
-    if (n < 0 || close_rc != UNZ_OK) {
-      error = "the file is damaged or truncated";
-      return false;
-    }
-    if (e.held) e.inline_strings = IsWorksheetPart(e.name) && e.data.find(kInline) != std::string::npos;
     entries.push_back(std::move(e));
     rc = unzGoToNextFile(z);
   }
   if (rc != UNZ_END_OF_LIST_OF_FILE) {
-    error = "the file is damaged or truncated";
+    error = kDamaged;
     return false;
   }
   return true;
-}
-
-// True when a worksheet part of the package holds inline strings (false also when it cannot be read: liborcus
-// then reports the damage).
-bool HasInlineStrings(const std::string& path) {
-  std::vector<ZipEntry> entries;
-  std::string error;
-  if (!ReadZip(path, entries, error, Worksheets::Scan)) return false;
-  return std::any_of(entries.begin(), entries.end(), [](const ZipEntry& e) { return e.inline_strings; });
 }
 
 const ZipEntry* FindEntry(const std::vector<ZipEntry>& entries, std::string_view name) {
@@ -380,8 +359,8 @@ ZipEntry* FindEntry(std::vector<ZipEntry>& entries, std::string_view name) {
   return const_cast<ZipEntry*>(FindEntry(std::as_const(entries), name));
 }
 
-// The value of attribute `attr` inside the tag text `tag` ("" when absent).
-std::string Attribute(std::string_view tag, std::string_view attr) {
+// The value of attribute `attr` inside the tag text `tag` (empty when absent), still XML-escaped.
+std::string_view AttributeView(std::string_view tag, std::string_view attr) {
   size_t pos = 0;
   while ((pos = tag.find(attr, pos)) != std::string_view::npos) {
     bool starts = pos == 0 || tag[pos - 1] == ' ' || tag[pos - 1] == '\t' || tag[pos - 1] == '\n' || tag[pos - 1] == '\r';
@@ -392,13 +371,15 @@ std::string Attribute(std::string_view tag, std::string_view attr) {
       while (q < tag.size() && tag[q] == ' ') ++q;
       if (q < tag.size() && (tag[q] == '"' || tag[q] == '\'')) {
         size_t end = tag.find(tag[q], q + 1);
-        if (end != std::string_view::npos) return std::string(tag.substr(q + 1, end - q - 1));
+        if (end != std::string_view::npos) return tag.substr(q + 1, end - q - 1);
       }
     }
     pos += attr.size();
   }
   return {};
 }
+
+std::string Attribute(std::string_view tag, std::string_view attr) { return std::string(AttributeView(tag, attr)); }
 
 // Each start tag of element `element` (with any namespace prefix) in the XML text.
 template <class F>
@@ -581,86 +562,123 @@ std::vector<std::string> XlsxSharedStrings(const std::vector<ZipEntry>& entries)
   return strings;
 }
 
-// liborcus 0.17 also drops inline strings (t="inlineStr", as openpyxl writes every text). They are moved into
-// the shared-string table: each such cell becomes a shared-string cell. Returns true when it changed anything.
-bool MoveInlineStrings(std::vector<ZipEntry>& entries) {
-  ZipEntry* rels = FindEntry(entries, "xl/_rels/workbook.xml.rels");
-  if (!rels) return false;
-  const std::string sst_name = SharedStringsPartName(entries);
-  size_t base = 0;  // the moved strings follow those the table already holds
-  if (ZipEntry* sst = sst_name.empty() ? nullptr : FindEntry(entries, sst_name))
-    ForEachTag(sst->data, "si", [&](std::string_view) { ++base; });
-  std::vector<std::string> added;
-  for (ZipEntry& e : entries) {
-    if (!e.inline_strings) continue;
-    std::string& xml = e.data;
-    std::string out;
+// The text of an inline string (the content of its <c> element): every <t> of it, rich runs included.
+std::string InlineText(std::string_view inner) {
+  std::string text;
+  for (size_t t = 0; (t = inner.find("<t", t)) != std::string_view::npos;) {
+    size_t gt = inner.find('>', t);
+    if (gt == std::string_view::npos) break;
+    if (inner[t + 2] != '>' && inner[t + 2] != ' ') {  // another element starting with "t"
+      t = gt;
+      continue;
+    }
+    if (inner[gt - 1] == '/') {  // <t/>
+      t = gt;
+      continue;
+    }
+    size_t end = inner.find("</t>", gt);
+    if (end == std::string_view::npos) break;
+    text += DecodeXmlText(inner.substr(gt + 1, end - gt - 1));
+    t = end + 4;
+  }
+  return text;
+}
+
+// liborcus 0.17 drops inline strings (t="inlineStr", as streaming writers write every text). They are read from
+// the worksheet parts on a second thread while liborcus reads the rest, and set into the sheets afterwards.
+struct InlineCell {
+  int row, col;  // 0-based
+  std::string text;
+};
+
+// Finds the inline-string cells of one worksheet part fed to it piece by piece as it is decompressed; it keeps
+// only the unfinished tag (or inline-string cell) at the end of a piece. Rows and cells without an r attribute
+// follow the one before them.
+class InlineStringScanner {
+ public:
+  void Feed(std::string_view piece) {
+    pending_.append(piece);
+    std::string_view xml = pending_;
     size_t pos = 0;
     while (true) {
-      size_t c = xml.find("<c ", pos);
-      if (c == std::string::npos) break;
-      size_t tag_end = xml.find('>', c);
-      if (tag_end == std::string::npos) break;
-      std::string tag = xml.substr(c, tag_end - c + 1);
-      size_t close = xml.find("</c>", tag_end);
-      if (tag[tag.size() - 2] == '/' || Attribute(std::string_view(tag).substr(1), "t") != "inlineStr" ||
-          close == std::string::npos) {
-        out += xml.substr(pos, tag_end + 1 - pos);
-        pos = tag_end + 1;
-        continue;
+      const size_t lt = xml.find('<', pos);
+      if (lt == std::string_view::npos) {
+        pos = xml.size();
+        break;
       }
-      // The text is every <t> of the inline string, rich runs included, still XML-escaped.
-      std::string_view inner(xml.data() + tag_end + 1, close - tag_end - 1);
-      std::string text;
-      for (size_t t = 0; (t = inner.find("<t", t)) != std::string_view::npos;) {
-        size_t gt = inner.find('>', t);
-        if (gt == std::string_view::npos) break;
-        if (inner[t + 2] != '>' && inner[t + 2] != ' ') {  // another element starting with "t"
-          t = gt;
-          continue;
-        }
-        if (inner[gt - 1] == '/') {  // <t/>
-          t = gt;
-          continue;
-        }
-        size_t end = inner.find("</t>", gt);
-        if (end == std::string_view::npos) break;
-        text += inner.substr(gt + 1, end - gt - 1);
-        t = end + 4;
+      const size_t gt = xml.find('>', lt);
+      if (gt == std::string_view::npos) {
+        pos = lt;
+        break;
       }
-      size_t tpos = tag.find("t=\"inlineStr\"");
-      if (tpos == std::string::npos) tpos = tag.find("t='inlineStr'");
-      tag.replace(tpos, 13, "t=\"s\"");
-      out += xml.substr(pos, c - pos) + tag + "<v>" + std::to_string(base + added.size()) + "</v></c>";
-      added.push_back(std::move(text));
-      pos = close + 4;
+      const size_t next = Tag(xml, lt, gt);
+      if (next == std::string_view::npos) {  // an inline-string cell not complete yet
+        pos = lt;
+        break;
+      }
+      pos = next;
     }
-    out += xml.substr(pos);
-    xml = std::move(out);
+    pending_.erase(0, pos);
   }
-  if (added.empty()) return false;
-  ZipEntry* sst = sst_name.empty() ? nullptr : FindEntry(entries, sst_name);
-  if (!sst) {
-    entries.push_back({"xl/sharedStrings.xml",
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst "
-                       "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"></sst>"});
-    rels = FindEntry(entries, "xl/_rels/workbook.xml.rels");
-    size_t end = rels->data.rfind("</Relationships>");
-    if (end == std::string::npos) return false;
-    rels->data.insert(end, "<Relationship Id=\"rIdInlineStrings\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>");
-    if (ZipEntry* types = FindEntry(entries, "[Content_Types].xml")) {
-      size_t tend = types->data.rfind("</Types>");
-      if (tend != std::string::npos)
-        types->data.insert(tend, "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>");
+  std::vector<InlineCell> cells;
+
+ private:
+  // Handles the tag xml[lt..gt]; where scanning goes on, or npos when the cell it opens is not all there yet.
+  size_t Tag(std::string_view xml, size_t lt, size_t gt) {
+    std::string_view tag = xml.substr(lt + 1, gt - lt - 1);
+    std::string_view name = tag.substr(0, tag.find_first_of(" \t\r\n/"));
+    if (size_t colon = name.find(':'); colon != std::string_view::npos) name = name.substr(colon + 1);
+    if (name == "row") {
+      int r = 0;
+      std::string_view value = AttributeView(tag, "r");
+      auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), r);
+      row_ = ec == std::errc() && ptr == value.data() + value.size() && r >= 1 ? r - 1 : row_ + 1;
+      col_ = -1;
+    } else if (name == "c") {
+      const bool empty = tag.back() == '/';
+      size_t close = gt + 1;
+      const bool inline_text = !empty && AttributeView(tag, "t") == "inlineStr";
+      if (inline_text && (close = xml.find("</c>", gt)) == std::string_view::npos) return std::string_view::npos;
+      int r = 0, c = 0;
+      if (ReferenceResolver::PlainAddress(AttributeView(tag, "r"), r, c)) {
+        row_ = r - 1;
+        col_ = c - 1;
+      } else {
+        ++col_;
+      }
+      if (inline_text) {
+        cells.push_back({row_, col_, InlineText(xml.substr(gt + 1, close - gt - 1))});
+        return close + 4;
+      }
     }
-    sst = FindEntry(entries, "xl/sharedStrings.xml");
+    return gt + 1;
   }
-  std::string items;
-  for (const std::string& t : added) items += "<si><t xml:space=\"preserve\">" + t + "</t></si>";
-  size_t end = sst->data.rfind("</sst>");
-  if (end == std::string::npos) return false;
-  sst->data.insert(end, items);
-  return true;
+
+  std::string pending_;
+  int row_ = -1, col_ = -1;
+};
+
+// The inline-string cells of every worksheet part of an xlsx package (part name -> cells); none when the file
+// cannot be read (liborcus then reports the damage).
+std::map<std::string, std::vector<InlineCell>> InlineStrings(const std::string& path) {
+  std::map<std::string, std::vector<InlineCell>> found;
+  unzFile z = unzOpen(path.c_str());
+  if (!z) return found;
+  std::unique_ptr<void, int (*)(unzFile)> guard(z, unzClose);
+  std::vector<char> buf(1 << 18);
+  for (int rc = unzGoToFirstFile(z); rc == UNZ_OK; rc = unzGoToNextFile(z)) {
+    char name[1024];
+    unz_file_info info;
+    if (unzGetCurrentFileInfo(z, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    if (!IsWorksheetPart(name) || unzOpenCurrentFile(z) != UNZ_OK) continue;
+    InlineStringScanner scanner;
+    int n;
+    while ((n = unzReadCurrentFile(z, buf.data(), static_cast<unsigned>(buf.size()))) > 0)
+      scanner.Feed(std::string_view(buf.data(), static_cast<size_t>(n)));
+    unzCloseCurrentFile(z);
+    if (!scanner.cells.empty()) found[name] = std::move(scanner.cells);
+  }
+  return found;
 }
 
 // A temporary file removed when it goes out of scope.
@@ -681,18 +699,53 @@ struct TempFile {
   }
 };
 
-void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
-  zipFile z = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-  if (!z) throw ESpreadsheetError("Cannot write the temporary file " + path);
-  bool ok = true;
-  for (const ZipEntry& e : entries) {
-    zip_fileinfo info{};
-    ok = ok && zipOpenNewFileInZip(z, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1) == ZIP_OK;
-    ok = ok && zipWriteInFileInZip(z, e.data.data(), static_cast<unsigned>(e.data.size())) == ZIP_OK;
-    ok = ok && zipCloseFileInZip(z) == ZIP_OK;
+// Copies the package at `from` to `to` with the absolute relationship targets of its .rels parts made relative.
+// Part by part: a .rels part is read, mended and compressed anew; every other part is copied as it is
+// compressed, never held whole.
+void CopyWithRelativeTargets(const std::string& from, const std::string& to) {
+  unzFile in = unzOpen(from.c_str());
+  if (!in) Fail(from, kDamaged);
+  std::unique_ptr<void, int (*)(unzFile)> in_guard(in, unzClose);
+  zipFile out = zipOpen(to.c_str(), APPEND_STATUS_CREATE);
+  if (!out) throw ESpreadsheetError("Cannot write the temporary file " + to);
+  bool ok = true, read_ok = true;
+  std::vector<char> buf(1 << 18);
+  int rc = unzGoToFirstFile(in);
+  for (; rc == UNZ_OK && ok && read_ok; rc = unzGoToNextFile(in)) {
+    char name[1024];
+    unz_file_info info;
+    if (unzGetCurrentFileInfo(in, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+      read_ok = false;
+      break;
+    }
+    const std::string part = name;
+    const bool rels = part.size() > 5 && part.compare(part.size() - 5, 5, ".rels") == 0;
+    int method = 0, level = 0, n = 0;
+    if (unzOpenCurrentFile2(in, &method, &level, rels ? 0 : 1) != UNZ_OK) {
+      read_ok = false;
+      break;
+    }
+    zip_fileinfo zinfo{};
+    std::string data;
+    if (rels) {
+      while ((n = unzReadCurrentFile(in, buf.data(), static_cast<unsigned>(buf.size()))) > 0)
+        data.append(buf.data(), static_cast<size_t>(n));
+      read_ok = n == 0 && unzCloseCurrentFile(in) == UNZ_OK;
+      RelativiseRels(part, data);
+      ok = read_ok && zipOpenNewFileInZip(out, name, &zinfo, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1) == ZIP_OK;
+      ok = ok && zipWriteInFileInZip(out, data.data(), static_cast<unsigned>(data.size())) == ZIP_OK;
+      ok = ok && zipCloseFileInZip(out) == ZIP_OK;
+      continue;
+    }
+    ok = zipOpenNewFileInZip2(out, name, &zinfo, nullptr, 0, nullptr, 0, nullptr, method, level, 1) == ZIP_OK;
+    while (ok && (n = unzReadCurrentFile(in, buf.data(), static_cast<unsigned>(buf.size()))) > 0)
+      ok = zipWriteInFileInZip(out, buf.data(), static_cast<unsigned>(n)) == ZIP_OK;
+    read_ok = n == 0 && unzCloseCurrentFile(in) == UNZ_OK;
+    ok = ok && zipCloseFileInZipRaw(out, info.uncompressed_size, info.crc) == ZIP_OK;
   }
-  ok = zipClose(z, nullptr) == ZIP_OK && ok;
-  if (!ok) throw ESpreadsheetError("Cannot write the temporary file " + path);
+  ok = zipClose(out, nullptr) == ZIP_OK && ok;
+  if (!read_ok || (ok && rc != UNZ_END_OF_LIST_OF_FILE)) Fail(from, kDamaged);
+  if (!ok) throw ESpreadsheetError("Cannot write the temporary file " + to);
 }
 
 // Sheet visibility of an xlsx: name -> hidden.
@@ -716,9 +769,10 @@ std::map<std::string, bool> XlsxHiddenSheets(const std::vector<ZipEntry>& entrie
   return hidden;
 }
 
-// The name of the first sheet of an xlsx that workbook.xml lists but whose part the package lacks ("" when every
-// sheet is there). liborcus reads such a sheet as empty, which would pass a damaged file off as one without data.
-std::string XlsxSheetWithoutPart(const std::vector<ZipEntry>& entries) {
+// The sheets of an xlsx as workbook.xml lists them, each with the name of its part ("" when its relationship is
+// missing).
+std::vector<std::pair<std::string, std::string>> XlsxSheetParts(const std::vector<ZipEntry>& entries) {
+  std::vector<std::pair<std::string, std::string>> sheets;
   std::string wb_name = "xl/workbook.xml";
   if (const ZipEntry* root = FindEntry(entries, "_rels/.rels"))
     ForEachTag(root->data, "Relationship", [&](std::string_view tag) {
@@ -731,20 +785,27 @@ std::string XlsxSheetWithoutPart(const std::vector<ZipEntry>& entries) {
   const ZipEntry* wb = FindEntry(entries, wb_name);
   const std::filesystem::path folder = std::filesystem::path(wb_name).parent_path();
   const ZipEntry* rels = FindEntry(entries, (folder / "_rels" / (std::filesystem::path(wb_name).filename().string() + ".rels")).string());
-  if (!wb || !rels) return {};
+  if (!wb || !rels) return sheets;
   std::map<std::string, std::string> targets;  // relationship id -> part name
   ForEachTag(rels->data, "Relationship", [&](std::string_view tag) {
     std::string t = DecodeXml(Attribute(tag, "Target"));
     if (t.empty() || Attribute(tag, "TargetMode") == "External") return;
     targets[Attribute(tag, "Id")] = t[0] == '/' ? t.substr(1) : (folder / t).lexically_normal().string();
   });
-  std::string missing;
   ForEachTag(wb->data, "sheet", [&](std::string_view tag) {
     auto it = targets.find(Attribute(tag, "r:id"));
-    if (missing.empty() && it != targets.end() && !FindEntry(entries, it->second))
-      missing = DecodeXml(Attribute(tag, "name"));
+    sheets.emplace_back(DecodeXml(Attribute(tag, "name")), it == targets.end() ? std::string() : it->second);
   });
-  return missing;
+  return sheets;
+}
+
+// The name of the first sheet of an xlsx that workbook.xml lists but whose part the package lacks ("" when every
+// sheet is there). liborcus reads such a sheet as empty, which would pass a damaged file off as one without data.
+std::string XlsxSheetWithoutPart(const std::vector<std::pair<std::string, std::string>>& sheets,
+                                 const std::vector<ZipEntry>& entries) {
+  for (const auto& [name, part] : sheets)
+    if (!part.empty() && !FindEntry(entries, part)) return name;
+  return {};
 }
 
 // Sheet visibility of an ods: tables whose table style has table:display="false".
@@ -777,6 +838,21 @@ std::map<std::string, bool> OdsHiddenSheets(const std::vector<ZipEntry>& entries
     if (!name.empty()) hidden[DecodeXml(name)] = hidden_styles.count(Attribute(tag, "table:style-name")) > 0;
   });
   return hidden;
+}
+
+// Sets the inline strings found in the worksheet parts into the sheets liborcus read; an empty text is an empty
+// cell, as an empty shared string is.
+void SetInlineStrings(const std::map<std::string, std::vector<InlineCell>>& found,
+                      const std::vector<std::pair<std::string, std::string>>& sheet_parts, Factory& factory) {
+  for (const auto& [name, part] : sheet_parts) {
+    auto cells = found.find(part);
+    if (cells == found.end()) continue;
+    for (auto& sheet : factory.sheets)
+      if (sheet->name == name) {
+        for (const InlineCell& c : cells->second) sheet->Set(c.row, c.col, c.text.empty() ? Variant() : Variant(c.text));
+        break;
+      }
+  }
 }
 
 enum class Format { Xlsx, Ods, Csv };
@@ -836,42 +912,34 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
 
   // The xlsx shared strings as the package holds them (see XlsxSharedStrings); other formats hand over each
   // text as it stands.
-  std::vector<std::string> xlsx_strings;
-  if (format == Format::Xlsx) xlsx_strings = XlsxSharedStrings(entries);
+  std::vector<Variant> xlsx_strings;
+  if (format == Format::Xlsx)
+    for (std::string& text : XlsxSharedStrings(entries))
+      xlsx_strings.push_back(text.empty() ? Variant() : Variant(std::move(text)));
   auto factory = std::make_unique<Factory>(format == Format::Csv, format == Format::Xlsx ? &xlsx_strings : nullptr);
   std::map<std::string, bool> hidden;
   try {
     if (format == Format::Xlsx) {
       hidden = XlsxHiddenSheets(entries);
-      if (std::string sheet = XlsxSheetWithoutPart(entries); !sheet.empty())
+      const auto sheet_parts = XlsxSheetParts(entries);
+      if (std::string sheet = XlsxSheetWithoutPart(sheet_parts, entries); !sheet.empty())
         Fail(path, "the file is damaged: the sheet \"" + sheet + "\" has no data part");
-      // Only a package that needs the rewrite is read whole; the rest goes to liborcus as it stands. Whether its
-      // sheets hold inline strings is found out on a second thread while liborcus reads, and only a package that
-      // does is read again through the rewrite.
-      bool rewrite = false;
+      // The inline strings are found on a second thread while liborcus reads the package, as it stands or, when
+      // it names parts by absolute path, through a copy with relative names.
+      bool absolute = false;
       for (ZipEntry& e : entries)
-        if (e.name.size() > 5 && e.name.compare(e.name.size() - 5, 5, ".rels") == 0) rewrite |= RelativiseRels(e.name, e.data);
-      if (!rewrite) {
-        std::future<bool> scan = std::async(std::launch::async, HasInlineStrings, path);
+        if (e.name.size() > 5 && e.name.compare(e.name.size() - 5, 5, ".rels") == 0) absolute |= RelativiseRels(e.name, e.data);
+      auto scan = std::async(std::launch::async, InlineStrings, path);
+      {
+        std::optional<TempFile> copy;
+        if (absolute) {
+          copy.emplace();
+          CopyWithRelativeTargets(path, copy->path);
+        }
         orcus::orcus_xlsx reader(factory.get());
-        reader.read_file(path);
-        rewrite = scan.get();
-        if (rewrite) factory = std::make_unique<Factory>(false, &xlsx_strings);
+        reader.read_file(copy ? copy->path : path);
       }
-      if (rewrite) {
-        std::vector<ZipEntry> whole;
-        std::string error;
-        if (!ReadZip(path, whole, error)) Fail(path, error);
-        MoveInlineStrings(whole);
-        for (ZipEntry& e : whole)
-          if (e.name.size() > 5 && e.name.compare(e.name.size() - 5, 5, ".rels") == 0) RelativiseRels(e.name, e.data);
-        entries = std::move(whole);
-        xlsx_strings = XlsxSharedStrings(entries);  // with the moved inline strings
-        TempFile tmp;
-        WriteZip(tmp.path, entries);
-        orcus::orcus_xlsx reader(factory.get());
-        reader.read_file(tmp.path);
-      }
+      SetInlineStrings(scan.get(), sheet_parts, *factory);
     } else if (format == Format::Ods) {
       hidden = OdsHiddenSheets(entries);
       orcus::orcus_ods reader(factory.get());

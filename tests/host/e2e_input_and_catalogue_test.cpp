@@ -1,7 +1,12 @@
 // End-to-end runs of the mends to input reading and to the catalogue: blank text cells of a workbook that openpyxl
-// wrote, and a language file in its own code page, through a saved report.
+// wrote, a language file in its own code page, through a saved report, and workbooks written in different ways.
+#include <xlsxwriter.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "host/numbra_program.h"
 #include "platform/spreadsheet.h"
@@ -68,6 +73,67 @@ TEST_F(NumbraProgram, ACodePageCatalogueGivesAWellFormedReport) {
     EXPECT_TRUE(platform::IsValidUtf8(platform::ReadPackagePart(report, part))) << part;
   EXPECT_TRUE(Contains(platform::ReadPackagePart(report, "xl/sharedStrings.xml"), "Moy\xC3\xA9nne"));
   EXPECT_TRUE(Contains(platform::ReadPackagePart(report, "xl/workbook.xml"), "Statistiques \xC3\xA9l\xC3\xA9mentaires"));
+}
+
+// The same data written three ways (short numbers; a number format on every cell; the same in constant-memory
+// mode, whose texts are inline strings) gives the same report as the csv file of those numbers. The headers
+// carry characters the xml escapes, one column has gaps and one a text among its numbers.
+TEST_F(NumbraProgram, EveryWayOfWritingAWorkbookGivesTheSameReport) {
+  InstallSettings();
+  constexpr int kRows = 60, kCols = 4;
+  const char* const headers[kCols] = {"Height <cm>", "Weight & more", "Third", "Fourth"};
+  // Thousandths: libxlsxwriter writes each as its shortest decimal, which reads back as the same double.
+  std::mt19937 gen(31);
+  std::uniform_int_distribution<int> thousandths(-99999, 99999);
+  std::vector<std::vector<std::string>> cells(kRows + 1, std::vector<std::string>(kCols));
+  for (int c = 0; c < kCols; ++c) cells[0][c] = headers[c];
+  for (int r = 1; r <= kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.3f", thousandths(gen) / 1000.0);
+      cells[r][c] = (c == 1 && r % 7 == 0) ? "" : (c == 2 && r == 9) ? "n/a" : text;
+    }
+  std::string csv;
+  for (const auto& row : cells)
+    for (int c = 0; c < kCols; ++c) csv += row[c] + (c + 1 < kCols ? "," : "\n");
+  WriteFile("data.csv", csv);
+
+  struct Kind {
+    const char* name;
+    bool formatted, constant_memory;
+  };
+  const Kind kinds[] = {{"plain", false, false}, {"formatted", true, false}, {"inline", true, true}};
+  for (const Kind& k : kinds) {
+    lxw_workbook_options options{};
+    options.constant_memory = k.constant_memory ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook* wb = workbook_new_opt((dir_ + "/" + k.name + ".xlsx").c_str(), &options);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "data");
+    lxw_format* format = nullptr;
+    if (k.formatted) {
+      format = workbook_add_format(wb);
+      format_set_num_format(format, "0.000000");
+    }
+    for (int r = 0; r <= kRows; ++r)
+      for (int c = 0; c < kCols; ++c) {
+        const std::string& v = cells[r][c];
+        if (v.empty()) continue;
+        const auto row = static_cast<lxw_row_t>(r);
+        const auto col = static_cast<lxw_col_t>(c);
+        if (r == 0 || v == "n/a") worksheet_write_string(ws, row, col, v.c_str(), nullptr);
+        else worksheet_write_number(ws, row, col, std::stod(v), format);
+      }
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR) << k.name;
+  }
+
+  auto report = [&](const std::string& file) {
+    Result r = Run({"run", "1001", "--workbook", dir_ + "/" + file, "--select", "1=$A$1:$D$61", "--labels", "--print"});
+    EXPECT_EQ(r.status, 0) << file << r.err;
+    return r.out;
+  };
+  const std::string expected = report("data.csv");
+  EXPECT_TRUE(Contains(expected, "Height <cm>")) << expected;
+  EXPECT_TRUE(Contains(expected, "Weight & more")) << expected;
+  for (const Kind& k : kinds) EXPECT_EQ(report(std::string(k.name) + ".xlsx"), expected) << k.name;
 }
 
 }  // namespace

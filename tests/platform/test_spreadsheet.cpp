@@ -644,8 +644,8 @@ TEST_F(SpreadsheetTest, SavingIntoAMissingFolderFailsAndLeavesNothing) {
   for (const auto& e : fs::directory_iterator(dir_)) EXPECT_EQ(e.path().filename(), "x.xlsx");
 }
 
-// A sheet of 200,000 cells and more is saved row by row, with its texts inline; loading it back goes through the
-// rewrite that turns inline texts into shared ones, and every cell comes back as it was.
+// A sheet of 200,000 cells and more is saved row by row, with its texts inline; loading it back reads those texts
+// beside liborcus, and every cell comes back as it was.
 TEST_F(SpreadsheetTest, BigSheetsAreStreamedAndReadBack) {
   constexpr int kRows = 50001, kCols = 4;
   Workbook& wb = SpreadsheetApplication().AddWorkbook();

@@ -165,9 +165,43 @@ def write_broken():
                 z.writestr(item, src.read(item.filename))
 
 
+# Inline strings as streaming writers write them, read beside liborcus: rich runs, escapes, an empty text, and
+# rows and cells without an r attribute (each follows the one before). Enough rows that the sheet part is read in
+# several pieces, so that cells fall across the pieces' ends.
+INLINE_ROWS = 30000
+
+
+def inline_label(i):
+    return "label %d" % i
+
+
+def write_inline_strings():
+    def inline(text, ref=""):
+        return '<c%s t="inlineStr"><is><t>%s</t></is></c>' % (' r="%s"' % ref if ref else "", text)
+
+    rows = ['<row r="1">' + inline("Name", "A1")
+            + '<c r="B1" t="inlineStr"><is><r><t>Va</t></r><r><rPr><b/></rPr><t xml:space="preserve">lue</t></r></is></c>'
+            + inline("x &amp; y &lt;z&gt;_x000D_end", "C1") + "</row>"]
+    rows.append('<row r="2">' + inline(inline_label(2), "A2") + '<c r="B2"><v>2</v></c>'
+                + '<c r="C2" t="inlineStr"><is><t/></is></c></row>')
+    for i in range(3, INLINE_ROWS + 1):
+        rows.append("<row>" + inline(inline_label(i)) + "<c><v>%d</v></c></row>" % i)
+    sheet = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+             '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+             + "".join(rows) + "</sheetData></worksheet>")
+    # The package of the libxlsxwriter fixture (relative part names) with its first sheet replaced.
+    with zipfile.ZipFile(path("sheet_xlsxwriter.xlsx")) as src, \
+            zipfile.ZipFile(path("sheet_inline_strings.xlsx"), "w", zipfile.ZIP_DEFLATED) as z:
+        for item in src.infolist():
+            z.writestr(item.filename, sheet if item.filename == "xl/worksheets/sheet1.xml" else src.read(item.filename))
+
+
 if __name__ == "__main__":
     if sys.argv[1:] == ["blank-labels"]:  # only the blank-label workbooks
         write_blank_labels()
+        sys.exit()
+    if sys.argv[1:] == ["inline-strings"]:  # only the inline-string workbook
+        write_inline_strings()
         sys.exit()
     write_openpyxl()
     write_blank_labels()
@@ -176,3 +210,4 @@ if __name__ == "__main__":
     write_csv()
     write_encoded_csv()
     write_broken()
+    write_inline_strings()
