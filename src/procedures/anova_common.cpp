@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
+#include "frame/catalogue.h"
 #include "frame/lifetime.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
 #include "platform/locale.h"
+#include "procedures/regression_core.h"
 
 namespace numbra {
 
@@ -107,6 +110,58 @@ TGroupMoments GroupMoments(const a1d& Values, const std::vector<std::size_t>& Gr
     m.Effect[g] = shifted[g] - grand;
   }
   return m;
+}
+
+namespace {
+
+// The sum-to-zero coded columns of one effect: for a factor of L levels, column c is 1 at level c, -1 at the last
+// level and 0 elsewhere; an interaction's columns are the products of one column of each of its factors.
+void AppendEffectColumns(const TFactorColumns& F, const TEffect& Effect, a2d& X) {
+  const std::size_t n = F.Index.empty() ? 0 : F.Index[0].size();
+  std::vector<a1d> product{a1d(n, 1.0)};
+  for (std::size_t f : Effect) {
+    std::vector<a1d> next;
+    for (const a1d& base : product)
+      for (std::size_t c = 0; c + 1 < F.Levels[f]; ++c) {
+        a1d column(n);
+        for (std::size_t i = 0; i < n; ++i) {
+          const std::size_t level = F.Index[f][i];
+          column[i] = base[i] * (level == c ? 1.0 : level + 1 == F.Levels[f] ? -1.0 : 0.0);
+        }
+        next.push_back(std::move(column));
+      }
+    product = std::move(next);
+  }
+  for (a1d& column : product) X.push_back(std::move(column));
+}
+
+// The residual sum of squares of Y on a constant and the coded effects of Model, leaving out effect Skip.
+Extended CodedResidualSS(const a1d& Y, const TFactorColumns& F, const std::vector<TEffect>& Model, std::size_t Skip) {
+  a2d x;
+  for (std::size_t e = 0; e < Model.size(); ++e)
+    if (e != Skip) AppendEffectColumns(F, Model[e], x);
+  const TLeastSquaresFit fit = SolveLeastSquares(x, Y, {}, true);
+  if (fit.Failure != TFitFailure::None) throw std::runtime_error(GetLangText("TOO_LOW_DATA", true));
+  const std::size_t k = x.size();
+  Extended sse = 0;
+  for (std::size_t i = 0; i < Y.size(); ++i) {
+    Extended fitted = fit.Coef[k];
+    for (std::size_t j = 0; j < k; ++j) fitted += fit.Coef[j] * x[j][i];
+    const Extended e = Y[i] - fitted;
+    sse += e * e;
+  }
+  return sse;
+}
+
+}  // namespace
+
+std::vector<Extended> TypeIIISumsOfSquares(const a1d& Y, const TFactorColumns& Factors,
+                                           const std::vector<TEffect>& Model, Extended& ResidualSS) {
+  ResidualSS = CodedResidualSS(Y, Factors, Model, Model.size());
+  std::vector<Extended> ss;
+  for (std::size_t e = 0; e < Model.size(); ++e)
+    ss.push_back(std::fmax(CodedResidualSS(Y, Factors, Model, e) - ResidualSS, Extended{0}));
+  return ss;
 }
 
 void WriteAnovaLine(const TAnovaLine& Line, TAnovaOrder Order, std::int32_t Row, TFontStyles Style) {

@@ -11,6 +11,7 @@
 #include "frame/globals.h"
 #include "frame/messages.h"
 #include "platform/format.h"
+#include "platform/message_box.h"
 #include "procedures/input_rows.h"
 #include "procedures/post_hoc.h"
 
@@ -34,6 +35,11 @@ struct TDesign {
   std::vector<std::vector<std::size_t>> Index;  // per factor, per case
 
   std::size_t Levels(std::size_t f) const { return Codes[f].Count(); }
+  TFactorColumns Columns() const {
+    TFactorColumns c{Index, {}};
+    for (std::size_t f = 0; f < X.size(); ++f) c.Levels.push_back(Levels(f));
+    return c;
+  }
   // The moments of the margin over the given factors; group = the level indices in row-major order.
   TGroupMoments Margin(const std::vector<std::size_t>& Factors) const {
     std::size_t groups = 1;
@@ -78,6 +84,25 @@ bool ReadDesign(std::size_t Factors, TDesign& D) {
     std::vector<std::size_t> index(D.Y.size());
     for (std::size_t i = 0; i < index.size(); ++i) index[i] = D.Codes[f].IndexOf(D.X[f][i]);
     D.Index.push_back(std::move(index));
+  }
+  return true;
+}
+
+// A combination of factor levels without a case leaves the interaction without its full degrees of freedom: it is
+// refused with a message naming the combination ("wool = 2, tension = 3"). False when the design has one.
+bool CheckEveryCellFilled(const TDesign& D) {
+  std::vector<std::size_t> factors(D.X.size());
+  for (std::size_t f = 0; f < factors.size(); ++f) factors[f] = f;
+  const TGroupMoments cells = D.Margin(factors);
+  for (std::size_t g = 0; g < cells.Count.size(); ++g) {
+    if (cells.Count[g] > 0) continue;
+    std::string combination;
+    for (std::size_t f = factors.size(), rest = g; f-- > 0; rest /= D.Levels(f)) {
+      const std::string part = D.Names[f + 1] + " = " + D.Codes[f][rest % D.Levels(f)];
+      combination = combination.empty() ? part : part + ", " + combination;
+    }
+    MsgBoxText(FormatLangText("qnt.anova.empty_cell", {combination}, true), "", platform::MB_ICONINFORMATION);
+    return false;
   }
   return true;
 }
@@ -188,12 +213,19 @@ void FTest(TAnovaLine& Line, const TErrorTerm& Error) {
 
 // --- two-way ----------------------------------------------------------------------------------------------
 
+bool EqualCellSizes(const TGroupMoments& Cells) {
+  for (Extended c : Cells.Count)
+    if (c == 0 || c != Cells.Count[0]) return false;
+  return true;
+}
+
 struct TTwoWay {
   TGroupMoments Cells, A, B;
   TAnovaLine LineA, LineB, LineAB, LineError, LineTotal;
   Extended OmegaCombined = kNaNE;
   TErrorTerm Error;  // of the comparisons
   bool NoInteraction = false;
+  bool TypeIII = false;  // unequal cell sizes: the sums of squares of each effect adjusted for the others
 };
 
 TTwoWay ComputeTwoWay(const TDesign& D, bool NoInteraction) {
@@ -203,10 +235,24 @@ TTwoWay ComputeTwoWay(const TDesign& D, bool NoInteraction) {
   t.A = D.Margin({0});
   t.B = D.Margin({1});
   const Extended sst = t.Cells.SSTotal;
-  const Extended ssa = CheckedSS(t.A.SSBetween(), sst);
-  const Extended ssb = CheckedSS(t.B.SSBetween(), sst);
-  const Extended ssab = CheckedSS(t.Cells.SSBetween() - ssa - ssb, sst);
-  const Extended sse = t.Cells.SSWithin();
+  Extended ssa, ssb, ssab, sse = t.Cells.SSWithin(), additiveSSE = kNaNE;
+  t.TypeIII = !EqualCellSizes(t.Cells);
+  if (!t.TypeIII) {
+    ssa = CheckedSS(t.A.SSBetween(), sst);
+    ssb = CheckedSS(t.B.SSBetween(), sst);
+    ssab = CheckedSS(t.Cells.SSBetween() - ssa - ssb, sst);
+  } else if (NoInteraction) {
+    const std::vector<Extended> ss = TypeIIISumsOfSquares(D.Y, D.Columns(), {{0}, {1}}, additiveSSE);
+    ssa = ss[0];
+    ssb = ss[1];
+    ssab = additiveSSE - sse;
+  } else {
+    Extended full = 0;
+    const std::vector<Extended> ss = TypeIIISumsOfSquares(D.Y, D.Columns(), {{0}, {1}, {0, 1}}, full);
+    ssa = ss[0];
+    ssb = ss[1];
+    ssab = ss[2];
+  }
   const Extended dfA = static_cast<Extended>(D.Levels(0)) - 1, dfB = static_cast<Extended>(D.Levels(1)) - 1;
   const Extended dfAB = dfA * dfB, dfT = t.Cells.N - 1;
   t.LineA = {FactorCaption(0) + " (" + D.Names[1] + ")", ssa, dfA, SafeDiv(ssa, dfA), {}, {}, {}, {}};
@@ -216,7 +262,7 @@ TTwoWay ComputeTwoWay(const TDesign& D, bool NoInteraction) {
   t.LineTotal = {"$TOTAL", sst, dfT, SafeDiv(sst, dfT), {}, {}, {}, {}};
   if (NoInteraction) {
     // The additive model: the interaction and the replicate variation together are the error.
-    const Extended ss = ssab + sse, df = dfT - dfA - dfB;
+    const Extended ss = t.TypeIII ? additiveSSE : ssab + sse, df = dfT - dfA - dfB;
     t.Error = {SafeDiv(ss, df), df};
     FTest(t.LineA, t.Error);
     FTest(t.LineB, t.Error);
@@ -238,12 +284,6 @@ TTwoWay ComputeTwoWay(const TDesign& D, bool NoInteraction) {
   t.OmegaCombined = NotNegative(wA + wB + wAB);
   t.LineError = {"$GROUP1", sse, dfE, mse, {}, {}, {}, {}};
   return t;
-}
-
-bool EqualCellSizes(const TGroupMoments& Cells) {
-  for (Extended c : Cells.Count)
-    if (c == 0 || c != Cells.Count[0]) return false;
-  return true;
 }
 
 void WriteAnovaHeader(std::int32_t Row) {
@@ -278,6 +318,7 @@ void WriteTwoWayReport(const TDesign& D, const TTwoWay& t) {
     out.WriteNumber(1, row, t.OmegaCombined, false);
     BottomBorder(row++, 3);
   }
+  if (t.TypeIII) WriteKeyCell(0, row++, "qnt.anova.type3", fsItalic, 0);
   out.NextRow(row);
 }
 
@@ -317,6 +358,7 @@ struct TThreeWay {
   TAnovaLine LineError, LineTotal;
   Extended OmegaCombined = 0;
   TErrorTerm Error;
+  bool TypeIII = false;
 };
 
 TThreeWay ComputeThreeWay(const TDesign& D) {
@@ -328,15 +370,20 @@ TThreeWay ComputeThreeWay(const TDesign& D) {
   t.Levels = {D.Margin({0}), D.Margin({1}), D.Margin({2})};
   const Extended sst = t.Cells.SSTotal;
   std::array<Extended, 8> ss{}, df{}, ms{};
-  for (std::size_t f = 0; f < 3; ++f) {
-    ss[f] = CheckedSS(t.Levels[f].SSBetween(), sst);
-    df[f] = static_cast<Extended>(D.Levels(f)) - 1;
+  for (std::size_t f = 0; f < 3; ++f) df[f] = static_cast<Extended>(D.Levels(f)) - 1;
+  t.TypeIII = !EqualCellSizes(t.Cells);
+  if (!t.TypeIII) {
+    for (std::size_t f = 0; f < 3; ++f) ss[f] = CheckedSS(t.Levels[f].SSBetween(), sst);
+    ss[eAB] = CheckedSS(t.AB.SSBetween() - ss[eA] - ss[eB], sst);
+    ss[eAC] = CheckedSS(t.AC.SSBetween() - ss[eA] - ss[eC], sst);
+    ss[eBC] = CheckedSS(t.BC.SSBetween() - ss[eB] - ss[eC], sst);
+    ss[eABC] = CheckedSS(t.Cells.SSBetween() - ss[eA] - ss[eB] - ss[eC] - ss[eAB] - ss[eAC] - ss[eBC], sst);
+  } else {
+    Extended full = 0;
+    const std::vector<Extended> adjusted =
+        TypeIIISumsOfSquares(D.Y, D.Columns(), {{0}, {1}, {2}, {0, 1}, {0, 2}, {1, 2}, {0, 1, 2}}, full);
+    for (std::size_t e = 0; e < 7; ++e) ss[e] = adjusted[e];
   }
-  ss[eAB] = CheckedSS(t.AB.SSBetween() - ss[eA] - ss[eB], sst);
-  ss[eAC] = CheckedSS(t.AC.SSBetween() - ss[eA] - ss[eC], sst);
-  ss[eBC] = CheckedSS(t.BC.SSBetween() - ss[eB] - ss[eC], sst);
-  ss[eABC] =
-      CheckedSS(t.Cells.SSBetween() - ss[eA] - ss[eB] - ss[eC] - ss[eAB] - ss[eAC] - ss[eBC], sst);
   ss[eError] = t.Cells.SSWithin();
   df[eAB] = df[eA] * df[eB];
   df[eAC] = df[eA] * df[eC];
@@ -408,6 +455,7 @@ void WriteThreeWayReport(const TDesign& D, const TThreeWay& t) {
   WriteKeyCell(0, row, "OMEGA_COMB", 0, 0);
   out.WriteNumber(1, row, t.OmegaCombined, false);
   BottomBorder(row++, 3);
+  if (t.TypeIII) WriteKeyCell(0, row++, "qnt.anova.type3", fsItalic, 0);
   out.NextRow(row);
 }
 
@@ -549,7 +597,7 @@ const TProcedureSetup& AnovaThreeWaySetup2005() {
 void TQNTMethods::DoANOVATwoWay(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   TDesign design;
-  if (!ReadDesign(2, design)) return;
+  if (!ReadDesign(2, design) || !CheckEveryCellFilled(design)) return;
   const bool noInteraction = AdvOptBool(kAnovaOptNoInteraction, false);
   OutBufIntf->SetProgress(-1);
   RunFactorial<TTwoWay>(
@@ -561,7 +609,7 @@ void TQNTMethods::DoANOVATwoWay(platform::Component*) {
 void TQNTMethods::DoANOVAThreeWay(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   TDesign design;
-  if (!ReadDesign(3, design)) return;
+  if (!ReadDesign(3, design) || !CheckEveryCellFilled(design)) return;
   RunFactorial<TThreeWay>(
       "qnt::DoANOVAThreeWay()::1", [&] { return ComputeThreeWay(design); },
       [&](const TThreeWay& t) { WriteThreeWayReport(design, t); },
