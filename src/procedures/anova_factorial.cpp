@@ -223,7 +223,8 @@ struct TTwoWay {
   TGroupMoments Cells, A, B;
   TAnovaLine LineA, LineB, LineAB, LineError, LineTotal;
   Extended OmegaCombined = kNaNE;
-  TErrorTerm Error;  // of the comparisons
+  TErrorTerm Error;                    // of the table and of the interaction's comparisons
+  std::array<TErrorTerm, 2> FactorError;  // of each factor's F test and comparisons
   bool NoInteraction = false;
   bool TypeIII = false;  // unequal cell sizes: the sums of squares of each effect adjusted for the others
 };
@@ -264,6 +265,7 @@ TTwoWay ComputeTwoWay(const TDesign& D, bool NoInteraction) {
     // The additive model: the interaction and the replicate variation together are the error.
     const Extended ss = t.TypeIII ? additiveSSE : ssab + sse, df = dfT - dfA - dfB;
     t.Error = {SafeDiv(ss, df), df};
+    t.FactorError = {t.Error, t.Error};
     FTest(t.LineA, t.Error);
     FTest(t.LineB, t.Error);
     t.LineError = {"$GROUP1", ss, df, t.Error.MS, {}, {}, {}, {}};
@@ -273,8 +275,9 @@ TTwoWay ComputeTwoWay(const TDesign& D, bool NoInteraction) {
   t.Error = {SafeDiv(sse, dfE), dfE};
   const TErrorTerm interaction{*t.LineAB.MS, dfAB};
   // A random factor makes the interaction the error of the other factor's effect.
-  FTest(t.LineA, D.Fixed[1] ? t.Error : interaction);
-  FTest(t.LineB, D.Fixed[0] ? t.Error : interaction);
+  t.FactorError = {D.Fixed[1] ? t.Error : interaction, D.Fixed[0] ? t.Error : interaction};
+  FTest(t.LineA, t.FactorError[0]);
+  FTest(t.LineB, t.FactorError[1]);
   FTest(t.LineAB, t.Error);
   const Extended mse = t.Error.MS;
   const Extended wA = Omega(ssa, dfA, mse, sst), wB = Omega(ssb, dfB, mse, sst), wAB = Omega(ssab, dfAB, mse, sst);
@@ -330,7 +333,8 @@ void TwoWayComparisons(const TDesign& D, const TTwoWay& t) {
   for (std::size_t f = 0; f < 2; ++f) {
     if (D.Levels(f) <= 2 || !Significant(*lines[f]->P) || !D.Fixed[f]) continue;
     ComparisonTitle("qnt.comp_among_factor_", {static_cast<int>(f + 1), D.Names[f + 1]});
-    RunFactorComparisons(ComparedGroups(*levels[f], D.Codes[f], [](std::size_t l) { return l; }), ComparisonError(t.Error), equal);
+    RunFactorComparisons(ComparedGroups(*levels[f], D.Codes[f], [](std::size_t l) { return l; }),
+                         ComparisonError(t.FactorError[f]), equal);
   }
   if (t.NoInteraction || !Significant(*t.LineAB.P) || !D.Fixed[0] || !D.Fixed[1]) return;
   ComparisonTitle("qnt.comp_f_withineach_f_", {1, D.Names[1], 2, D.Names[2]});
@@ -358,6 +362,7 @@ struct TThreeWay {
   TAnovaLine LineError, LineTotal;
   Extended OmegaCombined = 0;
   TErrorTerm Error;
+  std::array<TErrorTerm, 7> EffectError;  // of each effect's F test and comparisons
   bool TypeIII = false;
 };
 
@@ -406,6 +411,7 @@ TThreeWay ComputeThreeWay(const TDesign& D) {
                                  caption + " #2 + #3 (" + n2 + " x " + n3 + ")",
                                  caption + " #1 + #2 + #3 (" + n1 + " x " + n2 + " x " + n3 + ")"};
   const std::array<TErrorTerm, 7> errors = ThreeWayErrorTerms({D.Fixed[0], D.Fixed[1], D.Fixed[2]}, ms, df);
+  t.EffectError = errors;
   for (std::size_t e = 0; e < 7; ++e) {
     TAnovaLine& line = t.Lines[e];
     line = {labels[e], ss[e], df[e], ms[e], {}, {}, {}, {}};
@@ -461,7 +467,7 @@ void WriteThreeWayReport(const TDesign& D, const TThreeWay& t) {
 
 // The comparisons among the levels of factor Compared within each level of factor Within, on their two-factor
 // margin M (whose row-major order puts First before Second).
-void WithinLevelComparisons(const TDesign& D, const TThreeWay& t, const TGroupMoments& M, std::size_t First,
+void WithinLevelComparisons(const TDesign& D, const TGroupMoments& M, const TErrorTerm& Error, std::size_t First,
                             std::size_t Second, std::size_t Compared, std::size_t Within, bool Equal) {
   const std::size_t n2 = D.Levels(Second);
   for (std::size_t w = 0; w < D.Levels(Within); ++w) {
@@ -472,7 +478,7 @@ void WithinLevelComparisons(const TDesign& D, const TThreeWay& t, const TGroupMo
                                           const std::size_t j = Compared == First ? w : l;
                                           return i * n2 + j;
                                         }),
-                         ComparisonError(t.Error), Equal);
+                         ComparisonError(Error), Equal);
   }
 }
 
@@ -481,7 +487,8 @@ void ThreeWayComparisons(const TDesign& D, const TThreeWay& t) {
   for (std::size_t f = 0; f < 3; ++f) {
     if (D.Levels(f) <= 2 || !t.Lines[f].P || !Significant(*t.Lines[f].P)) continue;
     ComparisonTitle("qnt.comp_among_factor_", {static_cast<int>(f + 1), D.Names[f + 1]});
-    RunFactorComparisons(ComparedGroups(t.Levels[f], D.Codes[f], [](std::size_t l) { return l; }), ComparisonError(t.Error), equal);
+    RunFactorComparisons(ComparedGroups(t.Levels[f], D.Codes[f], [](std::size_t l) { return l; }),
+                         ComparisonError(t.EffectError[f]), equal);
   }
   auto title = [&](std::size_t x, std::size_t y) {
     ComparisonTitle("qnt.comp_f_withineach_f_",
@@ -489,17 +496,17 @@ void ThreeWayComparisons(const TDesign& D, const TThreeWay& t) {
   };
   if (t.Lines[eAB].P && Significant(*t.Lines[eAB].P)) {
     title(0, 1);
-    WithinLevelComparisons(D, t, t.AB, 0, 1, 1, 0, equal);
+    WithinLevelComparisons(D, t.AB, t.EffectError[eAB], 0, 1, 1, 0, equal);
     title(1, 0);
-    WithinLevelComparisons(D, t, t.AB, 0, 1, 0, 1, equal);
+    WithinLevelComparisons(D, t.AB, t.EffectError[eAB], 0, 1, 0, 1, equal);
   }
   if (t.Lines[eBC].P && Significant(*t.Lines[eBC].P)) {
     title(1, 2);
-    WithinLevelComparisons(D, t, t.BC, 1, 2, 1, 2, equal);
+    WithinLevelComparisons(D, t.BC, t.EffectError[eBC], 1, 2, 1, 2, equal);
   }
   if (t.Lines[eAC].P && Significant(*t.Lines[eAC].P)) {
     title(0, 2);
-    WithinLevelComparisons(D, t, t.AC, 0, 2, 0, 2, equal);
+    WithinLevelComparisons(D, t.AC, t.EffectError[eAC], 0, 2, 0, 2, equal);
   }
 }
 
@@ -540,9 +547,11 @@ std::array<TErrorTerm, 7> ThreeWayErrorTerms(const std::array<bool, 3>& Fixed, c
     const bool ry = !Fixed[y], rz = !Fixed[z];
     if (random == 0) continue;
     if (random == 3 || (Fixed[x] && ry && rz)) {
-      // A main effect over two random factors: MS(XY) + MS(XZ) - MS(XYZ).
-      e[x] = {MS[two(x, y)] + MS[two(x, z)] - MS[eABC],
-              random == 3 ? DF[eABC] : DF[two(x, y)] + DF[two(x, z)] - DF[eABC], true};
+      // A main effect over two random factors: MS(XY) + MS(XZ) - MS(XYZ), with Satterthwaite's degrees of freedom.
+      const std::size_t xy = two(x, y), xz = two(x, z);
+      const Extended ms = MS[xy] + MS[xz] - MS[eABC];
+      const Extended spread = MS[xy] * MS[xy] / DF[xy] + MS[xz] * MS[xz] / DF[xz] + MS[eABC] * MS[eABC] / DF[eABC];
+      e[x] = {ms, SafeDiv(ms * ms, spread), true};
     } else if (Fixed[x]) {
       // One random factor among the others: the fixed factor is tested over its interaction with it.
       if (ry) e[x] = term(two(x, y));

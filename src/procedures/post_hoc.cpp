@@ -74,7 +74,7 @@ void WritePairTable(const std::string& Heading, const a1s& HeaderKeys, bool Bord
       std::int32_t col = 2;
       for (std::size_t c = 0; c < r.Cells.size(); ++c, ++col) {
         if (!r.Cells[c]) continue;
-        if (c < r.Whole.size() && r.Whole[c] && std::isfinite(*r.Cells[c]))
+        if (c < r.Whole.size() && r.Whole[c] && std::isfinite(*r.Cells[c]) && *r.Cells[c] == std::trunc(*r.Cells[c]))
           out.WriteInteger(col, 0, static_cast<std::int64_t>(*r.Cells[c]), false);
         else
           out.WriteNumber(col, 0, *r.Cells[c], c < r.Percent.size() && r.Percent[c]);

@@ -79,6 +79,7 @@ TEST(StudentizedRangeIntegral, CriticalValueIsTheRootOfTheTail) {
       {0.05, 10, 3, 3.8767767500131836},   {0.01, 20, 5, 5.2932525192392292},
       {0.05, 60, 10, 4.6463239632663402},  {0.001, 30, 4, 6.0329518757110661},
       {0.05, 1000, 20, 5.0253470110822951}, {0.1, 5, 50, 8.118174065917227},
+      {0.05, 1, 2, 17.969287064187526},     {0.01, kInf, 100, 6.6355419074414854},
   };
   for (const TCase& c : cases)
     EXPECT_NEAR(static_cast<double>(StudentizedRangeCritical(c.a, c.df, c.r)), c.want, 1e-9 * c.want) << Name(c);

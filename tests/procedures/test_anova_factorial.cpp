@@ -95,6 +95,36 @@ TEST_F(AnovaFactorialTest, RandomFactorsTakeTheInteractionAsTheirError) {
   EXPECT_EQ(FindRow(Reports[0], "Comparisons among groups (Factor 2 - tension)", false), -1);
 }
 
+TEST_F(AnovaFactorialTest, AFixedFactorOverARandomOneIsComparedOnItsOwnErrorTerm) {
+  // a fixed (3 levels), b random: a's F test and its comparisons use MS(AB) = 0.4239 on 4 df, not MSE.
+  LoadDesign("random_3x3.csv", {true, false});
+  QNTMethods.DoANOVATwoWay();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int among = FindRow(r, "Comparisons among groups (Factor 1 - a)");
+  const int lsd = FindRow(r, "Fisher LSD", true, among) + 1;
+  EXPECT_EQ(r.Text(lsd + 1, 0), "1 vs 2");
+  ExpectRel(r.Number(lsd + 1, 1), -3.51111111111110929528);
+  ExpectAbs(r.Number(lsd + 1, 3), 0.00033315527089737047, 1e-12);
+  const int hsd = FindRow(r, "Tukey HSD Test for Differences Between Means", true, among) + 1;
+  ExpectRel(r.Number(hsd + 1, 3), 0.00074228260360761423, 1e-9);  // the double integral; ptukey is 1.5e-4 high
+  const int keuls = FindRow(r, "Neuman-Keuls Test for Contrasts on Ordered Means", true, among) + 1;
+  EXPECT_EQ(r.Number(keuls + 1, 4), 4);  // the error df of the comparisons
+}
+
+TEST_F(AnovaFactorialTest, QuasiFTestsTakeSatterthwaiteDegreesOfFreedom) {
+  // a fixed (2 levels), b and c random (4 levels): a over MS(AB) + MS(AC) - MS(ABC), whose degrees of freedom by
+  // subtraction were 3 + 3 - 9 = -3 (no test); Satterthwaite's are 1.7726.
+  LoadDesign("random_2x4x4.csv", {true, false, false});
+  QNTMethods.DoANOVAThreeWay();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int a = FindRow(r, "Factor #1 (a)");
+  ExpectRel(r.Number(a, 4), 53.148040033360288703);
+  ExpectAbs(r.Number(a, 5), 0.025156655118243706, 1e-10);
+  ExpectRel(r.Number(a, 6), 23.788889323508929152, 1e-9);
+}
+
 TEST_F(AnovaFactorialTest, RandomizedBlockDesignPoolsTheError) {
   LoadDesign("warpbreaks.csv", {true, true});
   SetNoInteraction(true);
@@ -248,8 +278,9 @@ TEST_F(AnovaFactorialTest, ThreeWayRandomFactorsUseTheirExpectedMeanSquares) {
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int a = FindRow(r, "Factor #1 (N)");
-  ExpectRel(r.Number(a, 4), 10.868886974830005);  // N over NP + NK - NPK, 1 df
-  ExpectAbs(r.Number(a, 5), 0.18748705657813569, 1e-9);
+  // N over NP + NK - NPK, with Satterthwaite's 0.1039 denominator degrees of freedom (1 + 1 - 1 before).
+  ExpectRel(r.Number(a, 4), 10.868886974830005);
+  ExpectAbs(r.Number(a, 5), 0.73370800183997797, 1e-9);
   ExpectRel(r.Number(a + 1, 4), 17.44290657439447045);  // P over PK
   ExpectAbs(r.Number(a + 1, 5), 0.14961342327568561, 1e-9);
   ExpectRel(r.Number(a + 3, 4), 0.57515427233007765);  // NP over NPK
@@ -304,7 +335,8 @@ TEST(ThreeWayErrorTerms, AllRandomMainEffectsUseTheCompositeTerm) {
   EXPECT_DOUBLE_EQ(static_cast<double>(e[0].MS), 4 + 5 - 2);
   EXPECT_DOUBLE_EQ(static_cast<double>(e[1].MS), 4 + 6 - 2);
   EXPECT_DOUBLE_EQ(static_cast<double>(e[2].MS), 5 + 6 - 2);
-  EXPECT_DOUBLE_EQ(static_cast<double>(e[0].DF), 6);
+  // Satterthwaite: 7^2 / (4^2 / 2 + 5^2 / 3 + 2^2 / 6).
+  EXPECT_DOUBLE_EQ(static_cast<double>(e[0].DF), 49.0 / 17);
   for (int i = 3; i < 6; ++i) EXPECT_DOUBLE_EQ(static_cast<double>(e[i].MS), 2);
   EXPECT_DOUBLE_EQ(static_cast<double>(e[6].MS), 1);
   const auto one = ThreeWayErrorTerms({true, true, false}, ms, df);  // C random
