@@ -7,9 +7,11 @@
 
 #include "frame/catalogue.h"
 #include "frame/lifetime.h"
+#include "frame/messages.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
 #include "platform/locale.h"
+#include "platform/message_box.h"
 #include "procedures/regression_core.h"
 
 namespace numbra {
@@ -162,6 +164,14 @@ std::vector<Extended> TypeIIISumsOfSquares(const a1d& Y, const TFactorColumns& F
   for (std::size_t e = 0; e < Model.size(); ++e)
     ss.push_back(std::fmax(CodedResidualSS(Y, Factors, Model, e) - ResidualSS, Extended{0}));
   return ss;
+}
+
+bool HasGroupsAndSpread(const a1d& Response, const std::vector<std::size_t>& LevelCounts) {
+  const bool spread = std::any_of(Response.begin(), Response.end(), [&](double v) { return v != Response[0]; });
+  const bool groups = std::all_of(LevelCounts.begin(), LevelCounts.end(), [](std::size_t n) { return n >= 2; });
+  if (spread && groups) return true;
+  MsgBoxKey("TOO_LOW_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
+  return false;
 }
 
 void WriteAnovaLine(const TAnovaLine& Line, TAnovaOrder Order, std::int32_t Row, TFontStyles Style) {

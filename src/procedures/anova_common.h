@@ -78,6 +78,10 @@ using TEffect = std::vector<std::size_t>;
 std::vector<Extended> TypeIIISumsOfSquares(const a1d& Y, const TFactorColumns& Factors,
                                            const std::vector<TEffect>& Model, Extended& ResidualSS);
 
+// An analysis needs at least two levels of every factor and responses that are not all equal; otherwise it shows
+// "Cannot do the analysis. Check the data." and answers False.
+bool HasGroupsAndSpread(const a1d& Response, const std::vector<std::size_t>& LevelCounts);
+
 // One line of an ANOVA table; a cell left empty is not written, a NaN is written as a missing value.
 struct TAnovaLine {
   TCellValue Label;

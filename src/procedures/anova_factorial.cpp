@@ -185,7 +185,7 @@ TPostHocGroups ComparedGroups(const TGroupMoments& M, const TGroupCodes& Codes, 
     groups.Means.push_back(M.Mean[g(l)]);
     groups.Variances.push_back(M.Variance(g(l)));
   }
-  return groups;
+  return InCodeOrder(groups);
 }
 
 void ComparisonTitle(const std::string& Key, const platform::FormatArgs& Args) {
@@ -337,13 +337,14 @@ void TwoWayComparisons(const TDesign& D, const TTwoWay& t) {
                          ComparisonError(t.FactorError[f]), equal);
   }
   if (t.NoInteraction || !Significant(*t.LineAB.P) || !D.Fixed[0] || !D.Fixed[1]) return;
-  ComparisonTitle("qnt.comp_f_withineach_f_", {1, D.Names[1], 2, D.Names[2]});
+  // Each heading names the factor compared, then the factor whose levels are held fixed.
+  ComparisonTitle("qnt.comp_f_withineach_f_", {2, D.Names[2], 1, D.Names[1]});
   for (std::size_t i = 0; i < a; ++i) {
     ComparisonTitle("qnt.comp_f_gr_", {1, D.Names[1], D.Codes[0][i]});
     RunFactorComparisons(ComparedGroups(t.Cells, D.Codes[1], [&](std::size_t j) { return i * b + j; }), ComparisonError(t.Error),
                          equal);
   }
-  ComparisonTitle("qnt.comp_f_withineach_f_", {2, D.Names[2], 1, D.Names[1]});
+  ComparisonTitle("qnt.comp_f_withineach_f_", {1, D.Names[1], 2, D.Names[2]});
   for (std::size_t j = 0; j < b; ++j) {
     ComparisonTitle("qnt.comp_f_gr_", {2, D.Names[2], D.Codes[1][j]});
     RunFactorComparisons(ComparedGroups(t.Cells, D.Codes[0], [&](std::size_t i) { return i * b + j; }), ComparisonError(t.Error),
@@ -490,14 +491,15 @@ void ThreeWayComparisons(const TDesign& D, const TThreeWay& t) {
     RunFactorComparisons(ComparedGroups(t.Levels[f], D.Codes[f], [](std::size_t l) { return l; }),
                          ComparisonError(t.EffectError[f]), equal);
   }
+  // The heading of a block names the factor compared, then the factor held fixed.
   auto title = [&](std::size_t x, std::size_t y) {
     ComparisonTitle("qnt.comp_f_withineach_f_",
                     {static_cast<int>(x + 1), D.Names[x + 1], static_cast<int>(y + 1), D.Names[y + 1]});
   };
   if (t.Lines[eAB].P && Significant(*t.Lines[eAB].P)) {
-    title(0, 1);
-    WithinLevelComparisons(D, t.AB, t.EffectError[eAB], 0, 1, 1, 0, equal);
     title(1, 0);
+    WithinLevelComparisons(D, t.AB, t.EffectError[eAB], 0, 1, 1, 0, equal);
+    title(0, 1);
     WithinLevelComparisons(D, t.AB, t.EffectError[eAB], 0, 1, 0, 1, equal);
   }
   if (t.Lines[eBC].P && Significant(*t.Lines[eBC].P)) {
@@ -606,7 +608,9 @@ const TProcedureSetup& AnovaThreeWaySetup2005() {
 void TQNTMethods::DoANOVATwoWay(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   TDesign design;
-  if (!ReadDesign(2, design) || !CheckEveryCellFilled(design)) return;
+  if (!ReadDesign(2, design) || !HasGroupsAndSpread(design.Y, design.Columns().Levels) ||
+      !CheckEveryCellFilled(design))
+    return;
   const bool noInteraction = AdvOptBool(kAnovaOptNoInteraction, false);
   OutBufIntf->SetProgress(-1);
   RunFactorial<TTwoWay>(
@@ -618,7 +622,9 @@ void TQNTMethods::DoANOVATwoWay(platform::Component*) {
 void TQNTMethods::DoANOVAThreeWay(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   TDesign design;
-  if (!ReadDesign(3, design) || !CheckEveryCellFilled(design)) return;
+  if (!ReadDesign(3, design) || !HasGroupsAndSpread(design.Y, design.Columns().Levels) ||
+      !CheckEveryCellFilled(design))
+    return;
   RunFactorial<TThreeWay>(
       "qnt::DoANOVAThreeWay()::1", [&] { return ComputeThreeWay(design); },
       [&](const TThreeWay& t) { WriteThreeWayReport(design, t); },

@@ -63,7 +63,12 @@ TEST_F(AnovaFactorialTest, TwoWayFixedMatchesAov) {
   const int lsd = FindRow(r, "Fisher LSD", true, tension) + 1;
   ExpectAbs(r.Number(lsd + 1, 3), 0.0085521421442937302, 1e-9);
   // The interaction is significant: tension within wool 1, on the cell means (ptukey with 3 means, 9 per cell).
+  // The section heading names the factor compared (tension), then the one held fixed (wool).
+  const int section = FindRow(r, "Comparisons among groups of Factor 2 (tension) within each Factor 1 (wool) level");
   const int within = FindRow(r, "Factor 1 (wool) group '1' comparisons");
+  EXPECT_EQ(within, FindRow(r, "Comparisons among groups of Factor 2 (tension) within each Factor 1 (wool) level",
+                            true, section) + 2);
+  EXPECT_GT(FindRow(r, "Comparisons among groups of Factor 1 (wool) within each Factor 2 (tension) level"), within);
   const int cellHsd = FindRow(r, "Tukey HSD Test for Differences Between Means", true, within) + 1;
   ExpectRel(r.Number(cellHsd + 1, 1), 44.555555555555557 - 24);
   ExpectAbs(r.Number(cellHsd + 1, 3), 0.00065727445920993333, 2e-4);
@@ -198,6 +203,32 @@ TEST_F(AnovaFactorialTest, UnbalancedDesignsTakeTypeIIISumsOfSquares) {
   EXPECT_EQ(FindRow(Reports[0], "Type III sums of squares (unbalanced design: each effect adjusted for all the others)",
                     false),
             -1);
+}
+
+TEST_F(AnovaFactorialTest, ConstantDataOrASingleLevelEndWithAMessage) {
+  struct TCase {
+    a1d y, a;
+    bool threeWay;
+  };
+  const std::vector<TCase> cases = {{{3, 3, 3, 3, 3, 3, 3, 3}, {1, 1, 2, 2, 1, 1, 2, 2}, false},
+                                    {{1, 2, 4, 7, 2, 5, 3, 9}, {1, 1, 1, 1, 1, 1, 1, 1}, false},
+                                    {{3, 3, 3, 3, 3, 3, 3, 3}, {1, 1, 2, 2, 1, 1, 2, 2}, true}};
+  for (const TCase& c : cases) {
+    SelSources.clear();
+    AddNumericRow({c.y}, {"y"});
+    AddNumericRow({c.a}, {"a"});
+    AddNumericRow({{1, 2, 1, 2, 1, 2, 1, 2}}, {"b"});
+    if (c.threeWay) {
+      AddNumericRow({{1, 1, 1, 1, 2, 2, 2, 2}}, {"c"});
+      QNTMethods.DoANOVAThreeWay();
+    } else {
+      QNTMethods.DoANOVATwoWay();
+    }
+    EXPECT_TRUE(Reports.empty());
+    EXPECT_TRUE(spy_->Logged.empty());
+    EXPECT_EQ(Boxes.last().text, "Cannot do the analysis. Check the data.");
+  }
+  EXPECT_EQ(Boxes.count(), cases.size());
 }
 
 TEST_F(AnovaFactorialTest, AnEmptyCellIsRefusedByName) {

@@ -24,3 +24,5 @@ a <- summary(aov(weight ~ group, PlantGrowth))[[1]]; mse <- a$`Mean Sq`[2]
 m <- tapply(PlantGrowth$weight, PlantGrowth$group, mean)
 q <- abs(c(m[1] - m[2], m[1] - m[3], m[2] - m[3])) / sqrt(mse / 10)
 print(ptukey(q, c(2, 2, 3), 27, lower.tail = FALSE))
+# Bartlett's test with a group of one value: the test of the other three groups (2 df); R refuses the single value.
+b <- bartlett.test(list(c(1, 2, 4), c(7, 9, 8, 12), c(3, 3.5))); print(c(b$statistic, b$parameter, b$p.value))
