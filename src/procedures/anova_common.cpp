@@ -116,19 +116,20 @@ TGroupMoments GroupMoments(const a1d& Values, const std::vector<std::size_t>& Gr
 
 namespace {
 
-// The sum-to-zero coded columns of one effect: for a factor of L levels, column c is 1 at level c, -1 at the last
-// level and 0 elsewhere; an interaction's columns are the products of one column of each of its factors.
-void AppendEffectColumns(const TFactorColumns& F, const TEffect& Effect, a2d& X) {
-  const std::size_t n = F.Index.empty() ? 0 : F.Index[0].size();
+// The sum-to-zero coded columns of one effect over the cells: for a factor of L levels, column c is 1 at level c,
+// -1 at the last level and 0 elsewhere; an interaction's columns are the products of one column of each factor.
+void AppendEffectColumns(const std::vector<std::vector<std::size_t>>& Index, const std::vector<std::size_t>& Levels,
+                         const TEffect& Effect, a2d& X) {
+  const std::size_t n = Index.empty() ? 0 : Index[0].size();
   std::vector<a1d> product{a1d(n, 1.0)};
   for (std::size_t f : Effect) {
     std::vector<a1d> next;
     for (const a1d& base : product)
-      for (std::size_t c = 0; c + 1 < F.Levels[f]; ++c) {
+      for (std::size_t c = 0; c + 1 < Levels[f]; ++c) {
         a1d column(n);
         for (std::size_t i = 0; i < n; ++i) {
-          const std::size_t level = F.Index[f][i];
-          column[i] = base[i] * (level == c ? 1.0 : level + 1 == F.Levels[f] ? -1.0 : 0.0);
+          const std::size_t level = Index[f][i];
+          column[i] = base[i] * (level == c ? 1.0 : level + 1 == Levels[f] ? -1.0 : 0.0);
         }
         next.push_back(std::move(column));
       }
@@ -137,32 +138,44 @@ void AppendEffectColumns(const TFactorColumns& F, const TEffect& Effect, a2d& X)
   for (a1d& column : product) X.push_back(std::move(column));
 }
 
-// The residual sum of squares of Y on a constant and the coded effects of Model, leaving out effect Skip.
-Extended CodedResidualSS(const a1d& Y, const TFactorColumns& F, const std::vector<TEffect>& Model, std::size_t Skip) {
+// The weighted residual sum of squares of the cell means on a constant and the coded effects of Model, leaving
+// out effect Skip.
+Extended CellResidualSS(const a1d& Means, const a1d& Counts, const std::vector<std::vector<std::size_t>>& Index,
+                        const std::vector<std::size_t>& Levels, const std::vector<TEffect>& Model, std::size_t Skip) {
   a2d x;
   for (std::size_t e = 0; e < Model.size(); ++e)
-    if (e != Skip) AppendEffectColumns(F, Model[e], x);
-  const TLeastSquaresFit fit = SolveLeastSquares(x, Y, {}, true);
+    if (e != Skip) AppendEffectColumns(Index, Levels, Model[e], x);
+  const TLeastSquaresFit fit = SolveLeastSquares(x, Means, Counts, true);
   if (fit.Failure != TFitFailure::None) throw std::runtime_error(GetLangText("TOO_LOW_DATA", true));
   const std::size_t k = x.size();
-  Extended sse = 0;
-  for (std::size_t i = 0; i < Y.size(); ++i) {
+  Extended rss = 0;
+  for (std::size_t i = 0; i < Means.size(); ++i) {
     Extended fitted = fit.Coef[k];
     for (std::size_t j = 0; j < k; ++j) fitted += fit.Coef[j] * x[j][i];
-    const Extended e = Y[i] - fitted;
-    sse += e * e;
+    const Extended e = Means[i] - fitted;
+    rss += Counts[i] * e * e;
   }
-  return sse;
+  return rss;
 }
 
 }  // namespace
 
-std::vector<Extended> TypeIIISumsOfSquares(const a1d& Y, const TFactorColumns& Factors,
+std::vector<Extended> TypeIIISumsOfSquares(const TGroupMoments& Cells, const std::vector<std::size_t>& Levels,
                                            const std::vector<TEffect>& Model, Extended& ResidualSS) {
-  ResidualSS = CodedResidualSS(Y, Factors, Model, Model.size());
+  const std::size_t cells = Cells.Count.size();
+  std::vector<std::vector<std::size_t>> index(Levels.size(), std::vector<std::size_t>(cells));
+  for (std::size_t g = 0; g < cells; ++g)
+    for (std::size_t f = Levels.size(), rest = g; f-- > 0; rest /= Levels[f]) index[f][g] = rest % Levels[f];
+  a1d means(cells), counts(cells);
+  for (std::size_t g = 0; g < cells; ++g) {
+    means[g] = static_cast<double>(Cells.Mean[g]);
+    counts[g] = static_cast<double>(Cells.Count[g]);
+  }
+  const Extended model = CellResidualSS(means, counts, index, Levels, Model, Model.size());
+  ResidualSS = Cells.SSWithin() + model;
   std::vector<Extended> ss;
   for (std::size_t e = 0; e < Model.size(); ++e)
-    ss.push_back(std::fmax(CodedResidualSS(Y, Factors, Model, e) - ResidualSS, Extended{0}));
+    ss.push_back(std::fmax(CellResidualSS(means, counts, index, Levels, Model, e) - model, Extended{0}));
   return ss;
 }
 

@@ -35,10 +35,10 @@ struct TDesign {
   std::vector<std::vector<std::size_t>> Index;  // per factor, per case
 
   std::size_t Levels(std::size_t f) const { return Codes[f].Count(); }
-  TFactorColumns Columns() const {
-    TFactorColumns c{Index, {}};
-    for (std::size_t f = 0; f < X.size(); ++f) c.Levels.push_back(Levels(f));
-    return c;
+  std::vector<std::size_t> LevelCounts() const {
+    std::vector<std::size_t> levels;
+    for (std::size_t f = 0; f < X.size(); ++f) levels.push_back(Levels(f));
+    return levels;
   }
   // The moments of the margin over the given factors; group = the level indices in row-major order.
   TGroupMoments Margin(const std::vector<std::size_t>& Factors) const {
@@ -243,13 +243,13 @@ TTwoWay ComputeTwoWay(const TDesign& D, bool NoInteraction) {
     ssb = CheckedSS(t.B.SSBetween(), sst);
     ssab = CheckedSS(t.Cells.SSBetween() - ssa - ssb, sst);
   } else if (NoInteraction) {
-    const std::vector<Extended> ss = TypeIIISumsOfSquares(D.Y, D.Columns(), {{0}, {1}}, additiveSSE);
+    const std::vector<Extended> ss = TypeIIISumsOfSquares(t.Cells, D.LevelCounts(), {{0}, {1}}, additiveSSE);
     ssa = ss[0];
     ssb = ss[1];
     ssab = additiveSSE - sse;
   } else {
     Extended full = 0;
-    const std::vector<Extended> ss = TypeIIISumsOfSquares(D.Y, D.Columns(), {{0}, {1}, {0, 1}}, full);
+    const std::vector<Extended> ss = TypeIIISumsOfSquares(t.Cells, D.LevelCounts(), {{0}, {1}, {0, 1}}, full);
     ssa = ss[0];
     ssb = ss[1];
     ssab = ss[2];
@@ -387,7 +387,7 @@ TThreeWay ComputeThreeWay(const TDesign& D) {
   } else {
     Extended full = 0;
     const std::vector<Extended> adjusted =
-        TypeIIISumsOfSquares(D.Y, D.Columns(), {{0}, {1}, {2}, {0, 1}, {0, 2}, {1, 2}, {0, 1, 2}}, full);
+        TypeIIISumsOfSquares(t.Cells, D.LevelCounts(), {{0}, {1}, {2}, {0, 1}, {0, 2}, {1, 2}, {0, 1, 2}}, full);
     for (std::size_t e = 0; e < 7; ++e) ss[e] = adjusted[e];
   }
   ss[eError] = t.Cells.SSWithin();
@@ -608,7 +608,7 @@ const TProcedureSetup& AnovaThreeWaySetup2005() {
 void TQNTMethods::DoANOVATwoWay(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   TDesign design;
-  if (!ReadDesign(2, design) || !HasGroupsAndSpread(design.Y, design.Columns().Levels) ||
+  if (!ReadDesign(2, design) || !HasGroupsAndSpread(design.Y, design.LevelCounts()) ||
       !CheckEveryCellFilled(design))
     return;
   const bool noInteraction = AdvOptBool(kAnovaOptNoInteraction, false);
@@ -622,7 +622,7 @@ void TQNTMethods::DoANOVATwoWay(platform::Component*) {
 void TQNTMethods::DoANOVAThreeWay(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   TDesign design;
-  if (!ReadDesign(3, design) || !HasGroupsAndSpread(design.Y, design.Columns().Levels) ||
+  if (!ReadDesign(3, design) || !HasGroupsAndSpread(design.Y, design.LevelCounts()) ||
       !CheckEveryCellFilled(design))
     return;
   RunFactorial<TThreeWay>(

@@ -66,6 +66,22 @@ TEST_F(AnovaOneWayTest, FullFormMatchesRBalanced) {
   }
 }
 
+TEST_F(AnovaOneWayTest, RangeTestsKeepSmallProbabilities) {
+  // InsectSprays, sprays 1 and 4: the double integral gives 1.44202e-6 (the former integration 1.31e-4).
+  const TCsv is = ReadCsv("insectsprays.csv");
+  AddNumericRow({is.Numbers(0)}, {"count"});
+  AddNumericRow({is.Numbers(1)}, {"spray"});
+  QNTMethods.DoANOVAOneWayFullGr_Pre2();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  for (const char* table :
+       {"Tukey HSD Test for Differences Between Means", "Tukey-Kramer Test for Differences Between Means"}) {
+    const int pair = FindRow(r, "1 vs 4", true, FindRow(r, table));
+    ExpectRel(r.Number(pair, 1), 9.5833333333333321);
+    ExpectRel(r.Number(pair, 3), 1.4420216337308128e-06, 1e-8);
+  }
+}
+
 TEST_F(AnovaOneWayTest, FullFormMatchesRUnbalanced) {
   const TCsv ck = ReadCsv("chickwts.csv");
   AddNumericRow({ck.Numbers(0)}, {"weight"});
