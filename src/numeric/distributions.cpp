@@ -8,6 +8,7 @@
 
 #include "numeric/float_faults.h"
 #include "numeric/reliability.h"
+#include "numeric/studentized_range.h"
 
 namespace numbra {
 
@@ -340,93 +341,6 @@ Extended PowerOfRaw(Extended e, Extended b) {
   return std::exp(e * std::log(b));
 }
 
-// Probability that the studentized range of r means with v degrees of freedom is below q (Lund and Lund),
-// integrating over the normal tail areas. The published routine takes every v above 120 as infinite, which is
-// off by up to 0.01 at the usual critical values just above 120 (and jumps there); the integration over v is
-// done for every finite v up to vmax instead, where the infinite-df limit is within 1e-4 of the true value.
-Extended PrTRngRaw(Extended q, Extended v, Extended r, std::int32_t& ifault) {
-  constexpr Extended pcutj = 0.00003L, pcutk = 0.0001L, step = 0.45L, vmax = 25000;
-  constexpr Extended cv1 = 0.193064705L, cv2 = 0.293525326L, cvmax = 0.39894228L;
-  constexpr Extended cv[4] = {0.318309886L, -0.00268132716L, 0.00347222222L, 0.0833333333L};
-  constexpr int jmin = 3, jmax = 13, kmin = 7, kmax = 15;
-  constexpr int kNodes = 30;
-
-  Extended prob = 0;
-  ifault = 0;
-  if (v < 1 || r < 2) ifault = 1;
-  if (q <= 0 || ifault == 1) return prob;
-
-  const Extended g = step * PowerOfRaw(-0.2L, r);
-  const Extended gmid = 0.5L * std::log(r);
-  const Extended r1 = r - 1;
-  Extended c = std::log(r * g * cvmax);
-  Extended h = 0;
-  if (v <= vmax) {
-    h = step * PowerOfRaw(-0.5L, v);
-    const Extended v2 = v * 0.5L;
-    if (v == 1) {
-      c = cv1;
-    } else if (v == 2) {
-      c = cv2;
-    } else {
-      c = std::sqrt(v2) * cv[0] / (1 + ((cv[1] / v2 + cv[2]) / v2 + cv[3]) / v2);
-    }
-    c = std::log(c * r * g * h);
-  }
-
-  // qw and vw cache the transformed nodes: indices 0..jmax-1 for the positive half, jmax..2jmax-1 for the
-  // negative one; a negative qw marks a node not yet computed.
-  Extended qw[kNodes];
-  Extended vw[kNodes];
-  for (int i = 0; i < kNodes; ++i) {
-    qw[i] = -1;
-    vw[i] = 0;
-  }
-  Extended gstep = g;
-  Extended pk1 = 1, pk2 = 1;
-  for (int k = 1; k <= kmax; ++k) {
-    gstep -= g;
-    do {
-      gstep = -gstep;
-      const Extended gk = gmid + gstep;
-      Extended pk = 0;
-      if (!(pk2 <= pcutk && k > kmin)) {
-        const Extended w0 = c - gk * gk * 0.5L;
-        const Extended pz = AlNormRaw(gk, true);
-        Extended x = AlNormRaw(gk - q, true) - pz;
-        if (x > 0) pk = std::exp(w0 + r1 * std::log(x));
-        if (v <= vmax) {
-          for (int jump = 0;; jump += jmax) {
-            for (int j = 1; j <= jmax; ++j) {
-              const int jj = j + jump - 1;
-              if (!(qw[jj] > 0)) {
-                const Extended hj = h * j;
-                if (j < jmax) qw[jj + 1] = -1;
-                const Extended ehj = std::exp(hj);
-                qw[jj] = q * ehj;
-                vw[jj] = v * (hj + 0.5L - ehj * ehj * 0.5L);
-              }
-              Extended pj = 0;
-              x = AlNormRaw(gk - qw[jj], true) - pz;
-              if (x > 0) pj = std::exp(w0 + vw[jj] + r1 * std::log(x));
-              pk += pj;
-              if (pj > pcutj) continue;
-              if (jj + 1 > jmin || k > kmin) break;
-            }
-            h = -h;
-            if (!(h < 0)) break;
-          }
-        }
-      }
-      prob += pk;
-      if (k > kmin && pk <= pcutk && pk1 <= pcutk) return prob;
-      pk2 = pk1;
-      pk1 = pk;
-    } while (gstep > 0);
-  }
-  return prob;
-}
-
 std::string FormatFixed2(Extended x) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(x));
@@ -587,20 +501,22 @@ Extended ChiSquareUpperTail(Extended x, Extended df) {
 
 Extended StudentizedRangeP(Extended q, Extended df, Extended r) {
   if (AnyNaN(q, df, r)) return kNaN;
-  std::int32_t ifault = 0;
-  const Extended p = PrTRng(q, df, r, ifault);
-  if (ifault != 0) {
+  if (df < 1 || r < 2) {
     // The two characters backslash and t separate the text from the arguments, as the message has them.
     throw EMathError("Student Q calculation failed.\\tQ=" + FormatFixed2(q) + ";MSdf=" + FormatFixed2(df) +
                      ";Mean=" + FormatFixed2(r));
   }
-  return 1 - p;
+  return FaultChecked([&] { return StudentizedRangeUpper(q, df, r); });
 }
 
 Extended PrTRng(Extended q, Extended df, Extended r, std::int32_t& ifault) {
   ifault = 0;
   if (AnyNaN(q, df, r)) return kNaN;
-  return FaultChecked([&] { return PrTRngRaw(q, df, r, ifault); });
+  if (df < 1 || r < 2) {
+    ifault = 1;
+    return 0;
+  }
+  return FaultChecked([&] { return StudentizedRangeLower(q, df, r); });
 }
 
 Extended AlNorm(Extended x, bool upper) {

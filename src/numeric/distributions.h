@@ -65,7 +65,8 @@ Extended ChiSquareUpperTail(Extended x, Extended df);
 // P(Q > q), upper tail of the studentized range of r means with df degrees of freedom. Raises EMathError
 // "Student Q calculation failed.\tQ=...;MSdf=...;Mean=..." (a literal backslash-t) when df < 1 or r < 2.
 Extended StudentizedRangeP(Extended q, Extended df, Extended r);
-// Probability that the studentized range is below q (Lund and Lund); ifault is 1 when df < 1 or r < 2, else 0.
+// Probability that the studentized range is below q (numeric/studentized_range.h); ifault is 1 when df < 1 or
+// r < 2, else 0.
 Extended PrTRng(Extended q, Extended df, Extended r, std::int32_t& ifault);
 // Normal tail area (Hill): the upper tail Q(x) when upper is true, else Phi(x).
 Extended AlNorm(Extended x, bool upper);

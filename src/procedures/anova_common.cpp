@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
+#include "frame/catalogue.h"
 #include "frame/lifetime.h"
+#include "frame/messages.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
 #include "platform/locale.h"
+#include "platform/message_box.h"
+#include "procedures/regression_core.h"
 
 namespace numbra {
 
@@ -107,6 +112,79 @@ TGroupMoments GroupMoments(const a1d& Values, const std::vector<std::size_t>& Gr
     m.Effect[g] = shifted[g] - grand;
   }
   return m;
+}
+
+namespace {
+
+// The sum-to-zero coded columns of one effect over the cells: for a factor of L levels, column c is 1 at level c,
+// -1 at the last level and 0 elsewhere; an interaction's columns are the products of one column of each factor.
+void AppendEffectColumns(const std::vector<std::vector<std::size_t>>& Index, const std::vector<std::size_t>& Levels,
+                         const TEffect& Effect, a2d& X) {
+  const std::size_t n = Index.empty() ? 0 : Index[0].size();
+  std::vector<a1d> product{a1d(n, 1.0)};
+  for (std::size_t f : Effect) {
+    std::vector<a1d> next;
+    for (const a1d& base : product)
+      for (std::size_t c = 0; c + 1 < Levels[f]; ++c) {
+        a1d column(n);
+        for (std::size_t i = 0; i < n; ++i) {
+          const std::size_t level = Index[f][i];
+          column[i] = base[i] * (level == c ? 1.0 : level + 1 == Levels[f] ? -1.0 : 0.0);
+        }
+        next.push_back(std::move(column));
+      }
+    product = std::move(next);
+  }
+  for (a1d& column : product) X.push_back(std::move(column));
+}
+
+// The weighted residual sum of squares of the cell means on a constant and the coded effects of Model, leaving
+// out effect Skip.
+Extended CellResidualSS(const a1d& Means, const a1d& Counts, const std::vector<std::vector<std::size_t>>& Index,
+                        const std::vector<std::size_t>& Levels, const std::vector<TEffect>& Model, std::size_t Skip) {
+  a2d x;
+  for (std::size_t e = 0; e < Model.size(); ++e)
+    if (e != Skip) AppendEffectColumns(Index, Levels, Model[e], x);
+  const TLeastSquaresFit fit = SolveLeastSquares(x, Means, Counts, true);
+  if (fit.Failure != TFitFailure::None) throw std::runtime_error(GetLangText("TOO_LOW_DATA", true));
+  const std::size_t k = x.size();
+  Extended rss = 0;
+  for (std::size_t i = 0; i < Means.size(); ++i) {
+    Extended fitted = fit.Coef[k];
+    for (std::size_t j = 0; j < k; ++j) fitted += fit.Coef[j] * x[j][i];
+    const Extended e = Means[i] - fitted;
+    rss += Counts[i] * e * e;
+  }
+  return rss;
+}
+
+}  // namespace
+
+std::vector<Extended> TypeIIISumsOfSquares(const TGroupMoments& Cells, const std::vector<std::size_t>& Levels,
+                                           const std::vector<TEffect>& Model, Extended& ResidualSS) {
+  const std::size_t cells = Cells.Count.size();
+  std::vector<std::vector<std::size_t>> index(Levels.size(), std::vector<std::size_t>(cells));
+  for (std::size_t g = 0; g < cells; ++g)
+    for (std::size_t f = Levels.size(), rest = g; f-- > 0; rest /= Levels[f]) index[f][g] = rest % Levels[f];
+  a1d means(cells), counts(cells);
+  for (std::size_t g = 0; g < cells; ++g) {
+    means[g] = static_cast<double>(Cells.Mean[g]);
+    counts[g] = static_cast<double>(Cells.Count[g]);
+  }
+  const Extended model = CellResidualSS(means, counts, index, Levels, Model, Model.size());
+  ResidualSS = Cells.SSWithin() + model;
+  std::vector<Extended> ss;
+  for (std::size_t e = 0; e < Model.size(); ++e)
+    ss.push_back(std::fmax(CellResidualSS(means, counts, index, Levels, Model, e) - model, Extended{0}));
+  return ss;
+}
+
+bool HasGroupsAndSpread(const a1d& Response, const std::vector<std::size_t>& LevelCounts) {
+  const bool spread = std::any_of(Response.begin(), Response.end(), [&](double v) { return v != Response[0]; });
+  const bool groups = std::all_of(LevelCounts.begin(), LevelCounts.end(), [](std::size_t n) { return n >= 2; });
+  if (spread && groups) return true;
+  MsgBoxKey("TOO_LOW_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
+  return false;
 }
 
 void WriteAnovaLine(const TAnovaLine& Line, TAnovaOrder Order, std::int32_t Row, TFontStyles Style) {

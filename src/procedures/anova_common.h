@@ -62,6 +62,24 @@ struct TGroupMoments {
 };
 TGroupMoments GroupMoments(const a1d& Values, const std::vector<std::size_t>& Group, std::size_t Groups);
 
+// A main effect (one factor) or an interaction (several), by factor position.
+using TEffect = std::vector<std::size_t>;
+
+// Type III sums of squares of a crossed design whose every cell holds a case: for each effect of Model, the
+// residual sum of squares of the model without that effect less that of the whole model. Each fit is a
+// least-squares fit on a constant and the sum-to-zero coded effects (a factor of L levels gives L - 1 columns; an
+// interaction the products of its factors' columns) by the regression core's QR. A model on the factors is fitted
+// to the cell means weighted by the cell counts, which gives the same residual sums of squares as the fit to the
+// cases less the spread within the cells. Cells are the moments of the cells in row-major order of the factors
+// (the last factor varies fastest); Levels the factors' level counts. The whole model's residual sum of squares
+// (the spread within the cells included) goes to ResidualSS.
+std::vector<Extended> TypeIIISumsOfSquares(const TGroupMoments& Cells, const std::vector<std::size_t>& Levels,
+                                           const std::vector<TEffect>& Model, Extended& ResidualSS);
+
+// An analysis needs at least two levels of every factor and responses that are not all equal; otherwise it shows
+// "Cannot do the analysis. Check the data." and answers False.
+bool HasGroupsAndSpread(const a1d& Response, const std::vector<std::size_t>& LevelCounts);
+
 // One line of an ANOVA table; a cell left empty is not written, a NaN is written as a missing value.
 struct TAnovaLine {
   TCellValue Label;

@@ -11,6 +11,7 @@
 #include "frame/globals.h"
 #include "frame/messages.h"
 #include "platform/format.h"
+#include "platform/message_box.h"
 #include "procedures/input_rows.h"
 #include "procedures/post_hoc.h"
 
@@ -34,6 +35,11 @@ struct TDesign {
   std::vector<std::vector<std::size_t>> Index;  // per factor, per case
 
   std::size_t Levels(std::size_t f) const { return Codes[f].Count(); }
+  std::vector<std::size_t> LevelCounts() const {
+    std::vector<std::size_t> levels;
+    for (std::size_t f = 0; f < X.size(); ++f) levels.push_back(Levels(f));
+    return levels;
+  }
   // The moments of the margin over the given factors; group = the level indices in row-major order.
   TGroupMoments Margin(const std::vector<std::size_t>& Factors) const {
     std::size_t groups = 1;
@@ -78,6 +84,25 @@ bool ReadDesign(std::size_t Factors, TDesign& D) {
     std::vector<std::size_t> index(D.Y.size());
     for (std::size_t i = 0; i < index.size(); ++i) index[i] = D.Codes[f].IndexOf(D.X[f][i]);
     D.Index.push_back(std::move(index));
+  }
+  return true;
+}
+
+// A combination of factor levels without a case leaves the interaction without its full degrees of freedom: it is
+// refused with a message naming the combination ("wool = 2, tension = 3"). False when the design has one.
+bool CheckEveryCellFilled(const TDesign& D) {
+  std::vector<std::size_t> factors(D.X.size());
+  for (std::size_t f = 0; f < factors.size(); ++f) factors[f] = f;
+  const TGroupMoments cells = D.Margin(factors);
+  for (std::size_t g = 0; g < cells.Count.size(); ++g) {
+    if (cells.Count[g] > 0) continue;
+    std::string combination;
+    for (std::size_t f = factors.size(), rest = g; f-- > 0; rest /= D.Levels(f)) {
+      const std::string part = D.Names[f + 1] + " = " + D.Codes[f][rest % D.Levels(f)];
+      combination = combination.empty() ? part : part + ", " + combination;
+    }
+    MsgBoxText(FormatLangText("qnt.anova.empty_cell", {combination}, true), "", platform::MB_ICONINFORMATION);
+    return false;
   }
   return true;
 }
@@ -160,7 +185,7 @@ TPostHocGroups ComparedGroups(const TGroupMoments& M, const TGroupCodes& Codes, 
     groups.Means.push_back(M.Mean[g(l)]);
     groups.Variances.push_back(M.Variance(g(l)));
   }
-  return groups;
+  return InCodeOrder(groups);
 }
 
 void ComparisonTitle(const std::string& Key, const platform::FormatArgs& Args) {
@@ -188,12 +213,20 @@ void FTest(TAnovaLine& Line, const TErrorTerm& Error) {
 
 // --- two-way ----------------------------------------------------------------------------------------------
 
+bool EqualCellSizes(const TGroupMoments& Cells) {
+  for (Extended c : Cells.Count)
+    if (c == 0 || c != Cells.Count[0]) return false;
+  return true;
+}
+
 struct TTwoWay {
   TGroupMoments Cells, A, B;
   TAnovaLine LineA, LineB, LineAB, LineError, LineTotal;
   Extended OmegaCombined = kNaNE;
-  TErrorTerm Error;  // of the comparisons
+  TErrorTerm Error;                    // of the table and of the interaction's comparisons
+  std::array<TErrorTerm, 2> FactorError;  // of each factor's F test and comparisons
   bool NoInteraction = false;
+  bool TypeIII = false;  // unequal cell sizes: the sums of squares of each effect adjusted for the others
 };
 
 TTwoWay ComputeTwoWay(const TDesign& D, bool NoInteraction) {
@@ -203,10 +236,24 @@ TTwoWay ComputeTwoWay(const TDesign& D, bool NoInteraction) {
   t.A = D.Margin({0});
   t.B = D.Margin({1});
   const Extended sst = t.Cells.SSTotal;
-  const Extended ssa = CheckedSS(t.A.SSBetween(), sst);
-  const Extended ssb = CheckedSS(t.B.SSBetween(), sst);
-  const Extended ssab = CheckedSS(t.Cells.SSBetween() - ssa - ssb, sst);
-  const Extended sse = t.Cells.SSWithin();
+  Extended ssa, ssb, ssab, sse = t.Cells.SSWithin(), additiveSSE = kNaNE;
+  t.TypeIII = !EqualCellSizes(t.Cells);
+  if (!t.TypeIII) {
+    ssa = CheckedSS(t.A.SSBetween(), sst);
+    ssb = CheckedSS(t.B.SSBetween(), sst);
+    ssab = CheckedSS(t.Cells.SSBetween() - ssa - ssb, sst);
+  } else if (NoInteraction) {
+    const std::vector<Extended> ss = TypeIIISumsOfSquares(t.Cells, D.LevelCounts(), {{0}, {1}}, additiveSSE);
+    ssa = ss[0];
+    ssb = ss[1];
+    ssab = additiveSSE - sse;
+  } else {
+    Extended full = 0;
+    const std::vector<Extended> ss = TypeIIISumsOfSquares(t.Cells, D.LevelCounts(), {{0}, {1}, {0, 1}}, full);
+    ssa = ss[0];
+    ssb = ss[1];
+    ssab = ss[2];
+  }
   const Extended dfA = static_cast<Extended>(D.Levels(0)) - 1, dfB = static_cast<Extended>(D.Levels(1)) - 1;
   const Extended dfAB = dfA * dfB, dfT = t.Cells.N - 1;
   t.LineA = {FactorCaption(0) + " (" + D.Names[1] + ")", ssa, dfA, SafeDiv(ssa, dfA), {}, {}, {}, {}};
@@ -216,8 +263,9 @@ TTwoWay ComputeTwoWay(const TDesign& D, bool NoInteraction) {
   t.LineTotal = {"$TOTAL", sst, dfT, SafeDiv(sst, dfT), {}, {}, {}, {}};
   if (NoInteraction) {
     // The additive model: the interaction and the replicate variation together are the error.
-    const Extended ss = ssab + sse, df = dfT - dfA - dfB;
+    const Extended ss = t.TypeIII ? additiveSSE : ssab + sse, df = dfT - dfA - dfB;
     t.Error = {SafeDiv(ss, df), df};
+    t.FactorError = {t.Error, t.Error};
     FTest(t.LineA, t.Error);
     FTest(t.LineB, t.Error);
     t.LineError = {"$GROUP1", ss, df, t.Error.MS, {}, {}, {}, {}};
@@ -227,8 +275,9 @@ TTwoWay ComputeTwoWay(const TDesign& D, bool NoInteraction) {
   t.Error = {SafeDiv(sse, dfE), dfE};
   const TErrorTerm interaction{*t.LineAB.MS, dfAB};
   // A random factor makes the interaction the error of the other factor's effect.
-  FTest(t.LineA, D.Fixed[1] ? t.Error : interaction);
-  FTest(t.LineB, D.Fixed[0] ? t.Error : interaction);
+  t.FactorError = {D.Fixed[1] ? t.Error : interaction, D.Fixed[0] ? t.Error : interaction};
+  FTest(t.LineA, t.FactorError[0]);
+  FTest(t.LineB, t.FactorError[1]);
   FTest(t.LineAB, t.Error);
   const Extended mse = t.Error.MS;
   const Extended wA = Omega(ssa, dfA, mse, sst), wB = Omega(ssb, dfB, mse, sst), wAB = Omega(ssab, dfAB, mse, sst);
@@ -238,12 +287,6 @@ TTwoWay ComputeTwoWay(const TDesign& D, bool NoInteraction) {
   t.OmegaCombined = NotNegative(wA + wB + wAB);
   t.LineError = {"$GROUP1", sse, dfE, mse, {}, {}, {}, {}};
   return t;
-}
-
-bool EqualCellSizes(const TGroupMoments& Cells) {
-  for (Extended c : Cells.Count)
-    if (c == 0 || c != Cells.Count[0]) return false;
-  return true;
 }
 
 void WriteAnovaHeader(std::int32_t Row) {
@@ -278,6 +321,7 @@ void WriteTwoWayReport(const TDesign& D, const TTwoWay& t) {
     out.WriteNumber(1, row, t.OmegaCombined, false);
     BottomBorder(row++, 3);
   }
+  if (t.TypeIII) WriteKeyCell(0, row++, "qnt.anova.type3", fsItalic, 0);
   out.NextRow(row);
 }
 
@@ -289,16 +333,18 @@ void TwoWayComparisons(const TDesign& D, const TTwoWay& t) {
   for (std::size_t f = 0; f < 2; ++f) {
     if (D.Levels(f) <= 2 || !Significant(*lines[f]->P) || !D.Fixed[f]) continue;
     ComparisonTitle("qnt.comp_among_factor_", {static_cast<int>(f + 1), D.Names[f + 1]});
-    RunFactorComparisons(ComparedGroups(*levels[f], D.Codes[f], [](std::size_t l) { return l; }), ComparisonError(t.Error), equal);
+    RunFactorComparisons(ComparedGroups(*levels[f], D.Codes[f], [](std::size_t l) { return l; }),
+                         ComparisonError(t.FactorError[f]), equal);
   }
   if (t.NoInteraction || !Significant(*t.LineAB.P) || !D.Fixed[0] || !D.Fixed[1]) return;
-  ComparisonTitle("qnt.comp_f_withineach_f_", {1, D.Names[1], 2, D.Names[2]});
+  // Each heading names the factor compared, then the factor whose levels are held fixed.
+  ComparisonTitle("qnt.comp_f_withineach_f_", {2, D.Names[2], 1, D.Names[1]});
   for (std::size_t i = 0; i < a; ++i) {
     ComparisonTitle("qnt.comp_f_gr_", {1, D.Names[1], D.Codes[0][i]});
     RunFactorComparisons(ComparedGroups(t.Cells, D.Codes[1], [&](std::size_t j) { return i * b + j; }), ComparisonError(t.Error),
                          equal);
   }
-  ComparisonTitle("qnt.comp_f_withineach_f_", {2, D.Names[2], 1, D.Names[1]});
+  ComparisonTitle("qnt.comp_f_withineach_f_", {1, D.Names[1], 2, D.Names[2]});
   for (std::size_t j = 0; j < b; ++j) {
     ComparisonTitle("qnt.comp_f_gr_", {2, D.Names[2], D.Codes[1][j]});
     RunFactorComparisons(ComparedGroups(t.Cells, D.Codes[0], [&](std::size_t i) { return i * b + j; }), ComparisonError(t.Error),
@@ -317,6 +363,8 @@ struct TThreeWay {
   TAnovaLine LineError, LineTotal;
   Extended OmegaCombined = 0;
   TErrorTerm Error;
+  std::array<TErrorTerm, 7> EffectError;  // of each effect's F test and comparisons
+  bool TypeIII = false;
 };
 
 TThreeWay ComputeThreeWay(const TDesign& D) {
@@ -328,15 +376,20 @@ TThreeWay ComputeThreeWay(const TDesign& D) {
   t.Levels = {D.Margin({0}), D.Margin({1}), D.Margin({2})};
   const Extended sst = t.Cells.SSTotal;
   std::array<Extended, 8> ss{}, df{}, ms{};
-  for (std::size_t f = 0; f < 3; ++f) {
-    ss[f] = CheckedSS(t.Levels[f].SSBetween(), sst);
-    df[f] = static_cast<Extended>(D.Levels(f)) - 1;
+  for (std::size_t f = 0; f < 3; ++f) df[f] = static_cast<Extended>(D.Levels(f)) - 1;
+  t.TypeIII = !EqualCellSizes(t.Cells);
+  if (!t.TypeIII) {
+    for (std::size_t f = 0; f < 3; ++f) ss[f] = CheckedSS(t.Levels[f].SSBetween(), sst);
+    ss[eAB] = CheckedSS(t.AB.SSBetween() - ss[eA] - ss[eB], sst);
+    ss[eAC] = CheckedSS(t.AC.SSBetween() - ss[eA] - ss[eC], sst);
+    ss[eBC] = CheckedSS(t.BC.SSBetween() - ss[eB] - ss[eC], sst);
+    ss[eABC] = CheckedSS(t.Cells.SSBetween() - ss[eA] - ss[eB] - ss[eC] - ss[eAB] - ss[eAC] - ss[eBC], sst);
+  } else {
+    Extended full = 0;
+    const std::vector<Extended> adjusted =
+        TypeIIISumsOfSquares(t.Cells, D.LevelCounts(), {{0}, {1}, {2}, {0, 1}, {0, 2}, {1, 2}, {0, 1, 2}}, full);
+    for (std::size_t e = 0; e < 7; ++e) ss[e] = adjusted[e];
   }
-  ss[eAB] = CheckedSS(t.AB.SSBetween() - ss[eA] - ss[eB], sst);
-  ss[eAC] = CheckedSS(t.AC.SSBetween() - ss[eA] - ss[eC], sst);
-  ss[eBC] = CheckedSS(t.BC.SSBetween() - ss[eB] - ss[eC], sst);
-  ss[eABC] =
-      CheckedSS(t.Cells.SSBetween() - ss[eA] - ss[eB] - ss[eC] - ss[eAB] - ss[eAC] - ss[eBC], sst);
   ss[eError] = t.Cells.SSWithin();
   df[eAB] = df[eA] * df[eB];
   df[eAC] = df[eA] * df[eC];
@@ -359,6 +412,7 @@ TThreeWay ComputeThreeWay(const TDesign& D) {
                                  caption + " #2 + #3 (" + n2 + " x " + n3 + ")",
                                  caption + " #1 + #2 + #3 (" + n1 + " x " + n2 + " x " + n3 + ")"};
   const std::array<TErrorTerm, 7> errors = ThreeWayErrorTerms({D.Fixed[0], D.Fixed[1], D.Fixed[2]}, ms, df);
+  t.EffectError = errors;
   for (std::size_t e = 0; e < 7; ++e) {
     TAnovaLine& line = t.Lines[e];
     line = {labels[e], ss[e], df[e], ms[e], {}, {}, {}, {}};
@@ -408,12 +462,13 @@ void WriteThreeWayReport(const TDesign& D, const TThreeWay& t) {
   WriteKeyCell(0, row, "OMEGA_COMB", 0, 0);
   out.WriteNumber(1, row, t.OmegaCombined, false);
   BottomBorder(row++, 3);
+  if (t.TypeIII) WriteKeyCell(0, row++, "qnt.anova.type3", fsItalic, 0);
   out.NextRow(row);
 }
 
 // The comparisons among the levels of factor Compared within each level of factor Within, on their two-factor
 // margin M (whose row-major order puts First before Second).
-void WithinLevelComparisons(const TDesign& D, const TThreeWay& t, const TGroupMoments& M, std::size_t First,
+void WithinLevelComparisons(const TDesign& D, const TGroupMoments& M, const TErrorTerm& Error, std::size_t First,
                             std::size_t Second, std::size_t Compared, std::size_t Within, bool Equal) {
   const std::size_t n2 = D.Levels(Second);
   for (std::size_t w = 0; w < D.Levels(Within); ++w) {
@@ -424,7 +479,7 @@ void WithinLevelComparisons(const TDesign& D, const TThreeWay& t, const TGroupMo
                                           const std::size_t j = Compared == First ? w : l;
                                           return i * n2 + j;
                                         }),
-                         ComparisonError(t.Error), Equal);
+                         ComparisonError(Error), Equal);
   }
 }
 
@@ -433,25 +488,27 @@ void ThreeWayComparisons(const TDesign& D, const TThreeWay& t) {
   for (std::size_t f = 0; f < 3; ++f) {
     if (D.Levels(f) <= 2 || !t.Lines[f].P || !Significant(*t.Lines[f].P)) continue;
     ComparisonTitle("qnt.comp_among_factor_", {static_cast<int>(f + 1), D.Names[f + 1]});
-    RunFactorComparisons(ComparedGroups(t.Levels[f], D.Codes[f], [](std::size_t l) { return l; }), ComparisonError(t.Error), equal);
+    RunFactorComparisons(ComparedGroups(t.Levels[f], D.Codes[f], [](std::size_t l) { return l; }),
+                         ComparisonError(t.EffectError[f]), equal);
   }
+  // The heading of a block names the factor compared, then the factor held fixed.
   auto title = [&](std::size_t x, std::size_t y) {
     ComparisonTitle("qnt.comp_f_withineach_f_",
                     {static_cast<int>(x + 1), D.Names[x + 1], static_cast<int>(y + 1), D.Names[y + 1]});
   };
   if (t.Lines[eAB].P && Significant(*t.Lines[eAB].P)) {
-    title(0, 1);
-    WithinLevelComparisons(D, t, t.AB, 0, 1, 1, 0, equal);
     title(1, 0);
-    WithinLevelComparisons(D, t, t.AB, 0, 1, 0, 1, equal);
+    WithinLevelComparisons(D, t.AB, t.EffectError[eAB], 0, 1, 1, 0, equal);
+    title(0, 1);
+    WithinLevelComparisons(D, t.AB, t.EffectError[eAB], 0, 1, 0, 1, equal);
   }
   if (t.Lines[eBC].P && Significant(*t.Lines[eBC].P)) {
     title(1, 2);
-    WithinLevelComparisons(D, t, t.BC, 1, 2, 1, 2, equal);
+    WithinLevelComparisons(D, t.BC, t.EffectError[eBC], 1, 2, 1, 2, equal);
   }
   if (t.Lines[eAC].P && Significant(*t.Lines[eAC].P)) {
     title(0, 2);
-    WithinLevelComparisons(D, t, t.AC, 0, 2, 0, 2, equal);
+    WithinLevelComparisons(D, t.AC, t.EffectError[eAC], 0, 2, 0, 2, equal);
   }
 }
 
@@ -492,9 +549,11 @@ std::array<TErrorTerm, 7> ThreeWayErrorTerms(const std::array<bool, 3>& Fixed, c
     const bool ry = !Fixed[y], rz = !Fixed[z];
     if (random == 0) continue;
     if (random == 3 || (Fixed[x] && ry && rz)) {
-      // A main effect over two random factors: MS(XY) + MS(XZ) - MS(XYZ).
-      e[x] = {MS[two(x, y)] + MS[two(x, z)] - MS[eABC],
-              random == 3 ? DF[eABC] : DF[two(x, y)] + DF[two(x, z)] - DF[eABC], true};
+      // A main effect over two random factors: MS(XY) + MS(XZ) - MS(XYZ), with Satterthwaite's degrees of freedom.
+      const std::size_t xy = two(x, y), xz = two(x, z);
+      const Extended ms = MS[xy] + MS[xz] - MS[eABC];
+      const Extended spread = MS[xy] * MS[xy] / DF[xy] + MS[xz] * MS[xz] / DF[xz] + MS[eABC] * MS[eABC] / DF[eABC];
+      e[x] = {ms, SafeDiv(ms * ms, spread), true};
     } else if (Fixed[x]) {
       // One random factor among the others: the fixed factor is tested over its interaction with it.
       if (ry) e[x] = term(two(x, y));
@@ -549,7 +608,9 @@ const TProcedureSetup& AnovaThreeWaySetup2005() {
 void TQNTMethods::DoANOVATwoWay(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   TDesign design;
-  if (!ReadDesign(2, design)) return;
+  if (!ReadDesign(2, design) || !HasGroupsAndSpread(design.Y, design.LevelCounts()) ||
+      !CheckEveryCellFilled(design))
+    return;
   const bool noInteraction = AdvOptBool(kAnovaOptNoInteraction, false);
   OutBufIntf->SetProgress(-1);
   RunFactorial<TTwoWay>(
@@ -561,7 +622,9 @@ void TQNTMethods::DoANOVATwoWay(platform::Component*) {
 void TQNTMethods::DoANOVAThreeWay(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   TDesign design;
-  if (!ReadDesign(3, design)) return;
+  if (!ReadDesign(3, design) || !HasGroupsAndSpread(design.Y, design.LevelCounts()) ||
+      !CheckEveryCellFilled(design))
+    return;
   RunFactorial<TThreeWay>(
       "qnt::DoANOVAThreeWay()::1", [&] { return ComputeThreeWay(design); },
       [&](const TThreeWay& t) { WriteThreeWayReport(design, t); },

@@ -68,11 +68,12 @@ TOneWayResult ComputeOneWay(const a2d& Data) {
   r.dfT = r.N - 1;
   r.dfB = static_cast<Extended>(k) - 1;
   r.dfW = r.dfT - r.dfB;
-  r.MSB = r.SSB / r.dfB;
-  r.MSW = r.SSW / r.dfW;
-  r.TotalVariance = r.SST / r.dfT;
-  r.OmegaSquared = (r.SSB - r.dfB * r.MSW) / (r.SST + r.MSW);
-  r.F = r.MSB / r.MSW;
+  // No spread within the groups (or no within df) leaves F undefined: a missing value, not a floating fault.
+  r.MSB = SafeDiv(r.SSB, r.dfB);
+  r.MSW = SafeDiv(r.SSW, r.dfW);
+  r.TotalVariance = SafeDiv(r.SST, r.dfT);
+  r.OmegaSquared = SafeDiv(r.SSB - r.dfB * r.MSW, r.SST + r.MSW);
+  r.F = SafeDiv(r.MSB, r.MSW);
   r.FCrit = FCritical(ProcedureAlpha(), r.dfW, r.dfB);
   r.P = FUpperP(r.F, r.dfW, r.dfB);
   return r;
@@ -82,7 +83,7 @@ TOneWayResult ComputeOneWay(const a2d& Data) {
 struct TVarianceTests {
   bool EqualSizes = true;
   Extended LargestSize = 0;
-  Extended Fmax = kNaNE, CochranC = kNaNE, Bartlett = kNaNE, BartlettP = kNaNE;
+  Extended Fmax = kNaNE, CochranC = kNaNE, Bartlett = kNaNE, BartlettDF = kNaNE, BartlettP = kNaNE;
 };
 
 TVarianceTests VarianceTests(const TOneWayResult& r) {
@@ -90,12 +91,14 @@ TVarianceTests VarianceTests(const TOneWayResult& r) {
   const Extended first = std::nearbyint(r.Counts[0]);
   t.LargestSize = first;
   Extended largest = 0, smallest = kNaNE, sum = 0, invDf = 0, logSum = 0;
+  std::size_t varying = 0;  // groups of two values or more: the only ones with a variance
   for (std::size_t g = 0; g < r.Counts.size(); ++g) {
     const Extended s = std::nearbyint(r.Counts[g]);
     if (s != first) t.EqualSizes = false;
     t.LargestSize = std::max(t.LargestSize, s);
     if (!(r.Counts[g] > 1)) continue;
     const Extended v = r.Variances[g];
+    ++varying;
     largest = std::max(largest, v);
     smallest = std::isnan(smallest) ? v : std::min(smallest, v);
     sum += v;
@@ -104,10 +107,13 @@ TVarianceTests VarianceTests(const TOneWayResult& r) {
   }
   t.Fmax = SafeDiv(largest, smallest);
   t.CochranC = SafeDiv(largest, sum);
-  if (std::isgreater(r.MSW, 0.0L) && r.dfB > 0) {
-    const Extended c = 1 + (invDf - 1 / r.dfW) / (3 * r.dfB);
+  // Bartlett's test compares the groups that have a variance; a group of one value adds nothing to the pooled
+  // variance either, so it is left out of the degrees of freedom too.
+  if (std::isgreater(r.MSW, 0.0L) && varying >= 2) {
+    t.BartlettDF = static_cast<Extended>(varying) - 1;
+    const Extended c = 1 + (invDf - 1 / r.dfW) / (3 * t.BartlettDF);
     t.Bartlett = (r.dfW * std::log(r.MSW) - logSum) / c;
-    t.BartlettP = ChiSquareUpperP(t.Bartlett, r.dfB);
+    t.BartlettP = ChiSquareUpperP(t.Bartlett, t.BartlettDF);
   }
   return t;
 }
@@ -151,12 +157,13 @@ void WriteOneWayFullReport(const TOneWayResult& r, const a1s& GroupNames, const 
   out.WriteRow({"Hartley Fmax", t.Fmax, "$DF", k, dfLargest}, 0, true);
   out.WriteRow({"Cochran C", t.CochranC, "$DF", k, dfLargest}, 0, true);
   out.SetRowBorder(2, 0, bsBottom);
-  out.WriteRow({"Bartlett Chi-square", t.Bartlett, "$DF", static_cast<std::int64_t>(r.dfB), "$PROB", t.BartlettP},
-               0, true);
+  std::vector<TCellValue> bartlett = {"Bartlett Chi-square", t.Bartlett, "$DF", t.BartlettDF, "$PROB", t.BartlettP};
+  if (!std::isnan(t.BartlettDF)) bartlett[3] = static_cast<std::int64_t>(t.BartlettDF);
+  out.WriteRow(bartlett, 0, true);
 }
 
 void RunOneWayComparisons(const TOneWayResult& r, bool EqualSizes) {
-  TPostHocGroups groups{r.Codes, r.Counts, r.Means, r.Variances};
+  const TPostHocGroups groups = InCodeOrder({r.Codes, r.Counts, r.Means, r.Variances});
   const TPostHocError error{r.MSW, r.dfW};
   const Extended n = groups.SmallestCount();
   PostHocScheffe(groups, error);
@@ -322,6 +329,7 @@ void TQNTMethods::DoANOVAOneWayFullGr_Pre2(platform::Component*) {
 }
 
 void TQNTMethods::DoANOVAOneWayFullGr(const a2d& Data, const a1s& Names, a1s GroupNames) {
+  if (!HasGroupsAndSpread(Data[0], {TGroupCodes(Data[1]).Count()})) return;
   TOneWayResult r;
   const TGuardResult guard = RunGuardedStage("qnt::DoANOVAOneWayFullGr()::1", [&](TStageFlag& stage) {
     stage.Begin();

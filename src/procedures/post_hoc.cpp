@@ -10,6 +10,7 @@
 #include "frame/messages.h"
 #include "numeric/distributions.h"
 #include "platform/format.h"
+#include "platform/locale.h"
 #include "procedures/qnt_methods.h"
 #include "procedures/safe_stats.h"
 
@@ -74,7 +75,7 @@ void WritePairTable(const std::string& Heading, const a1s& HeaderKeys, bool Bord
       std::int32_t col = 2;
       for (std::size_t c = 0; c < r.Cells.size(); ++c, ++col) {
         if (!r.Cells[c]) continue;
-        if (c < r.Whole.size() && r.Whole[c] && std::isfinite(*r.Cells[c]))
+        if (c < r.Whole.size() && r.Whole[c] && std::isfinite(*r.Cells[c]) && *r.Cells[c] == std::trunc(*r.Cells[c]))
           out.WriteInteger(col, 0, static_cast<std::int64_t>(*r.Cells[c]), false);
         else
           out.WriteNumber(col, 0, *r.Cells[c], c < r.Percent.size() && r.Percent[c]);
@@ -103,6 +104,25 @@ Extended TPostHocGroups::SmallestCount() const {
   for (Extended c : Counts)
     if (c > 0 && (std::isnan(n) || c < n)) n = c;
   return n;
+}
+
+TPostHocGroups InCodeOrder(const TPostHocGroups& Groups) {
+  std::vector<std::size_t> order(Groups.Names.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  // A name that is not a number keeps its place after the numeric ones.
+  const auto code = [&](std::size_t g) {
+    long double v = 0;
+    return platform::TryStrToFloat(Groups.Names[g], v) ? v : std::numeric_limits<long double>::infinity();
+  };
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return code(a) < code(b); });
+  TPostHocGroups sorted;
+  for (std::size_t g : order) {
+    sorted.Names.push_back(Groups.Names[g]);
+    sorted.Counts.push_back(Groups.Counts[g]);
+    sorted.Means.push_back(Groups.Means[g]);
+    sorted.Variances.push_back(Groups.Variances[g]);
+  }
+  return sorted;
 }
 
 std::vector<std::size_t> MeanRanks(const TPostHocGroups& Groups) {

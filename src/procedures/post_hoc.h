@@ -22,6 +22,10 @@ struct TPostHocGroups {
   Extended SmallestCount() const;  // over the non-empty groups
 };
 
+// The groups reordered by the numeric value of their names (the factor codes: 1, 2, ..., 10), so that the pairs
+// run in that order rather than in the order of the code texts.
+TPostHocGroups InCodeOrder(const TPostHocGroups& Groups);
+
 // The error term of the analysis the comparisons follow.
 struct TPostHocError {
   Extended MSE = 0;

@@ -1,11 +1,12 @@
 // Two- and three-way analysis of variance (2004, 2005) against R's aov on warpbreaks and npk: sums of squares,
 // F and p for fixed factors, the expected-mean-square ratios of random factors, the randomized block design, the
-// comparisons that follow a significant effect, and the read and degenerate paths. Expected values:
-// tests/reference/anova_factorial.R.
+// comparisons that follow a significant effect, and the read and degenerate paths; unbalanced designs against
+// car::Anova type III. Expected values: tests/reference/anova_factorial.R and anova_type3.R.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "procedures/anova_factorial.h"
 #include "procedures/anova_test_support.h"
@@ -62,7 +63,12 @@ TEST_F(AnovaFactorialTest, TwoWayFixedMatchesAov) {
   const int lsd = FindRow(r, "Fisher LSD", true, tension) + 1;
   ExpectAbs(r.Number(lsd + 1, 3), 0.0085521421442937302, 1e-9);
   // The interaction is significant: tension within wool 1, on the cell means (ptukey with 3 means, 9 per cell).
+  // The section heading names the factor compared (tension), then the one held fixed (wool).
+  const int section = FindRow(r, "Comparisons among groups of Factor 2 (tension) within each Factor 1 (wool) level");
   const int within = FindRow(r, "Factor 1 (wool) group '1' comparisons");
+  EXPECT_EQ(within, FindRow(r, "Comparisons among groups of Factor 2 (tension) within each Factor 1 (wool) level",
+                            true, section) + 2);
+  EXPECT_GT(FindRow(r, "Comparisons among groups of Factor 1 (wool) within each Factor 2 (tension) level"), within);
   const int cellHsd = FindRow(r, "Tukey HSD Test for Differences Between Means", true, within) + 1;
   ExpectRel(r.Number(cellHsd + 1, 1), 44.555555555555557 - 24);
   ExpectAbs(r.Number(cellHsd + 1, 3), 0.00065727445920993333, 2e-4);
@@ -94,6 +100,36 @@ TEST_F(AnovaFactorialTest, RandomFactorsTakeTheInteractionAsTheirError) {
   EXPECT_EQ(FindRow(Reports[0], "Comparisons among groups (Factor 2 - tension)", false), -1);
 }
 
+TEST_F(AnovaFactorialTest, AFixedFactorOverARandomOneIsComparedOnItsOwnErrorTerm) {
+  // a fixed (3 levels), b random: a's F test and its comparisons use MS(AB) = 0.4239 on 4 df, not MSE.
+  LoadDesign("random_3x3.csv", {true, false});
+  QNTMethods.DoANOVATwoWay();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int among = FindRow(r, "Comparisons among groups (Factor 1 - a)");
+  const int lsd = FindRow(r, "Fisher LSD", true, among) + 1;
+  EXPECT_EQ(r.Text(lsd + 1, 0), "1 vs 2");
+  ExpectRel(r.Number(lsd + 1, 1), -3.51111111111110929528);
+  ExpectAbs(r.Number(lsd + 1, 3), 0.00033315527089737047, 1e-12);
+  const int hsd = FindRow(r, "Tukey HSD Test for Differences Between Means", true, among) + 1;
+  ExpectRel(r.Number(hsd + 1, 3), 0.00074228260360761423, 1e-9);  // the double integral; ptukey is 1.5e-4 high
+  const int keuls = FindRow(r, "Neuman-Keuls Test for Contrasts on Ordered Means", true, among) + 1;
+  EXPECT_EQ(r.Number(keuls + 1, 4), 4);  // the error df of the comparisons
+}
+
+TEST_F(AnovaFactorialTest, QuasiFTestsTakeSatterthwaiteDegreesOfFreedom) {
+  // a fixed (2 levels), b and c random (4 levels): a over MS(AB) + MS(AC) - MS(ABC), whose degrees of freedom by
+  // subtraction were 3 + 3 - 9 = -3 (no test); Satterthwaite's are 1.7726.
+  LoadDesign("random_2x4x4.csv", {true, false, false});
+  QNTMethods.DoANOVAThreeWay();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int a = FindRow(r, "Factor #1 (a)");
+  ExpectRel(r.Number(a, 4), 53.148040033360288703);
+  ExpectAbs(r.Number(a, 5), 0.025156655118243706, 1e-10);
+  ExpectRel(r.Number(a, 6), 23.788889323508929152, 1e-9);
+}
+
 TEST_F(AnovaFactorialTest, RandomizedBlockDesignPoolsTheError) {
   LoadDesign("warpbreaks.csv", {true, true});
   SetNoInteraction(true);
@@ -120,32 +156,124 @@ TEST_F(AnovaFactorialTest, AFailedReadShowsOneMessage) {
   EXPECT_NE(Boxes.last().text.find("Cannot do the analysis"), std::string::npos);
 }
 
-TEST_F(AnovaFactorialTest, TooUnbalancedDesignStopsWithTheNegativeSSMessage) {
-  // Cell means chosen so that the interaction, found as a difference, is clearly negative.
-  AddNumericRow({{0, 0, 0, 0, 10, 0, 10, 10, 10, 10}}, {"y"});
-  AddNumericRow({{1, 1, 1, 1, 1, 2, 2, 2, 2, 2}}, {"a"});
-  AddNumericRow({{1, 1, 1, 1, 2, 1, 2, 2, 2, 2}}, {"b"});
-  SelSources[1].FixedFactor = SelSources[2].FixedFactor = true;
+TEST_F(AnovaFactorialTest, UnbalancedDesignsTakeTypeIIISumsOfSquares) {
+  // car::Anova(type = 3) with sum-to-zero contrasts (tests/reference/anova_type3.R). Rows: SS, F, p of A, B, AB
+  // and the error SS; no interaction: A, B and the pooled error. Random b: A over AB.
+  struct TCase {
+    const char* file;
+    bool noInteraction, fixedB;
+    std::vector<double> ss, f, p;
+  };
+  const std::vector<TCase> cases = {
+      {"toothgrowth_unbalanced.csv", false, true,
+       {190.2118644067798, 2066.2910344827565, 95.001685823754769, 679.42666666666673},
+       {13.718009335222161, 74.510072725279443, 3.4257432286270655},
+       {0.0005393798183492821, 1.3817334419422728e-15, 0.040499804404324199}},
+      {"toothgrowth_unbalanced.csv", true, true, {194.18223230490025, 2067.999848567777, 774.42835249042139},
+       {12.787876135607268, 68.094092847834574}, {0.00077449422271765685, 3.9805162317623943e-15}},
+      {"design_8448.csv", false, true, {32.669999999999966, 0.083333333333335702, 0.053333333333334565, 43.659999999999975},
+       {14.965643609711398, 0.038173766987327412, 0.024431210871889413},
+       {0.0009565344340216823, 0.8470659217645693, 0.87735970911639394}},
+      {"design_8448.csv", false, false, {32.669999999999966}, {612.56249999998522}, {0.025708027753602706}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.noInteraction ? " additive" : "") + (c.fixedB ? "" : " random b"));
+    SelSources.clear();
+    Reports.clear();
+    LoadDesign(c.file, {true, c.fixedB});
+    SetNoInteraction(c.noInteraction);
+    QNTMethods.DoANOVATwoWay();
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    EXPECT_TRUE(spy_->Logged.empty());
+    const int a = FindRow(r, "Factor #1 (" + std::string(c.file[0] == 't' ? "supp" : "a") + ")");
+    for (std::size_t e = 0; e < c.ss.size(); ++e) ExpectRel(r.Number(a + static_cast<int>(e), 1), c.ss[e], 1e-10);
+    for (std::size_t e = 0; e < c.f.size(); ++e) {
+      ExpectRel(r.Number(a + static_cast<int>(e), 4), c.f[e], 1e-10);
+      ExpectRel(r.Number(a + static_cast<int>(e), 5), c.p[e], 1e-9);
+    }
+    EXPECT_GE(FindRow(r, "Type III sums of squares (unbalanced design: each effect adjusted for all the others)"), a);
+  }
+  // Balanced data keep the marginal arithmetic and have no such row.
+  SelSources.clear();
+  Reports.clear();
+  LoadDesign("warpbreaks.csv", {true, true});
   QNTMethods.DoANOVATwoWay();
-  EXPECT_TRUE(Reports.empty());
-  ASSERT_EQ(spy_->Logged.size(), 1u);
-  EXPECT_EQ(spy_->Logged[0].Where, "qnt::DoANOVATwoWay()::1");
-  EXPECT_EQ(spy_->Logged[0].Message, "A negative SS found. Unbalanced design.");
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(FindRow(Reports[0], "Type III sums of squares (unbalanced design: each effect adjusted for all the others)",
+                    false),
+            -1);
 }
 
-TEST_F(AnovaFactorialTest, AnEmptyCellRunsOnlyTheComparisonsForUnequalSizes) {
-  // Factor a has three clearly different levels; the cell (3, 2) is empty.
+TEST_F(AnovaFactorialTest, ConstantDataOrASingleLevelEndWithAMessage) {
+  struct TCase {
+    a1d y, a;
+    bool threeWay;
+  };
+  const std::vector<TCase> cases = {{{3, 3, 3, 3, 3, 3, 3, 3}, {1, 1, 2, 2, 1, 1, 2, 2}, false},
+                                    {{1, 2, 4, 7, 2, 5, 3, 9}, {1, 1, 1, 1, 1, 1, 1, 1}, false},
+                                    {{3, 3, 3, 3, 3, 3, 3, 3}, {1, 1, 2, 2, 1, 1, 2, 2}, true}};
+  for (const TCase& c : cases) {
+    SelSources.clear();
+    AddNumericRow({c.y}, {"y"});
+    AddNumericRow({c.a}, {"a"});
+    AddNumericRow({{1, 2, 1, 2, 1, 2, 1, 2}}, {"b"});
+    if (c.threeWay) {
+      AddNumericRow({{1, 1, 1, 1, 2, 2, 2, 2}}, {"c"});
+      QNTMethods.DoANOVAThreeWay();
+    } else {
+      QNTMethods.DoANOVATwoWay();
+    }
+    EXPECT_TRUE(Reports.empty());
+    EXPECT_TRUE(spy_->Logged.empty());
+    EXPECT_EQ(Boxes.last().text, "Cannot do the analysis. Check the data.");
+  }
+  EXPECT_EQ(Boxes.count(), cases.size());
+}
+
+TEST_F(AnovaFactorialTest, AnEmptyCellIsRefusedByName) {
+  // Factor a has three levels; the cell (3, 2) is empty.
   AddNumericRow({{1, 2, 9, 3, 11, 12, 14, 20, 21, 22, 20}}, {"y"});
   AddNumericRow({{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3}}, {"a"});
   AddNumericRow({{1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 1}}, {"b"});
   SelSources[1].FixedFactor = SelSources[2].FixedFactor = true;
   QNTMethods.DoANOVATwoWay();
+  EXPECT_TRUE(Reports.empty());
+  ASSERT_EQ(Boxes.count(), 1u);
+  EXPECT_EQ(Boxes.last().text, "Cannot do the analysis: no value for the combination a = 3, b = 2. Check the data.");
+
+  SelSources.clear();
+  AddNumericRow({{3, 5, 4, 8, 6, 9, 7}}, {"y"});
+  AddNumericRow({{1, 1, 1, 1, 2, 2, 2}}, {"a"});
+  AddNumericRow({{1, 1, 2, 2, 1, 1, 2}}, {"b"});
+  AddNumericRow({{1, 2, 1, 2, 1, 2, 1}}, {"c"});
+  QNTMethods.DoANOVAThreeWay();
+  EXPECT_TRUE(Reports.empty());
+  ASSERT_EQ(Boxes.count(), 2u);
+  EXPECT_EQ(Boxes.last().text,
+            "Cannot do the analysis: no value for the combination a = 2, b = 2, c = 2. Check the data.");
+}
+
+TEST_F(AnovaFactorialTest, UnbalancedThreeWayTakesTypeIIISumsOfSquares) {
+  LoadDesign("npk_unbalanced.csv", {true, true, true});
+  QNTMethods.DoANOVAThreeWay();
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
-  EXPECT_GE(FindRow(r, "Comparisons among groups (Factor 1 - a)"), 0);
-  EXPECT_GE(FindRow(r, "Fisher LSD"), 0);
-  EXPECT_EQ(FindRow(r, "Tukey HSD Test for Differences Between Means", false), -1);
-  EXPECT_EQ(FindRow(r, "3 x 2", false, 0, 1), -1);
+  const int a = FindRow(r, "Factor #1 (N)");
+  const double ss[] = {220.2822222222224, 17.83142857142866, 46.567936507936565, 1.4250793650793412,
+                       61.739999999999895, 5.2828571428570967, 6.1336507936508156, 324.02666666666693};
+  const double f[] = {8.8377568375716677, 0.71539967316035424, 1.8683128176791257, 0.057174404614943483,
+                      2.4770183523989733, 0.21194904593390113, 0.24608301883834829};
+  const double p[] = {0.010787844123976525, 0.41295509972951505, 0.19484163484162972, 0.81474730043558352,
+                      0.13953438903377144, 0.65285013462854746, 0.62812784774152775};
+  for (int e = 0; e < 8; ++e) {
+    ExpectRel(r.Number(a + e, 1), ss[e], 1e-10);
+    if (e == 7) break;
+    ExpectRel(r.Number(a + e, 4), f[e], 1e-10);
+    ExpectRel(r.Number(a + e, 5), p[e], 1e-9);
+  }
+  EXPECT_EQ(r.Number(a + 7, 2), 13);
+  EXPECT_GE(FindRow(r, "Type III sums of squares (unbalanced design: each effect adjusted for all the others)"), a);
 }
 
 TEST_F(AnovaFactorialTest, ThreeWayFixedMatchesAov) {
@@ -181,8 +309,9 @@ TEST_F(AnovaFactorialTest, ThreeWayRandomFactorsUseTheirExpectedMeanSquares) {
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int a = FindRow(r, "Factor #1 (N)");
-  ExpectRel(r.Number(a, 4), 10.868886974830005);  // N over NP + NK - NPK, 1 df
-  ExpectAbs(r.Number(a, 5), 0.18748705657813569, 1e-9);
+  // N over NP + NK - NPK, with Satterthwaite's 0.1039 denominator degrees of freedom (1 + 1 - 1 before).
+  ExpectRel(r.Number(a, 4), 10.868886974830005);
+  ExpectAbs(r.Number(a, 5), 0.73370800183997797, 1e-9);
   ExpectRel(r.Number(a + 1, 4), 17.44290657439447045);  // P over PK
   ExpectAbs(r.Number(a + 1, 5), 0.14961342327568561, 1e-9);
   ExpectRel(r.Number(a + 3, 4), 0.57515427233007765);  // NP over NPK
@@ -237,7 +366,8 @@ TEST(ThreeWayErrorTerms, AllRandomMainEffectsUseTheCompositeTerm) {
   EXPECT_DOUBLE_EQ(static_cast<double>(e[0].MS), 4 + 5 - 2);
   EXPECT_DOUBLE_EQ(static_cast<double>(e[1].MS), 4 + 6 - 2);
   EXPECT_DOUBLE_EQ(static_cast<double>(e[2].MS), 5 + 6 - 2);
-  EXPECT_DOUBLE_EQ(static_cast<double>(e[0].DF), 6);
+  // Satterthwaite: 7^2 / (4^2 / 2 + 5^2 / 3 + 2^2 / 6).
+  EXPECT_DOUBLE_EQ(static_cast<double>(e[0].DF), 49.0 / 17);
   for (int i = 3; i < 6; ++i) EXPECT_DOUBLE_EQ(static_cast<double>(e[i].MS), 2);
   EXPECT_DOUBLE_EQ(static_cast<double>(e[6].MS), 1);
   const auto one = ThreeWayErrorTerms({true, true, false}, ms, df);  // C random

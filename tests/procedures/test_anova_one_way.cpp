@@ -66,6 +66,22 @@ TEST_F(AnovaOneWayTest, FullFormMatchesRBalanced) {
   }
 }
 
+TEST_F(AnovaOneWayTest, RangeTestsKeepSmallProbabilities) {
+  // InsectSprays, sprays 1 and 4: the double integral gives 1.44202e-6 (the former integration 1.31e-4).
+  const TCsv is = ReadCsv("insectsprays.csv");
+  AddNumericRow({is.Numbers(0)}, {"count"});
+  AddNumericRow({is.Numbers(1)}, {"spray"});
+  QNTMethods.DoANOVAOneWayFullGr_Pre2();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  for (const char* table :
+       {"Tukey HSD Test for Differences Between Means", "Tukey-Kramer Test for Differences Between Means"}) {
+    const int pair = FindRow(r, "1 vs 4", true, FindRow(r, table));
+    ExpectRel(r.Number(pair, 1), 9.5833333333333321);
+    ExpectRel(r.Number(pair, 3), 1.4420216337308128e-06, 1e-8);
+  }
+}
+
 TEST_F(AnovaOneWayTest, FullFormMatchesRUnbalanced) {
   const TCsv ck = ReadCsv("chickwts.csv");
   AddNumericRow({ck.Numbers(0)}, {"weight"});
@@ -178,8 +194,12 @@ TEST_F(AnovaOneWayTest, GroupsFollowTheTextOrderOfTheirCodes) {
   EXPECT_EQ(r.Text(first + 1, 0), "#2");
   ExpectRel(r.Number(first + 1, 3), 11);  // code "10" comes second
   ExpectRel(r.Number(first + 2, 3), 64.0 / 3);
-  EXPECT_GE(FindRow(r, "1 vs 10"), 0);
-  EXPECT_GE(FindRow(r, "10 vs 2"), 0);
+  // The comparisons run in the numeric order of the codes: 1 vs 2, 1 vs 10, 2 vs 10.
+  const int scheffe = FindRow(r, "Scheffe contrasts among pairs of means") + 1;
+  EXPECT_EQ(r.Text(scheffe + 1, 0), "1 vs 2");
+  EXPECT_EQ(r.Text(scheffe + 2, 0), "1 vs 10");
+  EXPECT_EQ(r.Text(scheffe + 3, 0), "2 vs 10");
+  ExpectRel(r.Number(scheffe + 3, 1), 64.0 / 3 - 11);
 }
 
 TEST_F(AnovaOneWayTest, PairedBlanksAreDroppedTogether) {
@@ -210,13 +230,55 @@ TEST_F(AnovaOneWayTest, ColumnGroupsKeepTheirNamesInCodeTextOrder) {
   ExpectRel(r.Number(first + 1, 3), 10.5);
 }
 
-TEST_F(AnovaOneWayTest, FullFormWithoutSpreadStopsWithTheArithmeticError) {
+TEST_F(AnovaOneWayTest, FullFormWithoutSpreadWithinGroupsHasNoFTest) {
+  // No variation within the groups: F and its probability are missing values, not a floating fault.
   AddNumericRow({{2, 2, 2}, {5, 5, 5}}, {"a", "b"});
   QNTMethods.DoANOVAOneWayFullGr_Pre1();
-  EXPECT_TRUE(Reports.empty());
-  ASSERT_EQ(spy_->Logged.size(), 1u);
-  EXPECT_EQ(spy_->Logged[0].Where, "qnt::DoANOVAOneWayFullGr()::1");
-  EXPECT_TRUE(spy_->Logged[0].HasError);
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_TRUE(spy_->Logged.empty());
+  const TReport& r = Reports[0];
+  const int between = FindRow(r, "Between Groups");
+  ExpectRel(r.Number(between, 2), 13.5);
+  EXPECT_TRUE(std::isnan(r.Number(between, 4)));
+  EXPECT_TRUE(std::isnan(r.Number(between, 5)));
+}
+
+TEST_F(AnovaOneWayTest, ConstantDataOrASingleGroupEndWithAMessage) {
+  struct TCase {
+    a1d y, f;
+  };
+  const std::vector<TCase> cases = {{{3, 3, 3, 3, 3, 3}, {1, 1, 2, 2, 3, 3}}, {{1, 2, 4, 7}, {1, 1, 1, 1}}};
+  for (const TCase& c : cases) {
+    SelSources.clear();
+    AddNumericRow({c.y}, {"y"});
+    AddNumericRow({c.f}, {"f"});
+    QNTMethods.DoANOVAOneWayFullGr_Pre2();
+    EXPECT_TRUE(Reports.empty());
+    EXPECT_TRUE(spy_->Logged.empty());
+    EXPECT_EQ(Boxes.last().text, "Cannot do the analysis. Check the data.");
+  }
+  EXPECT_EQ(Boxes.count(), 2u);
+}
+
+TEST_F(AnovaOneWayTest, BartlettLeavesOutGroupsOfOneValue) {
+  // R's bartlett.test of the three groups with a variance (tests/reference/anova_one_way.R).
+  AddNumericRow({{1, 2, 4}, {5}, {7, 9, 8, 12}, {3, 3.5}}, {"a", "b", "c", "d"});
+  QNTMethods.DoANOVAOneWayFullGr_Pre1();
+  ASSERT_EQ(Reports.size(), 1u);
+  const int row = FindRow(Reports[0], "Bartlett Chi-square");
+  ExpectRel(Reports[0].Number(row, 1), 2.0452969077057759, 1e-12);
+  EXPECT_EQ(Reports[0].Number(row, 3), 2);
+  ExpectRel(Reports[0].Number(row, 5), 0.3596411846606703, 1e-12);
+  // One group with a variance: no test.
+  SelSources.clear();
+  Reports.clear();
+  AddNumericRow({{1, 2, 4}, {5}, {7}}, {"a", "b", "c"});
+  QNTMethods.DoANOVAOneWayFullGr_Pre1();
+  ASSERT_EQ(Reports.size(), 1u);
+  const int none = FindRow(Reports[0], "Bartlett Chi-square");
+  EXPECT_TRUE(std::isnan(Reports[0].Number(none, 1)));
+  EXPECT_TRUE(std::isnan(Reports[0].Number(none, 3)));
+  EXPECT_TRUE(std::isnan(Reports[0].Number(none, 5)));
 }
 
 TEST_F(AnovaOneWayTest, BonferroniPairOfSingleValuesHasNoStatisticAndNoVerdict) {

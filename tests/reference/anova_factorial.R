@@ -1,5 +1,5 @@
 # Expected values of tests/procedures/test_anova_factorial.cpp (R 4.x, datasets warpbreaks and npk).
-# Writes the data files and prints the statistics with 17 significant digits.
+# Writes the data files and prints the statistics with 17 significant digits; run in tests/procedures/data.
 options(digits = 17)
 wb <- data.frame(breaks = warpbreaks$breaks, wool = as.integer(warpbreaks$wool),
                  tension = as.integer(warpbreaks$tension))
@@ -31,5 +31,28 @@ den <- m[4] + m[5] - m[7]; print(c(den, m[1] / den))
 print(c(m[2] / m[6], pf(m[2] / m[6], d[2], d[6], lower.tail = FALSE)))
 print(c(m[4] / m[7], pf(m[4] / m[7], d[4], d[7], lower.tail = FALSE)))
 print(pf(10.868886974830005, 1, 1, lower.tail = FALSE))
+# The quasi-F denominator takes Satterthwaite's degrees of freedom: (sum of the MS)^2 / sum of MS^2 / df.
+sdf <- den^2 / (m[4]^2 / d[4] + m[5]^2 / d[5] + m[7]^2 / d[7]); print(c(sdf, pf(m[1] / den, d[1], sdf, lower.tail = FALSE)))
 # npk omega squared: each effect's (SS - df MSE) / (SST + MSE); the combined value sums them before clamping
 w <- (c3$`Sum Sq`[1:7] - c3$Df[1:7] * m[8]) / (sum(c3$`Sum Sq`) + m[8]); print(c(pmax(w, 0), sum(w)))
+# A fixed factor crossed with a random one is compared on its F test's error term: A (3 levels, fixed) over
+# MS(AB) with dfAB degrees of freedom (Fisher LSD of levels 1 and 2, Tukey HSD of 3 means).
+set.seed(31)
+r3 <- expand.grid(rep = 1:3, b = 1:3, a = 1:3)
+r3$y <- round(20 + 4 * r3$a + rnorm(3, 0, 1)[r3$b] + rnorm(27, 0, 1), 1)
+write.csv(r3[, c("y", "a", "b")], "random_3x3.csv", row.names = FALSE, quote = FALSE)
+s3 <- summary(aov(y ~ factor(a) * factor(b), r3))[[1]]; msab <- s3$`Mean Sq`[3]; dfab <- s3$Df[3]
+ma <- tapply(r3$y, r3$a, mean)
+print(c(msab, dfab, ma[1] - ma[2], 2 * pt(abs(ma[1] - ma[2]) / sqrt(2 / 9 * msab), dfab, lower.tail = FALSE)))
+# Tukey HSD by the double integral (ptukey is 1.5e-4 relative too high at 4 df)
+source("../../reference/studentized_range.R")
+print(c(tukey_upper(abs(ma[1] - ma[2]) / sqrt(msab / 9), 3, dfab), ptukey(abs(ma[1] - ma[2]) / sqrt(msab / 9), 3, dfab, lower.tail = FALSE)))
+# 2 x 4 x 4 with B and C random: A's quasi-F denominator has 3 + 3 - 9 degrees of freedom by subtraction, and a
+# positive number by Satterthwaite.
+set.seed(36)
+q3 <- expand.grid(rep = 1:2, c = 1:4, b = 1:4, a = 1:2)
+q3$y <- round(50 + 3 * q3$a + rnorm(4, 0, 2)[q3$b] + rnorm(4, 0, 2)[q3$c] + rnorm(64, 0, 2), 1)
+write.csv(q3[, c("y", "a", "b", "c")], "random_2x4x4.csv", row.names = FALSE, quote = FALSE)
+s4 <- summary(aov(y ~ factor(a) * factor(b) * factor(c), q3))[[1]]; m4 <- s4$`Mean Sq`; d4 <- s4$Df
+den4 <- m4[4] + m4[5] - m4[7]; sdf4 <- den4^2 / (m4[4]^2 / d4[4] + m4[5]^2 / d4[5] + m4[7]^2 / d4[7])
+print(c(den4, sdf4, m4[1] / den4, pf(m4[1] / den4, d4[1], sdf4, lower.tail = FALSE), qf(0.95, d4[1], sdf4)))

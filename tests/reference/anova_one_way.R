@@ -24,3 +24,13 @@ a <- summary(aov(weight ~ group, PlantGrowth))[[1]]; mse <- a$`Mean Sq`[2]
 m <- tapply(PlantGrowth$weight, PlantGrowth$group, mean)
 q <- abs(c(m[1] - m[2], m[1] - m[3], m[2] - m[3])) / sqrt(mse / 10)
 print(ptukey(q, c(2, 2, 3), 27, lower.tail = FALSE))
+# Bartlett's test with a group of one value: the test of the other three groups (2 df); R refuses the single value.
+b <- bartlett.test(list(c(1, 2, 4), c(7, 9, 8, 12), c(3, 3.5))); print(c(b$statistic, b$parameter, b$p.value))
+# InsectSprays (sprays as codes 1-6, 12 each): Tukey HSD of sprays 1 and 4 by the double integral of
+# tests/reference/studentized_range.R (ptukey gives 1.44201e-6, 6e-6 relative low; the former AS 190 1.31e-4).
+is <- data.frame(count = InsectSprays$count, spray = as.integer(InsectSprays$spray))
+write.csv(is, "insectsprays.csv", row.names = FALSE, quote = FALSE)
+source("../../reference/studentized_range.R")
+a <- summary(aov(count ~ factor(spray), is))[[1]]; mse <- a$`Mean Sq`[2]; dfe <- a$Df[2]
+m <- tapply(is$count, is$spray, mean); q <- abs(m[1] - m[4]) / sqrt(mse / 12)
+print(c(m[1] - m[4], q, tukey_upper(q, 6, dfe), ptukey(q, 6, dfe, lower.tail = FALSE)))
