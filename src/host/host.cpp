@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "host/dialog_actions.h"
+#include "host/report_files.h"
 #include "platform/forms.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -140,13 +141,26 @@ std::vector<std::int32_t> ListedProcedures(const Library& lib) {
   return numbers;
 }
 
+// A report saved over one of the run's inputs would destroy it: such a run is refused before anything runs.
+bool ReportsSpareTheInputs(const HostOptions& o, std::ostream& err) {
+  std::vector<std::string> inputs = o.workbooks;
+  if (o.script) inputs.push_back(*o.script);
+  const auto clash = FindReportClash(o.out, inputs);
+  if (!clash) return true;
+  err << "numbra: the report file '" << clash->report << "' is the input '" << clash->input
+      << "': saving the report would replace it; choose another --out\n";
+  return false;
+}
+
 int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
   platform::Application& app = platform::SpreadsheetApplication();
-  for (const std::string& file : o.workbooks) {
+  for (const std::string& file : o.workbooks)
     if (!platform::FileExists(file)) {
       err << "numbra: workbook '" << file << "' does not exist\n";
       return kExitUsage;
     }
+  if (!ReportsSpareTheInputs(o, err)) return kExitUsage;
+  for (const std::string& file : o.workbooks) {
     try {
       app.OpenWorkbook(file);
     } catch (const std::exception& e) {

@@ -180,3 +180,39 @@ TEST_F(NumbraProgram, RunsThatEndWithoutAReport) {
 }
 
 }  // namespace
+
+// A report file that is one of the run's workbooks (by its own path, another path, a link, or as a later report's
+// FILE-k.xlsx) is refused before the run, and the workbook stays as it was, byte for byte.
+TEST_F(NumbraProgram, AReportNeverReplacesAnInput) {
+  InstallSettings();
+  namespace fs = std::filesystem;
+  fs::create_directory(dir_ + "/sub");
+  fs::copy_file(kSample, dir_ + "/in.xlsx");
+  fs::copy_file(kSample, dir_ + "/r-2.xlsx");
+  fs::create_symlink(dir_ + "/in.xlsx", dir_ + "/link.xlsx");
+  fs::create_hard_link(dir_ + "/in.xlsx", dir_ + "/sub/hard.xlsx");
+  const std::string original = Slurp(kSample);
+  struct Case {
+    std::string workbook, out, named;
+  };
+  const Case cases[] = {{"in.xlsx", "in.xlsx", "in.xlsx"},
+                        {"in.xlsx", "./sub/../in.xlsx", "./sub/../in.xlsx"},
+                        {"link.xlsx", "in.xlsx", "in.xlsx"},
+                        {"in.xlsx", "link.xlsx", "link.xlsx"},
+                        {"in.xlsx", "sub/hard.xlsx", "sub/hard.xlsx"},
+                        {"r-2.xlsx", "r.xlsx", "r-2.xlsx"},
+                        {dir_ + "/in.xlsx", "sub/../link.xlsx", "sub/../link.xlsx"}};
+  for (const Case& c : cases) {
+    Result r = Run({"run", "1001", "--workbook", c.workbook, "--select", "1=A1:C31", "--labels", "--out", c.out});
+    EXPECT_EQ(r.status, 2) << c.workbook << " " << c.out << "\n" << r.err;
+    EXPECT_TRUE(Contains(r.err, "'" + c.named + "'") && Contains(r.err, "'" + c.workbook + "'")) << r.err;
+    EXPECT_FALSE(Contains(r.err, "report saved")) << r.err;
+    for (const char* file : {"/in.xlsx", "/r-2.xlsx"}) EXPECT_EQ(Slurp(dir_ + file), original) << file;
+  }
+  // Any other existing file is replaced by the report, as before.
+  WriteFile("old.xlsx", "not a workbook");
+  Result r = Run({"run", "1001", "--workbook", "in.xlsx", "--select", "1=A1:C31", "--labels", "--out", "old.xlsx"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(Slurp(dir_ + "/old.xlsx"), "not a workbook");
+  EXPECT_EQ(Slurp(dir_ + "/in.xlsx"), original);
+}
