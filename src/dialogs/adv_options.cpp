@@ -23,6 +23,8 @@ namespace {
 
 constexpr Color kValueFontColor = 12845056;
 
+}  // namespace
+
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::string line;
@@ -45,6 +47,8 @@ std::vector<std::string> BooleanLines() {
   std::replace(text.begin(), text.end(), ';', '\n');
   return SplitLines(text);
 }
+
+namespace {
 
 std::string LineOf(const std::vector<std::string>& lines, int index) {
   return index >= 0 && static_cast<std::size_t>(index) < lines.size() ? lines[static_cast<std::size_t>(index)]

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "host/dialog_actions.h"
 #include "host/report_files.h"
@@ -22,6 +23,8 @@ using VoidFn = void (*)();
 using RunFn = void (*)(const std::int32_t*);
 using ListCallback = void (*)(std::int32_t, const char*, void*);
 using ListFn = int (*)(ListCallback, void*);
+using TextCallback = void (*)(const char*, void*);
+using TextFn = int (*)(std::int32_t, TextCallback, void*);
 
 class Library {
  public:
@@ -83,6 +86,14 @@ std::unique_ptr<Library> LoadLibrary(std::ostream& err) {
   return lib;
 }
 
+// The text an nb_procedure_help or nb_procedure_note call hands over, or nullopt when it made none.
+std::optional<std::string> ProcedureText(const Library& lib, const char* exportName, std::int32_t number) {
+  std::optional<std::string> text;
+  if (auto fn = lib.find<TextFn>(exportName))
+    fn(number, [](const char* t, void* ctx) { *static_cast<std::optional<std::string>*>(ctx) = t ? t : ""; }, &text);
+  return text;
+}
+
 int List(std::ostream& out, std::ostream& err) {
   auto lib = LoadLibrary(err);
   if (!lib) return kExitInternal;
@@ -90,16 +101,53 @@ int List(std::ostream& out, std::ostream& err) {
   lib->find<VoidFn>("nb_init")();
   int listed = 0;
   if (auto list = lib->find<ListFn>("nb_list_procedures")) {
+    std::vector<std::pair<std::int32_t, std::string>> titles;
     listed = list(
         [](std::int32_t number, const char* title, void* ctx) {
-          *static_cast<std::ostream*>(ctx) << number << "\t" << (title ? title : "") << "\n";
+          static_cast<decltype(titles)*>(ctx)->emplace_back(number, title ? title : "");
         },
-        &out);
+        &titles);
+    // Titles that several procedures share take the few words that tell them apart.
+    for (const auto& [number, title] : titles) {
+      const std::string note = ProcedureText(*lib, "nb_procedure_note", number).value_or("");
+      out << number << "\t" << title << (note.empty() ? "" : " (" + note + ")") << "\n";
+    }
   }
   lib->find<VoidFn>("nb_free")();
   if (listed > 0) return 0;
   err << "numbra: the library offers no procedures (its start-up failed)\n";
   return kExitInternal;
+}
+
+// The procedure numbers the library offers.
+std::vector<std::int32_t> ListedProcedures(const Library& lib) {
+  std::vector<std::int32_t> numbers;
+  if (auto list = lib.find<ListFn>("nb_list_procedures")) {
+    list([](std::int32_t number, const char*, void* ctx) { static_cast<std::vector<std::int32_t>*>(ctx)->push_back(number); },
+         &numbers);
+  }
+  return numbers;
+}
+
+// `numbra help N`: what procedure N's dialog takes, from the library's procedure table and catalogue.
+int ProcedureHelp(std::int32_t number, std::ostream& out, std::ostream& err) {
+  auto lib = LoadLibrary(err);
+  if (!lib) return kExitInternal;
+  AnsweringSink sink({}, err);
+  lib->find<VoidFn>("nb_init")();
+  const std::vector<std::int32_t> numbers = ListedProcedures(*lib);
+  const std::optional<std::string> text = ProcedureText(*lib, "nb_procedure_help", number);
+  lib->find<VoidFn>("nb_free")();
+  if (text) {
+    out << *text;
+    return 0;
+  }
+  if (numbers.empty()) {
+    err << "numbra: the library offers no procedures (its start-up failed)\n";
+    return kExitInternal;
+  }
+  err << "numbra: there is no procedure " << number << "; 'numbra list' shows the procedures\n";
+  return kExitUsage;
 }
 
 // Shows the About box as a user would see it: its caption, version line and citation go to standard output, then
@@ -129,16 +177,6 @@ int About(std::ostream& out, std::ostream& err) {
   if (shown) return 0;
   err << "numbra: the About box did not open (the library's start-up failed)\n";
   return kExitInternal;
-}
-
-// The procedure numbers the library offers.
-std::vector<std::int32_t> ListedProcedures(const Library& lib) {
-  std::vector<std::int32_t> numbers;
-  if (auto list = lib.find<ListFn>("nb_list_procedures")) {
-    list([](std::int32_t number, const char*, void* ctx) { static_cast<std::vector<std::int32_t>*>(ctx)->push_back(number); },
-         &numbers);
-  }
-  return numbers;
 }
 
 // A report saved over one of the run's inputs would destroy it: such a run is refused before anything runs.
@@ -277,7 +315,10 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   try {
     switch (o.command) {
-      case Command::Help: out << UsageText(); return 0;
+      case Command::Help:
+        if (o.procedure > 0) return ProcedureHelp(o.procedure, out, err);
+        out << UsageText();
+        return 0;
       case Command::List: return List(out, err);
       case Command::About: return About(out, err);
       case Command::Run: return Run(o, out, err);

@@ -1,4 +1,7 @@
 // Runs the built `numbra` program as a user would.
+#include <set>
+#include <sstream>
+
 #include "host/numbra_program.h"
 
 namespace {
@@ -106,11 +109,17 @@ TEST_F(NumbraProgram, ListShowsTheProcedures) {
                               "Samples\n4009\tComparing Multiple Related Samples\n4010\tCochran's Q Test\n4011\tRank "
                               "and Percentile\n"))
       << r.out;
-  EXPECT_TRUE(Contains(r.out, "1001\tDescriptive Statistics\n")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "1013\tDescriptive Statistics\n")) << r.out;
+  // Titles that several procedures share take a few words that tell them apart.
+  EXPECT_TRUE(Contains(r.out, "1001\tDescriptive Statistics (of one or more columns)\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "1013\tDescriptive Statistics (of one column split by group labels)\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "4002\tChi Square Test (row and column labels, one case per pair)\n4003\tChi Square "
+                              "Test (row and column labels with a frequency per pair)\n4004\tChi Square Test (row "
+                              "and column labels with a proportion per pair and a typed total)\n"))
+      << r.out;
   EXPECT_TRUE(Contains(r.out,
-            "2001\tAnalysis of Variance (One-Way)\n2002\tAnalysis of Variance (One-Way)\n"
-            "2003\tAnalysis of Variance (One-Way)\n2004\tTwo-way ANOVA\n2005\tThree-way ANOVA\n"
+            "2001\tAnalysis of Variance (One-Way) (short form, one group per column)\n2002\tAnalysis of Variance "
+            "(One-Way) (full form, one group per column)\n2003\tAnalysis of Variance (One-Way) (full form, a response "
+            "column and a factor column)\n2004\tTwo-way ANOVA\n2005\tThree-way ANOVA\n"
             "2006\tMixed Treatment by Subjects ANOVA\n2007\tMixed ANOVA with Two Treatments\n"
             "2008\tWithin Subjects ANOVA\n")) << r.out;
   EXPECT_TRUE(Contains(r.out, "3001\tLinear Regression\n3002\tPolynomial Regression\n3003\tStepwise Forward "
@@ -215,4 +224,43 @@ TEST_F(NumbraProgram, AReportNeverReplacesAnInput) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(Slurp(dir_ + "/old.xlsx"), "not a workbook");
   EXPECT_EQ(Slurp(dir_ + "/in.xlsx"), original);
+}
+
+// `numbra help N` answers for every listed procedure with its rows, options and an example command line that
+// runs (to a report, or to the procedure's own message about the sample's data); `numbra list` gives every
+// procedure a title of its own; `numbra help` names the script verbs.
+TEST_F(NumbraProgram, HelpForEveryListedProcedure) {
+  InstallSettings();
+  Result list = Run({"list"});
+  ASSERT_EQ(list.status, 0) << list.err;
+  std::istringstream lines(list.out);
+  std::vector<std::string> numbers;
+  std::set<std::string> titles;
+  for (std::string line; std::getline(lines, line);) {
+    numbers.push_back(line.substr(0, line.find('\t')));
+    EXPECT_TRUE(titles.insert(line.substr(line.find('\t') + 1)).second) << "a title given twice: " << line;
+  }
+  ASSERT_GE(numbers.size(), 60u);
+  for (const std::string& n : numbers) {
+    SCOPED_TRACE(n);
+    Result help = Run({"help", n});
+    ASSERT_EQ(help.status, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("Procedure " + n + ": ", 0), 0u) << help.out;
+    for (const char* part : {"\nInput rows", "\n  1. ", "\"Labels In First Row\": ", "Advanced Options"})
+      EXPECT_TRUE(Contains(help.out, part)) << part << "\n" << help.out;
+    const std::size_t example = help.out.find("\n  numbra run " + n);
+    ASSERT_NE(example, std::string::npos) << help.out;
+    std::istringstream words(help.out.substr(example + 10));
+    std::vector<std::string> args;
+    for (std::string w; words >> w;) args.push_back(w == "examples/sample.xlsx" ? kSample : w);
+    Result run = Run(args);
+    EXPECT_TRUE(run.status == 0 || run.status == 3) << help.out << run.err;
+  }
+  Result none = Run({"help", "9999"});
+  EXPECT_EQ(none.status, 2);
+  EXPECT_TRUE(Contains(none.err, "no procedure 9999")) << none.err;
+  Result verbs = Run({"help"});
+  for (const char* verb : {"focus ", "key ", "select ", "type ", "set ", "check ", "choose ", "page ", "item ",
+                           "click ", "close ", "wait "})
+    EXPECT_TRUE(Contains(verbs.out, std::string("\n  ") + verb)) << verb << "\n" << verbs.out;
 }
