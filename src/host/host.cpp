@@ -12,6 +12,7 @@
 #include "platform/forms.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/registry.h"
 #include "platform/spreadsheet.h"
 #include "platform/text.h"
 #include "platform/user_script.h"
@@ -303,6 +304,19 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
   return kExitNoReport;
 }
 
+// A settings hive that cannot be read (a damaged file) is bad input: named before the library starts on it.
+bool SettingsReadable(std::ostream& err) {
+  for (platform::RootKey root : {platform::RootKey::LocalMachine, platform::RootKey::CurrentUser}) {
+    try {
+      platform::Registry(root, platform::KEY_READ).KeyExists("Software");
+    } catch (const platform::ERegistryException& e) {
+      err << "numbra: the settings cannot be read: " << e.what() << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -314,6 +328,7 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return kExitUsage;
   }
   try {
+    if ((o.command != Command::Help || o.procedure > 0) && !SettingsReadable(err)) return kExitUsage;
     switch (o.command) {
       case Command::Help:
         if (o.procedure > 0) return ProcedureHelp(o.procedure, out, err);

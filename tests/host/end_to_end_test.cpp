@@ -264,3 +264,54 @@ TEST_F(NumbraProgram, HelpForEveryListedProcedure) {
                            "click ", "close ", "wait "})
     EXPECT_TRUE(Contains(verbs.out, std::string("\n  ") + verb)) << verb << "\n" << verbs.out;
 }
+
+// Programs starting at once on fresh settings: the copy of the product's settings into the user's hive is one
+// locked write, so none of them reads a hive that holds only part of it.
+TEST_F(NumbraProgram, ProgramsStartingAtOnceOnFreshSettings) {
+  InstallSettings();
+  for (int round = 0; round < 30; ++round) {
+    std::filesystem::remove(dir_ + "/user.reg");
+    const std::vector<Result> results = RunTogether({{"list"}, {"list"}, {"list"}});
+    for (const Result& r : results) {
+      ASSERT_EQ(r.status, 0) << "round " << round << "\n" << r.err;
+      ASSERT_TRUE(Contains(r.out, "1001\t")) << r.out;
+    }
+  }
+}
+
+// Two programs that change different general settings at once keep both changes: the Advanced Options window
+// saves only what its user changed.
+TEST_F(NumbraProgram, SettingsChangedByTwoProgramsAtOnceKeepBoth) {
+  InstallSettings();
+  auto dword = [this](const char* name) {
+    const std::string hive = Slurp(dir_ + "/user.reg"), key = std::string("\"") + name + "\"=dword:";
+    const std::size_t at = hive.find(key);
+    return at == std::string::npos ? -1 : std::stoi(hive.substr(at + key.size(), 8), nullptr, 16);
+  };
+  const std::vector<std::string> table = {"run", "4001", "--type", "1=3", "--type", "2=1", "--type", "3=1",
+                                          "--type", "4=3"};
+  for (int round = 0; round < 12; ++round) {
+    const int decimals = 3 + round % 10;
+    const bool onePercent = round % 2 == 0;  // the offered levels 10, 5, 2, 1, 0.1: 1 % is line 3, 10 % line 0
+    std::vector<std::string> a = table, b = table;
+    a.insert(a.end(), {"--decimals", std::to_string(decimals), "--out", "a.xlsx"});
+    b.insert(b.end(), {"--alpha", onePercent ? "1" : "10", "--out", "b.xlsx"});
+    const std::vector<Result> results = RunTogether({a, b});
+    for (const Result& r : results) ASSERT_EQ(r.status, 0) << "round " << round << "\n" << r.err;
+    EXPECT_EQ(dword("Precision"), decimals) << "round " << round;
+    EXPECT_EQ(dword("ReliabilityLevel"), onePercent ? 3 : 0) << "round " << round;
+  }
+}
+
+// A damaged settings hive is bad input: status 2, the file named, and left as it was.
+TEST_F(NumbraProgram, ADamagedSettingsHiveIsBadInput) {
+  InstallSettings();
+  const std::string damaged = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\n";
+  WriteFile("user.reg", damaged);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"list"}, {"run", "4001", "--type", "1=3"}}) {
+    Result r = Run(args);
+    EXPECT_EQ(r.status, 2) << args[0] << "\n" << r.err;
+    EXPECT_TRUE(Contains(r.err, dir_ + "/user.reg") && Contains(r.err, "damaged")) << r.err;
+    EXPECT_EQ(Slurp(dir_ + "/user.reg"), damaged);
+  }
+}
