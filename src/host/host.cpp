@@ -10,6 +10,7 @@
 #include "host/dialog_actions.h"
 #include "host/report_files.h"
 #include "platform/forms.h"
+#include "platform/locale.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -191,6 +192,22 @@ bool ReportsSpareTheInputs(const HostOptions& o, std::ostream& err) {
   return false;
 }
 
+// With labels on, a picked column whose first cell holds a number takes that number as its label: the user is
+// told, since --no-labels would read it as a value.
+void NoteNumbersTakenAsLabels(platform::Application& app, const HostOptions& o, std::ostream& err) {
+  for (const auto& [row, ref] : o.selects) {
+    const platform::Range range = ResolveHostReference(app, ref);
+    for (int c = 1; c <= range.ColumnsCount(); ++c) {
+      const platform::Range first = range.Cells(1, c);
+      const platform::Variant v = first.Value();
+      if (!v.IsNumber()) continue;
+      err << "numbra: --select " << row << "=" << ref << ": with \"Labels In First Row\" on, the number "
+          << platform::FloatToStr(v.AsDouble()) << " in " << first.ExternalAddress()
+          << " is taken as its column's label; --no-labels reads it as a value\n";
+    }
+  }
+}
+
 int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
   platform::Application& app = platform::SpreadsheetApplication();
   for (const std::string& file : o.workbooks)
@@ -258,6 +275,7 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
     platform::UserScript::SetSelectHook(nullptr);
     lib->find<VoidFn>("nb_free")();
   }
+  if (tracker.labelsOn && !tracker.okRefused) NoteNumbersTakenAsLabels(app, o, err);
   if (!tracker.errors.empty()) {
     for (const std::string& e : tracker.errors) err << "numbra: " << e << "\n";
     return kExitUsage;

@@ -315,3 +315,27 @@ TEST_F(NumbraProgram, ADamagedSettingsHiveIsBadInput) {
     EXPECT_EQ(Slurp(dir_ + "/user.reg"), damaged);
   }
 }
+
+// With labels on, a picked column that starts with a number takes it as its label, and the host says so by cell
+// and value; the run goes on. A text label, or --no-labels, gives no such note.
+TEST_F(NumbraProgram, ANumberTakenAsALabelIsNamed) {
+  InstallSettings();
+  WriteFile("values.csv", "x,y\n5,1\n6,2\n7,3\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> notes;
+  };
+  const std::vector<Case> cases = {
+      {{"--select", "1=A2:B4", "--labels"}, {"the number 5 in values!$A$2", "the number 1 in values!$B$2"}},
+      {{"--select", "1=A1:B4", "--labels"}, {}},
+      {{"--select", "1=A2:B4", "--no-labels"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"run", "1001", "--workbook", "values.csv"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string& note : c.notes) EXPECT_TRUE(Contains(r.err, note)) << note << "\n" << r.err;
+    EXPECT_EQ(Contains(r.err, "--no-labels reads it as a value"), !c.notes.empty()) << r.err;
+  }
+}
