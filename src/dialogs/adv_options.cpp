@@ -23,6 +23,8 @@ namespace {
 
 constexpr Color kValueFontColor = 12845056;
 
+}  // namespace
+
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::string line;
@@ -45,6 +47,8 @@ std::vector<std::string> BooleanLines() {
   std::replace(text.begin(), text.end(), ';', '\n');
   return SplitLines(text);
 }
+
+namespace {
 
 std::string LineOf(const std::vector<std::string>& lines, int index) {
   return index >= 0 && static_cast<std::size_t>(index) < lines.size() ? lines[static_cast<std::size_t>(index)]
@@ -143,7 +147,15 @@ TGeneralChoice CollectGeneralOpts(const ItemListEditor& grid) {
   return c;
 }
 
+// The general settings as the window showed them.
+TGeneralChoice ShownGeneralOpts() {
+  return {ReliabilityLevel, IgnoreNonNumericOpt, Precision, HideTrailingZeros, OutputOpts_ScientificNotation};
+}
+
+// Takes the choice and saves the settings the user changed in the window, and only those: another program's
+// change to a setting left alone here is kept.
 void CommitGeneralOpts(const TGeneralChoice& c) {
+  const TGeneralChoice shown = ShownGeneralOpts();
   ReliabilityLevel = c.ReliabilityLevel;
   IgnoreNonNumericOpt = c.IgnoreNonNumericOpt;
   Precision = c.Precision;
@@ -157,12 +169,16 @@ void CommitGeneralOpts(const TGeneralChoice& c) {
       throw ERegistryException(std::string("The setting '") + name + "' could not be saved: " + e.what());
     }
   };
-  write("ReliabilityLevel", [] { SettingsRegistry->WriteInteger("ReliabilityLevel", ReliabilityLevel); });
-  write("SelectSource.IgnoreNonNumeric",
-        [] { SettingsRegistry->WriteBool("SelectSource.IgnoreNonNumeric", IgnoreNonNumericOpt); });
-  write("Precision", [] { SettingsRegistry->WriteInteger("Precision", Precision); });
-  write("OutputOpts_ScientificNotation",
-        [] { SettingsRegistry->WriteBool("OutputOpts_ScientificNotation", OutputOpts_ScientificNotation); });
+  if (c.ReliabilityLevel != shown.ReliabilityLevel)
+    write("ReliabilityLevel", [] { SettingsRegistry->WriteInteger("ReliabilityLevel", ReliabilityLevel); });
+  if (c.IgnoreNonNumericOpt != shown.IgnoreNonNumericOpt)
+    write("SelectSource.IgnoreNonNumeric",
+          [] { SettingsRegistry->WriteBool("SelectSource.IgnoreNonNumeric", IgnoreNonNumericOpt); });
+  if (c.Precision != shown.Precision)
+    write("Precision", [] { SettingsRegistry->WriteInteger("Precision", Precision); });
+  if (c.ScientificNotation != shown.ScientificNotation)
+    write("OutputOpts_ScientificNotation",
+          [] { SettingsRegistry->WriteBool("OutputOpts_ScientificNotation", OutputOpts_ScientificNotation); });
 }
 
 }  // namespace

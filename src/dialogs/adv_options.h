@@ -3,6 +3,8 @@
 // the general settings every procedure shares (significance level, missing values, decimal places, trailing
 // zeros, scientific notation). OK writes the values back, and four of the settings into the registry.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "dialogs/select_source.h"
 #include "platform/forms.h"
@@ -21,6 +23,10 @@ class TfrmAdvOptions : public platform::Form {
   // Widens the columns and the form to the texts.
   void FitColumns();
 };
+
+// The lines of a pick list's text (CR, LF or CR LF between them), and the Yes/No lines of a Boolean option.
+std::vector<std::string> SplitLines(const std::string& text);
+std::vector<std::string> BooleanLines();
 
 // The number of grid items before the general part (remembered between filling and reading back).
 extern int FirstGeneralIndex;

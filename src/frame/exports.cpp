@@ -4,6 +4,7 @@
 #include "frame/about_box.h"
 #include "frame/catalogue.h"
 #include "frame/lifetime.h"
+#include "frame/procedure_help.h"
 #include "frame/procedure_table.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
@@ -61,6 +62,31 @@ __attribute__((visibility("default"))) int nb_list_procedures(nb_procedure_cb cb
       ++calls;
     }
     return calls;
+  } catch (...) {
+    return 0;
+  }
+}
+
+__attribute__((visibility("default"))) int nb_procedure_help(std::int32_t number, nb_text_cb cb, void* ctx) {
+  try {
+    if (!LibraryReady()) return 0;
+    const std::string text = ProcedureHelpText(number);
+    if (text.empty()) return 0;
+    if (cb != nullptr) cb(text.c_str(), ctx);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+__attribute__((visibility("default"))) int nb_procedure_note(std::int32_t number, nb_text_cb cb, void* ctx) {
+  try {
+    if (!LibraryReady()) return 0;
+    const auto it = ProcedureTable().find(number);
+    if (it == ProcedureTable().end() || !it->second.Handler) return 0;
+    const std::string note = ProcedureListNote(number);
+    if (cb != nullptr) cb(note.c_str(), ctx);
+    return 1;
   } catch (...) {
     return 0;
   }

@@ -22,4 +22,12 @@ void nb_run(const std::int32_t* number);
 typedef void (*nb_procedure_cb)(std::int32_t number, const char* title, void* ctx);
 int nb_list_procedures(nb_procedure_cb cb, void* ctx);
 
+// Calls cb once with a UTF-8 text about procedure number (valid only during the call) and ctx, and returns 1; 0
+// without a call when there is no such procedure. nb_procedure_help: what its dialog shows a user (rows, labels
+// switch, advanced options) and an example command line; nb_procedure_note: the few words the procedure list adds
+// to a title that several procedures share (an empty text for the others).
+typedef void (*nb_text_cb)(const char* text, void* ctx);
+int nb_procedure_help(std::int32_t number, nb_text_cb cb, void* ctx);
+int nb_procedure_note(std::int32_t number, nb_text_cb cb, void* ctx);
+
 }  // extern "C"

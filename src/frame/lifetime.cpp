@@ -60,8 +60,10 @@ void CopyMachineSettingsWhenMissing() {
   if (!copy) return;
   SettingsRegistry->SetRootKey(platform::RootKey::LocalMachine);
   if (SettingsRegistry->KeyExists(ProductKey)) {
+    // The check is made again under the hive's lock: a process that starts at the same time and copied first
+    // is left alone, and the copy is seen whole or not at all.
     TMyRegWork work;
-    work.CopyKeyToCurrentUser(ProductKey, ProductKey);
+    work.CopyKeyToCurrentUser(ProductKey, ProductKey, "ShowSplashScreen");
   }
   SettingsRegistry = NewSettingsRegistry();
 }

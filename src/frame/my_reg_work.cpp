@@ -18,54 +18,48 @@ std::string Absolute(std::string_view key) {
 
 }  // namespace
 
-bool TMyRegWork::CopyKeyToCurrentUser(std::string_view SrcKey, std::string_view DestKey) {
+bool TMyRegWork::CopyKeyToCurrentUser(std::string_view SrcKey, std::string_view DestKey,
+                                      std::string_view UnlessPresent) {
   // The source is read through a read-only handle of its own on the machine-wide root.
   SetRootKey(RootKey::LocalMachine);
   SetAccess(platform::KEY_READ);
   platform::Registry src(RootKey::LocalMachine, platform::KEY_READ);
   const bool srcOpen = src.KeyExists(Absolute(SrcKey)) && src.OpenKeyReadOnly(Absolute(SrcKey));
+  const std::vector<std::pair<std::string, RegValue>> values = srcOpen ? KeyValues(src) : decltype(values){};
 
   SetRootKey(RootKey::CurrentUser);
   SetAccess(platform::KEY_ALL_ACCESS);
-  bool created = false;
+  // One write of the user's hive: another process sees the whole copy or none of it.
   try {
-    created = CreateKey(Absolute(DestKey));
-  } catch (const ERegistryException&) {
-    created = false;
+    return WriteKeyValues(Absolute(DestKey), values, UnlessPresent);
+  } catch (const ERegistryException& e) {
+    throw ERegistryException("Failed to create key " + std::string(DestKey) + ": " + e.what());
   }
-  if (!created) throw ERegistryException("Failed to create key " + std::string(DestKey));
-
-  try {
-    if (!OpenKey(Absolute(DestKey), false)) throw ERegistryException("Failed to create key " + std::string(DestKey));
-    if (srcOpen) CopyKeyValues(src);
-  } catch (...) {
-    CloseKey();
-    throw;
-  }
-  CloseKey();
-  return true;
 }
 
-void TMyRegWork::CopyKeyValues(const platform::Registry& src) {
+std::vector<std::pair<std::string, RegValue>> TMyRegWork::KeyValues(const platform::Registry& src) {
+  std::vector<std::pair<std::string, RegValue>> values;
   std::vector<std::string> names;
   try {
     names = src.GetValueNames();
   } catch (const ERegistryException&) {
-    return;  // no information about the source key: nothing to copy
+    return values;  // no information about the source key: nothing to copy
   }
-  CopyKeyValue(src, std::string());
+  names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
+  names.insert(names.begin(), std::string());  // the default value first
   for (const auto& name : names)
-    if (!name.empty()) CopyKeyValue(src, name);
+    if (auto value = CopiedValue(src, name)) values.emplace_back(name, std::move(*value));
+  return values;
 }
 
-void TMyRegWork::CopyKeyValue(const platform::Registry& src, const std::string& name) {
+std::optional<RegValue> TMyRegWork::CopiedValue(const platform::Registry& src, const std::string& name) {
   int size = -1;
   try {
     size = src.GetDataSize(name);
   } catch (const ERegistryException&) {
     size = -1;
   }
-  if (size <= 0) return;
+  if (size <= 0) return std::nullopt;
   std::optional<RegValue> value;
   try {
     value = src.ReadValue(name);
@@ -73,21 +67,16 @@ void TMyRegWork::CopyKeyValue(const platform::Registry& src, const std::string& 
     value.reset();
   }
   if (!value) throw ERegistryException("Failed to get data for '" + name + "'");
-  RegValue out = *value;
-  switch (out.type) {
+  switch (value->type) {
     case platform::REG_SZ:
     case platform::REG_EXPAND_SZ:
     case platform::REG_DWORD:
     case platform::REG_BINARY:
       break;
     default:
-      out.type = platform::REG_NONE;
+      value->type = platform::REG_NONE;
   }
-  try {
-    WriteValue(name, out);
-  } catch (const ERegistryException&) {
-    throw ERegistryException("Failed to set data for '" + name + "'");
-  }
+  return value;
 }
 
 }  // namespace numbra

@@ -114,6 +114,12 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
   } else {
     throw UsageError("unknown command '" + cmd + "'");
   }
+  if (o.command == Command::Help && args.size() == 2) {
+    // help NUMBER: what the procedure's dialog takes.
+    if (!AllDigits(args[1]) || !platform::TryStrToInt(args[1], o.procedure) || o.procedure < 1)
+      throw UsageError("help takes a procedure number, not '" + args[1] + "'");
+    return o;
+  }
   if (o.command != Command::Run) {
     if (args.size() > 1) throw UsageError("'" + cmd + "' takes no arguments, not '" + args[1] + "'");
     return o;
@@ -216,15 +222,30 @@ const char* UsageText() {
          "         [--labels | --no-labels] [--option K=TEXT]... [--alpha PERCENT] [--missing none|remove]\n"
          "         [--decimals N] [--scientific yes|no] [--hide-zeros yes|no] [--answer ok|cancel|yes|no]...\n"
          "         [--script FILE] [--out FILE.xlsx] [--print]\n"
-         "  numbra list     the procedures and their numbers\n"
-         "  numbra about    the About box\n"
-         "  numbra help     this text\n"
+         "  numbra list       the procedures and their numbers\n"
+         "  numbra about      the About box\n"
+         "  numbra help       this text\n"
+         "  numbra help N     the input rows and options of procedure N, with an example\n"
          "\n"
          "ROW counts the dialog's input rows from 1, K the procedure's advanced options from 1.\n"
          "REF is Sheet!A1:C20 or A1:C20 (the first workbook's first sheet); $ signs are allowed.\n"
          "The first report is saved to --out (default report-NUMBER.xlsx), later ones to FILE-2.xlsx, ...\n"
          "Exit status: 0 a report was written, 3 no report, 2 bad usage or an unreadable workbook,\n"
-         "1 an internal error.\n";
+         "1 an internal error.\n"
+         "\n"
+         "A --script FILE holds one action a line (# starts a comment):\n"
+         "  focus NAME            focus a control (seValues#2: the edit of input row 2)\n"
+         "  key KEYS              press keys on the focused control (Ctrl+Enter, Alt+Down, Escape, ...)\n"
+         "  select REF            select a range in the spreadsheet\n"
+         "  type TEXT             type into the focused edit\n"
+         "  set NAME TEXT         paste a text into an edit\n"
+         "  check NAME on|off     tick or untick a check box\n"
+         "  choose NAME INDEX     pick an item of a list (or \"text\")\n"
+         "  page NAME INDEX       show a page of a page control (or \"caption\")\n"
+         "  item GRID K TEXT      set item K of an option grid (OptsEditor)\n"
+         "  click NAME            click a control (lblAdvOptions, frameBottom.btnOk, ...)\n"
+         "  close                 close the active window with its close box\n"
+         "  wait MS               let MS milliseconds pass (timers fire)\n";
 }
 
 }  // namespace numbra::host

@@ -273,6 +273,7 @@ void FinalOk(pf::FormsApplication& app, RunTracker& tracker) {
     tracker.okRefused = true;
     return;
   }
+  if (auto* labels = form->FindNamedAs<pf::CheckBox>(kLabelsBox)) tracker.labelsOn = labels->Checked();
   app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Click, kOkButton));
   form = DataSourceForm(app);
   if (form != nullptr && form->Visible()) {

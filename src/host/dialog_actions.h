@@ -25,6 +25,7 @@ struct RunTracker {
   int refusedRow = 0;               // the row (from 1) that took the focus when OK was refused, 0 when unknown
   // The procedure's Advanced Options window opened with its dialog and the first step set it and pressed its OK.
   bool advOptionsAtStart = false;
+  bool labelsOn = false;  // "Labels In First Row" was ticked when the host pressed the final OK
 };
 
 // The range REF names in the application's workbooks: "Sheet!A1:C20" looks for the sheet in every workbook in

@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "host/dialog_actions.h"
+#include "host/report_files.h"
 #include "platform/forms.h"
+#include "platform/locale.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/registry.h"
 #include "platform/spreadsheet.h"
 #include "platform/text.h"
 #include "platform/user_script.h"
@@ -21,6 +25,8 @@ using VoidFn = void (*)();
 using RunFn = void (*)(const std::int32_t*);
 using ListCallback = void (*)(std::int32_t, const char*, void*);
 using ListFn = int (*)(ListCallback, void*);
+using TextCallback = void (*)(const char*, void*);
+using TextFn = int (*)(std::int32_t, TextCallback, void*);
 
 class Library {
  public:
@@ -82,6 +88,14 @@ std::unique_ptr<Library> LoadLibrary(std::ostream& err) {
   return lib;
 }
 
+// The text an nb_procedure_help or nb_procedure_note call hands over, or nullopt when it made none.
+std::optional<std::string> ProcedureText(const Library& lib, const char* exportName, std::int32_t number) {
+  std::optional<std::string> text;
+  if (auto fn = lib.find<TextFn>(exportName))
+    fn(number, [](const char* t, void* ctx) { *static_cast<std::optional<std::string>*>(ctx) = t ? t : ""; }, &text);
+  return text;
+}
+
 int List(std::ostream& out, std::ostream& err) {
   auto lib = LoadLibrary(err);
   if (!lib) return kExitInternal;
@@ -89,16 +103,53 @@ int List(std::ostream& out, std::ostream& err) {
   lib->find<VoidFn>("nb_init")();
   int listed = 0;
   if (auto list = lib->find<ListFn>("nb_list_procedures")) {
+    std::vector<std::pair<std::int32_t, std::string>> titles;
     listed = list(
         [](std::int32_t number, const char* title, void* ctx) {
-          *static_cast<std::ostream*>(ctx) << number << "\t" << (title ? title : "") << "\n";
+          static_cast<decltype(titles)*>(ctx)->emplace_back(number, title ? title : "");
         },
-        &out);
+        &titles);
+    // Titles that several procedures share take the few words that tell them apart.
+    for (const auto& [number, title] : titles) {
+      const std::string note = ProcedureText(*lib, "nb_procedure_note", number).value_or("");
+      out << number << "\t" << title << (note.empty() ? "" : " (" + note + ")") << "\n";
+    }
   }
   lib->find<VoidFn>("nb_free")();
   if (listed > 0) return 0;
   err << "numbra: the library offers no procedures (its start-up failed)\n";
   return kExitInternal;
+}
+
+// The procedure numbers the library offers.
+std::vector<std::int32_t> ListedProcedures(const Library& lib) {
+  std::vector<std::int32_t> numbers;
+  if (auto list = lib.find<ListFn>("nb_list_procedures")) {
+    list([](std::int32_t number, const char*, void* ctx) { static_cast<std::vector<std::int32_t>*>(ctx)->push_back(number); },
+         &numbers);
+  }
+  return numbers;
+}
+
+// `numbra help N`: what procedure N's dialog takes, from the library's procedure table and catalogue.
+int ProcedureHelp(std::int32_t number, std::ostream& out, std::ostream& err) {
+  auto lib = LoadLibrary(err);
+  if (!lib) return kExitInternal;
+  AnsweringSink sink({}, err);
+  lib->find<VoidFn>("nb_init")();
+  const std::vector<std::int32_t> numbers = ListedProcedures(*lib);
+  const std::optional<std::string> text = ProcedureText(*lib, "nb_procedure_help", number);
+  lib->find<VoidFn>("nb_free")();
+  if (text) {
+    out << *text;
+    return 0;
+  }
+  if (numbers.empty()) {
+    err << "numbra: the library offers no procedures (its start-up failed)\n";
+    return kExitInternal;
+  }
+  err << "numbra: there is no procedure " << number << "; 'numbra list' shows the procedures\n";
+  return kExitUsage;
 }
 
 // Shows the About box as a user would see it: its caption, version line and citation go to standard output, then
@@ -130,23 +181,42 @@ int About(std::ostream& out, std::ostream& err) {
   return kExitInternal;
 }
 
-// The procedure numbers the library offers.
-std::vector<std::int32_t> ListedProcedures(const Library& lib) {
-  std::vector<std::int32_t> numbers;
-  if (auto list = lib.find<ListFn>("nb_list_procedures")) {
-    list([](std::int32_t number, const char*, void* ctx) { static_cast<std::vector<std::int32_t>*>(ctx)->push_back(number); },
-         &numbers);
+// A report saved over one of the run's inputs would destroy it: such a run is refused before anything runs.
+bool ReportsSpareTheInputs(const HostOptions& o, std::ostream& err) {
+  std::vector<std::string> inputs = o.workbooks;
+  if (o.script) inputs.push_back(*o.script);
+  const auto clash = FindReportClash(o.out, inputs);
+  if (!clash) return true;
+  err << "numbra: the report file '" << clash->report << "' is the input '" << clash->input
+      << "': saving the report would replace it; choose another --out\n";
+  return false;
+}
+
+// With labels on, a picked column whose first cell holds a number takes that number as its label: the user is
+// told, since --no-labels would read it as a value.
+void NoteNumbersTakenAsLabels(platform::Application& app, const HostOptions& o, std::ostream& err) {
+  for (const auto& [row, ref] : o.selects) {
+    const platform::Range range = ResolveHostReference(app, ref);
+    for (int c = 1; c <= range.ColumnsCount(); ++c) {
+      const platform::Range first = range.Cells(1, c);
+      const platform::Variant v = first.Value();
+      if (!v.IsNumber()) continue;
+      err << "numbra: --select " << row << "=" << ref << ": with \"Labels In First Row\" on, the number "
+          << platform::FloatToStr(v.AsDouble()) << " in " << first.ExternalAddress()
+          << " is taken as its column's label; --no-labels reads it as a value\n";
+    }
   }
-  return numbers;
 }
 
 int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
   platform::Application& app = platform::SpreadsheetApplication();
-  for (const std::string& file : o.workbooks) {
+  for (const std::string& file : o.workbooks)
     if (!platform::FileExists(file)) {
       err << "numbra: workbook '" << file << "' does not exist\n";
       return kExitUsage;
     }
+  if (!ReportsSpareTheInputs(o, err)) return kExitUsage;
+  for (const std::string& file : o.workbooks) {
     try {
       app.OpenWorkbook(file);
     } catch (const std::exception& e) {
@@ -205,6 +275,7 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
     platform::UserScript::SetSelectHook(nullptr);
     lib->find<VoidFn>("nb_free")();
   }
+  if (tracker.labelsOn && !tracker.okRefused) NoteNumbersTakenAsLabels(app, o, err);
   if (!tracker.errors.empty()) {
     for (const std::string& e : tracker.errors) err << "numbra: " << e << "\n";
     return kExitUsage;
@@ -251,6 +322,19 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
   return kExitNoReport;
 }
 
+// A settings hive that cannot be read (a damaged file) is bad input: named before the library starts on it.
+bool SettingsReadable(std::ostream& err) {
+  for (platform::RootKey root : {platform::RootKey::LocalMachine, platform::RootKey::CurrentUser}) {
+    try {
+      platform::Registry(root, platform::KEY_READ).KeyExists("Software");
+    } catch (const platform::ERegistryException& e) {
+      err << "numbra: the settings cannot be read: " << e.what() << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -262,8 +346,12 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return kExitUsage;
   }
   try {
+    if ((o.command != Command::Help || o.procedure > 0) && !SettingsReadable(err)) return kExitUsage;
     switch (o.command) {
-      case Command::Help: out << UsageText(); return 0;
+      case Command::Help:
+        if (o.procedure > 0) return ProcedureHelp(o.procedure, out, err);
+        out << UsageText();
+        return 0;
       case Command::List: return List(out, err);
       case Command::About: return About(out, err);
       case Command::Run: return Run(o, out, err);

@@ -598,6 +598,17 @@ RegValue MakeMultiStringValue(const std::vector<std::string>& items) {
 
 // ---- Registry --------------------------------------------------------------------------------------------
 
+namespace {
+
+// A read of a value the open key lacks: the value, the key and the hive's file by name.
+ERegistryException MissingValue(RootKey root, const std::vector<std::string>& key, std::string_view name) {
+  return ERegistryException("Failed to get data for '" + std::string(name) + "': the key " +
+                            (key.empty() ? std::string(RootKeyName(root)) : Join(key)) + " of '" +
+                            HiveFilePath(root) + "' has no such value");
+}
+
+}  // namespace
+
 Registry::Registry(RootKey root, std::uint32_t access)
     : root_(root), access_(access), readOnly_((access & KEY_SET_VALUE) == 0) {}
 
@@ -748,7 +759,7 @@ std::string Registry::ReadString(std::string_view name) const {
 
 std::int32_t Registry::ReadInteger(std::string_view name) const {
   auto v = ReadValue(name);
-  if (!v) throw ERegistryException("Failed to get data for '" + std::string(name) + "'");
+  if (!v) throw MissingValue(root_, current_, name);
   if (v->type != REG_DWORD || v->data.size() != 4)
     throw ERegistryException("Invalid data type for '" + std::string(name) + "'");
   std::uint32_t x = 0;
@@ -760,7 +771,7 @@ bool Registry::ReadBool(std::string_view name) const { return ReadInteger(name) 
 
 std::string Registry::ReadBinaryData(std::string_view name) const {
   auto v = ReadValue(name);
-  if (!v) throw ERegistryException("Failed to get data for '" + std::string(name) + "'");
+  if (!v) throw MissingValue(root_, current_, name);
   if (v->type != REG_BINARY && v->type != REG_NONE)
     throw ERegistryException("Invalid data type for '" + std::string(name) + "'");
   return v->data;
@@ -768,7 +779,7 @@ std::string Registry::ReadBinaryData(std::string_view name) const {
 
 std::vector<std::string> Registry::ReadMultiString(std::string_view name) const {
   auto v = ReadValue(name);
-  if (!v) throw ERegistryException("Failed to get data for '" + std::string(name) + "'");
+  if (!v) throw MissingValue(root_, current_, name);
   if (v->type != REG_MULTI_SZ) throw ERegistryException("Invalid data type for '" + std::string(name) + "'");
   std::vector<std::string> out;
   std::size_t pos = 0;
@@ -792,6 +803,23 @@ void Registry::WriteValue(std::string_view name, const RegValue& value) {
       throw ERegistryException("Failed to set data for '" + std::string(name) + "': the key " +
                                Join(current_) + " does not exist");
     k->setValue(name, value);
+    return std::pair{true, true};
+  });
+}
+
+bool Registry::WriteKeyValues(std::string_view key, const std::vector<std::pair<std::string, RegValue>>& values,
+                              std::string_view unlessPresent) {
+  auto path = Resolve(key);
+  if ((access_ & KEY_CREATE_SUB_KEY) == 0 || (access_ & KEY_SET_VALUE) == 0)
+    throw ERegistryException("Failed to set the values of key " + std::string(key) + ": read-only access");
+  std::lock_guard lock(g_mutex);
+  Hive& h = HiveFor(root_);
+  return Mutate(h, [&](Key& tree) {
+    const Key* existing = Find(tree, path);
+    if (existing && !unlessPresent.empty() && existing->value(unlessPresent)) return std::pair{false, false};
+    Key* k = &tree;
+    for (const auto& seg : path) k = k->addChild(seg);
+    for (const auto& [name, value] : values) k->setValue(name, value);
     return std::pair{true, true};
   });
 }

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace numbra::platform {
@@ -106,6 +107,13 @@ class Registry {
   void WriteBool(std::string_view name, bool value);
   void WriteBinaryData(std::string_view name, std::string_view bytes);
   void WriteMultiString(std::string_view name, const std::vector<std::string>& items);
+
+  // Creates `key` (and the keys above it) when missing and sets `values` in it, all in one write of the file
+  // under its lock, so another process sees all of them or none. With `unlessPresent` not empty nothing changes
+  // when the key already holds that value (another process wrote the values first). Returns whether it wrote.
+  // Needs the rights to create keys and set values; a failure throws with its cause.
+  bool WriteKeyValues(std::string_view key, const std::vector<std::pair<std::string, RegValue>>& values,
+                      std::string_view unlessPresent = {});
 
  private:
   std::vector<std::string> Resolve(std::string_view key) const;

@@ -30,11 +30,11 @@
 #include <unistd.h>
 
 #include <orcus/exception.hpp>
-#include <orcus/orcus_csv.hpp>
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 
+#include "platform/csv_dialect.h"
 #include "platform/spreadsheet.h"
 #include "platform/text.h"
 
@@ -945,8 +945,9 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
       orcus::orcus_ods reader(factory.get());
       reader.read_file(path);
     } else {
-      orcus::orcus_csv reader(factory.get());
-      reader.read_stream(CsvText(path));
+      const std::string text = CsvText(path);
+      ss::iface::import_sheet* sheet = factory->append_sheet(0, "");
+      ReadCsv(text, DetectCsvDialect(text), [sheet](int row, int col, std::string_view s) { sheet->set_auto(row, col, s); });
     }
   } catch (const ESpreadsheetError&) {
     throw;

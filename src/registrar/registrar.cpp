@@ -132,13 +132,27 @@ std::string PrepareUser() {
   return AddInPathFor(applicationPath);
 }
 
+constexpr const char* kRemovalFailed = "(#4) Numbra removal failed.";
+
 void RemoveUser() {
   try {
     Registry user;
     user.DeleteKey(kProductKey);
-  } catch (const ERegistryException&) {
-    // A key that cannot be deleted is left; the start-up lists are still cleaned.
+  } catch (const ERegistryException& e) {
+    throw RegistrarFailure{kRemovalFailed, e.what()};
   }
+}
+
+// A hive file that cannot be read (damaged) is bad input: reported before anything is written.
+std::optional<std::string> UnreadableHive() {
+  for (RootKey root : {RootKey::LocalMachine, RootKey::CurrentUser}) {
+    try {
+      Registry(root, platform::KEY_READ).KeyExists(kProductKey);
+    } catch (const ERegistryException& e) {
+      return e.what();
+    }
+  }
+  return std::nullopt;
 }
 
 void ForEachVersion(bool adding, const std::string& addInPath) {
@@ -170,6 +184,10 @@ std::string AddInPathFor(const std::string& applicationPath) {
 
 int RunRegistrar(const std::vector<std::string>& args) {
   const bool removing = !args.empty() && args.front().find("unreg") != std::string::npos;
+  if (const auto damaged = UnreadableHive()) {
+    ShowFailure({removing ? kRemovalFailed : "(#2) Numbra registration failed.", *damaged});
+    return 2;
+  }
   try {
     std::string addInPath;
     if (removing)
@@ -181,7 +199,7 @@ int RunRegistrar(const std::vector<std::string>& args) {
   } catch (const RegistrarFailure& failure) {
     ShowFailure(failure);
   } catch (const std::exception& e) {
-    ShowFailure({"(#2) Numbra registration failed.", e.what()});
+    ShowFailure({removing ? kRemovalFailed : "(#2) Numbra registration failed.", e.what()});
   }
   return 1;
 }

@@ -19,7 +19,8 @@ std::string OpenValueName(int index);
 std::string AddInPathFor(const std::string& applicationPath);
 
 // Runs the program on its arguments (without the program name) and returns its exit status: 0 when the work is
-// done, 1 after an error message (which has been shown in a message box).
+// done, 1 after an error message (which has been shown in a message box), 2 when a hive file is damaged (nothing
+// is written then).
 int RunRegistrar(const std::vector<std::string>& args);
 
 }  // namespace numbra::registrar

@@ -386,15 +386,25 @@ TEST_F(AdvOptionsTest, SettingsAreWrittenInTheirOrder) {
   const std::vector<std::string> order = {"ReliabilityLevel", "SelectSource.IgnoreNonNumeric", "Precision",
                                           "OutputOpts_ScientificNotation"};
   // Once the dialog has read its switches, the values go, so the hive lists them again in the order of writing.
+  // Each of the four is changed in the window: OK saves only what its user changed.
   UserScript::Global().Call([&] {
     for (const std::string& name : order) SettingsRegistry->DeleteValue(name);
   });
-  Run("click lblAdvOptions\nclick frameBottom.btnOk\n@fill\nclick frameBottom.btnOk");
+  Run(std::string("click lblAdvOptions\n") + kChangeAll + "click frameBottom.btnOk\n@fill\nclick frameBottom.btnOk");
   ASSERT_EQ(calls_.size(), 1u);
   std::vector<std::string> written;
   for (const std::string& name : SettingsRegistry->GetValueNames())
     if (std::find(order.begin(), order.end(), name) != order.end()) written.push_back(name);
   EXPECT_EQ(written, order);
+}
+
+// An OK that changes no setting writes none, so a change another program made meanwhile is kept.
+TEST_F(AdvOptionsTest, OkWritesOnlyTheSettingsTheUserChanged) {
+  UserScript::Global().Call([&] { SettingsRegistry->WriteInteger("Precision", 9); });
+  Run("click lblAdvOptions\nitem OptsEditor 6 1%\nclick frameBottom.btnOk\n@fill\nclick frameBottom.btnOk");
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(SettingsRegistry->ReadInteger("Precision"), 9);  // left alone: the window did not change it
+  EXPECT_EQ(SettingsRegistry->ReadInteger("ReliabilityLevel"), 3);
 }
 
 TEST_F(AdvOptionsTest, CancelChangesNothing) {

@@ -90,7 +90,10 @@ TEST(TMyRegWork, RaisesWhenTheDestinationCannotBeCreated) {
     work.CopyKeyToCurrentUser(kKey, kKey);
     ADD_FAILURE() << "no error";
   } catch (const platform::ERegistryException& e) {
-    EXPECT_EQ(std::string(e.what()), std::string("Failed to create key ") + kKey);
+    // The cause stays in the message: the damaged file, by name.
+    const std::string text = e.what();
+    EXPECT_EQ(text.rfind(std::string("Failed to create key ") + kKey + ": ", 0), 0u) << text;
+    EXPECT_NE(text.find(userHive), std::string::npos) << text;
   }
   EXPECT_EQ(ReadText(userHive), "this is not a hive\n[broken\n");
 }

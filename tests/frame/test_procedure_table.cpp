@@ -17,6 +17,7 @@
 #include "frame/globals.h"
 #include "frame/lifetime.h"
 #include "frame/nb_events.h"
+#include "frame/procedure_help.h"
 #include "frame/utils.h"
 #include "platform/recording_message_boxes.h"
 #include "platform/spreadsheet.h"
@@ -630,6 +631,40 @@ TEST_F(ProcedureTableTest, AHandlerRunsWithoutAConnectedSpreadsheet) {
   SpreadsheetApp = nullptr;
   RunProcedure(1001);
   EXPECT_EQ(seen.calls, 1);
+}
+
+// The help text names every input row with its number, caption, need and description, and every advanced option
+// with its number, caption and the lines of a pick list, as the handler's dialog shows them.
+TEST_F(ProcedureTableTest, HelpNamesEveryRowAndOption) {
+  auto contains = [](const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+  };
+  for (const auto& h : kHandlers) {
+    SCOPED_TRACE(h.number);
+    const std::string text = ProcedureHelpText(h.number);
+    EXPECT_TRUE(contains(text, "Procedure " + std::to_string(h.number) + ": " + h.caption)) << text;
+    EXPECT_TRUE(contains(text, h.comment)) << text;
+    EXPECT_TRUE(contains(text, "numbra run " + std::to_string(h.number))) << text;
+    for (std::size_t i = 0; i < h.rows.size(); ++i) {
+      const std::string need = h.rows[i].kind & skRequired ? "required" : "optional";
+      EXPECT_TRUE(contains(text, "  " + std::to_string(i + 1) + ". " + h.rows[i].caption + ": " + need)) << text;
+      EXPECT_TRUE(contains(text, h.rows[i].description)) << text;
+      if (*h.rows[i].reference) {
+        EXPECT_TRUE(contains(text, std::string("\"") + h.rows[i].reference + "\"")) << text;
+      }
+    }
+    for (std::size_t k = 0; k < h.options.size(); ++k) {
+      EXPECT_TRUE(contains(text, "  " + std::to_string(k + 1) + ". " + h.options[k].caption + ": ")) << text;
+      if (h.options[k].kind != 1) continue;
+      std::string lines = std::get<std::string>(h.options[k].value) + "\n";
+      for (std::size_t at = 0, end; (end = lines.find_first_of("\r\n", at)) != std::string::npos; at = end + 1)
+        if (end > at) {
+          EXPECT_TRUE(contains(text, "\"" + lines.substr(at, end - at) + "\"")) << text;
+        }
+    }
+    EXPECT_EQ(contains(text, "opens as soon as the dialog shows"), h.openAdvOptionsAtStart);
+  }
+  EXPECT_EQ(ProcedureHelpText(9999), "");
 }
 
 }  // namespace

@@ -138,3 +138,32 @@ TEST_F(NumbraProgram, EveryWayOfWritingAWorkbookGivesTheSameReport) {
 
 }  // namespace
 }  // namespace numbra::test
+
+namespace numbra::test {
+namespace {
+
+// mtcars as a semicolon file with decimal commas and as a tab file reads to the comma file's figures (means
+// 20.090625, 146.6875, 3.21725, 17.84875: tests/reference/descriptive_stats.R reads the same columns).
+TEST_F(NumbraProgram, SemicolonAndTabCsvReadToTheCommaFilesFigures) {
+  InstallSettings();
+  const std::string comma = Slurp(std::string(NUMBRA_SOURCE_DIR) + "/tests/procedures/data/mtcars.csv");
+  std::string semicolon = comma, tab = comma;
+  for (char& c : semicolon) c = c == ',' ? ';' : c == '.' ? ',' : c;
+  for (char& c : tab) c = c == ',' ? '\t' : c;
+  std::vector<std::string> printed;
+  for (const auto& [folder, text] : {std::pair{"comma", comma}, {"semicolon", semicolon}, {"tab", tab}}) {
+    std::filesystem::create_directory(dir_ + "/" + folder);
+    WriteFile(std::string(folder) + "/cars.csv", text);
+    Result r = Run({"run", "1001", "--workbook", std::string(folder) + "/cars.csv", "--select", "1=A1:D33", "--labels",
+                    "--decimals", "6", "--print"});
+    ASSERT_EQ(r.status, 0) << folder << "\n" << r.err;
+    printed.push_back(r.out);
+  }
+  for (const char* mean : {"Mean\t20.090625\t", "Mean\t146.687500\t", "Mean\t3.217250\t", "Mean\t17.848750\t"})
+    EXPECT_TRUE(Contains(printed[0], mean)) << mean << "\n" << printed[0];
+  EXPECT_EQ(printed[1], printed[0]);
+  EXPECT_EQ(printed[2], printed[0]);
+}
+
+}  // namespace
+}  // namespace numbra::test

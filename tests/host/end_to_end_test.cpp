@@ -1,4 +1,7 @@
 // Runs the built `numbra` program as a user would.
+#include <set>
+#include <sstream>
+
 #include "host/numbra_program.h"
 
 namespace {
@@ -106,11 +109,17 @@ TEST_F(NumbraProgram, ListShowsTheProcedures) {
                               "Samples\n4009\tComparing Multiple Related Samples\n4010\tCochran's Q Test\n4011\tRank "
                               "and Percentile\n"))
       << r.out;
-  EXPECT_TRUE(Contains(r.out, "1001\tDescriptive Statistics\n")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "1013\tDescriptive Statistics\n")) << r.out;
+  // Titles that several procedures share take a few words that tell them apart.
+  EXPECT_TRUE(Contains(r.out, "1001\tDescriptive Statistics (of one or more columns)\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "1013\tDescriptive Statistics (of one column split by group labels)\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "4002\tChi Square Test (row and column labels, one case per pair)\n4003\tChi Square "
+                              "Test (row and column labels with a frequency per pair)\n4004\tChi Square Test (row "
+                              "and column labels with a proportion per pair and a typed total)\n"))
+      << r.out;
   EXPECT_TRUE(Contains(r.out,
-            "2001\tAnalysis of Variance (One-Way)\n2002\tAnalysis of Variance (One-Way)\n"
-            "2003\tAnalysis of Variance (One-Way)\n2004\tTwo-way ANOVA\n2005\tThree-way ANOVA\n"
+            "2001\tAnalysis of Variance (One-Way) (short form, one group per column)\n2002\tAnalysis of Variance "
+            "(One-Way) (full form, one group per column)\n2003\tAnalysis of Variance (One-Way) (full form, a response "
+            "column and a factor column)\n2004\tTwo-way ANOVA\n2005\tThree-way ANOVA\n"
             "2006\tMixed Treatment by Subjects ANOVA\n2007\tMixed ANOVA with Two Treatments\n"
             "2008\tWithin Subjects ANOVA\n")) << r.out;
   EXPECT_TRUE(Contains(r.out, "3001\tLinear Regression\n3002\tPolynomial Regression\n3003\tStepwise Forward "
@@ -180,3 +189,153 @@ TEST_F(NumbraProgram, RunsThatEndWithoutAReport) {
 }
 
 }  // namespace
+
+// A report file that is one of the run's workbooks (by its own path, another path, a link, or as a later report's
+// FILE-k.xlsx) is refused before the run, and the workbook stays as it was, byte for byte.
+TEST_F(NumbraProgram, AReportNeverReplacesAnInput) {
+  InstallSettings();
+  namespace fs = std::filesystem;
+  fs::create_directory(dir_ + "/sub");
+  fs::copy_file(kSample, dir_ + "/in.xlsx");
+  fs::copy_file(kSample, dir_ + "/r-2.xlsx");
+  fs::create_symlink(dir_ + "/in.xlsx", dir_ + "/link.xlsx");
+  fs::create_hard_link(dir_ + "/in.xlsx", dir_ + "/sub/hard.xlsx");
+  const std::string original = Slurp(kSample);
+  struct Case {
+    std::string workbook, out, named;
+  };
+  const Case cases[] = {{"in.xlsx", "in.xlsx", "in.xlsx"},
+                        {"in.xlsx", "./sub/../in.xlsx", "./sub/../in.xlsx"},
+                        {"link.xlsx", "in.xlsx", "in.xlsx"},
+                        {"in.xlsx", "link.xlsx", "link.xlsx"},
+                        {"in.xlsx", "sub/hard.xlsx", "sub/hard.xlsx"},
+                        {"r-2.xlsx", "r.xlsx", "r-2.xlsx"},
+                        {dir_ + "/in.xlsx", "sub/../link.xlsx", "sub/../link.xlsx"}};
+  for (const Case& c : cases) {
+    Result r = Run({"run", "1001", "--workbook", c.workbook, "--select", "1=A1:C31", "--labels", "--out", c.out});
+    EXPECT_EQ(r.status, 2) << c.workbook << " " << c.out << "\n" << r.err;
+    EXPECT_TRUE(Contains(r.err, "'" + c.named + "'") && Contains(r.err, "'" + c.workbook + "'")) << r.err;
+    EXPECT_FALSE(Contains(r.err, "report saved")) << r.err;
+    for (const char* file : {"/in.xlsx", "/r-2.xlsx"}) EXPECT_EQ(Slurp(dir_ + file), original) << file;
+  }
+  // Any other existing file is replaced by the report, as before.
+  WriteFile("old.xlsx", "not a workbook");
+  Result r = Run({"run", "1001", "--workbook", "in.xlsx", "--select", "1=A1:C31", "--labels", "--out", "old.xlsx"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(Slurp(dir_ + "/old.xlsx"), "not a workbook");
+  EXPECT_EQ(Slurp(dir_ + "/in.xlsx"), original);
+}
+
+// `numbra help N` answers for every listed procedure with its rows, options and an example command line that
+// runs (to a report, or to the procedure's own message about the sample's data); `numbra list` gives every
+// procedure a title of its own; `numbra help` names the script verbs.
+TEST_F(NumbraProgram, HelpForEveryListedProcedure) {
+  InstallSettings();
+  Result list = Run({"list"});
+  ASSERT_EQ(list.status, 0) << list.err;
+  std::istringstream lines(list.out);
+  std::vector<std::string> numbers;
+  std::set<std::string> titles;
+  for (std::string line; std::getline(lines, line);) {
+    numbers.push_back(line.substr(0, line.find('\t')));
+    EXPECT_TRUE(titles.insert(line.substr(line.find('\t') + 1)).second) << "a title given twice: " << line;
+  }
+  ASSERT_GE(numbers.size(), 60u);
+  for (const std::string& n : numbers) {
+    SCOPED_TRACE(n);
+    Result help = Run({"help", n});
+    ASSERT_EQ(help.status, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("Procedure " + n + ": ", 0), 0u) << help.out;
+    for (const char* part : {"\nInput rows", "\n  1. ", "\"Labels In First Row\": ", "Advanced Options"})
+      EXPECT_TRUE(Contains(help.out, part)) << part << "\n" << help.out;
+    const std::size_t example = help.out.find("\n  numbra run " + n);
+    ASSERT_NE(example, std::string::npos) << help.out;
+    std::istringstream words(help.out.substr(example + 10));
+    std::vector<std::string> args;
+    for (std::string w; words >> w;) args.push_back(w == "examples/sample.xlsx" ? kSample : w);
+    Result run = Run(args);
+    EXPECT_TRUE(run.status == 0 || run.status == 3) << help.out << run.err;
+  }
+  Result none = Run({"help", "9999"});
+  EXPECT_EQ(none.status, 2);
+  EXPECT_TRUE(Contains(none.err, "no procedure 9999")) << none.err;
+  Result verbs = Run({"help"});
+  for (const char* verb : {"focus ", "key ", "select ", "type ", "set ", "check ", "choose ", "page ", "item ",
+                           "click ", "close ", "wait "})
+    EXPECT_TRUE(Contains(verbs.out, std::string("\n  ") + verb)) << verb << "\n" << verbs.out;
+}
+
+// Programs starting at once on fresh settings: the copy of the product's settings into the user's hive is one
+// locked write, so none of them reads a hive that holds only part of it.
+TEST_F(NumbraProgram, ProgramsStartingAtOnceOnFreshSettings) {
+  InstallSettings();
+  for (int round = 0; round < 30; ++round) {
+    std::filesystem::remove(dir_ + "/user.reg");
+    const std::vector<Result> results = RunTogether({{"list"}, {"list"}, {"list"}});
+    for (const Result& r : results) {
+      ASSERT_EQ(r.status, 0) << "round " << round << "\n" << r.err;
+      ASSERT_TRUE(Contains(r.out, "1001\t")) << r.out;
+    }
+  }
+}
+
+// Two programs that change different general settings at once keep both changes: the Advanced Options window
+// saves only what its user changed.
+TEST_F(NumbraProgram, SettingsChangedByTwoProgramsAtOnceKeepBoth) {
+  InstallSettings();
+  auto dword = [this](const char* name) {
+    const std::string hive = Slurp(dir_ + "/user.reg"), key = std::string("\"") + name + "\"=dword:";
+    const std::size_t at = hive.find(key);
+    return at == std::string::npos ? -1 : std::stoi(hive.substr(at + key.size(), 8), nullptr, 16);
+  };
+  const std::vector<std::string> table = {"run", "4001", "--type", "1=3", "--type", "2=1", "--type", "3=1",
+                                          "--type", "4=3"};
+  for (int round = 0; round < 12; ++round) {
+    const int decimals = 3 + round % 10;
+    const bool onePercent = round % 2 == 0;  // the offered levels 10, 5, 2, 1, 0.1: 1 % is line 3, 10 % line 0
+    std::vector<std::string> a = table, b = table;
+    a.insert(a.end(), {"--decimals", std::to_string(decimals), "--out", "a.xlsx"});
+    b.insert(b.end(), {"--alpha", onePercent ? "1" : "10", "--out", "b.xlsx"});
+    const std::vector<Result> results = RunTogether({a, b});
+    for (const Result& r : results) ASSERT_EQ(r.status, 0) << "round " << round << "\n" << r.err;
+    EXPECT_EQ(dword("Precision"), decimals) << "round " << round;
+    EXPECT_EQ(dword("ReliabilityLevel"), onePercent ? 3 : 0) << "round " << round;
+  }
+}
+
+// A damaged settings hive is bad input: status 2, the file named, and left as it was.
+TEST_F(NumbraProgram, ADamagedSettingsHiveIsBadInput) {
+  InstallSettings();
+  const std::string damaged = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\n";
+  WriteFile("user.reg", damaged);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"list"}, {"run", "4001", "--type", "1=3"}}) {
+    Result r = Run(args);
+    EXPECT_EQ(r.status, 2) << args[0] << "\n" << r.err;
+    EXPECT_TRUE(Contains(r.err, dir_ + "/user.reg") && Contains(r.err, "damaged")) << r.err;
+    EXPECT_EQ(Slurp(dir_ + "/user.reg"), damaged);
+  }
+}
+
+// With labels on, a picked column that starts with a number takes it as its label, and the host says so by cell
+// and value; the run goes on. A text label, or --no-labels, gives no such note.
+TEST_F(NumbraProgram, ANumberTakenAsALabelIsNamed) {
+  InstallSettings();
+  WriteFile("values.csv", "x,y\n5,1\n6,2\n7,3\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> notes;
+  };
+  const std::vector<Case> cases = {
+      {{"--select", "1=A2:B4", "--labels"}, {"the number 5 in values!$A$2", "the number 1 in values!$B$2"}},
+      {{"--select", "1=A1:B4", "--labels"}, {}},
+      {{"--select", "1=A2:B4", "--no-labels"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"run", "1001", "--workbook", "values.csv"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string& note : c.notes) EXPECT_TRUE(Contains(r.err, note)) << note << "\n" << r.err;
+    EXPECT_EQ(Contains(r.err, "--no-labels reads it as a value"), !c.notes.empty()) << r.err;
+  }
+}

@@ -42,8 +42,24 @@ class NumbraProgram : public testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
+  // Runs the command lines at once, each as its own process, and waits for all of them.
+  std::vector<Result> RunTogether(const std::vector<std::vector<std::string>>& commands) {
+    std::vector<pid_t> pids;
+    for (std::size_t i = 0; i < commands.size(); ++i) pids.push_back(Start(commands[i], "." + std::to_string(i)));
+    std::vector<Result> results;
+    for (std::size_t i = 0; i < pids.size(); ++i) results.push_back(Finish(pids[i], "." + std::to_string(i), 0));
+    return results;
+  }
+
   // With a timeout (seconds, 0 for none), a program still running then is killed and the result says so.
   Result Run(std::vector<std::string> args, int timeoutSeconds = 0) {
+    return Finish(Start(std::move(args), ""), "", timeoutSeconds);
+  }
+
+ private:
+  // Starts the program in the temporary folder; its output goes to stdout`tag` and stderr`tag` there. 0 when it
+  // cannot start.
+  pid_t Start(std::vector<std::string> args, const std::string& tag) {
     const std::string program = std::string(NUMBRA_BINARY_DIR) + "/bin/numbra";
     args.insert(args.begin(), program);
     std::vector<char*> argv;
@@ -54,20 +70,24 @@ class NumbraProgram : public testing::Test {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const std::string outFile = dir_ + "/stdout", errFile = dir_ + "/stderr";
+    const std::string outFile = dir_ + "/stdout" + tag, errFile = dir_ + "/stderr" + tag;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
     pid_t pid = 0;
-    Result r;
     int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << program;
-      return r;
-    }
+    if (rc == 0) return pid;
+    ADD_FAILURE() << "cannot start " << program;
+    return 0;
+  }
+
+  Result Finish(pid_t pid, const std::string& tag, int timeoutSeconds) {
+    Result r;
+    if (pid == 0) return r;
+    const std::string outFile = dir_ + "/stdout" + tag, errFile = dir_ + "/stderr" + tag;
     int status = 0;
     if (timeoutSeconds > 0) {
       // Polls every 10 ms; the cap ends a hung run.
@@ -89,6 +109,8 @@ class NumbraProgram : public testing::Test {
     r.err = Slurp(errFile);
     return r;
   }
+
+ protected:
 
   // The product's default settings, as the build writes them, for a library that has to start.
   void InstallSettings() {

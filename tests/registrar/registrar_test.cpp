@@ -186,3 +186,40 @@ TEST(Registrar, AFailedWriteIsReportedWithAFailingStatus) {
 
 }  // namespace
 }  // namespace numbra::registrar
+
+namespace numbra::registrar {
+namespace {
+
+// Removal whose writes fail says so and fails; a damaged hive is bad input (status 2), and neither file changes.
+TEST(Registrar, FailedRemovalAndADamagedHiveHaveTheirStatus) {
+  platform::TempRegistryDir dir;
+  WriteFile(dir.machine(), kMachineProduct);
+  WriteFile(dir.user(), kExcel11);
+  ASSERT_EQ(RunRegistrar({}), 0);
+  std::filesystem::create_directory(dir.user() + ".tmp." + std::to_string(::getpid()));
+  {
+    platform::RecordingMessageBoxes boxes;
+    EXPECT_EQ(RunRegistrar({"/unreg"}), 1);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    const std::string text = boxes.boxes().front().text;
+    EXPECT_EQ(text.rfind("(#4) Numbra removal failed.", 0), 0u) << text;
+    EXPECT_NE(text.find(dir.user()), std::string::npos) << text;  // the cause names the file
+  }
+  std::filesystem::remove(dir.user() + ".tmp." + std::to_string(::getpid()));
+  const std::string damaged = std::string(kHeader) + "[HKEY_CURRENT_USER\\Software\n";
+  std::ofstream(dir.user()) << damaged;
+  auto text = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  for (const char* arg : {"", "/unreg"}) {
+    platform::RecordingMessageBoxes boxes;
+    EXPECT_EQ(RunRegistrar(*arg ? std::vector<std::string>{arg} : std::vector<std::string>{}), 2) << arg;
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes().front().text.find("damaged"), std::string::npos) << boxes.boxes().front().text;
+    EXPECT_EQ(text(dir.user()), damaged);
+  }
+}
+
+}  // namespace
+}  // namespace numbra::registrar

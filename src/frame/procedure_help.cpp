@@ -1,0 +1,193 @@
+#include "frame/procedure_help.h"
+
+#include <sstream>
+#include <variant>
+#include <vector>
+
+#include "dialogs/adv_options.h"
+#include "frame/catalogue.h"
+#include "frame/globals.h"
+#include "frame/lifetime.h"
+#include "frame/procedure_table.h"
+#include "platform/locale.h"
+#include "platform/message_box.h"
+#include "platform/registry.h"
+#include "procedures/qnt_methods.h"
+
+namespace numbra {
+namespace {
+
+// The example's data: the sample workbook's three numeric columns and its text column of group labels.
+constexpr const char* kExampleWorkbook = "examples/sample.xlsx";
+constexpr const char* kNumericColumns[] = {"Sample!A1:A31", "Sample!B1:B31", "Sample!C1:C31"};
+constexpr const char* kTextColumn = "Sample!D1:D31";
+constexpr const char* kNumericBlock = "Sample!A1:C31";
+
+// The compare-means window's eight rows (its own window, no catalogue texts): the two variables' range, mean,
+// standard deviation and sample size.
+constexpr const char* kCompareMeansRows[] = {"Variable", "Mean", "Standard Deviation", "Sample Size"};
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string RowKindText(std::uint32_t kind) {
+  std::string text = kind & skRequired ? "required" : "optional";
+  if (!(kind & skRange)) return text + ", typed";
+  text += kind & skMultiColumn ? ", a range of one or more columns" : ", a range of one column";
+  if (kind & skText) text += " of texts";
+  return text;
+}
+
+std::string OptionKindText(const TAdvOptValue& o) {
+  if (o.Kind == 1) {
+    const std::string* lines = std::get_if<std::string>(&o.Value);
+    const std::int32_t* index = std::get_if<std::int32_t>(&o.ItemIndex);
+    const std::vector<std::string> list = SplitLines(lines ? *lines : std::string());
+    std::string text = "pick list";
+    if (index && *index >= 0 && static_cast<std::size_t>(*index) < list.size())
+      text += ", default " + Quoted(list[static_cast<std::size_t>(*index)]);
+    text += "; its lines:";
+    for (const std::string& line : list) text += "\n       " + Quoted(line);
+    return text;
+  }
+  if (o.Kind != 0) return "shown only";
+  if (const auto* b = std::get_if<bool>(&o.Value)) {
+    const std::vector<std::string> lines = BooleanLines();
+    return "yes or no (" + lines.front() + "/" + lines.back() + "), default " + (*b ? lines.front() : lines.back());
+  }
+  if (const auto* i = std::get_if<std::int32_t>(&o.Value)) return "whole number, default " + std::to_string(*i);
+  if (const auto* d = std::get_if<double>(&o.Value)) return "number, default " + platform::FloatToStr(*d);
+  if (const auto* s = std::get_if<std::string>(&o.Value)) return "text, default " + Quoted(*s);
+  return "shown only";
+}
+
+// The labels switch: the choice kept from the last run when the first row keeps choices, else the settings'.
+bool LabelsSetting() {
+  if (!SelSources.empty() && (SelSources.front().Kind & skKeepChoices)) return ReadLabels;
+  return SettingsRegistry && SettingsRegistry->ReadBool("SelectSource.LabelsInFirstRow");
+}
+
+// A command line that fills the required rows from the sample workbook (a typed row keeps its initial text, or
+// takes 1), with the labels switch on when a range is picked.
+std::string ExampleCommand(std::int32_t number) {
+  std::string command = "numbra run " + std::to_string(number);
+  if (number == 1009) command += " --answer yes";
+  bool anyRange = false;
+  std::string rows;
+  std::size_t numeric = 0;
+  for (std::size_t i = 0; i < SelSources.size(); ++i) {
+    const recSelSource& row = SelSources[i];
+    if (!(row.Kind & skRequired) && !(i == 0 && rows.empty())) continue;
+    const std::string n = std::to_string(i + 1);
+    if (row.Kind & skRange) {
+      anyRange = true;
+      const char* range = row.Kind & skText          ? kTextColumn
+                          : row.Kind & skMultiColumn ? kNumericBlock
+                                                     : kNumericColumns[numeric++ % 3];
+      rows += " --select " + n + "=" + range;
+    } else if (row.Reference.empty()) {
+      rows += " --type " + n + "=1";
+    }
+  }
+  if (anyRange) command += std::string(" --workbook ") + kExampleWorkbook;
+  return command + rows + (anyRange ? " --labels" : "");
+}
+
+std::string CompareMeansHelp(const TProcedureEntry& entry) {
+  std::ostringstream out;
+  out << "Procedure 1003: " << GetLangText(entry.TitleKey, true) << "\n"
+      << "Its own window (frmTTest): each of the two variables is given as a range of one column (page \"Sample\")\n"
+      << "or by its summary figures (page \"Summarized data\").\n\nInput rows (--select ROW=REF, --type ROW=TEXT):\n";
+  for (int row = 1; row <= 8; ++row)
+    out << "  " << row << ". Variable #" << (row <= 4 ? 1 : 2) << ": " << kCompareMeansRows[(row - 1) % 4] << ", "
+        << ((row - 1) % 4 == 0 ? "a range of one column" : "typed, or a cell picked") << "\n";
+  out << "\n\"Labels In First Row\": applies to the ranges (--labels, --no-labels)\n"
+      << "Advanced Options: none; --alpha fills the window's significance level.\n\n"
+      << "Example, from the repository's folder:\n  numbra run 1003 --workbook " << kExampleWorkbook
+      << " --select 1=" << kNumericColumns[0] << " --select 5=" << kNumericColumns[1] << " --labels\n";
+  return out.str();
+}
+
+// The rows and options as the procedure's run handler fills them for its dialog, and the questions it asks
+// before (answered with their default buttons): the handler runs with the dialog replaced by a look at them.
+struct DialogState {
+  std::vector<recSelSource> rows;
+  std::vector<TAdvOptValue> options;
+  std::vector<std::string> questions;
+};
+
+DialogState HandlerDialogState(const TProcedureEntry& entry) {
+  DialogState state;
+  struct Restore {
+    TShowSelectSourceProc show = ShowSelectSourceProc;
+    platform::MessageBoxSink sink;
+    ~Restore() {
+      ShowSelectSourceProc = std::move(show);
+      platform::SetMessageBoxSink(std::move(sink));
+      KeepAdvOptions = false;
+    }
+  } restore;
+  ShowSelectSourceProc = [&state](const std::string&, std::int32_t, std::function<void()>, bool) {
+    state.rows = SelSources;
+    state.options = AdvOptValues;
+  };
+  restore.sink = platform::SetMessageBoxSink([&state](const platform::MessageBoxRequest& r) {
+    state.questions.push_back(r.text);
+    return r.defaultResult();
+  });
+  entry.Handler();
+  return state;
+}
+
+}  // namespace
+
+std::string ProcedureListNote(std::int32_t Number) {
+  const std::string key = "list.note." + std::to_string(Number);
+  const std::string note = GetLangText(key, true, "");
+  return note == key ? std::string() : note;
+}
+
+std::string ProcedureHelpText(std::int32_t Number) {
+  const auto& table = ProcedureTable();
+  const auto it = table.find(Number);
+  if (it == table.end() || !it->second.Handler) return {};
+  const TProcedureEntry& entry = it->second;
+  if (entry.Setup == nullptr) return CompareMeansHelp(entry);
+  const TProcedureSetup& setup = *entry.Setup;
+  const DialogState state = HandlerDialogState(entry);
+  SelSources = state.rows;
+  std::ostringstream out;
+  out << "Procedure " << Number << ": " << GetLangText(entry.TitleKey, true);
+  if (const std::string note = ProcedureListNote(Number); !note.empty()) out << " (" << note << ")";
+  out << "\n";
+  if (!setup.CommentKey.empty()) out << GetLangText(setup.CommentKey, true) << "\n";
+  for (const std::string& question : state.questions)
+    out << "\nIt asks first (--answer gives the reply): " << question << "\n";
+  out << "\nInput rows (--select ROW=REF for a range, --type ROW=TEXT for a typed row):\n";
+  bool anyRange = false;
+  for (std::size_t i = 0; i < state.rows.size(); ++i) {
+    const recSelSource& row = state.rows[i];
+    anyRange |= (row.Kind & skRange) != 0;
+    out << "  " << i + 1 << ". " << row.Caption << ": " << RowKindText(row.Kind);
+    if (!row.Reference.empty()) out << "; starts with " << Quoted(row.Reference);
+    out << "\n";
+    if (!row.Description.empty()) out << "     " << row.Description << "\n";
+  }
+  out << "\n\"Labels In First Row\": ";
+  if (anyRange)
+    out << "applies to the ranges; now " << (LabelsSetting() ? "on" : "off") << " (--labels, --no-labels)\n";
+  else
+    out << "does not apply (no row takes a range)\n";
+  if (state.options.empty()) {
+    out << "Advanced Options: the general options only (--alpha, --missing, --decimals, --scientific, --hide-zeros)\n";
+  } else {
+    out << "Advanced Options (--option K=TEXT; then the general options --alpha, --missing, --decimals, --scientific,\n"
+        << "--hide-zeros)" << (entry.OpenAdvOptionsAtStart ? ", in a window that opens as soon as the dialog shows" : "")
+        << ":\n";
+    for (std::size_t k = 0; k < state.options.size(); ++k)
+      out << "  " << k + 1 << ". " << state.options[k].Caption << ": " << OptionKindText(state.options[k]) << "\n";
+  }
+  out << "\nExample, from the repository's folder:\n  " << ExampleCommand(Number) << "\n";
+  return out.str();
+}
+
+}  // namespace numbra

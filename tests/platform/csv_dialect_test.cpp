@@ -1,0 +1,98 @@
+// Csv dialects: the separator found from the first lines, decimal commas with semicolons, quotes and line ends.
+#include "platform/csv_dialect.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <utility>
+
+#include "platform/spreadsheet.h"
+#include "spreadsheet_fixture.h"
+
+namespace numbra::platform {
+namespace {
+
+TEST(CsvDialect, SeparatorFromTheFirstLines) {
+  struct Case {
+    const char* text;
+    char separator;
+  };
+  const Case cases[] = {
+      {"a,b\n1,2\n", ','},
+      {"a;b\n1,5;2,5\n3;4\n", ';'},              // commas as decimal points do not count against semicolons
+      {"a\tb\n1,5\t2\n", '\t'},
+      {"\"x;y\",b\n\"1;2\",3\n", ','},          // separators inside quotes are no separators
+      {"\"a\nb\";c\n1;2\n", ';'},                // a quoted line break keeps the record whole
+      {"name,note\nA,\"x; y\"\nB,z;w\nC,v\n", ','},  // ragged: the separator on the most lines
+      {"x\n1\n2\n", ','},                        // one column
+      {"", ','},
+      {"a;b\r\n1;2\r\n", ';'},
+  };
+  for (const Case& c : cases) {
+    const CsvDialect d = DetectCsvDialect(c.text);
+    EXPECT_EQ(d.separator, c.separator) << c.text;
+    EXPECT_EQ(d.decimalComma, c.separator == ';') << c.text;
+  }
+}
+
+TEST(CsvDialect, DecimalCommaOnlyInTheShapeOfANumber) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1,5", "1.5"},         {"-0,25", "-0.25"},   {" 2,5E-3 ", " 2.5E-3 "}, {",5", ".5"},
+      {"+3,", "+3."},         {"12", "12"},         {"1.500,25", "1.500,25"}, {"1,500,25", "1,500,25"},
+      {"a,b", "a,b"},         {"1,5e", "1,5e"},     {",", ","},               {"1,5 kg", "1,5 kg"},
+      {"", ""},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(DecimalCommaAsPoint(in), want) << in;
+}
+
+// The cells as ReadCsv hands them over, by (row, column).
+std::map<std::pair<int, int>, std::string> Cells(std::string_view text) {
+  std::map<std::pair<int, int>, std::string> cells;
+  ReadCsv(text, DetectCsvDialect(text), [&](int r, int c, std::string_view s) {
+    if (!s.empty()) cells[{r, c}] = std::string(s);
+  });
+  return cells;
+}
+
+TEST(CsvDialect, QuotesAndLineEnds) {
+  using Map = std::map<std::pair<int, int>, std::string>;
+  // A quoted last cell before CR LF, a doubled quote, a quoted separator and line break.
+  EXPECT_EQ(Cells("a,\"b\"\r\n\"x,\"\"y\"\"\",\"1\n2\"\r\n3,4"),
+            (Map{{{0, 0}, "a"}, {{0, 1}, "b"}, {{1, 0}, "x,\"y\""}, {{1, 1}, "1\n2"}, {{2, 0}, "3"}, {{2, 1}, "4"}}));
+  // With semicolons a number's comma becomes its point; a text's stays.
+  EXPECT_EQ(Cells("v;w\n1,5;a,b\n"), (Map{{{0, 0}, "v"}, {{0, 1}, "w"}, {{1, 0}, "1.5"}, {{1, 1}, "a,b"}}));
+  // Text after a closing quote cannot be read: the error names the row.
+  try {
+    Cells("a,b\n\"x\"y,2\n");
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("row 2"), std::string::npos) << e.what();
+  }
+}
+
+// Through the loader: the semicolon file with decimal commas and the tab file give the comma file's cells.
+TEST_F(SpreadsheetTest, CsvDialectsLoadToTheSameCells) {
+  const char* files[][2] = {{"comma.csv", "x,y,label\r\n1.5,-2e3,\"a;b\"\r\n,3.25,c\r\n"},
+                            {"semicolon.csv", "x;y;label\r\n1,5;-2e3;a;b\r\n;3,25;c\r\n"},
+                            {"tab.csv", "x\ty\tlabel\n1.5\t-2e3\t\"a;b\"\n\t3.25\tc\n"}};
+  // The semicolon file's "a;b" is two cells; the rest must agree.
+  std::vector<std::vector<Variant>> sheets;
+  for (const auto& [name, text] : files) {
+    std::ofstream(Temp(name), std::ios::binary) << text;
+    Worksheet& ws = SpreadsheetApplication().OpenWorkbook(Temp(name)).Worksheets(1);
+    std::vector<Variant> cells;
+    for (int r = 1; r <= 3; ++r)
+      for (int c = 1; c <= 2; ++c) cells.push_back(ws.Cells(r, c).Value());
+    sheets.push_back(cells);
+  }
+  EXPECT_EQ(sheets[0][2], Variant(1.5));
+  EXPECT_EQ(sheets[0][3], Variant(-2000.0));
+  EXPECT_TRUE(sheets[0][4].IsEmpty());
+  EXPECT_EQ(sheets[0][5], Variant(3.25));
+  EXPECT_EQ(sheets[1], sheets[0]);
+  EXPECT_EQ(sheets[2], sheets[0]);
+}
+
+}  // namespace
+}  // namespace numbra::platform
