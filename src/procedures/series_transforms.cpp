@@ -116,10 +116,7 @@ void RunDifferences() {
     const Extended m = sum / static_cast<Extended>(n0);
     for (double& v : w) v = static_cast<double>(v - m);
   }
-  for (std::int32_t t = 0; t < times; ++t) {
-    for (std::size_t i = w.size() - 1; i >= static_cast<std::size_t>(lag); --i) w[i] -= w[i - lag];
-    w.erase(w.begin(), w.begin() + lag);
-  }
+  w = LagDifferences(std::move(w), static_cast<std::size_t>(lag), static_cast<std::size_t>(times));
   IOutBufSheet& out = *OutBufIntf;
   out.BeginSheet(1, "$qnt.time.dp.diff");
   const std::int32_t offset = lag * times;
