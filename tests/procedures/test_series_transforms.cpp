@@ -276,14 +276,31 @@ TEST_F(TransformTest, FourierLayoutAndPairing) {
   EXPECT_FALSE(Reports[0].Has(4, 0));
 }
 
-TEST_F(TransformTest, FourierPrimeFactorErrorShowsItsMessage) {
-  a1d x(1031, 1.0);  // a prime above the largest factor the transform takes
-  Prepare(5007, x);
+// A length with a prime factor above 1021 is transformed: 1031 points against R's fft (tests/reference/fft.R).
+TEST_F(TransformTest, FourierTakesALengthWithALargePrimeFactor) {
+  a1d re(1031), im(1031);
+  for (std::size_t j = 0; j < re.size(); ++j) {
+    re[j] = static_cast<double>((37 * j) % 101) / 101 - 0.5;
+    im[j] = static_cast<double>((53 * j) % 97) / 97;
+  }
+  Prepare(5007, re);
+  AddNumericRow({im}, {"im"});
   QNTMethods.DoTNB_FFT();
-  EXPECT_TRUE(Reports.empty());
-  ASSERT_EQ(Boxes.count(), 1u);
-  EXPECT_NE(BoxText().find("Prime factor for FFT length too large"), std::string::npos) << BoxText();
-  EXPECT_EQ(spy_->Logged.at(0).Where, "qnt::DoTNB_FFT()");
+  EXPECT_EQ(Boxes.count(), 0u) << BoxText();
+  ASSERT_EQ(Reports.size(), 1u);
+  const struct {
+    int k;
+    double re, im;
+  } bins[] = {{0, -5.5693069306930969, 508.8969072164943},
+              {1, -0.40431120026387224, -1.3320843841400918},
+              {343, -2.2598799632599538, -0.80166108467078501},
+              {1030, -0.52842881233591577, -1.2568999431820242}};
+  for (const auto& bin : bins) {
+    // R's own sum is off by a few 1e-15 of the largest output (509).
+    EXPECT_NEAR(Reports[0].Number(2 + bin.k, 0), bin.re, 1e-11) << bin.k;
+    EXPECT_NEAR(Reports[0].Number(2 + bin.k, 1), bin.im, 1e-11) << bin.k;
+  }
+  EXPECT_FALSE(Reports[0].Has(2 + 1031, 0));
 }
 
 }  // namespace
