@@ -79,13 +79,13 @@ TEST_F(TransformTest, MovingAverageEdgeCases) {
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Column(4, 0, 2), (a1d{2, 3}));
   for (int j = 0; j < 4; ++j) EXPECT_TRUE(std::isnan(Reports[0].Number(2 + j, 1)));
-  // Three values are too few; nothing is written after the error.
+  // Three values are too few: the read error, no report, nothing logged.
   Reports.clear();
   Prepare(5002, {1, 2, 3});
   QNTMethods.DoMovingAverage();
   EXPECT_TRUE(Reports.empty());
-  EXPECT_EQ(BoxText(), "The analysis stopped with an error:\r\nn<3");
-  EXPECT_EQ(spy_->Logged.at(0).Where, "qnt::DoMovingAverage()");
+  EXPECT_EQ(BoxText(), "Cannot do the analysis. Check the variables and options for analysis.");
+  EXPECT_TRUE(spy_->Logged.empty());
 }
 
 TEST_F(TransformTest, RemoveMeanOfLakeHuron) {
@@ -101,10 +101,16 @@ TEST_F(TransformTest, RemoveMeanOfLakeHuron) {
   QNTMethods.DP_RemoveMean();
   EXPECT_EQ(Column(0, 0, 3), (a1d{-1, 0, 1}));
   Reports.clear();
-  Prepare(5004, {5});
-  QNTMethods.DP_RemoveMean();
-  EXPECT_TRUE(Reports.empty());
-  EXPECT_EQ(BoxText(), "The analysis stopped with an error:\r\nSeries.Count < 2");
+  // One value is no series, for any of the transforms that need two.
+  for (std::int32_t number : {5004, 5005, 5006}) {
+    Reports.clear();
+    Boxes.clear();
+    Prepare(number, {5});
+    (QNTMethods.*SetupOf(number).Procedure)(nullptr);
+    EXPECT_TRUE(Reports.empty()) << number;
+    EXPECT_EQ(BoxText(), "Cannot do the analysis. Check the variables and options for analysis.") << number;
+    EXPECT_TRUE(spy_->Logged.empty()) << number;
+  }
 }
 
 TEST_F(TransformTest, DifferencesMatchDiff) {
