@@ -517,7 +517,7 @@ void BuildRows(TfrmSelectSource& form) {
     edit.Range = (r.Kind & skRange) != 0;
     edit.SetEditButton((edit.Range || edit.MultiRange) ? ebExtra : ebNone);
     edit.Tag = index;
-    edit.ReadOnly = edit.Range;
+    edit.ReadOnly = edit.Range && !(r.Kind & skAlsoTyped);
     edit.SetPrompt(PromptOf(r.Kind));
 
     LocalizeFrame(*frame);

@@ -38,6 +38,7 @@ inline constexpr std::uint32_t skDataRange = 0x10;     // set on data-range rows
 inline constexpr std::uint32_t skText = 0x20;          // the cells are read as text
 inline constexpr std::uint32_t skFactor = 0x10000;     // analysis-of-variance factor row
 inline constexpr std::uint32_t skKeepChoices = 0x100000;  // first row: keep the last labels/missing choices
+inline constexpr std::uint32_t skAlsoTyped = 0x200000;    // a range row whose edit also takes a typed number
 
 // One input row of the data-source dialog. Control is the row's input control while the dialog is open.
 struct recSelSource {

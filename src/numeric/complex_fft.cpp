@@ -31,8 +31,6 @@ TComplex ComplexScale(const TComplex& Z, Extended X) { return {X * Z.Re, X * Z.I
 namespace {
 
 constexpr Extended kPi = std::numbers::pi_v<Extended>;
-constexpr const char* kPrimeFactorMessage =
-    "Prime factor for FFT length too large. Change value for cMaxPrimeFactor in FFTs unit";
 
 // Odd radices up to this size use the direct symmetric butterfly (about 2r^2 operations); larger primes go
 // through a chirp-z convolution of power-of-two length (about 20 M log2 M operations, M >= 2r - 1), which is
@@ -336,6 +334,8 @@ void Plan<C>::Execute(const In* in, C* out) const {
 
 template <class C>
 std::shared_ptr<const Chirp<C>> MakeChirp(std::int32_t p) {
+  // The convolution's power of two, at least 2p - 1, must be a length itself.
+  if (p > (std::int32_t{1} << 29)) throw std::length_error("FFT: a prime factor above 2^29 is too large");
   auto c = std::make_shared<Chirp<C>>();
   c->p = p;
   c->m = 1;
@@ -566,8 +566,6 @@ std::vector<std::int32_t> FFTFactors(std::int32_t N) {
 void FFT(std::span<const TComplex> Input, std::span<TComplex> Output, std::int32_t N) {
   CheckBuffers(Input, Output, N);
   if (N == 0) return;
-  const std::vector<std::int32_t> f = FFTFactors(N);
-  if (*std::max_element(f.begin(), f.end()) > cMaxPrimeFactor) throw EMathError(kPrimeFactorMessage);
   if (N >= kDoubleFrom) {
     // Converted in input order first: the digit-reversed gather then reads the compact doubles, not the
     // wider extended values scattered over twice the memory.

@@ -1,6 +1,6 @@
 #pragma once
-// Complex numbers of extended reals and a mixed-radix fast Fourier transform of any length whose largest prime
-// factor is at most cMaxPrimeFactor.
+// Complex numbers of extended reals and a mixed-radix fast Fourier transform of any length: prime factors the
+// dedicated and odd butterflies do not take go through a Rader or chirp-z convolution.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -16,8 +16,6 @@ struct TComplex {
 
 using TComplexArray = std::vector<TComplex>;
 
-inline constexpr std::int32_t cMaxPrimeFactor = 1021;
-
 TComplex MakeComplex(Extended Re, Extended Im);
 TComplex ComplexAdd(const TComplex& A, const TComplex& B);
 TComplex ComplexSub(const TComplex& A, const TComplex& B);
@@ -30,8 +28,8 @@ TComplex ComplexScale(const TComplex& Z, Extended X);
 std::vector<std::int32_t> FFTFactors(std::int32_t N);
 
 // Output[k] := sum over j of Input[j] * exp(-2 pi i j k / N), k = 0..N-1, unscaled. Output may be Input.
-// N = 0 does nothing. Throws EMathError ("Prime factor for FFT length too large...") before writing any output
-// when N has a prime factor above cMaxPrimeFactor; std::invalid_argument when N < 0 or a buffer is shorter than N.
+// N = 0 does nothing. Throws std::invalid_argument when N < 0 or a buffer is shorter than N, std::length_error
+// (before writing any output) for a prime factor above 2^29.
 void FFT(std::span<const TComplex> Input, std::span<TComplex> Output, std::int32_t N);
 
 // Inverse transform with the 1/N factor: conj(FFT(conj(Input))) / N. Output may be Input.

@@ -11,6 +11,7 @@
 #include "numeric/float_faults.h"
 #include "numeric/series_stats.h"
 #include "platform/locale.h"
+#include "platform/message_box.h"
 #include "procedures/series_input.h"
 
 namespace numbra {
@@ -19,6 +20,8 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kWhere = "qnt::DoACF()";
+// The fewest values (after differencing) whose correlations have Fisher limits.
+constexpr std::size_t kMinACFValues = 4;
 // A Yule-Walker system whose prediction-error ratio falls to this is singular.
 constexpr Extended kSingularRatio = 1e-12L;
 
@@ -121,35 +124,61 @@ void WriteACFHeader(bool WhiteNoise) {
   out.StyleRange(header, 1, static_cast<std::int8_t>(haCenter), fsItalic);
 }
 
-void RunACF(a1d x, const std::string& Name, std::int32_t L, const TACFOptions& o, bool& SheetBegun) {
+// The series of 5001 prepared for the correlations: Original is the input (less its mean when asked), X the
+// series the correlations are taken of (the differences when asked), V its variance about its mean (about zero
+// with the mean removed).
+struct TACFSeries {
+  a1d Original, X;
+  Extended Mean = 0, V = 0;
+};
+
+TACFSeries PrepareACFSeries(a1d x, const TACFOptions& o) {
+  TACFSeries s;
+  if (o.RemoveMean) {
+    const Extended m0 = ArithmeticMean(x);
+    for (double& v : x) v = static_cast<double>(v - m0);
+  }
+  s.X = o.Difference ? LagDifferences(x, static_cast<std::size_t>(o.DiffLag), static_cast<std::size_t>(o.DiffPasses))
+                     : x;
+  s.Original = std::move(x);
+  if (s.X.empty()) return s;
+  s.Mean = ArithmeticMean(s.X);
+  const Extended centre = o.RemoveMean ? 0 : s.Mean;
+  Extended ss = 0;
+  for (double v : s.X) ss += (v - centre) * (v - centre);
+  s.V = ss / static_cast<Extended>(s.X.size());
+  return s;
+}
+
+// The chart of the original series and its differences, each difference at the time point it belongs to.
+void BeginDifferencesChart(const TACFSeries& s) {
   IOutBufSheet& out = *OutBufIntf;
+  const std::size_t skipped = s.Original.size() - s.X.size();
+  a1d d(s.Original.size(), kNaN);
+  std::copy(s.X.begin(), s.X.end(), d.begin() + static_cast<std::ptrdiff_t>(skipped));
+  out.BeginChart(GetLangText("qnt.time.diffd.plot", true), 1);
+  out.SetChartAxis(kValueAxis, GetLangText("VALUE", true), 255, kNaN, kNaN);
+  out.SetChartAxis(kCategoryAxis, GetLangText("qnt.time.lag", true), 255, kNaN, kNaN);
+  out.AddLineSeries(s.Original, {}, GetLangText("qnt.time.original", true), 0, 0, 255, 0, -1, -1);
+  out.AddLineSeries(d, {}, GetLangText("qnt.time.diffd", true), 0, 0, 255, 0, static_cast<std::int32_t>(skipped),
+                    -1);
+}
+
+void RunACF(const TACFSeries& series, const std::string& Name, std::int32_t L, const TACFOptions& o,
+            bool& SheetBegun) {
+  IOutBufSheet& out = *OutBufIntf;
+  const a1d& x = series.X;
   const std::size_t n = x.size();
   const auto nx = static_cast<Extended>(n);
-  const Extended m0 = ArithmeticMean(x);
   out.BeginSheet(7, GetLangText("qnt.time.acf", true) + " (" + Name + ")");
   SheetBegun = true;
   out.ReserveRows(20 * (o.PlotACF + o.PlotPACF + o.Difference) + L + 5);
   out.WriteTitle("$qnt.time.acf", 0);
+  if (o.Difference) BeginDifferencesChart(series);
 
-  if (o.RemoveMean)
-    for (double& v : x) v = static_cast<double>(v - m0);
-  if (o.Difference) {
-    a1d d = x;
-    for (std::int32_t pass = 0; pass < o.DiffPasses; ++pass)
-      for (std::size_t i = n - 1; i >= static_cast<std::size_t>(o.DiffLag); --i) d[i] -= d[i - o.DiffLag];
-    out.BeginChart(GetLangText("qnt.time.diffd.plot", true), 1);
-    out.SetChartAxis(kValueAxis, GetLangText("VALUE", true), 255, kNaN, kNaN);
-    out.SetChartAxis(kCategoryAxis, GetLangText("qnt.time.lag", true), 255, kNaN, kNaN);
-    out.AddLineSeries(x, {}, GetLangText("qnt.time.original", true), 0, 0, 255, 0, -1, -1);
-    out.AddLineSeries(d, {}, GetLangText("qnt.time.diffd", true), 0, 0, 255, 0, -1, -1);
-    x = std::move(d);
-  }
-
-  const Extended m = ArithmeticMean(x);
+  const Extended m = series.Mean;
   const Extended centre = o.RemoveMean ? 0 : m;
-  Extended ss = 0;
-  for (double v : x) ss += (v - centre) * (v - centre);
-  const Extended V = ss / nx;
+  const Extended V = series.V;
 
   WriteKeyCell(0, 0, "qnt.ds.mean_over", fsBold, 0);
   out.WriteNumber(1, 0, m, false);
@@ -160,10 +189,6 @@ void RunACF(a1d x, const std::string& Name, std::int32_t L, const TACFOptions& o
   out.NextRow(1);
   WriteACFHeader(o.WhiteNoise);
 
-  // A constant series has no variance to scale by; three values or fewer leave no Fisher standard error.
-  if (V == 0) throw EMathError(kZeroDivideMessage);
-  if (n == 3) throw EMathError(kZeroDivideMessage);
-  if (n < 3) throw EMathError(kInvalidOpMessage);
   const Extended s = std::sqrt(1 / (nx - 3));
   const Extended q = std::fabs(NormalQuantile(ProcedureAlpha() / 2));
 
@@ -277,9 +302,19 @@ void TQNTMethods::DoACF(platform::Component*) {
   }
   TACFOptions options;
   if (!ReadACFOptions(x.size(), options)) return;
-  const std::int32_t L = LimitLagCount(lags, x.size());
+  const TACFSeries series = PrepareACFSeries(std::move(x), options);
+  // Fisher's limits need more than three values; a constant series has no variance to scale by.
+  if (series.X.size() < kMinACFValues) {
+    ShowDataReadError();
+    return;
+  }
+  if (series.V == 0) {
+    MsgBoxKey("TOO_LOW_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
+    return;
+  }
+  const std::int32_t L = LimitLagCount(lags, series.X.size());
   bool sheetBegun = false;
-  RunGuarded(kWhere, [&] { RunACF(std::move(x), name, L, options, sheetBegun); });
+  RunGuarded(kWhere, [&] { RunACF(series, name, L, options, sheetBegun); });
   if (sheetBegun) OutBufIntf->Flush(1.1L);
 }
 

@@ -162,6 +162,8 @@ void TQNTMethods::DoCharts_Box(platform::Component*) {
       WriteNameCell(1, 0, names[k]);
       out.NextRow(1);
     }
+    // The table's six columns are fitted to their contents when the report is written.
+    out.EnsureColumns(6);
   });
   if (sheetBegun) OutBufIntf->Flush(1.1L);
 }

@@ -40,14 +40,18 @@ bool ReadSigmas(double& k) {
   return true;
 }
 
-// Measurements grouped into one slot per integer group number from the smallest to the largest.
+// Measurements grouped by their integer group number, one slot per number present, in ascending order.
 struct TSubgroups {
   std::string Name;  // of the measurements
-  a1d GroupNumbers;  // slot j holds group number Gmin + j
+  a1d GroupNumbers;  // of each slot
   a2d Values;        // the measurements of each slot, in input order
   a1d Means, StdDevs, Ranges;
   std::size_t N = 0;  // measurements
   Extended GrandMean = 0, Sigma = 0, StdErr = 0;
+  // The pooled within-subgroup standard deviation sqrt(sum (n_i - 1) s_i^2 / sum (n_i - 1)) and its degrees of
+  // freedom sum (n_i - 1) (0 when no subgroup holds two measurements).
+  Extended WithinSigma = 0;
+  std::size_t WithinDf = 0;
   std::size_t Slots() const { return Values.size(); }
   // The count shared by every slot, or 0 when the counts differ.
   std::size_t CommonCount() const {
@@ -56,6 +60,19 @@ struct TSubgroups {
     return Values.empty() ? 0 : Values[0].size();
   }
 };
+
+// Keeps the slots that hold measurements: a gap in the group numbers is no subgroup.
+void DropEmptySlots(TSubgroups& g) {
+  std::size_t kept = 0;
+  for (std::size_t j = 0; j < g.Values.size(); ++j) {
+    if (g.Values[j].empty()) continue;
+    g.GroupNumbers[kept] = g.GroupNumbers[j];
+    if (kept != j) g.Values[kept] = std::move(g.Values[j]);
+    ++kept;
+  }
+  g.Values.resize(kept);
+  g.GroupNumbers.resize(kept);
+}
 
 // Group numbers (row 0) and measurements (row 1), paired by position with an observation missing either
 // dropped; group numbers truncated. False (with its message shown) when the data do not make a chart.
@@ -86,20 +103,27 @@ bool ReadSubgroups(TSubgroups& g) {
   g.GroupNumbers.resize(G);
   for (std::size_t j = 0; j < G; ++j) g.GroupNumbers[j] = lo + static_cast<double>(j);
   for (std::size_t i = 0; i < g.N; ++i) g.Values[static_cast<std::size_t>(groups[i] - lo)].push_back(values[i]);
+  DropEmptySlots(g);
 
-  // Means and standard deviations about them, in two passes; an empty slot has none.
-  g.Means.assign(G, kNaN);
-  g.StdDevs.assign(G, kNaN);
-  g.Ranges.assign(G, kNaN);
-  for (std::size_t j = 0; j < G; ++j) {
+  // Means and standard deviations about them, in two passes.
+  const std::size_t present = g.Slots();
+  g.Means.assign(present, kNaN);
+  g.StdDevs.assign(present, kNaN);
+  g.Ranges.assign(present, kNaN);
+  Extended withinSS = 0;
+  for (std::size_t j = 0; j < present; ++j) {
     const a1d& v = g.Values[j];
-    if (v.empty()) continue;
     const TMeanAndSS s = MeanAndSS(v);
     g.Means[j] = static_cast<double>(s.Mean);
-    if (v.size() > 1) g.StdDevs[j] = static_cast<double>(std::sqrt(s.SS / static_cast<Extended>(v.size() - 1)));
+    if (v.size() > 1) {
+      g.StdDevs[j] = static_cast<double>(std::sqrt(s.SS / static_cast<Extended>(v.size() - 1)));
+      withinSS += s.SS;
+      g.WithinDf += v.size() - 1;
+    }
     const auto [mn, mx] = std::minmax_element(v.begin(), v.end());
     g.Ranges[j] = *mx - *mn;
   }
+  if (g.WithinDf > 0) g.WithinSigma = std::sqrt(withinSS / static_cast<Extended>(g.WithinDf));
   const TMeanAndSS all = MeanAndSS(values);
   g.GrandMean = all.Mean;
   g.Sigma = std::sqrt(all.SS / static_cast<Extended>(g.N - 1));
@@ -109,6 +133,15 @@ bool ReadSubgroups(TSubgroups& g) {
 
 // The information box of groups whose sizes do not suit the chart.
 void ShowGroupSizeError() { MsgBoxKey("qnt.cc.inc_group_size", platform::MB_OK, platform::MB_ICONINFORMATION); }
+
+// Counts are never negative; a negative one shows the read error.
+bool CountsAreValid(const a1d& Counts) {
+  if (std::any_of(Counts.begin(), Counts.end(), [](double v) { return v < 0; })) {
+    ShowDataReadError();
+    return false;
+  }
+  return true;
+}
 
 // Counts of row 0 with the subgroup sizes of row 1 (one typed number, one value for every group, or a column
 // paired by position); every size truncated, at least 1 and at most kMaxSubgroupSize.
@@ -135,6 +168,7 @@ bool ReadCountsAndSizes(a1d& Counts, a1d& Sizes, std::string& Name) {
     ShowDataReadError();
     return false;
   }
+  if (!CountsAreValid(Counts)) return false;
   for (double& s : Sizes) {
     s = std::trunc(s);
     if (!(s >= 1 && s <= kMaxSubgroupSize)) {
@@ -221,7 +255,14 @@ void WriteTableHeader(const std::vector<TCellValue>& Header) {
   out.WriteRow(Header, 0, true);
 }
 
-// Header and one row per slot of the subgroup charts: number from 1, count, mean, standard deviation (StdDevs),
+// A group number as the table shows it: a whole number where it is exact as one.
+TCellValue GroupNumberCell(double Number) {
+  if (std::fabs(Number) < 9e15) return static_cast<std::int64_t>(Number);
+  return Number;
+}
+
+// Header and one row per slot of the subgroup charts: its group number (as on the chart), count, mean, standard
+// deviation (StdDevs),
 // then the chart's own columns; then the overall statistics.
 void WriteSubgroupTable(const TSubgroups& g, const a1d& StdDevs, const std::vector<TCellValue>& Extra,
                         const std::vector<const a1d*>& Columns) {
@@ -229,7 +270,7 @@ void WriteSubgroupTable(const TSubgroups& g, const a1d& StdDevs, const std::vect
   header.insert(header.end(), Extra.begin(), Extra.end());
   WriteTableHeader(header);
   for (std::size_t j = 0; j < g.Slots(); ++j) {
-    std::vector<TCellValue> row{static_cast<std::int64_t>(j + 1), static_cast<std::int64_t>(g.Values[j].size()),
+    std::vector<TCellValue> row{GroupNumberCell(g.GroupNumbers[j]), static_cast<std::int64_t>(g.Values[j].size()),
                                 g.Means[j], StdDevs[j]};
     for (const a1d* c : Columns) row.emplace_back((*c)[j]);
     OutBufIntf->WriteRow(row, 0, true);
@@ -258,9 +299,9 @@ void RunXbar(const TSubgroups& g, double k) {
   TLimitChart c;
   c.LCL.assign(G, kNaN);
   c.UCL.assign(G, kNaN);
+  // Sigma from the variation within the subgroups, so that shifts between them stand out against the limits.
   for (std::size_t j = 0; j < G; ++j) {
-    if (g.Values[j].empty()) continue;
-    const Extended half = k * g.Sigma / std::sqrt(static_cast<Extended>(g.Values[j].size()));
+    const Extended half = k * g.WithinSigma / std::sqrt(static_cast<Extended>(g.Values[j].size()));
     c.LCL[j] = static_cast<double>(g.GrandMean - half);
     c.UCL[j] = static_cast<double>(g.GrandMean + half);
   }
@@ -377,7 +418,7 @@ bool ReadCusumOptions(std::size_t G, TCusumOptions& o) {
 void RunCusum(const TSubgroups& g, std::size_t m, const TCusumOptions& o) {
   BeginChartSheet("qnt.cc.cusum");
   const std::size_t G = g.Slots();
-  const Extended T = o.AutoTarget ? static_cast<Extended>(g.Means[G - 1]) : static_cast<Extended>(o.Target);
+  const Extended T = o.AutoTarget ? g.GrandMean : static_cast<Extended>(o.Target);
   a1d cusum(G);
   Extended c = 0, dev = 0;
   for (std::size_t j = 0; j < G; ++j) {
@@ -398,7 +439,7 @@ void RunCusum(const TSubgroups& g, std::size_t m, const TCusumOptions& o) {
   // The V-mask: its arms meet the centre group at +-w and open by one step per group towards the first.
   const std::size_t centre = o.Centre == 0 ? G - 1 : static_cast<std::size_t>(o.Centre - 1);
   const Extended root = std::sqrt(static_cast<Extended>(m));
-  const Extended w = 2 * o.H * g.Sigma / root;
+  const Extended w = o.H * g.Sigma / root;
   const Extended step = o.K * g.Sigma / root;
   TLimitChart chart;
   chart.LCL.resize(G);
@@ -447,8 +488,8 @@ void RunPChart(const a1d& x, const a1d& sizes, const std::string& name, double k
   c.AxisTitle = GetLangText("qnt.cc.p.prop", true);
   c.X = PointNumbers(n);
   c.Values = p;
-  // The centre line is the observed average, also when a target is given.
-  c.Centre = Constant(n, pBar);
+  // The centre line is the proportion the limits are centred on: the target when one is given.
+  c.Centre = Constant(n, target);
   c.LimitStyle = 3;
   double lo = 0, hi = 0;
   PointsAndLimitsRange(c, lo, hi);
@@ -529,7 +570,9 @@ void RunChart(const std::string& Where, const std::function<void()>& Body) {
 
 const TInputRowSetup kGroupsRow{skRequired | skRange | skDataRange, "GROUPS", "qnt.anova.grps.descr"};
 const TInputRowSetup kMeasurementsRow{skRequired | skRange | skDataRange, "qnt.cc.meas", "qnt.cc.meas.descr"};
-const TInputRowSetup kSizesRow{skRequired | skRange | skDataRange, "qnt.cc.subgr_size.m", "qnt.anova.grps.descr"};
+// The sizes are picked as a range or typed as one number for every subgroup.
+const TInputRowSetup kSizesRow{skRequired | skRange | skDataRange | skAlsoTyped, "qnt.cc.subgr_size.m",
+                               "qnt.anova.grps.descr"};
 const TOptionSetup kSigmasOption{"qnt.cc.ao.nosigmas", TVariant(3.0), 0, {}};
 
 const TProcedureSetup kXbar{
@@ -555,7 +598,7 @@ const TProcedureSetup kCusum{10104,
                              {kGroupsRow, kMeasurementsRow},
                              {kSigmasOption,
                               {"qnt.cc.target.auto", TVariant(true), 0, {}},
-                              {"qnt.cc.target", TVariant(std::int32_t{0}), 0, {}},
+                              {"qnt.cc.target", TVariant(0.0), 0, {}},
                               {"qnt.cc.subgr_center", TVariant(0.0), 0, {}},
                               {"H", TVariant(4.0), 0, {}},
                               {"K", TVariant(0.5), 0, {}}},
@@ -595,6 +638,11 @@ void TQNTMethods::DoCCXbar(platform::Component*) {
   TSubgroups g;
   double k = 3;
   if (!ReadSubgroups(g) || !ReadSigmas(k)) return;
+  // Subgroups of single measurements have no variation within them to set the limits by.
+  if (g.WithinDf == 0) {
+    ShowGroupSizeError();
+    return;
+  }
   RunChart("qnt::DoCCXbar()", [&] { RunXbar(g, k); });
 }
 
@@ -663,7 +711,7 @@ void TQNTMethods::DoCCCChart(platform::Component*) {
     ShowDataReadError();
     return;
   }
-  if (!ReadSigmas(k)) return;
+  if (!CountsAreValid(counts) || !ReadSigmas(k)) return;
   RunChart("qnt::DoCCCChart()", [&] { RunCChart(counts, name, k); });
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "frame/catalogue.h"
 #include "frame/input_read.h"
@@ -327,12 +328,43 @@ void TQNTMethods::DoDataStandardize(platform::Component*) {
 
 // --- 20101 -------------------------------------------------------------------------------------------------
 
-void TQNTMethods::DoDataSamplingRandom(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
+// The cases of the columns for sampling whole rows: row i holds the i-th cell of every column. Columns without
+// any value are left out with their names; a row missing a value in any other column is no case.
+struct TCaseRows {
+  a2d Columns;
+  a1s Names;
+  std::vector<std::size_t> Rows;  // the positions of the complete rows
+};
+
+bool ReadCaseRows(TCaseRows& c) {
   a2d data;
   a1s names;
-  if (!ReadColumns(data, names, false, false)) return;
-  if (data.empty() || data[0].size() < 2) {
+  if (!ReadColumns(data, names, false, true)) return false;
+  std::size_t longest = 0;
+  for (std::size_t k = 0; k < data.size(); ++k) {
+    if (CountPresent(data[k]) == 0) continue;
+    longest = std::max(longest, data[k].size());
+    c.Columns.push_back(std::move(data[k]));
+    c.Names.push_back(names[k]);
+  }
+  for (std::size_t i = 0; i < longest; ++i)
+    if (std::all_of(c.Columns.begin(), c.Columns.end(),
+                    [i](const a1d& col) { return i < col.size() && !std::isnan(col[i]); }))
+      c.Rows.push_back(i);
+  return true;
+}
+
+// One sampled case: the cells of input row Row in report row Line.
+void WriteCaseRow(const TCaseRows& c, std::size_t Row, std::int32_t Line) {
+  for (std::size_t k = 0; k < c.Columns.size(); ++k)
+    OutBufIntf->WriteNumber(static_cast<std::int32_t>(k), Line, c.Columns[k][Row], false);
+}
+
+void TQNTMethods::DoDataSamplingRandom(platform::Component*) {
+  if (!OutBufIntf->IsAccepted()) return;
+  TCaseRows cases;
+  if (!ReadCaseRows(cases)) return;
+  if (cases.Columns.empty() || cases.Rows.size() < 2) {
     ShowDataReadError();
     return;
   }
@@ -342,27 +374,25 @@ void TQNTMethods::DoDataSamplingRandom(platform::Component*) {
     return;
   }
   const bool replace = AdvOptBool(0, false);
-  // Without replacement every column sampled must hold the sample.
-  if (!replace)
-    for (const a1d& c : data)
-      if (c.size() < size) {
-        ShowInformation(
-            FormatLangText("qnt.data.samp.ssbig", {static_cast<int>(size), static_cast<int>(c.size())}, true));
-        return;
-      }
+  std::vector<std::size_t>& rows = cases.Rows;
+  // Without replacement the rows must hold the sample.
+  if (!replace && rows.size() < size) {
+    ShowInformation(
+        FormatLangText("qnt.data.samp.ssbig", {static_cast<int>(size), static_cast<int>(rows.size())}, true));
+    return;
+  }
+  // One set of row numbers for every column, so that each sampled row is a case of the input.
   RunAndFlush("qnt::DoDataSamplingRandom()", [&] {
-    IOutBufSheet& out = *OutBufIntf;
-    BeginSampleSheet("qnt.data.samp.rand", names);
-    for (std::size_t c = 0; c < data.size(); ++c) {
-      a1d& x = data[c];
-      const auto col = static_cast<std::int32_t>(c);
+    BeginSampleSheet("qnt.data.samp.rand", cases.Names);
+    for (std::size_t i = 0; i < size; ++i) {
+      std::size_t row = 0;
       if (replace) {
-        for (std::size_t i = 0; i < size; ++i)
-          out.WriteNumber(col, static_cast<std::int32_t>(i + 1), x[RandomPosition(0, x.size())], false);
-        continue;
+        row = rows[RandomPosition(0, rows.size())];
+      } else {
+        std::swap(rows[i], rows[RandomPosition(i, rows.size())]);
+        row = rows[i];
       }
-      for (std::size_t a = 0; a < size; ++a) std::swap(x[a], x[RandomPosition(a, x.size())]);
-      for (std::size_t i = 0; i < size; ++i) out.WriteNumber(col, static_cast<std::int32_t>(i + 1), x[i], false);
+      WriteCaseRow(cases, row, static_cast<std::int32_t>(i + 1));
     }
   });
 }

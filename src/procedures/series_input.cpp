@@ -1,5 +1,7 @@
 #include "procedures/series_input.h"
 
+#include <cstddef>
+#include <utility>
 #include <variant>
 
 #include "frame/globals.h"
@@ -34,6 +36,15 @@ TMeanAndSS MeanAndSS(const a1d& Values) {
   r.Mean = sum / static_cast<Extended>(Values.size());
   for (double v : Values) r.SS += (v - r.Mean) * (v - r.Mean);
   return r;
+}
+
+a1d LagDifferences(a1d Values, std::size_t Lag, std::size_t Passes) {
+  for (std::size_t pass = 0; pass < Passes; ++pass) {
+    if (Lag == 0 || Values.size() <= Lag) return {};
+    for (std::size_t i = Values.size() - 1; i >= Lag; --i) Values[i] -= Values[i - Lag];
+    Values.erase(Values.begin(), Values.begin() + static_cast<std::ptrdiff_t>(Lag));
+  }
+  return Values;
 }
 
 }  // namespace numbra

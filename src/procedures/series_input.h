@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers shared by the time-series, control-chart, box-plot and data-management procedures: the typed
-// number of a row, the chosen line of a pick list, the points 1 .. N and a two-pass mean. The input rows'
+// number of a row, the chosen line of a pick list, the points 1 .. N, a two-pass mean and lag differences. The input rows'
 // references and series names are in input_rows.h; real options (AdvOptReal) and the cell that shows a name from
 // the user's data (WriteNameCell) are in qnt_methods.h.
 #include <cstdint>
@@ -28,5 +28,10 @@ struct TMeanAndSS {
   Extended SS = 0;
 };
 TMeanAndSS MeanAndSS(const a1d& Values);
+
+// The differences of lag Lag taken Passes times (R's diff(x, lag, differences)): each pass subtracts from every
+// value the one Lag before it and drops the first Lag values, so n - Lag * Passes remain (none when that is not
+// positive).
+a1d LagDifferences(a1d Values, std::size_t Lag, std::size_t Passes);
 
 }  // namespace numbra

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 #include <string>
 
 #include "frame/catalogue.h"
@@ -29,8 +28,11 @@ a1d ReadRowSeries(std::string& Name) {
   return x;
 }
 
-void RequireTwoValues(const a1d& x) {
-  if (x.size() < 2) throw std::runtime_error("Series.Count < 2");
+// At least Count values, else the read error (too short a series) and False.
+bool HasValues(const a1d& x, std::size_t Count) {
+  if (x.size() >= Count) return true;
+  ShowDataReadError();
+  return false;
 }
 
 // One number per row from row 0 down in column Col.
@@ -46,7 +48,7 @@ void RunMovingAverage() {
   std::string name;
   const a1d x = ReadRowSeries(name);
   const std::size_t n = x.size();
-  if (n < 4) throw std::runtime_error("n<3");
+  if (!HasValues(x, 4)) return;  // the forecast and its standard error need four values
   out.BeginSheet(2, "$MOVING_AVERAGE");
   out.WriteTitle("$MOVING_AVERAGE", 0);
   out.WriteTitle("", 2);
@@ -80,7 +82,7 @@ void RunMovingAverage() {
 void RunRemoveMean() {
   std::string name;
   a1d x = ReadRowSeries(name);
-  RequireTwoValues(x);
+  if (!HasValues(x, 2)) return;
   Extended sum = 0;
   for (double v : x) sum += v;
   const Extended m = sum / static_cast<Extended>(x.size());
@@ -95,7 +97,7 @@ void RunRemoveMean() {
 void RunDifferences() {
   std::string name;
   a1d w = ReadRowSeries(name);
-  RequireTwoValues(w);
+  if (!HasValues(w, 2)) return;
   const std::size_t n0 = w.size();
   std::int32_t lag = 1, times = 1;
   std::string text;
@@ -116,10 +118,7 @@ void RunDifferences() {
     const Extended m = sum / static_cast<Extended>(n0);
     for (double& v : w) v = static_cast<double>(v - m);
   }
-  for (std::int32_t t = 0; t < times; ++t) {
-    for (std::size_t i = w.size() - 1; i >= static_cast<std::size_t>(lag); --i) w[i] -= w[i - lag];
-    w.erase(w.begin(), w.begin() + lag);
-  }
+  w = LagDifferences(std::move(w), static_cast<std::size_t>(lag), static_cast<std::size_t>(times));
   IOutBufSheet& out = *OutBufIntf;
   out.BeginSheet(1, "$qnt.time.dp.diff");
   const std::int32_t offset = lag * times;
@@ -135,7 +134,7 @@ void RunExpSmooth(bool& SheetBegun) {
   IOutBufSheet& out = *OutBufIntf;
   std::string name;
   const a1d x = ReadRowSeries(name);
-  RequireTwoValues(x);
+  if (!HasValues(x, 2)) return;
   if (name.empty()) name = "-";
   double alpha = 0.1;
   std::string text;

@@ -89,7 +89,9 @@ const std::vector<ExpectedRow> kComplexRows{{0x13, "Re", "Real parts of the seri
 const ExpectedRow kMeasurementsRow{0x13, "Measurements", "Measurements Variable"};
 const std::vector<ExpectedRow> kSubgroupRows{{0x13, "Groups", "Groups Variable"}, kMeasurementsRow};
 const std::vector<ExpectedRow> kAttributeRows{kMeasurementsRow,
-                                              {0x13, "Subgroup Sizes (or enter one number if equal)", "Groups Variable"}};
+                                              // picked or typed
+                                              {0x13 | skAlsoTyped, "Subgroup Sizes (or enter one number if equal)",
+                                               "Groups Variable"}};
 const ExpectedRow kVariablesRow{0x17, "Variables", "Variable(s) for analysis."};
 const std::string kConditionLines =
     "Equal to A\r\nNot equal to A\r\nLess than A\r\nLess than or equal to A\r\nGreater than A\r\nGreater than or "
@@ -407,7 +409,7 @@ const std::vector<ExpectedHandler> kHandlers = {
      kSubgroupRows,
      {kSigmas,
       {"Auto select target (use mean)", true},
-      {"Target", std::int32_t{0}},
+      {"Target", 0.0},  // a real number
       {"Center V-Mask On Subgroup No. (0 = last [default])", 0.0},
       {"H", 4.0},
       {"K", 0.5}},

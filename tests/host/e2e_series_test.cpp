@@ -113,19 +113,19 @@ TEST_F(SeriesProgram, ControlChartsTakeTheirOptionsInTheWindowThatOpensAtOnce) {
        piston,
        rings,
        {"X-bar Chart", "Group\tSample size\tMean\tStandard Deviation\tLCL\tUCL",
-        "1\t5\t73.9988\t0.0085\t73.9870\t74.0150",
+        "1\t5\t73.9988\t0.0085\t73.9872\t74.0149",
         "Grand Mean\t74.0010\tStandard Deviation\t0.0104\tMean Standard Error\t0.0009"}},
       // Limits at two standard deviations.
       {"10101",
        piston,
        {"--select", "1=A1:A126", "--select", "2=B1:B126", "--option", "1=2"},
-       {"1\t5\t73.9988\t0.0085\t73.9917\t74.0104"}},
+       {"1\t5\t73.9988\t0.0085\t73.9918\t74.0102"}},
       {"10103", piston, rings, {"S Chart", "Mean Sigma\t0.0098\tLCL\t0.0000\tUCL\t0.0205"}},
       {"10104",
        piston,
        rings,
-       {"CUSUM Chart", "1\t5\t73.9988\t0.0085\t-0.0102", "25\t5\t74.0090\t0.0127\t-0.1998",
-        "Mean Of Group Deviations\t-0.0080\tLCL\t73.9697\tUCL\t74.0324", "Target\t74.0090"}},
+       {"CUSUM Chart", "1\t5\t73.9988\t0.0085\t-0.0022", "24\t5\t74.0056\t0.0093\t-0.0080", "25\t5\t74.0090\t0.0127\t",
+        "\tLCL\t73.9697\tUCL\t74.0324", "Target\t74.0010"}},
       {"10105",
        attributes,
        counts,
@@ -205,6 +205,20 @@ TEST_F(SeriesProgram, RandomAndConditionalSamples) {
                      "--option", "1=Less than rank A (Ascending)", "--option", "2=3", "--print"});
   ASSERT_EQ(cond.status, 0) << cond.err;
   EXPECT_EQ(cond.out, "x\ty\n20.0000\t2.0000\n40.0000\t4.0000\n");
+}
+
+// The subgroup sizes of the P and U charts typed as one number for every subgroup.
+TEST_F(SeriesProgram, AttributeChartsTakeATypedSubgroupSize) {
+  const std::string attributes = kProcedureData + "attributes.csv";
+  for (const char* number : {"10105", "10107"}) {
+    Result r = Run({"run", number, "--workbook", attributes, "--labels", "--select", "1=A1:A21", "--type", "2=100",
+                    "--print", "--out", dir_ + "/r.xlsx"});
+    ASSERT_EQ(r.status, 0) << number << "\n" << r.err;
+    // 12 of 100 in the first subgroup; 166 of 2000 in all.
+    EXPECT_TRUE(Contains(r.out, "\n1\t")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "0.1200")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "0.0830")) << r.out;
+  }
 }
 
 }  // namespace

@@ -151,11 +151,12 @@ TEST(FFT, MatchesTheDirectSum) {
   }
 }
 
-// Lengths with a large prime factor go through chirp-z convolutions; from 32768 on the passes run in double.
+// Lengths with a large prime factor go through Rader or chirp-z convolutions; from 32768 on the passes run in
+// double.
 // A few bins of each against the direct sum of that bin, within 1e-15 of the largest output.
 TEST(FFT, LargeLengthsMatchTheDirectSumAtSampledBins) {
   OnEachDoublePath([] {
-    for (std::int32_t n : {1021 * 997, 1021 * 64, 997 * 3, 65536}) {
+    for (std::int32_t n : {1021 * 997, 1021 * 64, 997 * 3, 65536, 99991, 1033 * 1033}) {
       const TComplexArray x = Signal(n);
       TComplexArray out(n);
       FFT(x, out, n);
@@ -257,19 +258,69 @@ TEST(FFT, InPlaceAndInverse) {
   });
 }
 
-TEST(FFT, PrimeFactorTooLarge) {
-  for (std::int32_t n : {1031, 2 * 1031, 1031 * 7, 1033 * 1033}) {
-    TComplexArray x = Signal(n), out(n, {7, 7});
-    try {
-      FFT(x, out, n);
-      ADD_FAILURE() << n << " was transformed";
-    } catch (const EMathError& e) {
-      EXPECT_EQ(std::string(e.what()),
-                "Prime factor for FFT length too large. Change value for cMaxPrimeFactor in FFTs unit");
+// Prime factors above the odd butterflies' reach (1031, 1033, the prime 99991) go through Rader or chirp-z
+// convolutions: whole transforms against the direct sum, and sampled bins against R's fft (tests/reference/fft.R).
+TEST(FFT, LargePrimeFactorsAreTransformed) {
+  for (std::int32_t n : {1031, 2 * 1031, 1031 * 7}) {
+    const TComplexArray x = Signal(n);
+    TComplexArray out(n);
+    FFT(x, out, n);
+    const TComplexArray expected = DirectDft(x);
+    const Extended tol = 1e-15L * MaxAbs(expected);
+    for (std::int32_t k = 0; k < n; ++k) {
+      ASSERT_LE(std::fabs(out[k].Re - expected[k].Re), tol) << n << " bin " << k;
+      ASSERT_LE(std::fabs(out[k].Im - expected[k].Im), tol) << n << " bin " << k;
     }
-    EXPECT_EQ(out[0].Re, 7);  // nothing written
-    EXPECT_THROW(InverseFFT(x, out, n), EMathError);
+    TComplexArray back(n);
+    InverseFFT(out, back, n);
+    for (std::int32_t j = 0; j < n; ++j) ASSERT_LE(std::fabs(back[j].Re - x[j].Re), 1e-15L) << n << " " << j;
   }
+  OnEachDoublePath([] {
+    struct Bin {
+      std::int32_t n, k;
+      double re, im;
+    };
+    const std::vector<Bin> table = {
+        {1031, 0, -5.5693069306930969, 508.8969072164943},
+        {1031, 1, -0.40431120026387224, -1.3320843841400918},
+        {1031, 5, -0.11084870355828252, -1.6974956370380339},
+        {1031, 343, -2.2598799632599538, -0.80166108467078501},
+        {1031, 515, 1.653935889785491, -1.1324343908590966},
+        {1031, 1030, -0.52842881233591577, -1.2568999431820242},
+        {2062, 0, -10.584158415841554, 1018.9175257731937},
+        {2062, 1, -0.382091777724406, -1.4731712255091385},
+        {2062, 5, -0.40158217398821205, -1.5877450936544868},
+        {2062, 687, -1.1131384943601454, 0.32097239093758584},
+        {2062, 1031, 1.3069306930693325, -1.3298969072164954},
+        {2062, 2061, -0.3697283072407398, -1.4369430912585577},
+        {99991, 0, -495.50000000002757, 49479.309278377827},
+        {99991, 1, -0.49445677501464075, -0.77320595232881062},
+        {99991, 5, -0.49208613011774371, -0.77324812788260067},
+        {99991, 33330, 0.030167879331369885, -0.099944959365039554},
+        {99991, 49995, 2.3168702482861345, -0.62811675886534091},
+        {99991, 99990, -0.49564226702251574, -0.77318604340157715},
+        {1067089, 0, -5283.3910891088672, 528043.6701030971},
+        {1067089, 1, -0.772244813247564, -0.37117442125843053},
+        {1067089, 5, -0.77211516989825613, -0.37133601836767094},
+        {1067089, 355696, -1.2889618719446791, -0.7404202321429324},
+        {1067089, 533544, -0.39604816351237632, -1.814376468583794},
+        {1067089, 1067088, -0.77230964365416099, -0.37109361944946462}};
+    std::int32_t n = 0;
+    TComplexArray out;
+    for (const auto& bin : table) {
+      if (bin.n != n) {
+        n = bin.n;
+        out.assign(n, {});
+        FFT(Signal(n), out, n);
+      }
+      // Within 1e-12 of the largest output: R's transform of a prime length sums its terms directly and is off the
+      // exact sum by up to 5.5e-13 of it at 99991 (the direct sums here and in LargeLengthsMatchTheDirectSum...
+      // hold ours to 1e-15).
+      const double tol = 1e-12 * std::hypot(static_cast<double>(out[0].Re), static_cast<double>(out[0].Im));
+      EXPECT_NEAR(static_cast<double>(out[bin.k].Re), bin.re, tol) << n << " bin " << bin.k;
+      EXPECT_NEAR(static_cast<double>(out[bin.k].Im), bin.im, tol) << n << " bin " << bin.k;
+    }
+  });
 }
 
 TEST(FFT, EmptyAndShortBuffers) {

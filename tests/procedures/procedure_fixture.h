@@ -141,6 +141,7 @@ struct TReport {
   std::vector<TBufFormatRec> Formats;
   std::vector<TBufChartRec> Charts;
   double Scale = 0;
+  std::int32_t ColCount = 0;  // the columns the writer fits to their contents
 
   const TCellValue& At(int Row, int Col) const {
     auto it = Cells.find({Row, Col});
@@ -172,6 +173,7 @@ class ProcedureTest : public ::testing::Test {
       r.Formats = b.Formats();
       r.Charts = b.Charts();
       r.Scale = b.Scale();
+      r.ColCount = b.ColCount();
       Reports.push_back(std::move(r));
     };
     spy_ = std::make_shared<TSpyOutBuf>(buffer_);

@@ -43,6 +43,7 @@ TEST_F(BoxPlotTest, MtcarsQuartilesAndOutliersMatchR) {
   const TReport& r = Reports[0];
   EXPECT_EQ(r.SheetName, "$qnt.chart.box");
   EXPECT_EQ(r.Text(kFirstTableRow - 1, 1), "Variable");
+  EXPECT_EQ(r.ColCount, 6);  // the writer fits the table's columns to names and numbers
   for (std::size_t k = 0; k < kMtcars.size(); ++k) {
     const int row = kFirstTableRow + static_cast<int>(k);
     const TExpectedBox& e = kMtcars[k];

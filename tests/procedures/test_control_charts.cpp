@@ -19,12 +19,12 @@ const a1d kMeans = {73.998800000000003, 73.998800000000003, 74.004999999999995, 
 const a1d kSds = {0.0084675852520087018, 0.0055407580708771694, 0.0041833001326691214, 0.008848728722250546, 0.011313708498985085, 0.012915107432770951, 0.0071624018317904469, 0.020668817092421132, 0.011519548602268398, 0.0054129474410932743, 0.012884098726726809, 0.0085440037453146673, 0.0095655632348526295, 0.010368220676665395, 0.0104546640309463, 0.01134460224070997, 0.010779610382571461, 0.0078102496759093762, 0.011777096416350255, 0.0098742088290643248, 0.0092032602918768521, 0.0059329587896757574, 0.0085732140997426907, 0.0093434469014370674, 0.012708265027138571};
 const a1d kRanges = {0.022000000000005571, 0.015000000000000568, 0.01099999999999568, 0.021000000000000796, 0.024000000000000909, 0.036000000000001364, 0.019000000000005457, 0.052999999999997272, 0.030000000000001137, 0.014000000000010004, 0.026000000000010459, 0.019999999999996021, 0.022999999999996135, 0.025000000000005684, 0.025999999999996248, 0.027999999999991587, 0.028000000000005798, 0.020000000000010232, 0.028999999999996362, 0.025999999999996248, 0.024000000000000909, 0.012999999999991019, 0.022000000000005571, 0.019999999999996021, 0.031000000000005912};
 const a1d kOverall = {74.001007999999999, 0.010449954468183038, 0.00093467234210539739};
-const a1d kXbar = {73.986987914868422, 74.015028085131576};
+const a1d kXbar = {73.98715566445685, 74.014860335543148};
 const a1d kR = {0.024240000000000917, 0, 0.051255468805420264};
 const a1d kS = {0.0098078546458446776, 0, 0.020488587451005159};
-const a1d kCusum = {-0.010199999999997544, -0.020399999999995089, -0.024399999999999977, -0.032800000000008822, -0.040800000000018599, -0.047200000000017894, -0.050600000000017076, -0.065400000000025216, -0.074200000000018917, -0.077600000000018099, -0.082600000000013551, -0.094600000000014006, -0.10360000000001435, -0.1156000000000148, -0.12600000000001899, -0.1378000000000128, -0.15060000000001139, -0.15360000000001151, -0.17140000000000555, -0.17740000000000578, -0.17620000000000857, -0.18040000000000589, -0.19640000000001123, -0.19980000000001041, -0.19980000000001041};
-const a1d kCusumFit = {-0.0079920000000004172, 73.969658136595456, 74.032357863404542, 74.009};
-const a1d kVmaskLower = {-0.29326723421055012, -0.29093055335528667, -0.28859387250002316, -0.28625719164475966, -0.28392051078949615, -0.2815838299342327, -0.27924714907896919, -0.27691046822370569, -0.27457378736844218, -0.27223710651317867, -0.26990042565791522, -0.26756374480265172, -0.26522706394738821, -0.2628903830921247, -0.26055370223686125, -0.25821702138159774, -0.25588034052633424, -0.25354365967107073, -0.25120697881580728, -0.24887029796054377, -0.24653361710528027, -0.24419693625001679, -0.24186025539475328, -0.2395235745394898, -0.2371868936842263};
+const a1d kCusum = {-0.0022079999999959909, -0.0044159999999919819, -0.00042399999999531701, -0.00083200000000260843, -0.00084000000001083208, 0.00075199999999142619, 0.0053439999999937982, -0.0014640000000127884, -0.0022720000000049367, 0.0023199999999974352, 0.0053120000000035361, 0.0013040000000046348, 0.00029600000000584714, -0.0037119999999930542, -0.0061199999999956844, -0.0099279999999879465, -0.014735999999984983, -0.0097439999999835436, -0.019551999999976033, -0.017559999999974707, -0.0083679999999759502, -0.0045759999999717138, -0.012583999999975504, -0.0079919999999731317, 2.8421709430404007e-14};
+const a1d kCusumFit = {1.1368684110974782e-15, 73.969658136595456, 74.032357863404542, 74.001007999999999};
+const a1d kVmaskLower = {-0.074773787368403372, -0.072437106513139879, -0.070100425657876386, -0.067763744802612894, -0.065427063947349401, -0.063090383092085894, -0.060753702236822409, -0.058417021381558916, -0.056080340526295423, -0.053743659671031931, -0.051406978815768438, -0.049070297960504938, -0.046733617105241446, -0.044396936249977953, -0.04206025539471446, -0.039723574539450968, -0.037386893684187475, -0.035050212828923982, -0.03271353197366049, -0.030376851118396993, -0.028040170263133501, -0.025703489407870008, -0.023366808552606512, -0.021030127697343019, -0.018693446842079527};
 const a1d kP = {0.10344827586206896, 0.12, 0.023529411764705882, 0.1326530612244898, 0.080808080808080815, 0.095652173913043481, 0.10344827586206896, 0.080808080808080815, 0.079646017699115043, 0.091836734693877556, 0.056818181818181816, 0.098039215686274508, 0.08771929824561403, 0.055555555555555552, 0.093457943925233641, 0.057142857142857141, 0.094017094017094016, 0.078947368421052627, 0.022727272727272728, 0.050505050505050504};
 const a1d kPLimits = {0.081612586037364793, 0.0053548703995285607, 0, 0, 0, 0, 0.0050240327696418063, 0, 0, 0.0043492307156747928, 0, 0, 0.00028971545477038396, 0.0046888515040493378, 0, 0.0022125138523810817, 0.0014598897075334544, 0.0056814574061867795, 0.0046888515040493378, 0, 0};
 const a1d kPUcl = {0.15787030167520102, 0.16374465934243404, 0.17069732735568527, 0.1645785088758292, 0.16415842555460103, 0.15820113930508778, 0.16966741133994614, 0.16415842555460103, 0.15887594135905481, 0.1645785088758292, 0.16916567035942615, 0.1629354566199592, 0.15853632057068023, 0.16818739290267551, 0.1610126582223485, 0.16176528236719612, 0.15754371466854281, 0.15853632057068023, 0.16916567035942615, 0.16415842555460103};
@@ -159,18 +159,19 @@ TEST_F(ControlChartTest, CusumWithItsVMask) {
   AddPiston();
   QNTMethods.DoCCCUSUMChart();
   const TReport& r = Only();
-  for (int j = 0; j < 25; ++j) ExpectRel(r.Number(kFirst + j, 4), kCusum[j], 1e-10, "cumulative sum");
+  for (int j = 0; j < 25; ++j) EXPECT_NEAR(r.Number(kFirst + j, 4), kCusum[j], 1e-12) << "cumulative sum " << j;
   const int row = kFirst + 27;
   EXPECT_EQ(r.Text(row, 0), "Mean Of Group Deviations");
-  ExpectRel(r.Number(row, 1), kCusumFit[0], 1e-10, "mean deviation");
+  EXPECT_NEAR(r.Number(row, 1), kCusumFit[0], 1e-12);  // about the grand mean the deviations average to 0
   ExpectRel(r.Number(row, 3), kCusumFit[1], 1e-12, "LCL");
   ExpectRel(r.Number(row, 5), kCusumFit[2], 1e-12, "UCL");
   ExpectRel(r.Number(row + 1, 1), kCusumFit[3], 1e-14, "target");
   const TBufChartRec& chart = r.Charts.at(0);
   EXPECT_TRUE(std::isnan(chart.ValueAxis.Min));  // automatic ends
-  for (int j = 0; j < 25; ++j) ExpectRel(chart.Series[2].Y[j], kVmaskLower[j], 1e-10, "lower arm");
-  // The arms meet the centre (last) group at +-w.
-  EXPECT_NEAR(chart.Series[3].Y[24] - kCusum[24], kCusum[24] - chart.Series[2].Y[24], 1e-12);
+  for (int j = 0; j < 25; ++j) EXPECT_NEAR(chart.Series[2].Y[j], kVmaskLower[j], 1e-12) << "lower arm " << j;
+  // The arms meet the centre (last) group at +-H sigma / sqrt(m).
+  EXPECT_NEAR(chart.Series[3].Y[24] - kCusum[24], 4 * kOverall[1] / std::sqrt(5.0), 1e-12);
+  EXPECT_NEAR(kCusum[24] - chart.Series[2].Y[24], 4 * kOverall[1] / std::sqrt(5.0), 1e-12);
 }
 
 TEST_F(ControlChartTest, GroupNumbersMakeOneSlotPerInteger) {
@@ -179,7 +180,9 @@ TEST_F(ControlChartTest, GroupNumbersMakeOneSlotPerInteger) {
     a1d means;
   } cases[] = {
       {{1, 1, 2, 2, 3, 3}, {1, 3, 5, 7, 9, 11}, {2, 6, 10}},
-      {{2, 2, 4, 4}, {1, 3, 5, 7}, {2, kNaN, 6}},
+      // A gap in the group numbers is no subgroup: groups 2 and 4 are the two drawn and listed.
+      {{2, 2, 4, 4}, {1, 3, 5, 7}, {2, 6}},
+      {{4, 4, 2, 2, 9, 9}, {1, 3, 5, 7, 2, 4}, {6, 2, 3}},
       {{1.9, 1.9, 2.1, 2.1}, {1, 3, 5, 7}, {2, 6}},
       // A missing group or measurement drops that observation only.
       {{1, kNaN, 1, 2, 2}, {1, 100, 3, kNaN, 6}, {2, 6}},
@@ -191,20 +194,24 @@ TEST_F(ControlChartTest, GroupNumbersMakeOneSlotPerInteger) {
     AddNumericRow({c.values});
     QNTMethods.DoCCXbar();
     const TReport& r = Only();
+    const TBufChartRec& chart = r.Charts.at(0);
+    ASSERT_EQ(chart.Series.at(0).Y.size(), c.means.size());
     for (std::size_t j = 0; j < c.means.size(); ++j) {
-      const double mean = r.Number(kFirst + static_cast<int>(j), 2);
-      if (std::isnan(c.means[j]))
-        EXPECT_TRUE(std::isnan(mean) && std::isnan(r.Number(kFirst + static_cast<int>(j), 4)));
-      else
-        EXPECT_EQ(mean, c.means[j]);
+      const int row = kFirst + static_cast<int>(j);
+      EXPECT_EQ(r.Number(row, 2), c.means[j]);
+      // The table and the chart number each subgroup alike, and every subgroup present is drawn.
+      EXPECT_EQ(r.Number(row, 0), chart.Series[0].X[j]);
+      EXPECT_EQ(chart.Series[0].Y[j], c.means[j]);
+      EXPECT_TRUE(std::isfinite(chart.Series[2].Y[j]) && std::isfinite(chart.Series[3].Y[j]));
     }
     EXPECT_EQ(r.Text(kFirst + static_cast<int>(c.means.size()) + 1, 0), "Grand Mean");
-    ExpectAxisHoldsEverything(r.Charts.at(0));
+    ExpectAxisHoldsEverything(chart);
   }
 }
 
 TEST_F(ControlChartTest, BadGroupsSizesAndOptionsEndWithTheirMessage) {
   const std::string groupSize = "Error: Incorrect group size!";
+  const std::string readErr = "Cannot do the analysis. Check the variables and options for analysis.";
   a1d groups26(52), values26(52);
   for (int i = 0; i < 52; ++i) {
     groups26[i] = i / 26;
@@ -222,6 +229,10 @@ TEST_F(ControlChartTest, BadGroupsSizesAndOptionsEndWithTheirMessage) {
       {"groups of 26", 10102, groups26, values26, 99, {}, groupSize},
       {"S chart of single values", 10103, {1, 2, 3}, {4, 5, 7}, 99, {}, groupSize},
       {"one pair", 10101, {1}, {2}, 99, {}, "Cannot do the analysis. Check the variables and options for analysis."},
+      {"X-bar of single values", 10101, {1, 2, 3}, {4, 5, 7}, 99, {}, groupSize},
+      {"negative count P", 10105, {3, -1, 2}, {10, 10, 10}, 99, {}, readErr},
+      {"negative count C", 10106, {3, -1, 2}, {}, 99, {}, readErr},
+      {"negative count U", 10107, {3, 2, -0.5}, {10, 10, 10}, 99, {}, readErr},
       {"sigmas 0.2", 10101, {1, 1, 2, 2}, {1, 2, 3, 4}, 0, 0.2,
        "Incorrect value of 'Control limits at these muliples of standard deviations' : '0.2'."},
       {"a billion subgroups", 10101, {0, 0, 1e9, 1e9}, {1, 2, 3, 4}, 99, {}, "Incorrect value of 'Groups' : '1000000001'."},
@@ -311,6 +322,88 @@ TEST_F(ControlChartTest, UChartAgainstItsFormula) {
   for (int j = 0; j < 20; ++j) ExpectRel(chart.Series[3].Y[j], kUUcl[j], 1e-14, "UCL");
   ExpectRel(chart.Series[1].Y[0], kPLimits[0], 1e-15, "mean defects per unit");
   ExpectAxisHoldsEverything(chart);
+}
+
+// The X-bar limits come from the pooled standard deviation within the subgroups: a subgroup shifted by 0.01
+// (within the limits of the standard deviation of all rings, 74.0159) falls above them; unequal subgroups get
+// limits by their own sizes.
+TEST_F(ControlChartTest, XbarLimitsFromTheVariationWithinSubgroups) {
+  const TCsv csv = ReadCsv("piston.csv");
+  const a1d groups = csv.Numbers(0), rings = csv.Numbers(1);
+  {
+    a1d shifted = rings;
+    for (std::size_t i = 0; i < shifted.size(); ++i)
+      if (groups[i] == 10) shifted[i] += 0.01;
+    Prepare(10101);
+    AddNumericRow({groups});
+    AddNumericRow({shifted});
+    QNTMethods.DoCCXbar();
+    const TReport& r = Only();
+    const int row = kFirst + 9;
+    ExpectRel(r.Number(row, 2), 74.015600000000006, 1e-14, "shifted mean");
+    ExpectRel(r.Number(row, 4), 73.987555664456849, 1e-14, "LCL");
+    ExpectRel(r.Number(row, 5), 74.015260335543147, 1e-14, "UCL");
+    EXPECT_GT(r.Number(row, 2), r.Number(row, 5));
+  }
+  Reports.clear();
+  a1d g, x;
+  for (std::size_t i = 0; i < rings.size(); ++i)
+    if (i != 0 && i != 1 && i != 10) {
+      g.push_back(groups[i]);
+      x.push_back(rings[i]);
+    }
+  Prepare(10101);
+  AddNumericRow({g});
+  AddNumericRow({x});
+  QNTMethods.DoCCXbar();
+  const TReport& r = Only();
+  const double lcl[] = {73.983031393512235, 73.987094510241661, 73.985446417377986};
+  const double ucl[] = {74.019083360586123, 74.015020243856696, 74.016668336720372};
+  for (int j = 0; j < 3; ++j) {
+    EXPECT_EQ(r.Number(kFirst + j, 1), (j == 0 ? 3 : j == 1 ? 5 : 4));
+    ExpectRel(r.Number(kFirst + j, 4), lcl[j], 1e-14, "LCL " + std::to_string(j + 1));
+    ExpectRel(r.Number(kFirst + j, 5), ucl[j], 1e-14, "UCL " + std::to_string(j + 1));
+  }
+}
+
+// A target typed as a real number, the mask centred on subgroup 10.
+TEST_F(ControlChartTest, CusumWithATypedTarget) {
+  Prepare(10104);
+  AddPiston();
+  SetOption(1, false);
+  SetOption(2, 74.004);
+  SetOption(3, 10.0);
+  QNTMethods.DoCCCUSUMChart();
+  const TReport& r = Only();
+  EXPECT_NEAR(r.Number(kFirst, 4), -0.0052000000000020918, 1e-12);
+  EXPECT_NEAR(r.Number(kFirst + 24, 4), -0.074800000000124101, 1e-12);
+  EXPECT_DOUBLE_EQ(r.Number(kFirst + 28, 1), 74.004);
+  const TBufChartRec& chart = r.Charts.at(0);
+  EXPECT_NEAR(chart.Series[2].Y[0], -0.067323574539542963, 1e-12);
+  EXPECT_NEAR(chart.Series[2].Y[9], -0.046293446842171522, 1e-12);
+  EXPECT_NEAR(chart.Series[2].Y[24], -0.011243234013219118, 1e-12);
+  // The option is a real number in the Advanced Options.
+  EXPECT_EQ(VarType(SetupOf(10104).Options.at(2).Value), varDouble);
+}
+
+// With a target proportion the centre line is the target, the value the limits are centred on.
+TEST_F(ControlChartTest, PChartCentredOnItsTarget) {
+  Prepare(10105);
+  AddAttributes();
+  SetOption(1, 0.1);
+  QNTMethods.DoCCPChart();
+  const TReport& r = Only();
+  ExpectRel(r.Number(kFirst + 21, 1), kPLimits[0], 1e-15, "average observed");
+  EXPECT_DOUBLE_EQ(r.Number(kFirst + 21, 3), 0.1);
+  const TBufChartRec& chart = r.Charts.at(0);
+  const a1d sizes = ReadCsv("attributes.csv").Numbers(1);
+  for (int j = 0; j < 20; ++j) {
+    EXPECT_DOUBLE_EQ(chart.Series[1].Y[j], 0.1);
+    EXPECT_NEAR(chart.Series[2].Y[j], std::max(0.0, 0.1 - 3 * std::sqrt(0.09 / sizes[j])), 1e-15);
+    EXPECT_NEAR(chart.Series[3].Y[j], 0.1 + 3 * std::sqrt(0.09 / sizes[j]), 1e-15);
+  }
+  EXPECT_NEAR(chart.Series[2].Y[0], 0.016437097820326665, 1e-15);
+  EXPECT_NEAR(chart.Series[3].Y[0], 0.18356290217967336, 1e-15);
 }
 
 }  // namespace

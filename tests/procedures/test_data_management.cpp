@@ -217,6 +217,62 @@ TEST_F(DataManagementTest, RandomSamplesComeFromTheColumnAndRepeatWithTheSeed) {
   EXPECT_EQ(Only().Text(0, 0), "Variable #1");
 }
 
+// Several columns are sampled by whole rows: one set of row numbers for every column, so each sampled row is a
+// row of the input (without replacement, each at most once); a row missing a value is no case.
+TEST_F(DataManagementTest, RandomSamplesDrawWholeRows) {
+  const TCsv csv = ReadCsv("mtcars.csv");
+  a2d columns;
+  for (std::size_t v = 0; v < csv.Names.size(); ++v) columns.push_back(csv.Numbers(v));
+  columns[1][4] = kNaN;  // the fifth car has no hp: it is never drawn
+  const std::size_t n = columns[0].size();
+  const auto inputRow = [&](std::size_t i) {
+    a1d row;
+    for (const a1d& c : columns) row.push_back(c[i]);
+    return row;
+  };
+  const struct {
+    bool replace;
+    const char* size;
+    std::size_t count;
+  } cases[] = {{false, "12", 12}, {false, "31", 31}, {true, "40", 40}};
+  for (const auto& c : cases) {
+    Reports.clear();
+    Prepare(20101);
+    SetOption(0, c.replace);
+    AddNumericRow(columns, csv.Names);
+    AddTypedRow(c.size);
+    Run(20101);
+    const TReport& r = Only();
+    std::vector<std::size_t> drawn;
+    for (std::size_t line = 1; line <= c.count; ++line) {
+      a1d row;
+      for (std::size_t k = 0; k < columns.size(); ++k)
+        row.push_back(r.Number(static_cast<int>(line), static_cast<int>(k)));
+      std::size_t match = n;
+      for (std::size_t i = 0; i < n && match == n; ++i)
+        if (inputRow(i) == row) match = i;
+      ASSERT_LT(match, n) << "report row " << line << " is no row of the input";
+      EXPECT_NE(match, 4u);
+      drawn.push_back(match);
+    }
+    EXPECT_FALSE(r.Has(static_cast<int>(c.count) + 1, 0));
+    std::sort(drawn.begin(), drawn.end());
+    if (!c.replace) {
+      EXPECT_EQ(std::adjacent_find(drawn.begin(), drawn.end()), drawn.end()) << "a row drawn twice";
+    }
+  }
+  // The 31 complete rows are all there is to draw without replacement.
+  Reports.clear();
+  Boxes.clear();
+  Prepare(20101);
+  AddNumericRow(columns, csv.Names);
+  AddTypedRow("32");
+  Run(20101);
+  EXPECT_TRUE(Reports.empty());
+  EXPECT_EQ(BoxText(),
+            "Number of samples (32) cannot exceed the number of observations (values) in input variables (31).");
+}
+
 TEST_F(DataManagementTest, RandomSampleSizeIsCheckedAgainstEveryColumn) {
   const struct {
     const char* size;

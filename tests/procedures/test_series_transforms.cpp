@@ -79,13 +79,13 @@ TEST_F(TransformTest, MovingAverageEdgeCases) {
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Column(4, 0, 2), (a1d{2, 3}));
   for (int j = 0; j < 4; ++j) EXPECT_TRUE(std::isnan(Reports[0].Number(2 + j, 1)));
-  // Three values are too few; nothing is written after the error.
+  // Three values are too few: the read error, no report, nothing logged.
   Reports.clear();
   Prepare(5002, {1, 2, 3});
   QNTMethods.DoMovingAverage();
   EXPECT_TRUE(Reports.empty());
-  EXPECT_EQ(BoxText(), "The analysis stopped with an error:\r\nn<3");
-  EXPECT_EQ(spy_->Logged.at(0).Where, "qnt::DoMovingAverage()");
+  EXPECT_EQ(BoxText(), "Cannot do the analysis. Check the variables and options for analysis.");
+  EXPECT_TRUE(spy_->Logged.empty());
 }
 
 TEST_F(TransformTest, RemoveMeanOfLakeHuron) {
@@ -101,10 +101,16 @@ TEST_F(TransformTest, RemoveMeanOfLakeHuron) {
   QNTMethods.DP_RemoveMean();
   EXPECT_EQ(Column(0, 0, 3), (a1d{-1, 0, 1}));
   Reports.clear();
-  Prepare(5004, {5});
-  QNTMethods.DP_RemoveMean();
-  EXPECT_TRUE(Reports.empty());
-  EXPECT_EQ(BoxText(), "The analysis stopped with an error:\r\nSeries.Count < 2");
+  // One value is no series, for any of the transforms that need two.
+  for (std::int32_t number : {5004, 5005, 5006}) {
+    Reports.clear();
+    Boxes.clear();
+    Prepare(number, {5});
+    (QNTMethods.*SetupOf(number).Procedure)(nullptr);
+    EXPECT_TRUE(Reports.empty()) << number;
+    EXPECT_EQ(BoxText(), "Cannot do the analysis. Check the variables and options for analysis.") << number;
+    EXPECT_TRUE(spy_->Logged.empty()) << number;
+  }
 }
 
 TEST_F(TransformTest, DifferencesMatchDiff) {
@@ -276,14 +282,31 @@ TEST_F(TransformTest, FourierLayoutAndPairing) {
   EXPECT_FALSE(Reports[0].Has(4, 0));
 }
 
-TEST_F(TransformTest, FourierPrimeFactorErrorShowsItsMessage) {
-  a1d x(1031, 1.0);  // a prime above the largest factor the transform takes
-  Prepare(5007, x);
+// A length with a prime factor above 1021 is transformed: 1031 points against R's fft (tests/reference/fft.R).
+TEST_F(TransformTest, FourierTakesALengthWithALargePrimeFactor) {
+  a1d re(1031), im(1031);
+  for (std::size_t j = 0; j < re.size(); ++j) {
+    re[j] = static_cast<double>((37 * j) % 101) / 101 - 0.5;
+    im[j] = static_cast<double>((53 * j) % 97) / 97;
+  }
+  Prepare(5007, re);
+  AddNumericRow({im}, {"im"});
   QNTMethods.DoTNB_FFT();
-  EXPECT_TRUE(Reports.empty());
-  ASSERT_EQ(Boxes.count(), 1u);
-  EXPECT_NE(BoxText().find("Prime factor for FFT length too large"), std::string::npos) << BoxText();
-  EXPECT_EQ(spy_->Logged.at(0).Where, "qnt::DoTNB_FFT()");
+  EXPECT_EQ(Boxes.count(), 0u) << BoxText();
+  ASSERT_EQ(Reports.size(), 1u);
+  const struct {
+    int k;
+    double re, im;
+  } bins[] = {{0, -5.5693069306930969, 508.8969072164943},
+              {1, -0.40431120026387224, -1.3320843841400918},
+              {343, -2.2598799632599538, -0.80166108467078501},
+              {1030, -0.52842881233591577, -1.2568999431820242}};
+  for (const auto& bin : bins) {
+    // R's own sum is off by a few 1e-15 of the largest output (509).
+    EXPECT_NEAR(Reports[0].Number(2 + bin.k, 0), bin.re, 1e-11) << bin.k;
+    EXPECT_NEAR(Reports[0].Number(2 + bin.k, 1), bin.im, 1e-11) << bin.k;
+  }
+  EXPECT_FALSE(Reports[0].Has(2 + 1031, 0));
 }
 
 }  // namespace

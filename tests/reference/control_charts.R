@@ -11,8 +11,22 @@ means <- tapply(x, g, mean); sds <- tapply(x, g, sd); ranges <- tapply(x, g, fun
 gm <- mean(x); sigma <- sd(x)
 cat("means:", f(means), "\n"); cat("sds:", f(sds), "\n"); cat("ranges:", f(ranges), "\n")
 cat("overall:", f(c(gm, sigma, sigma / sqrt(n))), "\n")
-# X-bar: limits at 3 sigma / sqrt(m) about the grand mean.
-cat("xbar:", f(c(gm - 3 * sigma / sqrt(m), gm + 3 * sigma / sqrt(m))), "\n")
+# X-bar: limits at 3 sigma_w / sqrt(n_i) about the grand mean, sigma_w the pooled within-subgroup standard
+# deviation sqrt(sum (n_i - 1) s_i^2 / sum (n_i - 1)).
+pooled <- function(x, g) {
+  k <- tapply(x, g, length); s <- tapply(x, g, sd); s[k < 2] <- 0
+  sqrt(sum((k - 1) * s^2) / sum(k - 1))
+}
+sw <- pooled(x, g)
+cat("xbar:", f(c(gm - 3 * sw / sqrt(m), gm + 3 * sw / sqrt(m))), "\n")
+# Subgroup 10 shifted up by 0.01: its mean and the limits (the shift stays out of sigma_w; with the standard
+# deviation of all rings its mean would stay below the UCL).
+xs <- x + ifelse(g == 10, 0.01, 0); sws <- pooled(xs, g)
+cat("xbar_shifted:", f(c(mean(xs[g == 10]), mean(xs) - 3 * sws / sqrt(m), mean(xs) + 3 * sws / sqrt(m))), "\n")
+cat("xbar_shifted_overall_ucl:", f(mean(xs) + 3 * sd(xs) / sqrt(m)), "\n")
+# Unequal subgroups: the first two rings of subgroup 1 and the first of subgroup 3 left out.
+keep <- -c(1, 2, 11); xu <- x[keep]; gu <- g[keep]; swu <- pooled(xu, gu); ku <- tapply(xu, gu, length)
+cat("xbar_unequal:", f(c(swu, mean(xu) - 3 * swu / sqrt(ku[1:3]), mean(xu) + 3 * swu / sqrt(ku[1:3]))), "\n")
 # R chart: D3 = max(0, 1 - 3 d3 / d2), D4 = 1 + 3 d3 / d2 from the range of m standard normals.
 d2 <- integrate(function(t) 1 - pnorm(t)^m - (1 - pnorm(t))^m, -Inf, Inf)$value
 er2 <- integrate(function(y) sapply(y, function(yy) integrate(function(t)
@@ -23,8 +37,9 @@ cat("r:", f(c(rbar, max(0, 1 - 3 * d3 / d2) * rbar, (1 + 3 * d3 / d2) * rbar)), 
 # S chart: c4 and the B3/B4 limits.
 c4 <- sqrt(2 / (m - 1)) * gamma(m / 2) / gamma((m - 1) / 2); sbar <- mean(sds)
 cat("s:", f(c(sbar, max(0, sbar - 3 * sqrt(1 - c4^2) * sbar / c4), sbar + 3 * sqrt(1 - c4^2) * sbar / c4)), "\n")
-# CUSUM against the last subgroup's mean, V-mask centred on the last subgroup with H 4 and K 0.5.
-T <- means[25]; cs <- cumsum(means - T); w <- 2 * 4 * sigma / sqrt(m); step <- 0.5 * sigma / sqrt(m)
+# CUSUM against the grand mean, V-mask centred on the last subgroup with H 4 and K 0.5: half-width H sigma / sqrt(m)
+# at the vertex, K sigma / sqrt(m) more per subgroup back.
+T <- gm; cs <- cumsum(means - T); w <- 4 * sigma / sqrt(m); step <- 0.5 * sigma / sqrt(m)
 cat("cusum:", f(cs), "\n")
 cat("cusum_fit:", f(c(mean(means - T), max(0, gm - 3 * sigma), gm + 3 * sigma, T)), "\n")
 cat("vmask_lower:", f(cs[25] - w + (0:24 - 24) * step), "\n")
@@ -42,4 +57,9 @@ cc <- as.numeric(discoveries); cbar <- mean(cc)
 cat("c:", f(c(sum(cc), cbar, max(0, cbar - 3 * sqrt(cbar)), cbar + 3 * sqrt(cbar))), "\n")
 cat("discoveries:", f(cc), "\n")
 # tests/host/e2e_series_test.cpp: the X-bar limits at two standard deviations.
-cat("xbar_2sigma:", f(c(gm - 2 * sigma / sqrt(m), gm + 2 * sigma / sqrt(m))), "\n")
+cat("xbar_2sigma:", f(c(gm - 2 * sw / sqrt(m), gm + 2 * sw / sqrt(m))), "\n")
+# A target of 74.004 (typed as a real number) and the mask centred on subgroup 10.
+T2 <- 74.004; cs2 <- cumsum(means - T2)
+cat("cusum_target:", f(c(cs2[1], cs2[25], cs2[10] - w + (0:24 - 9) * step)), "\n")
+# P chart with a target proportion of 0.1: the centre line and the limits about it.
+cat("p_target:", f(c(0.1, pmax(0, 0.1 - 3 * sqrt(0.1 * 0.9 / sizes)), pmin(1, 0.1 + 3 * sqrt(0.1 * 0.9 / sizes)))), "\n")
