@@ -69,6 +69,7 @@ recSelSource* RecordOf(int index) {
 void ClearRowData(recSelSource& r) {
   r.Names.clear();
   r.Numbers.clear();
+  r.NonNumeric.clear();
   r.Texts.clear();
   r.TextColumns.clear();
 }

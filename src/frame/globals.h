@@ -53,6 +53,13 @@ struct recSelSource {
   a2d Numbers;
   a1s Texts;
   a2s TextColumns;
+  // Of a picked numeric range: per column of Numbers, the ascending positions of the cells that held a text, a
+  // Boolean or an error (NaN there, as a blank cell is), and the zero-based column and row of its first value on
+  // its sheet, so that a reader can tell such a cell from a blank one and name it.
+  a2i NonNumeric;
+  std::string Sheet;
+  std::int32_t FirstColumn = 0;
+  std::int32_t FirstRow = 0;
 };
 
 // One advanced option. Kind 0: edited by the variant type of Value; 1: pick list (Value holds the lines and

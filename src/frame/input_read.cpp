@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "frame/nb_events.h"
 #include "platform/locale.h"
+#include "platform/spreadsheet.h"
 
 namespace numbra {
 
@@ -100,6 +102,18 @@ bool ReadSourceTextSeriesList(const std::vector<recSelSource>& Sources, std::str
                               a1s& Names, bool CutToShortest, bool KeepMissing) {
   const recSelSource* row = FindSourceRow(Sources, Ref);
   return row && ReadList(row, row->TextColumns, Data, Names, CutToShortest, KeepMissing);
+}
+
+bool IsNonNumericCell(const recSelSource& Row, std::size_t Column, std::size_t Index) {
+  if (Column >= Row.NonNumeric.size()) return false;
+  const a1i& cells = Row.NonNumeric[Column];
+  return std::binary_search(cells.begin(), cells.end(), static_cast<std::int32_t>(Index));
+}
+
+std::string SourceCellAddress(const recSelSource& Row, std::size_t Column, std::size_t Index) {
+  const TCellPoint cell{Row.FirstColumn + static_cast<int>(Column), Row.FirstRow + static_cast<int>(Index)};
+  const std::string address = CellAddress(cell);
+  return Row.Sheet.empty() ? address : platform::QuoteSheetName(Row.Sheet) + "!" + address;
 }
 
 }  // namespace numbra

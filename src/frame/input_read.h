@@ -3,6 +3,7 @@
 // is read into its input row of SelSources; at OK the row's Reference becomes "@" followed by the row's position.
 // These functions turn such a reference text back into series. Any other text (a typed number, an empty text) is
 // not a reference: the readers then produce nothing and the caller reads the number itself.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,5 +38,12 @@ bool ReadSourceSeriesList(const std::vector<recSelSource>& Sources, std::string_
 // The same over the row's text columns; an empty text counts as missing.
 bool ReadSourceTextSeriesList(const std::vector<recSelSource>& Sources, std::string_view Ref, a2s& Data,
                               a1s& Names, bool CutToShortest, bool KeepMissing);
+
+// True when the value at position Index of column Column of Row came from a cell that held something other than
+// a number or a blank (a text, a Boolean, an error).
+bool IsNonNumericCell(const recSelSource& Row, std::size_t Column, std::size_t Index);
+
+// The address of the cell behind that value, with its sheet: "Sheet1!B7", "'My data'!C2".
+std::string SourceCellAddress(const recSelSource& Row, std::size_t Column, std::size_t Index);
 
 }  // namespace numbra

@@ -16,6 +16,7 @@
 #include "platform/forms.h"
 #include "platform/message_box.h"
 #include "platform/locale.h"
+#include "platform/text.h"
 #include "platform/virtual_clock.h"
 #include "procedures/qnt_methods.h"
 
@@ -62,6 +63,12 @@ double CellNumber(const platform::Variant& v) {
 
 std::string CellText(const platform::Variant& v) { return v.IsEmpty() ? std::string() : v.ToText(); }
 
+// A cell that reads as NaN but is not blank: a text (other than blanks), a Boolean or an error.
+bool HoldsNonNumber(const platform::Variant& v) {
+  if (v.IsEmpty() || v.IsNumber()) return false;
+  return !(v.IsString() && platform::TrimChars(v.ToText(), " ").empty());
+}
+
 // The label of column c (1-based) from the first row; "Var" + c when the cell cannot be read.
 std::string ColumnLabel(const platform::VariantArray& a, int c) {
   try {
@@ -101,6 +108,17 @@ std::vector<Column> ReadColumns(const platform::VariantArray& a, bool Labels, a1
   return columns;
 }
 
+// Per column of Numbers (read from rows f + 1 .. of a), the positions of its NaN values whose cell is not blank.
+a2i NonNumericCells(const platform::VariantArray& a, bool Labels, const a2d& Numbers) {
+  const int f = Labels ? 1 : 0;
+  a2i cells(Numbers.size());
+  for (std::size_t k = 0; k < Numbers.size(); ++k)
+    for (std::size_t i = 0; i < Numbers[k].size(); ++i)
+      if (std::isnan(Numbers[k][i]) && HoldsNonNumber(a(f + 1 + static_cast<int>(i), static_cast<int>(k) + 1)))
+        cells[k].push_back(static_cast<std::int32_t>(i));
+  return cells;
+}
+
 }  // namespace
 
 bool StoreRangeValue(recSelSource& Row, const platform::Variant& V, bool Labels) {
@@ -113,11 +131,13 @@ bool StoreRangeValue(recSelSource& Row, const platform::Variant& V, bool Labels)
     // shows.
     Row.Texts.clear();
     Row.Numbers.assign(1, a1d{V.AsDouble()});
+    Row.NonNumeric.assign(1, a1i{});
     return true;
   }
   const platform::VariantArray& a = V.AsArray();
   if ((Row.Kind & skText) == 0) {
     Row.Numbers = ReadColumns<a1d>(a, Labels, Row.Names, CellNumber);
+    Row.NonNumeric = NonNumericCells(a, Labels, Row.Numbers);
     return !Row.Numbers.empty();
   }
   if ((Row.Kind & skMultiColumn) != 0) {
@@ -175,7 +195,10 @@ void TNBEvents::ReadRangeToSource(platform::Component* Sender, platform::Workshe
     const platform::Variant v = Target.Value();
     if (v.IsEmpty()) {
       if (!fromTimer) MsgBoxKey("qnt.data.read_err", platform::MB_OK, platform::MB_ICONINFORMATION);
-    } else if (StoreRangeValue(SelSources[static_cast<std::size_t>(i)], v, ReadLabels)) {
+    } else if (recSelSource& row = SelSources[static_cast<std::size_t>(i)]; StoreRangeValue(row, v, ReadLabels)) {
+      row.Sheet = Target.Worksheet().Name();
+      row.FirstColumn = Target.Column() - 1;
+      row.FirstRow = Target.Row() - 1 + (ReadLabels && v.IsArray() ? 1 : 0);
       SetEditAsString(*edit, refText);
     }
   }

@@ -86,8 +86,9 @@ platform::SheetSelectionChangeHandler NBSelectionChangeHandler();
 // several columns TextColumns, a text row of one column Texts of its first column; with Labels the first row
 // gives Names and no data. A column without data rows is dropped with its name. A single value is stored only
 // when it is a number: one 1 x 1 column of Numbers, with Names, TextColumns and Texts emptied. Otherwise the
-// fields the row's kind does not use keep their content. True when something was stored (the edit then shows
-// the range's reference).
+// fields the row's kind does not use keep their content. NonNumeric follows Numbers: the positions of its NaN
+// values whose cell held something other than a blank. True when something was stored (the edit then shows the
+// range's reference; the reader of the selection then stores the range's sheet and first value's cell).
 bool StoreRangeValue(recSelSource& Row, const platform::Variant& V, bool Labels);
 
 // Opens the range-selection form for Control (RangeSelectState 0), or closes it (RangeSelectState 1), putting

@@ -37,7 +37,8 @@ bool IsMissing(double v) { return std::isnan(v); }
 bool IsMissing(const std::string& s) { return platform::TrimChars(s, " ").empty(); }
 
 // The cases of a run: the variable columns, the weights and (optionally) the layer of each case. A case missing a
-// variable value or its layer is dropped as a whole; a missing or negative weight counts as 0.
+// variable value or its layer is dropped as a whole; a blank or negative weight counts as 0. Where weights must
+// be numbers, NonNumericWeight names the cell of the first case's weight that is a text (or a Boolean, an error).
 template <class T, class L>
 struct TFreqData {
   std::vector<std::vector<T>> Vars;
@@ -45,6 +46,7 @@ struct TFreqData {
   a1d Weights;
   std::vector<L> Layers;
   bool HasLayer = false;
+  std::string NonNumericWeight;
   std::size_t Count() const { return Weights.size(); }
 };
 
@@ -66,9 +68,10 @@ bool ReadVariables(std::size_t Row, std::vector<a1d>& Vars, a1s& Names) {
 }
 
 // Reads the variables, weights and layers of a run, pairing them case by case. False after the read-error box
-// (or a refused read).
+// (or a refused read). With WeightsMustBeNumbers a weight cell that holds a text is noted, not counted as 0.
 template <class T, class L>
-bool ReadFreqData(std::size_t VarRow, std::size_t WeightRow, std::size_t LayerRow, TFreqData<T, L>& D) {
+bool ReadFreqData(std::size_t VarRow, std::size_t WeightRow, std::size_t LayerRow, TFreqData<T, L>& D,
+                  bool WeightsMustBeNumbers = false) {
   std::vector<std::vector<T>> vars;
   a1s names;
   if (!ReadVariables(VarRow, vars, names)) {
@@ -83,9 +86,11 @@ bool ReadFreqData(std::size_t VarRow, std::size_t WeightRow, std::size_t LayerRo
   std::size_t n = vars[0].size();
   for (const auto& v : vars) n = std::min(n, v.size());
   a1d weights;
+  const recSelSource* weightRow = nullptr;
   if (RowGiven(WeightRow)) {
     std::string name;
     OutBufIntf->ReadSeries(RowReference(WeightRow), weights, name, LabelsInFirstRow, true);
+    if (WeightsMustBeNumbers) weightRow = FindSourceRow(SelSources, RowReference(WeightRow));
     n = std::min(n, weights.size());
     if (n < 2) {
       ShowDataReadError();
@@ -111,6 +116,8 @@ bool ReadFreqData(std::size_t VarRow, std::size_t WeightRow, std::size_t LayerRo
     if (missing) continue;
     for (std::size_t k = 0; k < vars.size(); ++k) D.Vars[k].push_back(vars[k][i]);
     const double w = weights.empty() ? 1.0 : weights[i];
+    if (weightRow && std::isnan(w) && D.NonNumericWeight.empty() && IsNonNumericCell(*weightRow, 0, i))
+      D.NonNumericWeight = SourceCellAddress(*weightRow, 0, i);
     D.Weights.push_back(std::isnan(w) || w < 0 ? 0.0 : w);
     if (D.HasLayer) D.Layers.push_back(layers[i]);
   }
@@ -407,11 +414,14 @@ bool ReadHistogramBins(a1d& Bins) {
   return true;
 }
 
-// Runs the guarded report of a frequency procedure: the head, then per layer the tables of every variable.
+// Runs the guarded report of a frequency procedure: the head, then per layer the tables of every variable. A
+// weight that is not a number stops it before the head, so no report counts it.
 template <class T, class L, class TableFn>
 void RunFreqReport(const std::string& Where, const std::string& Key, const TFreqData<T, L>& D, TableFn Table) {
   bool begun = false;
   RunGuarded(Where, [&] {
+    if (!D.NonNumericWeight.empty())
+      throw std::runtime_error(FormatLangText("qnt.bst.freq.weight_err", {D.NonNumericWeight}, true));
     WriteReportHead(Key, D.Count());
     begun = true;
     for (const TLayer& layer : Layers(D)) {
@@ -496,7 +506,7 @@ a1d HistogramBounds(const a1d& Sorted) {
 void TQNTMethods::DoBSTFreqTables_Discr(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   TFreqData<std::string, std::string> d;
-  if (!ReadFreqData(0, 1, 2, d)) return;
+  if (!ReadFreqData(0, 1, 2, d, true)) return;
   RunFreqReport("qnt::DoBSTFreqTables_Discr()", "qnt.bst.freq.short", d, [&d](const TLayer& layer) {
     for (std::size_t s = 0; s < d.Vars.size(); ++s) WriteDiscreteTable(d, s, layer);
   });
@@ -507,7 +517,7 @@ void TQNTMethods::DoBSTFreqTables_Cont(platform::Component*) {
   TContinuousOptions options;
   if (!ReadContinuousOptions(options)) return;
   TFreqData<double, double> d;
-  if (!ReadFreqData(0, 1, 2, d)) return;
+  if (!ReadFreqData(0, 1, 2, d, true)) return;
   RunFreqReport("qnt::DoBSTFreqTables_Cont()", "qnt.bst.freq.short", d, [&](const TLayer& layer) {
     bool minimumShown = false;  // once per layer
     for (std::size_t s = 0; s < d.Vars.size(); ++s) WriteContinuousTable(d, s, layer, options, minimumShown);

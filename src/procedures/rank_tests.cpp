@@ -418,6 +418,11 @@ void TQNTMethods::DoNPSWilc_Sign(platform::Component*) {
     ShowDataReadError();
     return;
   }
+  // Every difference zero leaves nothing to rank or count: neither test can be done.
+  if (std::equal(in.X.begin(), in.X.end(), in.Y.begin(), in.Y.end())) {
+    MsgBoxKey("TOO_LOW_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
+    return;
+  }
   RunGuarded("qnt::DoNPSWilc_Sign()", [&] {
     IOutBufSheet& out = *OutBufIntf;
     out.BeginSheet(6, "$qnt.nps.comp2dep");

@@ -154,6 +154,23 @@ TEST_F(InputReadTest, TextReaders) {
   EXPECT_FALSE(intf->ReadTextSeriesList("@0", data, names, false, false, false, false));
 }
 
+TEST_F(InputReadTest, NonNumericCellsAreToldApartAndNamed) {
+  // Row 1's first column as a pick of C4:C8 on the sheet "My data": its third value came from a text cell.
+  recSelSource& row = SelSources[1];
+  row.NonNumeric = {{2}, {0, 1}};
+  row.Sheet = "My data";
+  row.FirstColumn = 2;
+  row.FirstRow = 3;
+  EXPECT_TRUE(IsNonNumericCell(row, 0, 2));
+  EXPECT_FALSE(IsNonNumericCell(row, 0, 1));
+  EXPECT_TRUE(IsNonNumericCell(row, 1, 1));
+  EXPECT_FALSE(IsNonNumericCell(row, 2, 0));  // a column with no note
+  EXPECT_EQ(SourceCellAddress(row, 0, 2), "'My data'!C6");
+  EXPECT_EQ(SourceCellAddress(row, 1, 0), "'My data'!D4");
+  row.Sheet = "Data";
+  EXPECT_EQ(SourceCellAddress(row, 0, 0), "Data!C4");
+}
+
 TEST_F(InputReadTest, BadReferenceRaisesTheConversionError) {
   a1d values;
   std::string name;

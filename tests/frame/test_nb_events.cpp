@@ -13,6 +13,7 @@
 #include "frame/catalogue.h"
 #include "frame/excel_app.h"
 #include "frame/globals.h"
+#include "frame/input_read.h"
 #include "frame/lifetime.h"
 #include "frame/utils.h"
 #include "platform/forms.h"
@@ -92,14 +93,20 @@ TEST(StoreRangeValue, NumericRowsKeepTextColumnsAsMissingAndDropEmptyOnes) {
   // An empty column still has data rows (all NaN), so only a column without any data row is dropped.
   EXPECT_EQ(row.Names, (a1s{"x", "name", "", "z"}));
   ExpectColumns(row.Numbers, {{1, NaN, 3}, {NaN, NaN, NaN}, {NaN, NaN, NaN}, {4, NaN, 6.5}});
+  // Texts, Booleans and errors are noted apart from blank cells.
+  EXPECT_EQ(row.NonNumeric, (a2i{{}, {0, 1, 2}, {}, {1}}));
   EXPECT_EQ(row.Texts, (a1s{"kept"}));  // a field the numeric branch does not use keeps its content
 
   recSelSource noLabels;
   noLabels.Kind = 0x13;
   noLabels.Names = {"old"};
-  ASSERT_TRUE(StoreRangeValue(noLabels, Grid({{2.0}, {"t"}}), false));
+  ASSERT_TRUE(StoreRangeValue(noLabels, Grid({{2.0}, {"t"}, {"  "}, {pf::Variant()}, {"0,5"}}), false));
   EXPECT_TRUE(noLabels.Names.empty());
-  ExpectColumns(noLabels.Numbers, {{2, NaN}});
+  ExpectColumns(noLabels.Numbers, {{2, NaN, NaN, NaN, NaN}});
+  EXPECT_EQ(noLabels.NonNumeric, (a2i{{1, 4}}));  // a text of blanks is as blank as an empty cell
+  // A later pick of a single number forgets the cells of the earlier one.
+  ASSERT_TRUE(StoreRangeValue(noLabels, pf::Variant(7.0), false));
+  EXPECT_EQ(noLabels.NonNumeric, (a2i{{}}));
 
   // With labels, a label row alone gives no column at all.
   recSelSource labelsOnly;
@@ -286,6 +293,8 @@ TEST_F(SelectionBridge, SelectionChangeFillsTheRowAndClosesTheForm) {
   EXPECT_EQ(SelSources[1].Names, (a1s{"height"}));
   ExpectColumns(SelSources[1].Numbers, {{1.5, 2.5}});
   EXPECT_EQ(boxes.count(), 0u);
+  // The values begin below the label, in B2: a message can name the cell of each.
+  EXPECT_EQ(SourceCellAddress(SelSources[1], 0, 1), "Data!B3");
 }
 
 TEST_F(SelectionBridge, TimerReadsKeepTheFormOpenAndStaySilent) {

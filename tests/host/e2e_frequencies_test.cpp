@@ -159,3 +159,25 @@ TEST_F(NumbraProgram, HistogramOfFaithfulEruptionsHasNoZeroWidthBin) {
 }
 
 }  // namespace
+
+TEST_F(NumbraProgram, FrequencyWeightThatIsNotANumberNamesItsCell) {
+  // The weight of the third case is a text: the error box names its cell and no report counts it as 0, in both
+  // variants. A blank weight still counts as 0.
+  InstallSettings();
+  WriteFile("w.csv", "x,w\n1,2\n2,3\n1,many\n2,1\n");
+  for (const char* answer : {"yes", "no"}) {
+    SCOPED_TRACE(answer);
+    Result r = Run({"run", "1009", "--answer", answer, "--workbook", dir_ + "/w.csv", "--labels", "--select",
+                    "1=A1:A5", "--select", "2=B1:B5", "--out", dir_ + "/text-weight.xlsx"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_TRUE(Contains(r.err, "The analysis stopped with an error:")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "The frequency weight in cell w!B4 is not a number.")) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/text-weight.xlsx"));
+  }
+  WriteFile("b.csv", "x,w\n1,2\n2,3\n1,\n2,1\n");
+  Result blank = Run({"run", "1009", "--answer", "yes", "--workbook", dir_ + "/b.csv", "--labels", "--select",
+                      "1=A1:A5", "--select", "2=B1:B5", "--print"});
+  ASSERT_EQ(blank.status, 0) << blank.err;
+  EXPECT_TRUE(Contains(blank.out, "\n1\t2.0000\t2.0000\t")) << blank.out;
+  EXPECT_TRUE(Contains(blank.out, "\n2\t4.0000\t6.0000\t")) << blank.out;
+}

@@ -199,6 +199,68 @@ TEST_F(FrequenciesTest, OptionsAreChecked) {
   }
 }
 
+TEST_F(FrequenciesTest, AWeightThatIsNotANumberStopsFrequencyTables) {
+  // Values 1, 2, 1, 2 and a missing fifth; the weights as picked from Data!B2:B6, the cells at Texts holding texts.
+  enum TProc { kDiscrete, kContinuous, kHistogram };
+  struct TCase {
+    const char* Name;
+    TProc Proc;
+    a1d Weights;
+    a1i Texts;
+    const char* Cell;  // the cell the error names; null: a report that counts the NaN weights as 0
+    TRows Rows;
+  } cases[] = {
+      {"discrete, a text in B4", kDiscrete, {1, 2, kNaN, 3, 1}, {2}, "Data!B4", {}},
+      {"continuous, texts in B3 and B5: the first is named", kContinuous, {1, kNaN, 2, kNaN, 1}, {1, 3}, "Data!B3", {}},
+      {"a blank weight counts as 0", kContinuous, {1, kNaN, 2, 3, 1}, {}, nullptr,
+       {{"0.875 To 1.125", 3}, {"1.875 To 2.125", 3}}},
+      {"a text beside a missing value goes with its case", kDiscrete, {1, 2, 2, 3, kNaN}, {4}, nullptr,
+       {{"1", 3}, {"2", 5}}},
+      {"the histogram counts a text weight as 0", kHistogram, {1, kNaN, 2, 3, 1}, {1}, nullptr,
+       {{"Up To 1.0000", 3}, {"More", 3}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SelSources.clear();
+    Reports.clear();
+    Boxes.clear();
+    spy_->Logged.clear();
+    if (c.Proc == kDiscrete)
+      AddTextColumns({{"1", "2", "1", "2", ""}}, {"v"});
+    else
+      AddNumericRow({{1, 2, 1, 2, kNaN}}, {"v"});
+    if (c.Proc == kHistogram) AddEmptyRow();
+    AddNumericRow({c.Weights});
+    recSelSource& weights = SelSources.back();
+    weights.NonNumeric = {c.Texts};
+    weights.Sheet = "Data";
+    weights.FirstColumn = 1;
+    weights.FirstRow = 1;
+    if (c.Proc == kDiscrete) {
+      QNTMethods.DoBSTFreqTables_Discr();
+    } else if (c.Proc == kContinuous) {
+      SetContinuousOptions(std::int32_t{5}, "", "");
+      QNTMethods.DoBSTFreqTables_Cont();
+    } else {
+      SetHistogramOptions(false, true);
+      QNTMethods.DoBSTHistogram();
+    }
+    if (c.Cell) {
+      EXPECT_TRUE(Reports.empty());
+      ASSERT_EQ(Boxes.count(), 1u);
+      EXPECT_EQ(Boxes.last().text, std::string("The analysis stopped with an error:\r\nThe frequency weight in cell ") +
+                                       c.Cell + " is not a number.");
+      ASSERT_EQ(spy_->Logged.size(), 1u);
+      EXPECT_EQ(spy_->Logged[0].Where,
+                c.Proc == kDiscrete ? "qnt::DoBSTFreqTables_Discr()" : "qnt::DoBSTFreqTables_Cont()");
+    } else {
+      ASSERT_EQ(Reports.size(), 1u);
+      EXPECT_EQ(Boxes.count(), 0u);
+      EXPECT_EQ(Table(Reports[0], "v"), c.Rows);
+    }
+  }
+}
+
 TEST_F(FrequenciesTest, HistogramBinsMatchCutAndLandInAChart) {
   SetHistogramOptions(false, true);
   AddNumericRow({mtcars_.Numbers(1)}, {"hp"});

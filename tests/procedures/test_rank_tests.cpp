@@ -280,16 +280,22 @@ TEST_F(ProcedureTest, TwoRelatedSamplesEqualR) {
 }
 
 TEST_F(ProcedureTest, TwoRelatedSamplesEdgeCases) {
-  // All differences zero: nothing to rank, both tests undefined.
-  AddNumericRow({{1, 2, 3}});
+  // All differences zero (a missing pair aside): nothing to rank or count, the data message and no report.
+  AddNumericRow({{1, 2, kNaN, 3}});
+  AddNumericRow({{1, 2, 5, 3}});
+  QNTMethods.DoNPSWilc_Sign();
+  EXPECT_TRUE(Reports.empty());
+  ASSERT_EQ(Boxes.count(), 1u);
+  EXPECT_EQ(Boxes.last().text, "Cannot do the analysis. Check the data.");
+  EXPECT_EQ(Boxes.last().icon(), platform::MB_ICONINFORMATION);
+  // A constant difference other than zero ranks all its pairs alike: both tests are done.
+  SelSources.clear();
+  AddNumericRow({{3, 4, 5}});
   AddNumericRow({{1, 2, 3}});
   QNTMethods.DoNPSWilc_Sign();
   ASSERT_EQ(Reports.size(), 1u);
-  EXPECT_EQ(Reports[0].Number(1, 1), 3);
-  EXPECT_TRUE(IsNaNCell(Reports[0], 1, 5));
-  EXPECT_TRUE(IsNaNCell(Reports[0], 2, 1));
-  EXPECT_EQ(Reports[0].Number(5, 1), 0);
-  EXPECT_TRUE(IsNaNCell(Reports[0], 5, 3));
+  EXPECT_EQ(Reports[0].Number(5, 1), 3);
+  EXPECT_FALSE(IsNaNCell(Reports[0], 2, 1));
 
   // Unequal columns are cut to the shorter, and a pair missing on either side is dropped whole.
   SelSources.clear();
