@@ -35,6 +35,7 @@
 #include <orcus/spreadsheet/import_interface.hpp>
 
 #include "platform/csv_dialect.h"
+#include "platform/ignored_styles.h"
 #include "platform/spreadsheet.h"
 #include "platform/text.h"
 
@@ -258,6 +259,9 @@ class Factory : public ss::iface::import_factory {
   // `table`: the shared strings read from an xlsx package, used in place of those liborcus hands over.
   Factory(bool csv, const std::vector<Variant>* table) : csv_(csv), table_(table) {}
   ss::iface::import_shared_strings* get_shared_strings() override { return &strings_; }
+  ss::iface::import_styles* get_styles() override { return take_styles_ ? &styles_ : nullptr; }
+  // Hands liborcus a styles target that keeps nothing; without one it skips the styles where it can.
+  void TakeStyles() { take_styles_ = true; }
   ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override { return &resolver_; }
   ss::iface::import_sheet* append_sheet(ss::sheet_t, std::string_view name) override {
     sheets.push_back(std::make_unique<LoadedSheet>());
@@ -279,6 +283,8 @@ class Factory : public ss::iface::import_factory {
 
  private:
   bool csv_;
+  bool take_styles_ = false;
+  IgnoredStyles styles_;
   const std::vector<Variant>* table_;
   SharedStrings strings_;
   ReferenceResolver resolver_;
@@ -942,6 +948,7 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
       SetInlineStrings(scan.get(), sheet_parts, *factory);
     } else if (format == Format::Ods) {
       hidden = OdsHiddenSheets(entries);
+      factory->TakeStyles();  // the ods reader needs a styles target
       orcus::orcus_ods reader(factory.get());
       reader.read_file(path);
     } else {

@@ -5,9 +5,9 @@ escaping. The sheet is written as a flat ODF document and converted by LibreOffi
 needed to remake the files). LibreOffice writes a character above U+007F as it is and a carriage return as
 &#13;, and writes each formula of a column on its own; other programs write the same texts as &#x263A; and
 _x000D_ and a column filled down as one shared formula. The xlsx is then rewritten to hold those forms too, which
-mean the same cells (tests/reference/loader_openpyxl.py prints them as openpyxl reads the xlsx). The ods keeps
-LibreOffice's content.xml but for its automatic styles (cell, row and number-format styles, which carry no values):
-liborcus 0.17 crashes on them as numbra hands it the file, a fault of the loader still open.
+mean the same cells (tests/reference/loader_openpyxl.py prints them as openpyxl reads the xlsx). The ods is
+LibreOffice's as it stands, with its automatic styles (cell, row and number-format styles): the loader must read
+past them.
 
 Run with /usr/bin/python3 from this folder."""
 import os
@@ -105,20 +105,6 @@ def shared_formula(sheet):
     return sheet
 
 
-def strip_ods_styles(path):
-    with zipfile.ZipFile(path) as z:
-        parts = [(i.filename, i.compress_type, z.read(i.filename)) for i in z.infolist()]
-    out = path + ".tmp"
-    with zipfile.ZipFile(out, "w") as z:
-        for name, compression, data in parts:
-            if name == "content.xml":
-                text, n = re.subn(r"<office:automatic-styles>.*?</office:automatic-styles>",
-                                  "<office:automatic-styles/>", data.decode("utf-8"), flags=re.S)
-                assert n == 1
-                data = text.encode("utf-8")
-            z.writestr(zipfile.ZipInfo(name, date_time=(2026, 1, 1, 0, 0, 0)), data, compress_type=compression)
-    os.replace(out, path)
-
 
 def rewrite_xlsx(path):
     with zipfile.ZipFile(path) as z:
@@ -144,7 +130,6 @@ def main():
         xlsx = convert(flat, "xlsx", folder)
         ods = convert(flat, "ods", folder)
         rewrite_xlsx(xlsx)
-        strip_ods_styles(ods)
         shutil.copy(xlsx, os.path.join(HERE, "sheet_office.xlsx"))
         shutil.copy(ods, os.path.join(HERE, "sheet_office.ods"))
     finally:
