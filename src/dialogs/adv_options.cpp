@@ -333,7 +333,7 @@ void RunAdvOptions(Form* Owner) {
   } catch (const std::exception& e) {
     try {
       AddLog("TfrmAdvOptions", &e);
-      MsgBoxText(e.what(), "", MB_OK | MB_ICONERROR);
+      MsgBoxAsIs(e.what(), "", MB_OK | MB_ICONERROR);
     } catch (...) {
     }
   }

@@ -88,7 +88,7 @@ void UnbindDialogHooks() {
 void ShowDialogError(const std::exception& e) {
   try {
     AddLog("ShowSelectSource", &e);
-    MsgBoxText(e.what(), "", MB_OK | MB_ICONERROR);
+    MsgBoxAsIs(e.what(), "", MB_OK | MB_ICONERROR);
   } catch (...) {
   }
 }

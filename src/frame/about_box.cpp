@@ -169,7 +169,7 @@ void ShowAboutBox() {
     form->Free();
   } catch (const std::exception& e) {
     AddLog("nb_showabout", &e);
-    MsgBoxText(FormatLangText("ERROR_INFO", {std::string(e.what())}, true), "", MB_ICONERROR);
+    MsgBoxAsIs(FormatLangText("ERROR_INFO", {std::string(e.what())}, true), "", MB_ICONERROR);
   }
   ReleaseApplication();
 }

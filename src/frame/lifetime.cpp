@@ -118,16 +118,17 @@ void ShowStartupFailure(const std::string& message) {
   } catch (...) {
   }
   std::string pattern = GetLangText("ERROR_LOADING", true);
-  if (pattern == "ERROR_LOADING") pattern = kErrorLoadingPattern;
+  if (pattern == "ERROR_LOADING") pattern = ApplyTextEscapes(kErrorLoadingPattern);
   std::string text;
   try {
     text = platform::Format(pattern, version, message);
   } catch (const std::exception&) {
     // A catalogue pattern that does not take two texts: the built-in one does.
-    text = platform::Format(kErrorLoadingPattern, version, message);
+    text = platform::Format(ApplyTextEscapes(kErrorLoadingPattern), version, message);
   }
   try {
-    MsgBoxText(text, "", platform::MB_ICONERROR);
+    // The message keeps its own text: a key path's "\N" is no line break.
+    MsgBoxAsIs(text, "", platform::MB_ICONERROR);
   } catch (...) {
   }
 }

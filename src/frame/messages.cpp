@@ -66,6 +66,10 @@ int MsgBoxText(std::string_view Text, std::string_view Caption, std::uint32_t Fl
   return platform::MessageBox(ApplyTextEscapes(Text), caption, Flags);
 }
 
+int MsgBoxAsIs(std::string_view Text, std::string_view Caption, std::uint32_t Flags) {
+  return platform::MessageBox(Text, GetBoxCaption(Caption, Flags), Flags);
+}
+
 void OpenDocument(std::string_view Target) {
   platform::ShellOpen("", Target);
   platform::Sleep(1000);

@@ -27,6 +27,9 @@ std::string FormatLangText(std::string_view Pattern, const platform::FormatArgs&
 int MsgBoxKey(std::string_view Key, std::uint32_t Buttons, std::uint32_t Flags);
 // A box with a ready text (escapes decoded) and the caption given, or the one its icon gives.
 int MsgBoxText(std::string_view Text, std::string_view Caption, std::uint32_t Flags);
+// The same box with its text shown as it stands: for texts that hold an error's own message (a key path such as
+// "Software\Numbra" must not break at "\N"), whose catalogue parts were decoded already.
+int MsgBoxAsIs(std::string_view Text, std::string_view Caption, std::uint32_t Flags);
 
 // Asks the shell to open Target with its default verb, then pauses 1000 ms. The shell's answer is not examined.
 void OpenDocument(std::string_view Target);

@@ -242,7 +242,7 @@ void TNBEvents::Read2x2Table(platform::Component* /*Sender*/) {
       counts[i] = static_cast<std::int32_t>(value);
     }
   } catch (const std::exception& e) {
-    MsgBoxText(GetLangText("qnt.data.read_err", true) + "\r\n" + e.what(), "", platform::MB_ICONINFORMATION);
+    MsgBoxAsIs(GetLangText("qnt.data.read_err", true) + "\r\n" + e.what(), "", platform::MB_ICONINFORMATION);
     return;
   }
   QNTMethods.DoNPSTables2x2(counts[0], counts[1], counts[2], counts[3]);

@@ -205,7 +205,7 @@ void RunProcedure(std::int32_t Number) {
     it->second.Handler();
   } catch (const std::exception& e) {
     AddLog("nb_run " + std::to_string(Number), &e);
-    MsgBoxText(FormatLangText("ERROR_INFO", {std::string(e.what())}, true), "", platform::MB_ICONERROR);
+    MsgBoxAsIs(FormatLangText("ERROR_INFO", {std::string(e.what())}, true), "", platform::MB_ICONERROR);
   } catch (...) {
     AddLog("nb_run " + std::to_string(Number) + ": unknown error");
     MsgBoxText(FormatLangText("ERROR_INFO", {std::string("unknown error")}, true), "", platform::MB_ICONERROR);

@@ -148,7 +148,7 @@ void TNBEvents::ReadTwoSampleTTest(platform::Component*) {
     }
     hypDiff = platform::StrToFloat(frmTTest->gsHypMeanDiff->Text());
   } catch (const std::exception& e) {
-    MsgBoxText(GetLangText("TTEST_LOW_DATA", true) + "\r\n" + e.what(), "", platform::MB_ICONINFORMATION);
+    MsgBoxAsIs(GetLangText("TTEST_LOW_DATA", true) + "\r\n" + e.what(), "", platform::MB_ICONINFORMATION);
     return;
   }
   const Extended alpha = platform::StrToFloat(frmTTest->cbAlpha->Caption());

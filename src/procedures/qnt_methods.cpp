@@ -103,7 +103,7 @@ void ReportProcedureError(const std::string& Where, const std::exception* E) {
     // A translated pattern that does not fit one text argument: show the message alone.
     text = E ? E->what() : "";
   }
-  MsgBoxText(text, "", platform::MB_ICONERROR);
+  MsgBoxAsIs(text, "", platform::MB_ICONERROR);
 }
 
 namespace {

@@ -186,6 +186,10 @@ TEST_F(CatalogueTest, BoxesAreCaptionedByTheirIcon) {
   EXPECT_EQ(boxes.last().text, "one\r\ntwo");
   EXPECT_EQ(boxes.last().caption, "Mine");
   EXPECT_EQ(boxes.count(), 2u);
+  // An error's own message is shown as it stands.
+  MsgBoxAsIs("Cannot open key Software\\Numbra\\2007", "", MB_ICONERROR);
+  EXPECT_EQ(boxes.last().text, "Cannot open key Software\\Numbra\\2007");
+  EXPECT_EQ(boxes.last().caption, "Error");
 }
 
 TEST(Clipboard, TextGoesAsUtf16WithATerminatingZero) {

@@ -175,6 +175,9 @@ TEST_F(StartupTest, BothKeysMissingShowsTheBoxAndLeavesTheLibraryInert) {
   EXPECT_EQ(LibraryState(), TLibraryState::Inert);
   ASSERT_EQ(boxes->count(), 1u);
   EXPECT_NE(boxes->last().text.find("did not start successfully"), std::string::npos);
+  // The cause names the key as it stands: its "\N" ("...\Numbra\...") is no line break.
+  const std::string key = std::string(ProductKey).substr(0, std::string(ProductKey).size() - 1);
+  EXPECT_NE(boxes->last().text.find(key), std::string::npos) << boxes->last().text;
   EXPECT_FALSE(Registry(RootKey::CurrentUser).KeyExists(std::string("\\") + ProductKey));  // nothing copied
   // The other exports do nothing and the process goes on.
   int ran = 0;
