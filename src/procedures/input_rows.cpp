@@ -47,6 +47,21 @@ std::size_t CountPresent(const a1d& Values) {
   return static_cast<std::size_t>(std::count_if(Values.begin(), Values.end(), [](double v) { return !std::isnan(v); }));
 }
 
+void DropMissingCells(a2d& Data, a1s& Names) {
+  a2d data;
+  a1s names;
+  for (std::size_t i = 0; i < Data.size(); ++i) {
+    a1d values;
+    for (double v : Data[i])
+      if (!std::isnan(v)) values.push_back(v);
+    if (values.empty()) continue;
+    data.push_back(std::move(values));
+    names.push_back(i < Names.size() ? Names[i] : std::string());
+  }
+  Data = std::move(data);
+  Names = std::move(names);
+}
+
 std::string SampleName(const std::string& Name, const std::string& Reference, std::size_t Number) {
   if (Name.empty() || Name == Reference) return platform::Format("Var%d", static_cast<int>(Number));
   return Name;

@@ -34,6 +34,10 @@ std::string SampleName(const std::string& Name, const std::string& Reference, st
 // The number of values of a column that are not missing (NaN), for columns read with their missing cells kept.
 std::size_t CountPresent(const a1d& Values);
 
+// Leaves out the missing cells of columns read with them kept; a column left with no value goes together with
+// its name, as the reader drops it.
+void DropMissingCells(a2d& Data, a1s& Names);
+
 // The name ReadSeries gave a row's series: the reader answers with the reference itself when the row has no
 // names, which is no name at all.
 std::string ReadSeriesName(const std::string& Name, const std::string& Reference);
