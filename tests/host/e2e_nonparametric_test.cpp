@@ -43,7 +43,8 @@ TEST_F(NumbraProgram, TwoIndependentSamplesRun4006) {
                   "--print"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Contains(r.out, "U (larger)\t19.5000")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "Runs count R\t10")) << r.out;
+  // Every value but 5 is tied across the samples: ordered for the most runs, 12 (tests/reference/rank_tests_runs.py).
+  EXPECT_TRUE(Contains(r.out, "Runs count R\t12")) << r.out;
 }
 
 TEST_F(NumbraProgram, TwoRelatedSamplesRun4008) {
