@@ -267,6 +267,12 @@ void TQNTMethods::DoNPSKendallConcord(platform::Component*) {
   a2d columns;
   a1s names;
   if (!ReadColumns(columns, names, true)) return;
+  // "Mean" is the mean of each whole column as read, before the cases are matched for the ranks.
+  std::vector<Extended> means;
+  for (a1d column : columns) {
+    column.erase(std::remove_if(column.begin(), column.end(), [](double v) { return std::isnan(v); }), column.end());
+    means.push_back(column.empty() ? kNaN : ArithmeticMean(column));
+  }
   RemoveMissing(columns);
   if (columns[0].size() < 2) {
     ShowDataReadError();
@@ -304,7 +310,7 @@ void TQNTMethods::DoNPSKendallConcord(platform::Component*) {
         out.WriteText(0, 5 + j, FormatLangText("SERIES_N", {j + 1}, true), fsBold, 0);
       out.WriteNumber(1, 5 + j, r.RankSums[jj] / r.N, false);
       out.WriteNumber(2, 5 + j, r.RankSums[jj], false);
-      out.WriteNumber(3, 5 + j, ArithmeticMean(columns[jj]), false);
+      out.WriteNumber(3, 5 + j, means[jj], false);
     }
   });
   OutBufIntf->Flush(1.1L);

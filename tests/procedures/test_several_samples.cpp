@@ -160,6 +160,23 @@ TEST_F(ProcedureTest, KendallConcordanceAndFriedmanEqualR) {
   }
 }
 
+// "Mean" is each whole column's mean as read, also when a blank cell or a longer column leaves fewer matched
+// cases for the ranks.
+TEST_F(ProcedureTest, FriedmanMeansAreThoseOfTheWholeColumns) {
+  a2d columns = AnscombeColumns("y");
+  columns.resize(3);
+  columns[1][2] = kNaN;
+  columns[2].insert(columns[2].end(), {9, 11});
+  AddNumericRow(columns);
+  QNTMethods.DoNPSKendallConcord();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.Number(1, 1), 10);
+  ExpectRel(r.Number(2, 1), 2.6000000000000001, kStatTol, "Friedman chi-square");
+  const double means[] = {7.500909090909091, 7.3769999999999998, 7.884615384615385};
+  for (int j = 0; j < 3; ++j) ExpectRel(r.Number(5 + j, 3), means[j], kStatTol, "mean");
+}
+
 TEST_F(ProcedureTest, KendallConcordanceEdgeCasesAndMatchedCases) {
   // Every case ranks the series alike: W = 1.
   EXPECT_DOUBLE_EQ(static_cast<double>(KendallConcordance({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}).W), 1);

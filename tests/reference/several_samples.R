@@ -53,3 +53,11 @@ d <- survival::pbc[!is.na(survival::pbc$stage), c("bili", "stage")]
 g <- split(d$bili, d$stage); n <- sapply(g, length); m <- median(unlist(g)); cg <- sapply(g, function(v) sum(v <= m))
 mt <- chisq.test(rbind(n - cg, cg), correct = FALSE)
 p17("pbc median chi2 p", c(m, mt$statistic, mt$p.value))
+
+# 4009: "Mean" is each whole column's mean as read, also where the cases used for the ranks are fewer: anscombe
+# y1, y2 with its third case blank, y3 with two more values 9 and 11.
+y2 <- anscombe$y2; y2[3] <- NA
+p17("4009 means", c(mean(anscombe$y1), mean(y2, na.rm = TRUE), mean(c(anscombe$y3, 9, 11))))
+m <- cbind(anscombe$y1, y2, anscombe$y3)[-3, ]
+f <- friedman.test(m)
+p17("4009 chi2 (10 cases)", f$statistic)
