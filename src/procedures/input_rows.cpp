@@ -17,11 +17,13 @@ std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? Sel
 
 bool RowGiven(std::size_t Row) { return !platform::TrimChars(RowReference(Row), " ").empty(); }
 
-bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues) {
-  if (!OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, false, true, LabelsInFirstRow, false)) {
+bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues, bool EmptyShowsReadError) {
+  if (!OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, false, true, LabelsInFirstRow,
+                                  EmptyShowsReadError)) {
     OutBufIntf->CancelRun();
     return false;
   }
+  if (EmptyShowsReadError) DropMissingCells(Data, Names);
   if (Data.empty() || Data[0].size() < MinValues) {
     ShowDataReadError();
     return false;

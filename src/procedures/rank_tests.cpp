@@ -281,7 +281,7 @@ void TQNTMethods::DoNPSRankRerc(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   a2d data;
   a1s names;
-  if (!ReadColumnList(data, names, 2)) return;
+  if (!ReadColumnList(data, names, 2, true)) return;
   IOutBufSheet& out = *OutBufIntf;
   out.BeginSheet(5, "$qnt.rankperc");
   out.WriteTitle("$qnt.rankperc", 0);

@@ -49,11 +49,16 @@ TEST_F(ProcedureTest, RankAndPercentileMatchesRsRanks) {
 }
 
 TEST_F(ProcedureTest, RankAndPercentileNeedsTwoValuesInTheFirstColumn) {
-  AddNumericRow({{5}});
-  QNTMethods.DoNPSRankRerc();
-  EXPECT_TRUE(Reports.empty());
-  ASSERT_EQ(Boxes.count(), 1u);
-  EXPECT_EQ(Boxes.last().text, "Cannot do the analysis. Check the variables and options for analysis.");
+  // One value, or a range without any number (empty or all text): the read-error box, no report.
+  for (const a2d& columns : {a2d{{5}}, a2d{{kNaN, kNaN}, {kNaN, kNaN}}}) {
+    SelSources.clear();
+    Boxes.clear();
+    AddNumericRow(columns);
+    QNTMethods.DoNPSRankRerc();
+    EXPECT_TRUE(Reports.empty());
+    ASSERT_EQ(Boxes.count(), 1u);
+    EXPECT_EQ(Boxes.last().text, "Cannot do the analysis. Check the variables and options for analysis.");
+  }
 }
 
 // --- 4005 -------------------------------------------------------------------------------------------------
