@@ -180,6 +180,13 @@ TEST_F(CoxRegressionTest, HalvedStepsReachRsFitOnPbc) {
       EXPECT_NEAR(fit.Beta[j], c.Beta[j], 1e-6 * std::fabs(c.Beta[j])) << j;
       EXPECT_NEAR(fit.SE[j], c.SE[j], 1e-5 * c.SE[j]) << j;
     }
+    // Through the procedure: the rejected passes leave no floating fault behind.
+    Reports.clear();
+    Arrange(x, names, time, status);
+    QNTMethods.DoSurvCoxRegression();
+    EXPECT_EQ(Boxes.count(), 0u);
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_NEAR(Reports[0].Number(kFirstCoefRow, 1), c.Beta[0], 1e-6 * std::fabs(c.Beta[0]));
   }
 }
 
