@@ -108,4 +108,20 @@ TEST_F(NumbraProgram, CochranQRun4010) {
   EXPECT_TRUE(Contains(bad.err, "Cannot do the analysis. Check the data.")) << bad.err;
 }
 
+// A range without any number, empty or all text, shows the read-error box in every procedure of the family.
+TEST_F(NumbraProgram, RangesWithoutNumbersShowTheReadError) {
+  InstallSettings();
+  WriteFile("t.csv", "a,b,c\nx,y,z\nq,w,e\n,,\n");
+  const std::vector<std::vector<std::string>> runs = {
+      {"4007", "--select", "1=A1:C3"}, {"4011", "--select", "1=A1:C3"}, {"4011", "--select", "1=A4:C4"},
+      {"5003", "--select", "1=A1:C3", "--select", "2=A1:C3"}};
+  for (const auto& run : runs) {
+    std::vector<std::string> args = {"run", run[0], "--workbook", "t.csv", "--no-labels", "--out", "o.xlsx"};
+    args.insert(args.end(), run.begin() + 1, run.end());
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 3) << run[0] << r.err;
+    EXPECT_TRUE(Contains(r.err, "Cannot do the analysis. Check the variables and options for analysis.")) << r.err;
+  }
+}
+
 }  // namespace
