@@ -167,7 +167,7 @@ TCoxFit FitCoxRegression(const a2d& X, const a1d& T, const a1d& S) {
   for (int pass = 1; std::fabs(llPrev - ll) > 1e-5L && pass <= kCoxMaxPasses; ++pass) {
     fit.Passes = pass;
     const Extended trial = pass == 1 ? CoxPass(cases, beta, trialInfo) : TrialPass(cases, beta, trialInfo);
-    lastRejected = pass > 1 && !(trial <= ll);
+    lastRejected = pass > 1 && !std::islessequal(trial, ll);
     if (lastRejected) {
       for (std::size_t j = 0; j < k; ++j) {
         step[j] /= 2;

@@ -124,7 +124,7 @@ TKruskalWallis KruskalWallis(const a2d& Groups) {
   }
   const Extended df = static_cast<Extended>(k) - 1;
   r.MedianChi2 = MedianTestChiSquare(r.Sizes, r.AtOrBelow);
-  r.MedianP = r.MedianChi2 > 0 ? ChiSquareUpperP(r.MedianChi2, df) : kNaN;
+  r.MedianP = std::isgreater(r.MedianChi2, 0.0L) ? ChiSquareUpperP(r.MedianChi2, df) : kNaN;
 
   r.H = 12 * sum / (N * (N + 1));
   const Extended ties = 1 - TieTerm(pooled) / (N * N * N - N);

@@ -100,6 +100,12 @@ TEST_F(ProcedureTest, MedianTestIsTheTwoByKTablesChiSquare) {
   const TKruskalWallis same = KruskalWallis({{5, 5, 5}, {5, 5}, {5, 5, 5, 5}});
   EXPECT_TRUE(std::isnan(static_cast<double>(same.MedianChi2)));
   EXPECT_TRUE(std::isnan(static_cast<double>(same.MedianP)));
+  // Through the procedure the undefined statistic is a cell, not a floating fault.
+  AddNumericRow({{5, 5, 5}, {5, 5}, {5, 5, 5, 5}});
+  QNTMethods.DoNPSKWANOVA();
+  EXPECT_EQ(Boxes.count(), 0u);
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_TRUE(std::isnan(Reports[0].Number(12, 3)));  // the chi-square beside the overall median
 }
 
 // A range with no number at all shows the read-error box, as the other procedures of the family do.
