@@ -225,6 +225,11 @@ void ChiSqOutput() {
     for (std::int32_t i = 0; i < r; ++i) o[r][c] += o[i][c];
   const double grand = o[r][c];
 
+  // Rows and columns whose total is 0 take no part in the statistic (their expected counts are 0) or its
+  // degrees of freedom.
+  std::int32_t rowsTaking = 0, colsTaking = 0;
+  for (std::int32_t i = 0; i < r; ++i) rowsTaking += o[i][c] > 0 ? 1 : 0;
+  for (std::int32_t j = 0; j < c; ++j) colsTaking += o[r][j] > 0 ? 1 : 0;
   d.ChiSquare = 0;
   bool zeroExpected = false;
   for (std::int32_t i = 0; i < r; ++i)
@@ -241,9 +246,11 @@ void ChiSqOutput() {
     }
   // One box for the table, however many of its cells expect nothing.
   if (zeroExpected) MsgBoxKey("qnt.nps.chi.err0", platform::MB_OK, platform::MB_ICONINFORMATION);
-  d.DF = (r - 1) * (c - 1);
+  const bool testable = rowsTaking >= 2 && colsTaking >= 2;
+  d.DF = testable ? (rowsTaking - 1) * (colsTaking - 1) : 0;
   // With a single row or column there is nothing to test.
   d.PValue = d.DF > 0 ? ChiSquareUpperTail(d.ChiSquare, d.DF) : kNaN;
+  if (!testable) d.ChiSquare = kNaN;
   d.RowLabels[r] = GetLangText("TOTAL", true);
   d.ColLabels[c] = GetLangText("TOTAL", true);
 

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "frame/catalogue.h"
+#include "frame/messages.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
+#include "platform/message_box.h"
 #include "procedures/input_rows.h"
 
 namespace numbra {
@@ -19,6 +21,8 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kWhere = "qnt::DoSurvCoxRegression()";
 constexpr Extended kZ975 = 1.96L;
+// A converged fit's last Newton step moves no standardized coefficient by more than this, relative to 1 + |beta|.
+constexpr Extended kCoxStepTolerance = 1e-3L;
 
 // One case of the fit, in the working order.
 struct TCoxCase {
@@ -117,6 +121,21 @@ Extended CoxPass(std::vector<TCoxCase>& Cases, const std::vector<Extended>& Beta
   return -2 * ll;
 }
 
+// A pass at trial coefficients: a floating fault inside it (exp(eta) overflowing) only makes it fail the test
+// against the last accepted pass, so its flags are dropped and its value is +infinity.
+Extended TrialPass(std::vector<TCoxCase>& Cases, const std::vector<Extended>& Beta,
+                   std::vector<std::vector<Extended>>& Info) {
+  return OrOnFloatFault([&] { return CoxPass(Cases, Beta, Info); }, std::numeric_limits<Extended>::infinity());
+}
+
+// Whether the last Newton step still moves a coefficient: with separation the likelihood levels off while a
+// coefficient grows without bound, by steps that do not shrink.
+bool StepStillLarge(const std::vector<Extended>& Beta, const std::vector<Extended>& Step) {
+  for (std::size_t j = 0; j < Beta.size(); ++j)
+    if (std::fabs(Step[j]) > kCoxStepTolerance * (1 + std::fabs(Beta[j]))) return true;
+  return false;
+}
+
 }  // namespace
 
 TCoxFit FitCoxRegression(const a2d& X, const a1d& T, const a1d& S) {
@@ -138,18 +157,41 @@ TCoxFit FitCoxRegression(const a2d& X, const a1d& T, const a1d& S) {
   }
   std::vector<TCoxCase> cases = SortedCases(X, T, S, fit.Mean, fit.SD);
 
-  std::vector<Extended> beta(k, 0);
-  std::vector<std::vector<Extended>> info;
+  // Newton-Raphson on the standardized scale. A pass whose -2 log partial likelihood is higher than the last
+  // accepted one (or not finite: an overshooting step makes exp(eta) overflow) is rejected and the step that led
+  // there is halved; the information of the accepted pass stays.
+  std::vector<Extended> beta(k, 0), step(k, 0);
+  std::vector<std::vector<Extended>> info, trialInfo;
   Extended llPrev = 2e30L, ll = 1e30L;
+  bool lastRejected = false;
   for (int pass = 1; std::fabs(llPrev - ll) > 1e-5L && pass <= kCoxMaxPasses; ++pass) {
-    llPrev = ll;
-    ll = CoxPass(cases, beta, info);
-    if (pass == 1) fit.NullLL = ll;
     fit.Passes = pass;
+    const Extended trial = pass == 1 ? CoxPass(cases, beta, trialInfo) : TrialPass(cases, beta, trialInfo);
+    lastRejected = pass > 1 && !std::islessequal(trial, ll);
+    if (lastRejected) {
+      for (std::size_t j = 0; j < k; ++j) {
+        step[j] /= 2;
+        beta[j] -= step[j];
+      }
+      continue;
+    }
+    llPrev = ll;
+    ll = trial;
+    info.swap(trialInfo);
+    if (pass == 1) fit.NullLL = ll;
     if (k == 0) continue;
     EliminateInformation(info);
-    for (std::size_t j = 0; j < k; ++j) beta[j] += info[j][k];
+    for (std::size_t j = 0; j < k; ++j) {
+      step[j] = info[j][k];
+      beta[j] += step[j];
+    }
   }
+  // Ended on a rejected pass: the report shows the last accepted coefficients, with their baseline factors.
+  if (lastRejected) {
+    for (std::size_t j = 0; j < k; ++j) beta[j] -= step[j];
+    CoxPass(cases, beta, trialInfo);
+  }
+  fit.Converged = std::fabs(llPrev - ll) <= 1e-5L && !StepStillLarge(beta, step);
   fit.FullLL = ll;
   fit.ChiSquare = fit.NullLL - fit.FullLL;
   fit.P = fit.ChiSquare > 0 ? ChiSquareUpperTail(fit.ChiSquare, static_cast<Extended>(k)) : 1;
@@ -227,7 +269,7 @@ void CloseCoxTable() {
 void WriteCoxReport(const TCoxInput& In, const TCoxFit& Fit) {
   IOutBufSheet& out = *OutBufIntf;
   const std::size_t k = In.X.size();
-  out.ReserveRows(static_cast<std::int32_t>(k + 17 + Fit.StepTimes.size()));
+  out.ReserveRows(static_cast<std::int32_t>(k + 18 + Fit.StepTimes.size()));
   out.BeginSheet(9, "$qnt.surv.cox");
   out.WriteTitle("$qnt.surv.cox", 0);
   out.NextRow(1);
@@ -241,6 +283,10 @@ void WriteCoxReport(const TCoxInput& In, const TCoxFit& Fit) {
   out.WriteRow({"$qnt.size", static_cast<std::int64_t>(In.T.size())}, 0, true);
   out.NextRow(1);
 
+  if (!Fit.Converged) {
+    out.WriteText(0, 0, FormatLangText("qnt.surv.cox.no_conv", {Fit.Passes}, true), fsBold, 255);
+    out.NextRow(1);
+  }
   WriteCoxHeading("qnt.mfit");
   out.WriteRow({"@2@$qnt.nmll", Fit.NullLL}, 0, true);
   out.WriteRow({"@2@$qnt.fmll", Fit.FullLL}, 0, true);
@@ -315,12 +361,29 @@ bool ReadCoxInput(TCoxInput& In) {
   return true;
 }
 
+// The data give no partial likelihood to maximise: every case censored, or a covariate without spread. Shows
+// the message that says so and returns false.
+bool CoxDataFit(const TCoxInput& In) {
+  if (std::none_of(In.S.begin(), In.S.end(), [](double s) { return s == 1; })) {
+    MsgBoxKey("qnt.surv.cox.no_events", platform::MB_OK, platform::MB_ICONINFORMATION);
+    return false;
+  }
+  for (std::size_t j = 0; j < In.X.size(); ++j) {
+    const a1d& x = In.X[j];
+    if (std::all_of(x.begin(), x.end(), [&](double v) { return v == x.front(); })) {
+      MsgBoxText(FormatLangText("qnt.surv.cox.constant", {In.Names[j]}, true), "", platform::MB_ICONINFORMATION);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void TQNTMethods::DoSurvCoxRegression(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   TCoxInput in;
-  if (!ReadCoxInput(in)) return;
+  if (!ReadCoxInput(in) || !CoxDataFit(in)) return;
   TCoxFit fit;
   // A failed fit writes nothing; a failure while writing still flushes the report as far as it was built.
   if (RunGuarded(std::string(kWhere) + "::1", [&] { fit = FitCoxRegression(in.X, in.T, in.S); }) !=

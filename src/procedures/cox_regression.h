@@ -23,6 +23,8 @@ struct TCoxFit {
   Extended ChiSquare = 0;
   Extended P = 1;
   int Passes = 0;
+  // False when the pass limit ended the iteration or a coefficient was still growing (separation).
+  bool Converged = true;
   // The baseline survivor function at the mean of the covariates: one step per tie group of events, ascending.
   a1d StepTimes, StepSurvival;
   // Every case's time, ascending, with the survivor value reached there (the chart).

@@ -17,11 +17,13 @@ std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? Sel
 
 bool RowGiven(std::size_t Row) { return !platform::TrimChars(RowReference(Row), " ").empty(); }
 
-bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues) {
-  if (!OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, false, true, LabelsInFirstRow, false)) {
+bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues, bool EmptyShowsReadError) {
+  if (!OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, false, true, LabelsInFirstRow,
+                                  EmptyShowsReadError)) {
     OutBufIntf->CancelRun();
     return false;
   }
+  if (EmptyShowsReadError) DropMissingCells(Data, Names);
   if (Data.empty() || Data[0].size() < MinValues) {
     ShowDataReadError();
     return false;
@@ -45,6 +47,21 @@ std::string NumberedSeriesName(const std::string& Label, std::size_t Index, cons
 
 std::size_t CountPresent(const a1d& Values) {
   return static_cast<std::size_t>(std::count_if(Values.begin(), Values.end(), [](double v) { return !std::isnan(v); }));
+}
+
+void DropMissingCells(a2d& Data, a1s& Names) {
+  a2d data;
+  a1s names;
+  for (std::size_t i = 0; i < Data.size(); ++i) {
+    a1d values;
+    for (double v : Data[i])
+      if (!std::isnan(v)) values.push_back(v);
+    if (values.empty()) continue;
+    data.push_back(std::move(values));
+    names.push_back(i < Names.size() ? Names[i] : std::string());
+  }
+  Data = std::move(data);
+  Names = std::move(names);
 }
 
 std::string SampleName(const std::string& Name, const std::string& Reference, std::size_t Number) {

@@ -17,8 +17,9 @@ bool RowGiven(std::size_t Row);
 
 // The columns of input row 0, each with its missing cells left out, and their labels. False when the read was
 // refused (the run is cancelled) or no column came or the first holds fewer than MinValues values (the
-// "qnt.data.read_err" box is shown).
-bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues);
+// "qnt.data.read_err" box is shown). With EmptyShowsReadError a range without any number also shows the box
+// (the reader alone refuses it, which cancels the run without a word).
+bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues, bool EmptyShowsReadError = false);
 
 // One series a column, its values moved out of Data and named by VarName.
 ArrayOfSData NamedSeries(a2d& Data, const a1s& Names);
@@ -33,6 +34,10 @@ std::string SampleName(const std::string& Name, const std::string& Reference, st
 
 // The number of values of a column that are not missing (NaN), for columns read with their missing cells kept.
 std::size_t CountPresent(const a1d& Values);
+
+// Leaves out the missing cells of columns read with them kept; a column left with no value goes together with
+// its name, as the reader drops it.
+void DropMissingCells(a2d& Data, a1s& Names);
 
 // The name ReadSeries gave a row's series: the reader answers with the reference itself when the row has no
 // names, which is no name at all.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "frame/catalogue.h"
 #include "frame/messages.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kWhere = "qnt::DoInterruptedSerAnalysis()";
 constexpr Extended kLog10e = 0.4342945L;
+// The gamma grid: 0.01, 0.05, ..., by repeated addition.
+constexpr Extended kGammaStep = 0.04L;
 
 }  // namespace
 
@@ -127,7 +130,8 @@ std::vector<Extended> FilteredSeries(const a1d& Y, Extended Phi) {
   return f;
 }
 
-// Normalises the posterior over the grid: relative to the largest, with the trapezoid area of step 0.01.
+// Normalises the posterior over the grid: relative to the largest, then to a trapezoid area of 1 with the
+// grid's own step.
 void NormalisePosterior(std::vector<TGammaFit>& Fits) {
   Extended mx = Fits.front().LogPost;
   for (const TGammaFit& f : Fits) mx = std::max(mx, f.LogPost);
@@ -136,7 +140,8 @@ void NormalisePosterior(std::vector<TGammaFit>& Fits) {
     f.Posterior = std::fabs(lp) < 35 ? std::exp(lp / kLog10e) : 0;
   }
   Extended area = 0;
-  for (std::size_t k = 1; k < Fits.size(); ++k) area += 0.005L * (Fits[k - 1].Posterior + Fits[k].Posterior);
+  for (std::size_t k = 1; k < Fits.size(); ++k)
+    area += kGammaStep / 2 * (Fits[k - 1].Posterior + Fits[k].Posterior);
   for (TGammaFit& f : Fits) f.Posterior /= area;
 }
 
@@ -146,7 +151,7 @@ std::vector<TGammaFit> FitInterruptedSeries(const a1d& Y, std::size_t NPre) {
   const std::size_t n = Y.size();
   std::vector<TGammaFit> fits;
   Extended gamma = 0.01L;
-  for (std::size_t k = 0; k < kGammaCount; ++k, gamma += 0.04L) {
+  for (std::size_t k = 0; k < kGammaCount; ++k, gamma += kGammaStep) {
     const Extended phi = 1 - gamma;
     const std::vector<Extended> yf = FilteredSeries(Y, phi);
     const std::vector<TVector4> x = InterruptedDesign(n, NPre, phi);
@@ -267,7 +272,7 @@ void WriteGammaChart(const std::vector<TGammaFit>& Fits) {
   a1d x(Fits.size()), level(Fits.size()), slope(Fits.size()), posterior(Fits.size());
   double largest = 0;
   for (std::size_t k = 0; k < Fits.size(); ++k) {
-    x[k] = 0.04 * static_cast<double>(k);
+    x[k] = static_cast<double>(Fits[k].Gamma);
     level[k] = static_cast<double>(Fits[k].Beta[itChangeInLevel]);
     slope[k] = static_cast<double>(Fits[k].Beta[itChangeInSlope]);
     posterior[k] = static_cast<double>(Fits[k].Posterior);
@@ -293,12 +298,47 @@ void WriteLimitsTable(const std::vector<TGammaFit>& Fits) {
   out.SetRowBorder(1, 0, bsTop);
 }
 
-// The columns of one input row (missing cells dropped per column, all cut to the shortest). False when the read
-// fails or gives fewer than 2 columns.
-bool ReadPhase(std::size_t Row, a2d& Columns) {
-  a1s names;
-  return OutBufIntf->ReadSeriesList(RowReference(Row), Columns, names, true, true, LabelsInFirstRow, false) &&
-         Columns.size() >= 2;
+// The columns of one input row with their missing cells kept, and their names. False (the run cancelled) when
+// the read fails or gives fewer than 2 columns.
+bool ReadPhase(std::size_t Row, a2d& Columns, a1s& Names) {
+  if (OutBufIntf->ReadSeriesList(RowReference(Row), Columns, Names, false, true, LabelsInFirstRow, true) &&
+      Columns.size() >= 2)
+    return true;
+  OutBufIntf->CancelRun();
+  return false;
+}
+
+// The value of each time point: the mean of the values present in its column, each column with its own count.
+// A column without any value is refused with a message naming it (dropping it would shift the series); a phase
+// without any number shows the read-error box.
+bool TimePointMeans(const a2d& Pre, const a1s& PreNames, const a2d& Post, const a1s& PostNames, a1d& Y) {
+  const auto present = [](const a1d& c) { return CountPresent(c) > 0; };
+  if (std::none_of(Pre.begin(), Pre.end(), present) || std::none_of(Post.begin(), Post.end(), present)) {
+    ShowDataReadError();
+    return false;
+  }
+  Y.clear();
+  std::size_t offset = 0;
+  for (const auto& [phase, names] : {std::pair{&Pre, &PreNames}, std::pair{&Post, &PostNames}}) {
+    for (std::size_t t = 0; t < phase->size(); ++t) {
+      const a1d& column = (*phase)[t];
+      Extended sum = 0;
+      std::size_t count = 0;
+      for (double v : column)
+        if (!std::isnan(v)) {
+          sum += v;
+          ++count;
+        }
+      if (count == 0) {
+        const std::string name = VarName(t < names->size() ? (*names)[t] : std::string(), offset + t);
+        MsgBoxText(FormatLangText("qnt.time.int.empty_col", {name}, true), "", platform::MB_ICONINFORMATION);
+        return false;
+      }
+      Y.push_back(static_cast<double>(sum / static_cast<Extended>(count)));
+    }
+    offset += phase->size();
+  }
+  return true;
 }
 
 }  // namespace
@@ -306,23 +346,11 @@ bool ReadPhase(std::size_t Row, a2d& Columns) {
 void TQNTMethods::DoInterruptedSerAnalysis(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   a2d pre, post;
-  if (!ReadPhase(0, pre) || !ReadPhase(1, post)) {
-    OutBufIntf->CancelRun();
-    return;
-  }
-  if (pre[0].empty() || post[0].empty()) {
-    ShowDataReadError();
-    return;
-  }
-  // Each column is one time point: its value is the mean of the column's values.
-  const std::size_t nPre = pre.size(), n = pre.size() + post.size();
+  a1s preNames, postNames;
+  if (!ReadPhase(0, pre, preNames) || !ReadPhase(1, post, postNames)) return;
   a1d y;
-  for (const a2d* phase : {&pre, &post})
-    for (const a1d& column : *phase) {
-      Extended sum = 0;
-      for (double v : column) sum += v;
-      y.push_back(static_cast<double>(sum / static_cast<Extended>(column.size())));
-    }
+  if (!TimePointMeans(pre, preNames, post, postNames, y)) return;
+  const std::size_t nPre = pre.size(), n = pre.size() + post.size();
 
   RunGuarded(kWhere, [&] {
     IOutBufSheet& out = *OutBufIntf;

@@ -284,18 +284,21 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, int MaxP
     if (std::isnan(Rec.Heterogeneity) || std::isnan(Rec.TValue)) {
       Rec.G = Rec.LogLD50SE = Rec.LD50Lower = Rec.LD50Upper = kNaN;
     } else {
+      // Standard errors and Fieller's limits take |b|, so a response that falls with the dose has positive
+      // errors and its lower limit below the upper. With g >= 1 the slope is not significant and Fieller's
+      // interval does not exist: the error is the delta method's and the limits are undefined.
       const Extended h = Rec.Heterogeneity, t = Rec.TValue, xbar = sums.WX / sums.W;
       const Extended d = Rec.X50 - xbar;
       Rec.G = h * t * t / (b * b * Rec.Sxx);
-      Extended f = Rec.X50;
       if (Rec.G >= 1) {
         Rec.LogLD50SE = std::sqrt((d * d / Rec.Sxx + 1 / sums.W) * h / (b * b));
+        Rec.LD50Lower = Rec.LD50Upper = kNaN;
       } else {
-        Rec.LogLD50SE = std::sqrt((d * d / Rec.Sxx + (1 - Rec.G) / sums.W) * h) / ((1 - Rec.G) * b);
-        f = Rec.G / (1 - Rec.G) * d + Rec.X50;
+        Rec.LogLD50SE = std::sqrt((d * d / Rec.Sxx + (1 - Rec.G) / sums.W) * h) / ((1 - Rec.G) * std::fabs(b));
+        const Extended f = Rec.G / (1 - Rec.G) * d + Rec.X50;
+        Rec.LD50Lower = std::pow(10.0L, f - Rec.LogLD50SE * t);
+        Rec.LD50Upper = std::pow(10.0L, f + Rec.LogLD50SE * t);
       }
-      Rec.LD50Lower = std::pow(10.0L, f - Rec.LogLD50SE * t);
-      Rec.LD50Upper = std::pow(10.0L, f + Rec.LogLD50SE * t);
     }
     Rec.LD10 = std::pow(10.0L, Rec.X10);
     Rec.LD16 = std::pow(10.0L, Rec.X16);
@@ -311,7 +314,7 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, int MaxP
     Rec.LD84 = Rec.X84;
     Rec.LD90 = Rec.X90;
     Rec.TCrit = TCritical(static_cast<std::int32_t>(nPrime - 1), -1);
-    Rec.LD50SE = (Rec.LD84 - Rec.LD16) / std::sqrt(2.0L * nPrime);
+    Rec.LD50SE = std::fabs(Rec.LD84 - Rec.LD16) / std::sqrt(2.0L * nPrime);
     Rec.LD50Lower = Rec.LD50 - Rec.LD50SE * Rec.TCrit;
     Rec.LD50Upper = Rec.LD50 + Rec.LD50SE * Rec.TCrit;
   }
@@ -425,6 +428,7 @@ void WriteLDTable(const recProbit& Rec, bool Lognormal) {
   }
   WriteBoldRow({label(50), Rec.LD50, label(50) + " " + stderrText, Rec.LD50SE});
   out.WriteRow({GetLangText("LD_LCL", true), Rec.LD50Lower, GetLangText("LD_UCL", true), Rec.LD50Upper}, 0, true);
+  if (Lognormal && std::isgreaterequal(Rec.G, 1.0L)) out.WriteRow({"@4@$qnt.probit.no_fieller"}, 0, true);
   if (Lognormal) out.WriteRow({LogLabel(label(50)), Rec.X50, "$STDERR", Rec.LogLD50SE}, 0, true);
   out.WriteRow({"$qnt.reg.beta", Rec.SlopeB, "$qnt.reg.intercept", Rec.InterceptA}, 0, true);
   out.WriteRow({GetLangText("qnt.reg.beta", true) + " " + stderrText, Rec.SlopeSE}, 0, true);
@@ -438,6 +442,15 @@ void WriteLDTable(const recProbit& Rec, bool Lognormal) {
   out.NextRow(1);
 }
 
+// The standard error of a log dose D away from the weighted mean log dose: Fieller's form while g < 1, the
+// delta method's once g >= 1 (no Fieller interval), both with |b|.
+Extended PercentileLogSE(const recProbit& Rec, Extended D) {
+  const Extended absB = std::fabs(Rec.SlopeB);
+  if (std::isgreaterequal(Rec.G, 1.0L)) return std::sqrt((D * D / Rec.Sxx + 1 / Rec.SumW) * Rec.Heterogeneity) / absB;
+  return std::sqrt(std::fabs((D * D / Rec.Sxx + (1 - Rec.G) / Rec.SumW) * Rec.Heterogeneity)) /
+         ((1 - Rec.G) * absB);
+}
+
 // The percentile rows of the Finney fit: probit, log dose, its standard error, dose, its standard error.
 void WritePercentileRows(const recProbit& Rec) {
   IOutBufSheet& out = *OutBufIntf;
@@ -449,9 +462,7 @@ void WritePercentileRows(const recProbit& Rec) {
         [&] {
           const Extended y = ProbitOf(level / 100.0L);
           const Extended x = (y - Rec.InterceptA) / Rec.SlopeB;
-          const Extended se = std::sqrt(std::fabs(((x - xbar) * (x - xbar) / Rec.Sxx + (1 - Rec.G) / Rec.SumW) *
-                                                  Rec.Heterogeneity)) /
-                              ((1 - Rec.G) * Rec.SlopeB);
+          const Extended se = PercentileLogSE(Rec, x - xbar);
           return std::array<Extended, 5>{y, x, se, std::pow(10.0L, x),
                                          (std::pow(10.0L, x + se) - std::pow(10.0L, x - se)) / 2};
         },
@@ -582,6 +593,40 @@ void ReadCumulativeSet(TProbitRun& Run) {
   }
 }
 
+// Whether the data can give a dose-response line: not when every level has the same response ratio (a flat
+// response), nor when each level responds wholly or not at all and the doses split them in two (complete
+// separation: the likelihood grows without bound as the slope steepens).
+bool GivesDoseResponse(const recProbit& Rec) {
+  const std::size_t n = Rec.Dose.size();
+  const auto sameRatio = [&](std::size_t i) {
+    return static_cast<std::int64_t>(Rec.Effect[i]) * Rec.GroupSize[0] ==
+           static_cast<std::int64_t>(Rec.Effect[0]) * Rec.GroupSize[i];
+  };
+  bool flat = true, allOrNone = true;
+  std::size_t changes = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    flat = flat && sameRatio(i);
+    allOrNone = allOrNone && (Rec.Effect[i] == 0 || Rec.Effect[i] == Rec.GroupSize[i]);
+    if (i > 0 && (Rec.Effect[i] == 0) != (Rec.Effect[i - 1] == 0)) ++changes;
+  }
+  return !flat && !(allOrNone && changes == 1);
+}
+
+// The maximum-likelihood fit of the first set, or false when the data give none (see GivesDoseResponse; a
+// likelihood that cannot be computed on the way says the same).
+bool FitFirstSet(TProbitRun& Run) {
+  if (!GivesDoseResponse(Run.First)) return false;
+  try {
+    FloatFaultScope scope;
+    FitProbit(Run.First, true, Run.Correction);
+    CheckFloatFaults();
+  } catch (const EMathError&) {
+    ClearFloatFaults();
+    return false;
+  }
+  return std::isfinite(static_cast<double>(Run.First.SlopeB)) && Run.First.SlopeB != 0;
+}
+
 }  // namespace
 
 void TQNTMethods::DoProbitAnalysis(platform::Component*) {
@@ -589,10 +634,13 @@ void TQNTMethods::DoProbitAnalysis(platform::Component*) {
   TProbitRun run;
   run.PlotProbit = AdvOptBool(kProbitOptPlotProbit, false);
   run.Correction = CorrectionOption();
-  bool sheetBegun = false;
+  bool sheetBegun = false, noFit = false;
   RunGuarded(kWhere, [&] {
     run.First = ReadProbitData(0);
-    FitProbit(run.First, true, run.Correction);
+    if (!FitFirstSet(run)) {
+      noFit = true;
+      return;
+    }
     ReadCumulativeSet(run);
     IOutBufSheet& out = *OutBufIntf;
     out.BeginSheet(8, "$PROBIT_ANALYSIS");
@@ -610,6 +658,7 @@ void TQNTMethods::DoProbitAnalysis(platform::Component*) {
     }
     WriteProbitHalf(run, false);
   });
+  if (noFit) MsgBoxKey("qnt.probit.no_fit", platform::MB_OK, platform::MB_ICONINFORMATION);
   // A run that failed before its report began has nothing to write (and must not write an earlier run's report).
   if (sheetBegun) OutBufIntf->Flush(1.1L);
 }

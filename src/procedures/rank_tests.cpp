@@ -1,6 +1,7 @@
 #include "procedures/rank_tests.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -133,6 +134,49 @@ Extended KolmogorovSmirnovD(a1d X, a1d Y) {
   return d;
 }
 
+namespace {
+
+// The most runs a group of A values of the first sample and B of the second, all tied, can make when it starts
+// with sample First and ends with sample Last (-1 when no such order exists).
+std::int64_t GroupRuns(std::int64_t A, std::int64_t B, bool First, bool Last) {
+  if (A == 0 || B == 0) return (First == (A > 0) && Last == (A > 0)) ? 1 : -1;
+  if (First != Last) return 2 * std::min(A, B);
+  // Starting and ending with the same sample: it has one run more than the other sample.
+  const std::int64_t own = First ? A : B, other = First ? B : A;
+  const std::int64_t otherRuns = std::min(other, own - 1);
+  return otherRuns >= 1 ? 2 * otherRuns + 1 : -1;
+}
+
+}  // namespace
+
+std::int32_t MostRuns(const a1d& Pooled, const a1i& Index, std::size_t N1, bool& TiesAcross) {
+  // best[s]: the most runs of the values so far when the last of them belongs to sample s (1 the first sample).
+  constexpr std::int64_t kNone = -1;
+  std::array<std::int64_t, 2> best{kNone, kNone};
+  TiesAcross = false;
+  for (std::size_t i = 0; i < Pooled.size();) {
+    std::int64_t a = 0, b = 0;
+    std::size_t j = i;
+    for (; j < Pooled.size() && Pooled[j] == Pooled[i]; ++j) (static_cast<std::size_t>(Index[j]) < N1 ? a : b) += 1;
+    TiesAcross = TiesAcross || (a > 0 && b > 0);
+    std::array<std::int64_t, 2> next{kNone, kNone};
+    for (const bool last : {false, true})
+      for (const bool first : {false, true}) {
+        const std::int64_t runs = GroupRuns(a, b, first, last);
+        if (runs < 0) continue;
+        if (i == 0) {
+          next[last] = std::max(next[last], runs);
+          continue;
+        }
+        for (const bool before : {false, true})
+          if (best[before] >= 0) next[last] = std::max(next[last], best[before] + runs - (before == first ? 1 : 0));
+      }
+    best = next;
+    i = j;
+  }
+  return static_cast<std::int32_t>(std::max(best[0], best[1]));
+}
+
 TTwoIndependent TwoIndependentTests(const a1d& X, const a1d& Y) {
   TTwoIndependent r;
   const std::size_t n1 = X.size(), n2 = Y.size(), count = n1 + n2;
@@ -148,19 +192,16 @@ TTwoIndependent TwoIndependentTests(const a1d& X, const a1d& Y) {
   a1i index;
   RankValues(pooled, ranks, index);
   r.TieTerm = TieTerm(pooled);
-  r.Runs = 1;
-  for (std::size_t i = 0; i < count; ++i) {
-    const bool first = static_cast<std::size_t>(index[i]) < n1;
-    (first ? r.W1 : r.W2) += ranks[i];
-    if (i > 0 && first != (static_cast<std::size_t>(index[i - 1]) < n1)) ++r.Runs;
-  }
+  for (std::size_t i = 0; i < count; ++i) (static_cast<std::size_t>(index[i]) < n1 ? r.W1 : r.W2) += ranks[i];
+  r.Runs = MostRuns(pooled, index, n1, r.RunsTies);
 
-  // Wald-Wolfowitz: the number of runs against its mean and variance under random mixing.
+  // Wald-Wolfowitz, one-sided as they defined it: only too few runs speak against a common distribution, so z
+  // keeps its sign (with the continuity correction towards the mean) and p is the lower tail.
   const Extended m = 2 * a * b;
   const Extended expected = m / N + 1;
   const Extended sdRuns = SafeSqrt(m * (m - N) / (N * N * (N - 1)));
-  r.RunsZ = std::isgreater(sdRuns, 0) ? (std::fabs(r.Runs - expected) - 0.5L) / sdRuns : kNaN;
-  r.RunsP = NormalTwoSidedP(r.RunsZ);
+  r.RunsZ = std::isgreater(sdRuns, 0) ? (r.Runs - expected + 0.5L) / sdRuns : kNaN;
+  r.RunsP = std::isnan(r.RunsZ) ? kNaN : NormalCDF(r.RunsZ);
 
   SData sx, sy;
   sx.Values = X;
@@ -240,7 +281,7 @@ void TQNTMethods::DoNPSRankRerc(platform::Component*) {
   if (!OutBufIntf->IsAccepted()) return;
   a2d data;
   a1s names;
-  if (!ReadColumnList(data, names, 2)) return;
+  if (!ReadColumnList(data, names, 2, true)) return;
   IOutBufSheet& out = *OutBufIntf;
   out.BeginSheet(5, "$qnt.rankperc");
   out.WriteTitle("$qnt.rankperc", 0);
@@ -398,6 +439,7 @@ void TQNTMethods::DoMannWhit(platform::Component*) {
     WriteBlockHeader("$NPSWWRT", 4);
     out.WriteRow({"$NPSWWRT_RCount", r.Runs, "Z", r.RunsZ}, 0, true);
     out.WriteRow({"$PROB", r.RunsP}, 0, true);
+    if (r.RunsTies) out.WriteRow({"@4@$NPSWWRT_TIES"}, 0, true);
     out.NextRow(1);
     WriteBlockHeader("$NPSROSENB", 4);
     const double level = ReliabilityLevels[static_cast<std::size_t>(std::clamp(ReliabilityLevel, 0, 4))];

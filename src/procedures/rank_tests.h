@@ -48,12 +48,18 @@ struct TTwoIndependent {
   Extended TieTerm = 0;           // sum of t^3 - t over the tie runs of the pooled sample
   Extended Z = 0, P = 0;          // normal approximation of U (no tie correction)
   Extended D = 0, PD = 0;         // Kolmogorov-Smirnov
-  std::int32_t Runs = 0;          // Wald-Wolfowitz
-  Extended RunsZ = 0, RunsP = 0;
+  std::int32_t Runs = 0;          // Wald-Wolfowitz: the most runs any order of the tied values gives
+  bool RunsTies = false;          // values tied across the two samples
+  Extended RunsZ = 0, RunsP = 0;  // z with its sign, p of the lower tail (too few runs)
   std::int32_t Q = 0;             // Rosenbaum
   Extended QCritical = 0;
 };
 TTwoIndependent TwoIndependentTests(const a1d& X, const a1d& Y);
+
+// The number of runs of the two samples in the pooled ascending values Pooled (Index[i] < N1: value i belongs to
+// the first sample) when the values tied across the samples are ordered for the largest count (the conservative
+// count of the runs test); TiesAcross tells whether such ties were present.
+std::int32_t MostRuns(const a1d& Pooled, const a1i& Index, std::size_t N1, bool& TiesAcross);
 
 // The Kolmogorov-Smirnov distance max |F1(x) - F2(x)|, the empirical distribution functions compared at every
 // distinct value after all values equal to it are counted.

@@ -27,10 +27,13 @@ std::vector<TInputRowSetup> ColumnsRow() { return {{kColumns, "qnt.in.ranges", "
 // The columns of input row 1 with their names; KeepMissing keeps the cells of matched cases aligned. False when
 // the read was refused (the run is cancelled) or too few columns or values came (the message is shown).
 bool ReadColumns(a2d& Data, a1s& Names, bool KeepMissing) {
-  if (!OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, false, true, LabelsInFirstRow, KeepMissing)) {
+  // Read with the missing cells kept and dropped here, so that a range without any number reaches the read-error
+  // box below rather than a refused read.
+  if (!OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, false, true, LabelsInFirstRow, true)) {
     OutBufIntf->CancelRun();
     return false;
   }
+  if (!KeepMissing) DropMissingCells(Data, Names);
   if (Data.size() < 2 || CountPresent(Data[0]) < 2) {
     ShowDataReadError();
     return false;
@@ -62,6 +65,29 @@ const TProcedureSetup& CochranSetup4010() {
 
 // --- computations -----------------------------------------------------------------------------------------
 
+namespace {
+
+// Pearson's chi-square of the 2 x k table of counts above the pooled median and at or below it, with expected
+// counts from the margins; NaN when no value lies above the median (the table has a single row).
+Extended MedianTestChiSquare(const a1i& Sizes, const a1i& AtOrBelow) {
+  Extended total = 0, below = 0;
+  for (std::size_t g = 0; g < Sizes.size(); ++g) {
+    total += Sizes[g];
+    below += AtOrBelow[g];
+  }
+  const Extended above = total - below;
+  if (!(above > 0) || !(below > 0)) return kNaN;
+  Extended chi2 = 0;
+  for (std::size_t g = 0; g < Sizes.size(); ++g) {
+    const Extended n = Sizes[g], c = AtOrBelow[g];
+    const Extended eBelow = n * below / total, eAbove = n * above / total;
+    chi2 += (c - eBelow) * (c - eBelow) / eBelow + (n - c - eAbove) * (n - c - eAbove) / eAbove;
+  }
+  return chi2;
+}
+
+}  // namespace
+
 TKruskalWallis KruskalWallis(const a2d& Groups) {
   TKruskalWallis r;
   const std::size_t k = Groups.size();
@@ -88,18 +114,17 @@ TKruskalWallis KruskalWallis(const a2d& Groups) {
     r.RankSums[g] += ranks[i];
     if (pooled[i] <= r.Median) ++r.AtOrBelow[g];
   }
-  Extended chi2 = 0, sum = 0;
+  Extended sum = 0;
   for (std::size_t g = 0; g < k; ++g) {
-    const Extended n = r.Sizes[g], dev = n - 2 * static_cast<Extended>(r.AtOrBelow[g]);
-    chi2 += dev * dev / n;
+    const Extended n = r.Sizes[g];
     // Deviations of the rank sums from their expectation n_g (N + 1) / 2: the same H as
     // 12 / (N (N + 1)) sum R_g^2 / n_g - 3 (N + 1), without its cancellation, so that even sums give 0.
     const Extended dev2 = r.RankSums[g] - n * (N + 1) / 2;
     sum += dev2 * dev2 / n;
   }
   const Extended df = static_cast<Extended>(k) - 1;
-  r.MedianChi2 = chi2;
-  r.MedianP = chi2 > 0 ? ChiSquareUpperP(chi2, df) : kNaN;
+  r.MedianChi2 = MedianTestChiSquare(r.Sizes, r.AtOrBelow);
+  r.MedianP = std::isgreater(r.MedianChi2, 0.0L) ? ChiSquareUpperP(r.MedianChi2, df) : kNaN;
 
   r.H = 12 * sum / (N * (N + 1));
   const Extended ties = 1 - TieTerm(pooled) / (N * N * N - N);
@@ -242,6 +267,12 @@ void TQNTMethods::DoNPSKendallConcord(platform::Component*) {
   a2d columns;
   a1s names;
   if (!ReadColumns(columns, names, true)) return;
+  // "Mean" is the mean of each whole column as read, before the cases are matched for the ranks.
+  std::vector<Extended> means;
+  for (a1d column : columns) {
+    column.erase(std::remove_if(column.begin(), column.end(), [](double v) { return std::isnan(v); }), column.end());
+    means.push_back(column.empty() ? kNaN : ArithmeticMean(column));
+  }
   RemoveMissing(columns);
   if (columns[0].size() < 2) {
     ShowDataReadError();
@@ -279,7 +310,7 @@ void TQNTMethods::DoNPSKendallConcord(platform::Component*) {
         out.WriteText(0, 5 + j, FormatLangText("SERIES_N", {j + 1}, true), fsBold, 0);
       out.WriteNumber(1, 5 + j, r.RankSums[jj] / r.N, false);
       out.WriteNumber(2, 5 + j, r.RankSums[jj], false);
-      out.WriteNumber(3, 5 + j, ArithmeticMean(columns[jj]), false);
+      out.WriteNumber(3, 5 + j, means[jj], false);
     }
   });
   OutBufIntf->Flush(1.1L);

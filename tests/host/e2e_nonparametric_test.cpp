@@ -34,7 +34,8 @@ const std::vector<ProgramRun> kRuns = {
     {"rank correlations of series of different lengths", RunOn("4005", "pairs.csv", {"1=A1:A7", "2=B1:B5"}),
      {"Variables must be the same size."}, {}, true},
     {"two independent samples", RunOn("4006", "pairs.csv", {"1=A1:A7", "2=B1:B7"}),
-     {"U (larger)\t19.5000", "Runs count R\t10"}},
+     // Every value but 5 is tied across the samples: ordered for the most runs, 12 (tests/reference/rank_tests_runs.py).
+     {"U (larger)\t19.5000", "Runs count R\t12"}},
     {"two related samples", RunOn("4008", "pairs.csv", {"1=A1:A7", "2=B1:B7"}), {"N\t6\tT\t6.0000\tZ\t0.9435"}},
     // fisher.test(matrix(c(3, 1, 1, 3), 2), alternative = "greater"): 17/70.
     {"two-by-two table of typed counts", {"run", "4001", "--type", "1=3", "--type", "2=1", "--type", "3=1", "--type", "4=3"},
@@ -56,6 +57,22 @@ const std::vector<ProgramRun> kRuns = {
 
 TEST_F(NonparametricProgram, EveryProcedureRunsToItsReportOrItsMessage) {
   for (const ProgramRun& run : kRuns) Check(run);
+}
+
+// A range without any number, empty or all text, shows the read-error box in every procedure of the family.
+TEST_F(NumbraProgram, RangesWithoutNumbersShowTheReadError) {
+  InstallSettings();
+  WriteFile("t.csv", "a,b,c\nx,y,z\nq,w,e\n,,\n");
+  const std::vector<std::vector<std::string>> runs = {
+      {"4007", "--select", "1=A1:C3"}, {"4011", "--select", "1=A1:C3"}, {"4011", "--select", "1=A4:C4"},
+      {"5003", "--select", "1=A1:C3", "--select", "2=A1:C3"}};
+  for (const auto& run : runs) {
+    std::vector<std::string> args = {"run", run[0], "--workbook", "t.csv", "--no-labels", "--out", "o.xlsx"};
+    args.insert(args.end(), run.begin() + 1, run.end());
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 3) << run[0] << r.err;
+    EXPECT_TRUE(Contains(r.err, "Cannot do the analysis. Check the variables and options for analysis.")) << r.err;
+  }
 }
 
 }  // namespace

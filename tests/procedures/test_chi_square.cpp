@@ -3,6 +3,7 @@
 // messages of bad input. Expected values: tests/reference/chi_square.R.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,46 @@ TEST_F(ChiSquareTest, ZeroExpectedCellsShowOneBox) {
   EXPECT_EQ(Cell(Reports[0], "Chi-squared Values", 1, 0), 0);
   EXPECT_EQ(Cell(Reports[0], "Chi-squared Values", 1, 1), 0);
   EXPECT_EQ(Cell(Reports[0], "Row Proportions", 1, 0), 0);
+}
+
+// Rows and columns whose total is 0 take no part in the statistic or its degrees of freedom: Titanic's children
+// (no child in the crew) against chisq.test without the empty row; a table left with one row has nothing to test.
+TEST_F(ChiSquareTest, EmptyRowsAndColumnsTakeNoPart) {
+  const a1s cls = {"1st", "2nd", "3rd", "Crew", "1st", "2nd", "3rd", "Crew"};
+  const a1s survived = {"No", "No", "No", "No", "Yes", "Yes", "Yes", "Yes"};
+  struct Case {
+    const char* Title;
+    a1s Rows, Cols;
+    a1d Freq;
+    double X2;
+    int DF;
+    double P;
+  };
+  const Case cases[] = {
+      {"empty row", cls, survived, {0, 0, 52, 0, 6, 24, 27, 0}, 37.761492338441045, 2, 6.3124234495620019e-09},
+      {"empty column", survived, cls, {0, 0, 52, 0, 6, 24, 27, 0}, 37.761492338441045, 2, 6.3124234495620019e-09},
+      {"one row left", {"a", "a", "b", "b"}, {"x", "y", "x", "y"}, {3, 5, 0, 0}, kNaN, 0, kNaN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    SelSources.clear();
+    Reports.clear();
+    AddTextRow(c.Rows);
+    AddTextRow(c.Cols);
+    AddNumericRow({c.Freq});
+    QNTMethods.DoNPSChiSq_Pre2();
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    const int row = RowOf(r, 0, "Chi-Square");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(r.Number(row + 1, 1), c.DF);
+    if (std::isnan(c.X2)) {
+      EXPECT_TRUE(std::isnan(r.Number(row, 1)));
+      EXPECT_TRUE(std::isnan(r.Number(row + 2, 1)));
+    } else {
+      ExpectSummary(r, c.X2, c.DF, c.P, 1e-20);
+    }
+  }
 }
 
 }  // namespace

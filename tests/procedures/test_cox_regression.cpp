@@ -4,6 +4,7 @@
 // Expected values: tests/reference/cox_regression.R.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -147,6 +148,82 @@ TEST_F(CoxRegressionTest, PassesAreCapped) {
   EXPECT_EQ(fit.Passes, kCoxMaxPasses);
 }
 
+// Raw bilirubin of pbc's trial cases: full Newton steps overshoot until exp(eta) overflows; halved steps reach
+// coxph's maximum.
+TEST_F(CoxRegressionTest, HalvedStepsReachRsFitOnPbc) {
+  const TCsv pbc = ReadCsv("pbc.csv");
+  struct Case {
+    std::vector<std::size_t> Columns;
+    int N;
+    std::vector<double> Beta, SE;
+    double FullLL;
+  };
+  const Case cases[] = {
+      {{2}, 312, {0.1488587266423968}, {0.013015306468566556}, 1195.3689930570470},
+      {{2, 3, 4}, 310, {0.11408512365359930, 0.34233848066321348, 0.0050348414507556515},
+       {0.015360654426463127, 0.068967414944252001, 0.00087377668209771234}, 1137.8766972360413},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Columns.size());
+    a2d x;
+    a1s names;
+    for (std::size_t col : c.Columns) {
+      x.push_back(Column(pbc, col));
+      names.push_back(pbc.Names[col]);
+    }
+    a1d time = Column(pbc, 0), status = Column(pbc, 1);
+    ASSERT_EQ(RemoveMissingXYZ(x, time, status), c.N);
+    const TCoxFit fit = FitCoxRegression(x, time, status);
+    EXPECT_TRUE(fit.Converged);
+    EXPECT_NEAR(static_cast<double>(fit.FullLL), c.FullLL, 1e-6);
+    for (std::size_t j = 0; j < c.Beta.size(); ++j) {
+      EXPECT_NEAR(fit.Beta[j], c.Beta[j], 1e-6 * std::fabs(c.Beta[j])) << j;
+      EXPECT_NEAR(fit.SE[j], c.SE[j], 1e-5 * c.SE[j]) << j;
+    }
+    // Through the procedure: the rejected passes leave no floating fault behind.
+    Reports.clear();
+    Arrange(x, names, time, status);
+    QNTMethods.DoSurvCoxRegression();
+    EXPECT_EQ(Boxes.count(), 0u);
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_NEAR(Reports[0].Number(kFirstCoefRow, 1), c.Beta[0], 1e-6 * std::fabs(c.Beta[0]));
+  }
+}
+
+// A fit that did not converge says so in a red row above the model fit: the pass limit reached while -2LL still
+// changes, or a covariate that separates events from censored cases, whose coefficient keeps growing.
+TEST_F(CoxRegressionTest, NonConvergenceIsReported) {
+  const char* const row = "The partial-likelihood fit did not converge in 10 passes (a coefficient may grow without "
+                          "bound): the results are those of the last pass.";
+  struct Case {
+    const char* Title;
+    a2d X;
+    a1d Time, Status;
+    bool Converged;
+  };
+  const Case cases[] = {
+      {"separation", {{1, 2, 3, 4, 5, 6}}, {1, 2, 3, 4, 5, 6}, {1, 1, 1, 0, 0, 0}, false},
+      {"ordinary", {{0.5, 1.2, -0.3, 2.0, 0.7, -1.1}}, {1, 2, 3, 4, 5, 6}, {1, 1, 0, 1, 1, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Reports.clear();
+    EXPECT_EQ(FitCoxRegression(c.X, c.Time, c.Status).Converged, c.Converged);
+    Arrange(c.X, {"x"}, c.Time, c.Status);
+    QNTMethods.DoSurvCoxRegression();
+    ASSERT_EQ(Reports.size(), 1u);
+    const int shift = c.Converged ? 0 : 1;
+    if (!c.Converged) {
+      EXPECT_EQ(Reports[0].Text(kSizeRow + 2, 0), row);
+      const auto& formats = Reports[0].Formats;
+      EXPECT_TRUE(std::any_of(formats.begin(), formats.end(), [](const TBufFormatRec& f) {
+        return f.Row == kSizeRow + 2 && f.Kind == fkFont && f.Extra == 1 && f.Value == 255;
+      }));
+    }
+    EXPECT_EQ(Reports[0].Text(kNullRow - 1 + shift, 0), "Overall Model Fit");
+  }
+}
+
 TEST_F(CoxRegressionTest, SkeletonPaths) {
   const std::string readErr = "Cannot do the analysis. Check the variables and options for analysis.";
   struct Case {
@@ -163,11 +240,9 @@ TEST_F(CoxRegressionTest, SkeletonPaths) {
       {"one case left", {{1, kNaN, 3}}, {1, 2, kNaN}, {1, 1, 0}, true, readErr, false, {}},
       {"status 2", {{1, 2, 3}}, {1, 2, 3}, {1, 2, 0}, true, readErr, false, {}},
       {"constant covariate", {{1, 1, 1}}, {1, 2, 3}, {1, 1, 0}, true,
-       "The analysis stopped with an error:\r\nFloating point division by zero", false,
-       {"qnt::DoSurvCoxRegression()::1"}},
+       "Cannot do the analysis: the covariate \"x\" has the same value in every case.", false, {}},
       {"no event", {{1, 2, 3}}, {1, 2, 3}, {0, 0, 0}, true,
-       "The analysis stopped with an error:\r\nFloating point division by zero", false,
-       {"qnt::DoSurvCoxRegression()::1"}},
+       "Cannot do the analysis: every case is censored, so there is no event time to fit.", false, {}},
       {"shorter covariate", {{1, 2, 3}}, {1, 2, 3, 4}, {1, 1, 0, 1}, true, "", true, {}},
   };
   for (const Case& c : cases) {

@@ -26,15 +26,15 @@ const TGammaRow kNileRows[] = {
     {1, 0.01, 16621.06072170738116256, 115.99195100446169704, -47.23752179250251260, 966.20281094963002033,
      -241.88896165190550391, 301.29544578027520174, 310.39843394983205371, 342.81719443115753165,
      278.16100438008032825, 0.38497744532471556, -0.15218350553964860, 2.81841992363558935, -0.86960054731966474,
-     -203.92028660891111258, 180.54300923552179370},
+     -203.92028660891111258, 45.13575230888044842},
     {13, 0.49, 2.0663063516837818e+04, -1.1480974373957693e-01, -1.4882161156291227e+00, 1.1162844264899484e+03,
      -3.0744310380355512e+02, 2.8796357927595736e+01, 3.3601333745216806e+01, 1.3106993750957653e+02,
      1.2638124429302181e+02, -3.9869536289363185e-03, -4.4290388200467552e-02, 8.5167083138983557e+00,
-     -2.4326640042467971e+00, -2.0887760907215235e+02, 1.9918582107793662e-03},
+     -2.4326640042467971e+00, -2.0887760907215235e+02, 4.9796455269484154e-04},
     {25, 0.97, 2.7118661072427571e+04, -8.7857859720177045e-01, 3.4410620245931461e-01, 1.1219342642113606e+03,
      -3.2151562637653905e+02, 3.1728554289475891e+01, 3.7269118318866930e+01, 1.6781615993473983e+02,
      1.6583070137711684e+02, -2.7690470520214908e-02, 9.2330116187673804e-03, 6.6854959894664328e+00,
-     -1.9388184679107034e+00, -2.1443789940616472e+02, 5.4823696914810210e-09},
+     -1.9388184679107034e+00, -2.1443789940616472e+02, 1.3705924228702553e-09},
     {49, 1.93, 3.2969195067730889e+05, 1.1500175522721360e+01, -7.0612170029316257e+00, 6.0158721524546070e+02,
      -9.9231721903703954e+02, 1.0856537835765589e+02, 1.2793662244480399e+02, 2.1299099361237072e+02,
      2.1294199586785152e+02, 1.0592857222709971e-01, -5.5193085982694783e-02, 2.8244725518315059e+00,
@@ -116,9 +116,9 @@ TEST_F(InterruptedSeriesTest, NileAgainstR) {
     ExpectRelative(r.Number(row, 10), g.TChSlope, 1e-9, "t change in slope");
     EXPECT_NEAR(r.Number(row, 11), g.Posterior, 1e-6 * std::max(1e-6, g.Posterior));
   }
-  // The posterior's trapezoid area of step 0.01 over the grid is 1.
+  // The posterior's trapezoid area with the grid's step 0.04 is 1.
   double area = 0;
-  for (int k = 2; k <= 49; ++k) area += 0.005 * (r.Number(header + k - 1, 11) + r.Number(header + k, 11));
+  for (int k = 2; k <= 49; ++k) area += 0.02 * (r.Number(header + k - 1, 11) + r.Number(header + k, 11));
   EXPECT_NEAR(area, 1, 1e-12);
   EXPECT_FALSE(r.Has(header + 50, 0));
 
@@ -134,6 +134,61 @@ TEST_F(InterruptedSeriesTest, NileAgainstR) {
   EXPECT_EQ(r.Charts[4].Series.size(), 3u);
   EXPECT_EQ(r.Charts[4].Series[0].Name, "Level");
   EXPECT_EQ(r.Charts[4].Series[2].Name, "Posterior");
+  // The gamma chart's points sit at their gammas, 0.01 to 1.93.
+  for (const TGammaRow& g : kNileRows) {
+    EXPECT_NEAR(r.Charts[4].Series[0].X[static_cast<std::size_t>(g.K - 1)], g.Gamma, 1e-12) << g.K;
+    EXPECT_NEAR(r.Charts[4].Series[2].Y[static_cast<std::size_t>(g.K - 1)], g.Posterior,
+                1e-6 * std::max(1e-6, g.Posterior));
+  }
+}
+
+// A blank cell leaves its time point the mean of the values present: two replicates of LakeHuron per point, one
+// blank, against lm on the column means (the change in level at gamma 0.01 and its t).
+TEST_F(InterruptedSeriesTest, BlankCellKeepsEachPointsOwnMean) {
+  const a1d lh = ReadCsv("lakehuron.csv").Numbers(0);
+  ASSERT_EQ(lh.size(), 98u);
+  a2d pre, post;
+  for (std::size_t t = 0; t < 49; ++t) (t < 20 ? pre : post).push_back({lh[t], t == 2 ? kNaN : lh[49 + t]});
+  Arrange(pre, post);
+  QNTMethods.DoInterruptedSerAnalysis();
+  EXPECT_EQ(Boxes.count(), 0u);
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int header = RowOf(r, 1, "Gamma");
+  ASSERT_GE(header, 0);
+  EXPECT_NEAR(r.Number(header + 1, 1), 0.01, 1e-12);
+  ExpectRelative(r.Number(header + 1, 5), -3.7231461110618285, 1e-9, "change in level");
+  ExpectRelative(r.Number(header + 1, 6), -1.3596944583931219, 1e-9, "t change in level");
+}
+
+// A time point without any value is refused by name; ranges without a number show the read-error box.
+TEST_F(InterruptedSeriesTest, EmptyPointsAndRangesAreRefused) {
+  const std::string readErr = "Cannot do the analysis. Check the variables and options for analysis.";
+  struct Case {
+    const char* Title;
+    a2d Pre, Post;
+    a1s PostNames;
+    std::string Box;
+  };
+  const Case cases[] = {
+      {"empty column", {{1, 2}, {3, 4}, {5, 6}}, {{7, 8}, {kNaN, kNaN}, {9, 10}}, {"p1", "p2", "p3"},
+       "Cannot do the analysis: the time point \"p2\" has no value."},
+      {"empty column, no labels", {{1, 2}, {3, 4}, {5, 6}}, {{7, 8}, {kNaN, kNaN}, {9, 10}}, {},
+       "Cannot do the analysis: the time point \"Var5\" has no value."},
+      {"all text", {{kNaN}, {kNaN}, {kNaN}}, {{7}, {8}, {9}}, {}, readErr},
+      {"all text after", {{1}, {2}, {3}}, {{kNaN}, {kNaN}, {kNaN}}, {}, readErr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Reports.clear();
+    Boxes.clear();
+    Arrange(c.Pre, c.Post);
+    SelSources[1].Names = c.PostNames;
+    QNTMethods.DoInterruptedSerAnalysis();
+    ASSERT_EQ(Boxes.count(), 1u);
+    EXPECT_EQ(Boxes.boxes()[0].text, c.Box);
+    EXPECT_EQ(Reports.size(), 0u);
+  }
 }
 
 // A time point with several values counts with their mean; 29 points end the report after the gamma chart.

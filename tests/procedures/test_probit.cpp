@@ -169,7 +169,10 @@ TEST_F(ProbitTest, HeterogeneousFits) {
   FitProbit(four, true, 49);
   EXPECT_GT(four.Heterogeneity, 1);
   EXPECT_EQ(four.TValue, T975Critical(2));
-  EXPECT_TRUE(std::isfinite(static_cast<double>(four.LD50Lower)));
+  // With t = 4.303 the slope is not significant (g >= 1): Fieller's limits do not exist.
+  EXPECT_GE(four.G, 1);
+  EXPECT_TRUE(std::isnan(static_cast<double>(four.LD50Lower)));
+  EXPECT_GT(four.LogLD50SE, 0);
 
   Arrange({1, 2, 4}, {2, 16, 5}, {20, 20, 20});
   QNTMethods.DoProbitAnalysis();
@@ -213,6 +216,87 @@ TEST_F(ProbitTest, CumulativeSet) {
                                                       cumulative.LD50 / cumulative.LD16))),
               1e-12);
   EXPECT_EQ(r.Text(FindRow(r, "Regression Statistics - #N"), 0), "Regression Statistics - #N");
+}
+
+// A response that falls with the dose has a negative slope and the same LD50, errors and limits as its mirror
+// image (responders and non-responders exchanged); the errors are positive and LCL < UCL. Budworm males'
+// survivors against glm with Fieller's limits taken with |b|.
+TEST_F(ProbitTest, FallingResponseHasPositiveErrors) {
+  const a1d dose = {1, 2, 4, 8, 16, 32}, group = {20, 20, 20, 20, 20, 20};
+  const a1d survivors = {19, 16, 11, 7, 2, 0}, dead = {1, 4, 9, 13, 18, 20};
+  recProbit falling = MakeProbitData(dose, survivors, group), rising = MakeProbitData(dose, dead, group);
+  FitProbit(falling, true, 49);
+  FitProbit(rising, true, 49);
+  EXPECT_NEAR(falling.SlopeB, -2.447883581614948, 1e-3);
+  EXPECT_NEAR(falling.LD50, 4.703119711709896, 1e-3);
+  EXPECT_NEAR(falling.LD50Lower, 3.5350494738800649, 1e-3);
+  EXPECT_NEAR(falling.LD50Upper, 6.2088766010063203, 1e-3);
+  EXPECT_NEAR(falling.LD50, rising.LD50, 1e-9);
+  EXPECT_NEAR(falling.LD50Lower, rising.LD50Lower, 1e-9);
+  EXPECT_NEAR(falling.LogLD50SE, rising.LogLD50SE, 1e-12);
+  EXPECT_GT(falling.LogLD50SE, 0);
+  FitProbit(falling, false, 49);
+  EXPECT_GT(falling.LD50SE, 0);
+  EXPECT_LT(falling.LD50Lower, falling.LD50Upper);
+
+  Arrange(dose, survivors, group);
+  QNTMethods.DoProbitAnalysis();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int percentiles = FindRow(r, "Percentile") + 1;
+  for (int k = 0; k < 17; ++k) EXPECT_GT(r.Number(percentiles + k, 3), 0) << k;
+  EXPECT_NEAR(r.Number(percentiles + 8, 3), 0.062402431700536991, 1e-5);
+  const int ls = FindRow(r, "Probit Analysis - Least squares [Normal Distribution]");
+  const int ld50 = FindRow(r, "LD50", ls);
+  EXPECT_GT(r.Number(ld50, 3), 0);
+  EXPECT_LT(r.Number(ld50 + 1, 1), r.Number(ld50 + 1, 3));
+}
+
+// A slope that is not significant (g >= 1): no Fieller limits (undefined cells and one note row), and the
+// delta method's positive errors on every percentile row.
+TEST_F(ProbitTest, InsignificantSlopeHasNoFiellerLimits) {
+  Arrange({1, 2, 4, 8}, {5, 6, 4, 6}, {10, 10, 10, 10});
+  QNTMethods.DoProbitAnalysis();
+  EXPECT_EQ(Boxes.count(), 0u);
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int ld50 = FindRow(r, "LD50");
+  EXPECT_NEAR(r.Number(ld50, 1), 0.50196874695940041, 1e-3);
+  EXPECT_TRUE(std::isnan(r.Number(ld50 + 1, 1)));
+  EXPECT_TRUE(std::isnan(r.Number(ld50 + 1, 3)));
+  EXPECT_EQ(r.Text(ld50 + 2, 0), "The slope is not significant (g >= 1): Fieller's limits of LD50 do not exist; the "
+                                 "standard errors are the delta method's.");
+  EXPECT_NEAR(r.Number(ld50 + 3, 3), 5.8012662556696943, 1e-3);
+  const int percentiles = FindRow(r, "Percentile") + 1;
+  for (int k = 0; k < 17; ++k) EXPECT_GT(r.Number(percentiles + k, 3), 0) << k;
+  EXPECT_NEAR(r.Number(percentiles + 8, 3), 5.8012662556696943, 1e-3);
+}
+
+// Data that give no dose-response line end with a message and no report.
+TEST_F(ProbitTest, NoDoseResponseFitIsRefused) {
+  const std::string message = "Cannot do the analysis: the data give no dose-response fit (the response does not "
+                              "change with the dose, or the doses separate responders from non-responders "
+                              "completely).";
+  struct Case {
+    const char* Title;
+    a1d Dose, Effect, Group;
+  };
+  const Case cases[] = {
+      {"flat", {1, 2, 4}, {5, 5, 5}, {10, 10, 10}},
+      {"flat in ratio", {1, 2, 4}, {2, 4, 1}, {10, 20, 5}},
+      {"separation", {1, 2, 4, 8}, {0, 0, 10, 10}, {10, 10, 10, 10}},
+      {"falling separation", {1, 2, 4, 8}, {10, 10, 10, 0}, {10, 10, 10, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Reports.clear();
+    Boxes.clear();
+    Arrange(c.Dose, c.Effect, c.Group);
+    QNTMethods.DoProbitAnalysis();
+    ASSERT_EQ(Boxes.count(), 1u);
+    EXPECT_EQ(Boxes.boxes()[0].text, message);
+    EXPECT_EQ(Reports.size(), 0u);
+  }
 }
 
 TEST_F(ProbitTest, SkeletonPaths) {

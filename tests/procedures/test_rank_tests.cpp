@@ -49,11 +49,16 @@ TEST_F(ProcedureTest, RankAndPercentileMatchesRsRanks) {
 }
 
 TEST_F(ProcedureTest, RankAndPercentileNeedsTwoValuesInTheFirstColumn) {
-  AddNumericRow({{5}});
-  QNTMethods.DoNPSRankRerc();
-  EXPECT_TRUE(Reports.empty());
-  ASSERT_EQ(Boxes.count(), 1u);
-  EXPECT_EQ(Boxes.last().text, "Cannot do the analysis. Check the variables and options for analysis.");
+  // One value, or a range without any number (empty or all text): the read-error box, no report.
+  for (const a2d& columns : {a2d{{5}}, a2d{{kNaN, kNaN}, {kNaN, kNaN}}}) {
+    SelSources.clear();
+    Boxes.clear();
+    AddNumericRow(columns);
+    QNTMethods.DoNPSRankRerc();
+    EXPECT_TRUE(Reports.empty());
+    ASSERT_EQ(Boxes.count(), 1u);
+    EXPECT_EQ(Boxes.last().text, "Cannot do the analysis. Check the variables and options for analysis.");
+  }
 }
 
 // --- 4005 -------------------------------------------------------------------------------------------------
@@ -167,12 +172,12 @@ TEST_F(ProcedureTest, TwoIndependentSamplesEqualR) {
   const a1d employed = Column("longley.csv", 2);
   const TTwoIndepCase cases[] = {
       {"ToothGrowth len OJ, VC (ties)", oj, vc, 1040.5, 789.5, 575.5, 324.5, 168, 67.612429907274461,
-       1.8554453900959778, 0.063532650734807419, 0.33333333333333331, 0.054993022248225401, 27, 0.91145330458382867,
-       0.3620565785590984},
+       1.8554453900959778, 0.063532650734807419, 0.33333333333333331, 0.054993022248225401, 33, 0.6510380747027348,
+       0.7424890454843573},
       {"longley Employed, odd and even years", Select(employed, [](std::size_t i) { return i % 2 == 0; }),
        Select(employed, [](std::size_t i) { return i % 2 == 1; }), 64, 72, 36, 28, 0, 9.5219045713904666,
-       0.42008402520840293, 0.67442407223529366, 0.25, 0.92895477740201082, 8, 0.25877458475338283,
-       0.7958091685190174},
+       0.42008402520840293, 0.67442407223529366, 0.25, 0.92895477740201082, 8, -0.25877458475338283,
+       0.3979045842595087},
   };
   for (const TTwoIndepCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -201,7 +206,7 @@ TEST_F(ProcedureTest, TwoIndependentSamplesEqualR) {
     EXPECT_EQ(r.Number(13, 1), c.Runs);
     ExpectRel(r.Number(13, 3), c.RunsZ, kStatTol, "runs z");
     ExpectProb(r.Number(14, 1), c.RunsP, "runs p");
-    EXPECT_EQ(r.Text(17, 2), "Critical value (5%)");
+    EXPECT_EQ(r.Text(RowOf(r, 0, "Rosenbaum Criterion") + 1, 2), "Critical value (5%)");
   }
 }
 
@@ -216,7 +221,7 @@ TEST_F(ProcedureTest, TwoIndependentSamplesMendedFaults) {
   const Case cases[] = {
       // The distribution functions are compared after every value equal to x is counted.
       {"separated samples", {1, 2, 3}, {4, 5, 6}, 1, 2, 9, 0},
-      {"shared value", {1, 2, 2}, {2, 3}, 0.5, 2, 5, 1},
+      {"shared value", {1, 2, 2}, {2, 3}, 0.5, 4, 5, 1},
       {"interleaved", {1, 4, 2, 5}, {3, 6}, 0.5, 4, 6, 2},
   };
   for (const Case& c : cases) {
@@ -227,14 +232,53 @@ TEST_F(ProcedureTest, TwoIndependentSamplesMendedFaults) {
     EXPECT_DOUBLE_EQ(static_cast<double>(r.ULarger), c.ULarger);
     EXPECT_DOUBLE_EQ(static_cast<double>(r.U), c.U);
   }
-  // The runs z is the Wald-Wolfowitz one, not halved: R = 2, E = 4, variance 1.2 for 1, 2, 3 against 4, 5, 6.
-  EXPECT_DOUBLE_EQ(static_cast<double>(TwoIndependentTests({1, 2, 3}, {4, 5, 6}).RunsZ), 1.5 / std::sqrt(1.2));
+  // The runs z is the Wald-Wolfowitz one, not halved, with its sign: R = 2, E = 4, variance 1.2 for 1, 2, 3
+  // against 4, 5, 6.
+  EXPECT_DOUBLE_EQ(static_cast<double>(TwoIndependentTests({1, 2, 3}, {4, 5, 6}).RunsZ), -1.5 / std::sqrt(1.2));
   // The tie correction divides by N (N - 1): sqrt(3 - 6 * 24 / (12 * 20)), not sqrt(3 - 6 * 24 / (12 * 30)).
   EXPECT_DOUBLE_EQ(static_cast<double>(TwoIndependentTests({1, 2, 2}, {2, 3}).SdW), std::sqrt(2.4));
   // A tie run at the very end of the pooled sample is averaged and counted.
   const TTwoIndependent tail = TwoIndependentTests({1, 5, 5}, {2, 5});
   EXPECT_DOUBLE_EQ(static_cast<double>(tail.W1), 1 + 4 + 4);
   EXPECT_DOUBLE_EQ(static_cast<double>(tail.TieTerm), 24);
+}
+
+// Values tied across the samples are ordered for the most runs, and only too few runs are significant: two
+// identical samples are not told apart. Expected values: tests/reference/rank_tests_runs.py.
+TEST_F(ProcedureTest, RunsTestOrdersTiesForTheMostRuns) {
+  const a1d a = {10, 7, 20, 14, 14, 12, 10, 23, 17, 20, 14, 13};
+  const a1d b = {11, 17, 21, 11, 16, 14, 17, 17, 19, 21, 7, 13};
+  struct Case {
+    const char* Name;
+    a1d X, Y;
+    int Runs;
+    double Z, P;
+    bool Ties;
+  };
+  const Case cases[] = {
+      {"InsectSprays A, B", a, b, 15, 1.0435588874209025, 0.8516552387588986, true},
+      {"InsectSprays A, A", a, a, 24, 4.800370882136151, 0.9999992081397161, true},
+      {"separated", {1, 2, 3}, {4, 5, 6}, 2, -1.3693063937629153, 0.08545176011539873, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SelSources.clear();
+    Reports.clear();
+    AddNumericRow({c.X});
+    AddNumericRow({c.Y});
+    QNTMethods.DoMannWhit();
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    EXPECT_EQ(r.Number(13, 1), c.Runs);
+    ExpectRel(r.Number(13, 3), c.Z, kStatTol, "runs z");
+    ExpectProb(r.Number(14, 1), c.P, "runs p");
+    if (c.Ties) {
+      EXPECT_EQ(r.Text(15, 0), "Values tied across the samples: they are ordered for the largest number of runs.");
+      EXPECT_EQ(r.Text(17, 0), "Rosenbaum Criterion");
+    } else {
+      EXPECT_FALSE(r.Has(15, 0));
+    }
+  }
 }
 
 TEST_F(ProcedureTest, TwoIndependentSamplesNeedTwoValuesEach) {

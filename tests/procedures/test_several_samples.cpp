@@ -84,6 +84,39 @@ TEST_F(ProcedureTest, KruskalWallisEdgeCases) {
   EXPECT_EQ(Boxes.count(), 1u);
 }
 
+// The median test's chi-square is Pearson's on the 2 x k table with expected counts from its margins, as
+// chisq.test(correct = FALSE): pbc's bilirubin by stage, tied at the median; with no value above the median the
+// table has one row and the statistic is undefined.
+TEST_F(ProcedureTest, MedianTestIsTheTwoByKTablesChiSquare) {
+  const TCsv csv = ReadCsv("pbc_bili_stage.csv");
+  a2d stages(4);
+  for (std::size_t i = 0; i < csv.Columns[0].size(); ++i)
+    stages.at(static_cast<std::size_t>(std::stoi(csv.Columns[1][i]) - 1)).push_back(std::stod(csv.Columns[0][i]));
+  const TKruskalWallis pbc = KruskalWallis(stages);
+  EXPECT_NEAR(static_cast<double>(pbc.Median), 1.4, 1e-15);
+  ExpectRel(static_cast<double>(pbc.MedianChi2), 30.161539283834102, kStatTol, "median chi-square");
+  ExpectProb(static_cast<double>(pbc.MedianP), 1.276187870369159e-06, "median p");
+
+  const TKruskalWallis same = KruskalWallis({{5, 5, 5}, {5, 5}, {5, 5, 5, 5}});
+  EXPECT_TRUE(std::isnan(static_cast<double>(same.MedianChi2)));
+  EXPECT_TRUE(std::isnan(static_cast<double>(same.MedianP)));
+  // Through the procedure the undefined statistic is a cell, not a floating fault.
+  AddNumericRow({{5, 5, 5}, {5, 5}, {5, 5, 5, 5}});
+  QNTMethods.DoNPSKWANOVA();
+  EXPECT_EQ(Boxes.count(), 0u);
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_TRUE(std::isnan(Reports[0].Number(12, 3)));  // the chi-square beside the overall median
+}
+
+// A range with no number at all shows the read-error box, as the other procedures of the family do.
+TEST_F(ProcedureTest, KruskalWallisRangeWithoutNumbersShowsTheReadError) {
+  AddNumericRow({{kNaN, kNaN}, {kNaN, kNaN}, {kNaN, kNaN}});
+  QNTMethods.DoNPSKWANOVA();
+  EXPECT_TRUE(Reports.empty());
+  ASSERT_EQ(Boxes.count(), 1u);
+  EXPECT_EQ(Boxes.boxes()[0].text, "Cannot do the analysis. Check the variables and options for analysis.");
+}
+
 // --- 4009 -------------------------------------------------------------------------------------------------
 
 a2d AnscombeColumns(const char* Prefix) {
@@ -131,6 +164,23 @@ TEST_F(ProcedureTest, KendallConcordanceAndFriedmanEqualR) {
       ExpectRel(r.Number(5 + j, 3), c.Means[j], kStatTol, "mean");
     }
   }
+}
+
+// "Mean" is each whole column's mean as read, also when a blank cell or a longer column leaves fewer matched
+// cases for the ranks.
+TEST_F(ProcedureTest, FriedmanMeansAreThoseOfTheWholeColumns) {
+  a2d columns = AnscombeColumns("y");
+  columns.resize(3);
+  columns[1][2] = kNaN;
+  columns[2].insert(columns[2].end(), {9, 11});
+  AddNumericRow(columns);
+  QNTMethods.DoNPSKendallConcord();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.Number(1, 1), 10);
+  ExpectRel(r.Number(2, 1), 2.6000000000000001, kStatTol, "Friedman chi-square");
+  const double means[] = {7.500909090909091, 7.3769999999999998, 7.884615384615385};
+  for (int j = 0; j < 3; ++j) ExpectRel(r.Number(5 + j, 3), means[j], kStatTol, "mean");
 }
 
 TEST_F(ProcedureTest, KendallConcordanceEdgeCasesAndMatchedCases) {

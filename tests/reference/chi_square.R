@@ -23,3 +23,11 @@ cat("4003 X2", g(c2$statistic), "df", c2$parameter, "p", g(c2$p.value), "\n")
 cat("4003 expected Blond", paste(g(c2$expected["Blond", ]), collapse = ", "), "\n")
 # 4004: the same table as proportions of its total, 592 cases.
 cat("4004 props ", paste(g(he$Freq / 592), collapse = ", "), "\n")
+# Rows and columns whose total is 0 take no part: Titanic's children by class and survival (no child in the
+# crew, so the table's Crew row is empty), against the table without that row.
+ch <- as.data.frame(margin.table(Titanic[, , "Child", ], c(1, 3)))
+cat("class", paste(ch$Class, collapse = ", "), "\n")
+cat("survived", paste(ch$Survived, collapse = ", "), "\n")
+cat("freq", paste(ch$Freq, collapse = ", "), "\n")
+c5 <- suppressWarnings(chisq.test(margin.table(Titanic[1:3, , "Child", ], c(1, 3)), correct = FALSE))
+cat("children X2", g(c5$statistic), "df", c5$parameter, "p", g(c5$p.value), "\n")

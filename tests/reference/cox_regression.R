@@ -46,3 +46,12 @@ x1 <- c(0.5, 1.2, -0.3, 2.0, 0.7, -1.1, 0.4, 1.5, -0.8, 0.1)
 x2 <- c(3, 1, 4, 1, 5, 9, 2, 6, 5, 3)
 fs <- coxph(Surv(time, status) ~ x1 + x2, ties = "breslow")
 show(fs, cbind(x1, x2), time, status)
+
+# pbc's 312 trial cases, death (status 2) as the event (tests/procedures/data/pbc.csv: time, status, bili,
+# protime, copper). Raw bilirubin alone, then with protime and copper on the 310 complete cases.
+p <- survival::pbc[1:312, c("time", "status", "bili", "protime", "copper")]
+p$status <- as.integer(p$status == 2)
+for (f in list(Surv(time, status) ~ bili, Surv(time, status) ~ bili + protime + copper)) {
+  fp <- coxph(f, data = p, ties = "breslow")
+  print(coef(fp)); print(sqrt(diag(vcov(fp)))); print(-2 * fp$loglik); print(fp$n)
+}

@@ -24,8 +24,21 @@ gammas <- 0.01 + 0.04 * (0:48)
 fits <- t(sapply(gammas, fit_gamma))
 lp <- fits[, "logpost"] - max(fits[, "logpost"])
 p <- ifelse(abs(lp) < 35, exp(lp / 0.4342945), 0)
-post <- p / sum(0.005 * (p[-1] + p[-49]))
+# Normalised to a trapezoid area of 1 with the grid's step 0.04.
+post <- p / sum(0.02 * (p[-1] + p[-49]))
 for (k in c(1, 13, 25, 49)) print(c(fits[k, ], posterior = post[k]))
+
+# Two replicates per time point (LakeHuron 1875-1923 over 1924-1972, 49 points, 20 before), one of them blank at
+# point 3 (tests/procedures/data/lakehuron.csv holds the 98 values): each point is the mean of the values
+# present; gamma 0.01, change in level and its t. (Cutting every
+# point to one value, the first row alone, gave the second line.)
+lh <- as.numeric(LakeHuron)
+rows <- rbind(lh[1:49], lh[50:98]); rows[2, 3] <- NA
+for (yy in list(colMeans(rows, na.rm = TRUE), rows[1, ])) {
+  y <- yy; npre <- 20; n <- 49
+  print(fit_gamma(0.01)[c("beta.Xchlevel", "t.Xchlevel")])
+}
+y <- as.numeric(Nile); npre <- 28; n <- length(y)
 
 # The solver's test matrix.
 print(det(matrix(c(4, 1, 0, 2, 1, 3, 1, 0, 0, 1, 5, 1, 2, 0, 1, 6), 4, byrow = TRUE)))

@@ -41,3 +41,24 @@ y <- probit_of(p)
 ls <- lm(y ~ dose, weights = weight(y))
 print(coef(ls))
 print(c((5 - coef(ls)[1]) / coef(ls)[2]))
+
+# A response that falls with the dose: the survivors of MASS's budworm males (dose 2^ldose, 20 a group).
+# LD50 with Fieller's limits and the delta method's standard error, both with |b| (t = 1.96: homogeneous).
+fall <- function(dose, n, r) {
+  x <- log10(dose)
+  fit <- glm(cbind(r, n - r) ~ x, family = binomial(link = "probit"))
+  b <- coef(fit)[2]; a <- coef(fit)[1] + 5
+  x50 <- (5 - a) / b
+  w <- fit$weights; sw <- sum(w); xbar <- sum(w * x) / sw; sxx <- sum(w * (x - xbar)^2)
+  g <- 1.96^2 / (b^2 * sxx)
+  se <- sqrt((x50 - xbar)^2 / sxx + (1 - g) / sw) / ((1 - g) * abs(b))
+  f <- g / (1 - g) * (x50 - xbar) + x50
+  delta <- function(p) { xp <- (qnorm(p) + 5 - a) / b; sqrt(((xp - xbar)^2 / sxx + 1 / sw)) / abs(b) }
+  print(c(b, 10^x50, g, sum(residuals(fit, type = "pearson")^2)))
+  print(c(se, 10^(f - 1.96 * se), 10^(f + 1.96 * se)))
+  print(delta(c(0.1, 0.5, 0.9)))
+}
+fall(2^(0:5), rep(20, 6), 20 - c(1, 4, 9, 13, 18, 20))
+# A slope that is not significant (g >= 1): Fieller's limits do not exist; the delta method's errors at the
+# 10, 50 and 90 % levels.
+fall(c(1, 2, 4, 8), rep(10, 4), c(5, 6, 4, 6))

@@ -44,8 +44,10 @@ two <- function(x, y) {
   p17("D pKS", c(D, q))
   g <- c(rep(1, n1), rep(2, n2))[order(c(x, y), c(rep(1, n1), rep(2, n2)))]
   R <- 1 + sum(diff(g) != 0); m <- 2 * n1 * n2
-  E <- m / N + 1; sd <- sqrt(m * (m - N) / (N^2 * (N - 1))); zr <- (abs(R - E) - 0.5) / sd
-  p17("runs z p", c(R, zr, 2 * pnorm(-abs(zr))))
+  # One-sided (too few runs). R counts the runs with the first sample first among ties: right without ties across
+  # the samples (longley); ToothGrowth's count over the best order of its ties is in rank_tests_runs.py.
+  E <- m / N + 1; sd <- sqrt(m * (m - N) / (N^2 * (N - 1))); zr <- (R - E + 0.5) / sd
+  p17("runs z p", c(R, zr, pnorm(zr)))
 }
 tg <- ToothGrowth
 two(tg$len[tg$supp == "OJ"], tg$len[tg$supp == "VC"])

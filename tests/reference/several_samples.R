@@ -13,7 +13,8 @@ kw <- function(g) {
   H <- 12 / (N * (N + 1)) * sum(R^2 / n) - 3 * (N + 1)
   t <- table(x); Tt <- sum(t^3 - t)
   K <- kruskal.test(g)
-  m <- median(x); cg <- sapply(g, function(v) sum(v <= m)); mc <- sum((n - 2 * cg)^2 / n)
+  m <- median(x); cg <- sapply(g, function(v) sum(v <= m))
+  mc <- unname(suppressWarnings(chisq.test(rbind(n - cg, cg), correct = FALSE))$statistic)
   p17("n", n); p17("R", R)
   p17("H p Hcorrected | R statistic p", c(H, pchisq(H, k - 1, lower.tail = FALSE), H / (1 - Tt / (N^3 - N)),
                                           K$statistic, K$p.value))
@@ -42,3 +43,21 @@ cq <- function(m) {
 b <- cbind(vs = mtcars$vs, am = mtcars$am, gear4 = as.numeric(mtcars$gear == 4))
 cq(b[, 1:2]); p17("mcnemar", mcnemar.test(table(b[, 1], b[, 2]), correct = FALSE)$statistic)
 cq(b)
+
+# 4007's median test on pbc's bilirubin by histologic stage (the 412 cases with a stage; ties at the median
+# 1.4): Pearson's chi-square of the 2 x 4 table above / at or below the median. The data file
+# tests/procedures/data/pbc_bili_stage.csv was written by:
+#   d <- survival::pbc[!is.na(survival::pbc$stage), c("bili", "stage")]
+#   write.csv(d, "pbc_bili_stage.csv", row.names = FALSE, quote = FALSE)
+d <- survival::pbc[!is.na(survival::pbc$stage), c("bili", "stage")]
+g <- split(d$bili, d$stage); n <- sapply(g, length); m <- median(unlist(g)); cg <- sapply(g, function(v) sum(v <= m))
+mt <- chisq.test(rbind(n - cg, cg), correct = FALSE)
+p17("pbc median chi2 p", c(m, mt$statistic, mt$p.value))
+
+# 4009: "Mean" is each whole column's mean as read, also where the cases used for the ranks are fewer: anscombe
+# y1, y2 with its third case blank, y3 with two more values 9 and 11.
+y2 <- anscombe$y2; y2[3] <- NA
+p17("4009 means", c(mean(anscombe$y1), mean(y2, na.rm = TRUE), mean(c(anscombe$y3, 9, 11))))
+m <- cbind(anscombe$y1, y2, anscombe$y3)[-3, ]
+f <- friedman.test(m)
+p17("4009 chi2 (10 cases)", f$statistic)
