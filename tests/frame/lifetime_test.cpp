@@ -164,6 +164,11 @@ TEST_F(StartupTest, SettingsAreClampedOrFailStartUp) {
       // The catalogue's WINGUI text, with the version and the reason.
       EXPECT_EQ(boxes->last().text.rfind("We apologize for the inconvenience, but Numbra (version 7.0.0)", 0), 0u);
       EXPECT_EQ(boxes->last().text.find("LINGUA=NULL"), std::string::npos);
+      // A missing value's cause names the key as it stands: its "\N" ("...\Numbra\...") is no line break.
+      const std::string key(ProductKey, std::string_view(ProductKey).size() - 1);
+      if (std::string_view(c.name).ends_with("missing")) {
+        EXPECT_NE(boxes->last().text.find(key), std::string::npos) << boxes->last().text;
+      }
     }
     nb_free();
     ResetLibraryForTesting();
@@ -175,9 +180,6 @@ TEST_F(StartupTest, BothKeysMissingShowsTheBoxAndLeavesTheLibraryInert) {
   EXPECT_EQ(LibraryState(), TLibraryState::Inert);
   ASSERT_EQ(boxes->count(), 1u);
   EXPECT_NE(boxes->last().text.find("did not start successfully"), std::string::npos);
-  // The cause names the key as it stands: its "\N" ("...\Numbra\...") is no line break.
-  const std::string key = std::string(ProductKey).substr(0, std::string(ProductKey).size() - 1);
-  EXPECT_NE(boxes->last().text.find(key), std::string::npos) << boxes->last().text;
   EXPECT_FALSE(Registry(RootKey::CurrentUser).KeyExists(std::string("\\") + ProductKey));  // nothing copied
   // The other exports do nothing and the process goes on.
   int ran = 0;
