@@ -2,31 +2,16 @@
 // zip reader's checksums: the first byte picks an xlsx (the rest is the worksheet part, a NUL, then the
 // shared-string table) or an ods (the rest is content.xml). Loading either raises ESpreadsheetError or gives a
 // workbook whose cells can all be read.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/spreadsheet.h"
-
-namespace pf = numbra::platform;
+#include "fuzz/load_workbook_bytes.h"
 
 namespace {
-
-const std::string& Folder() {
-  static const std::string folder = [] {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/numbra-fuzz-xml-XXXXXX";
-    return std::string(mkdtemp(pattern.data()) ? pattern.c_str() : "/tmp");
-  }();
-  return folder;
-}
 
 std::uint32_t Crc32(const std::string& s) {
   std::uint32_t crc = 0xFFFFFFFFu;
@@ -148,23 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t nul = std::min(rest.find('\0'), rest.size());
     package = Xlsx(rest.substr(0, nul), nul < rest.size() ? rest.substr(nul + 1) : std::string());
   }
-  const std::string path = Folder() + (ods ? "/input.ods" : "/input.xlsx");
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(package.data(), static_cast<std::streamsize>(package.size()));
-  }
-  pf::Application& app = pf::SpreadsheetApplication();
-  try {
-    pf::Workbook& wb = app.OpenWorkbook(path);
-    for (int s = 1; s <= wb.WorksheetsCount(); ++s) {
-      pf::Worksheet& ws = wb.Worksheets(s);
-      const int rows = std::min(ws.LastRow(), 2000), cols = std::min(ws.LastColumn(), 64);
-      for (int r = 1; r <= rows; ++r)
-        for (int c = 1; c <= cols; ++c) (void)ws.ShownText(r, c);
-    }
-  } catch (const pf::ESpreadsheetError&) {
-  }
-  app.Reset();
-  unlink(path.c_str());
+  numbra::fuzz::LoadWorkbookBytes(package, ods ? "input.ods" : "input.xlsx");
   return 0;
 }

@@ -64,6 +64,29 @@ void OnEachDoublePath(Check check) {
   }
 }
 
+// A transform's output bin k of length n, as a reference computed it.
+struct Bin {
+  std::int32_t n, k;
+  double re, im;
+};
+
+// Transforms Signal(n) once per length of the table and holds each bin to the reference within relTol of the
+// largest output, |out[0]|.
+void ExpectBins(const std::vector<Bin>& table, double relTol) {
+  std::int32_t n = 0;
+  TComplexArray out;
+  for (const Bin& bin : table) {
+    if (bin.n != n) {
+      n = bin.n;
+      out.assign(n, {});
+      FFT(Signal(n), out, n);
+    }
+    const double tol = relTol * std::hypot(static_cast<double>(out[0].Re), static_cast<double>(out[0].Im));
+    EXPECT_NEAR(static_cast<double>(out[bin.k].Re), bin.re, tol) << n << " bin " << bin.k;
+    EXPECT_NEAR(static_cast<double>(out[bin.k].Im), bin.im, tol) << n << " bin " << bin.k;
+  }
+}
+
 TEST(Complex, Arithmetic) {
   const TComplex a = MakeComplex(1.5, -2), b = MakeComplex(-0.5, 4);
   const TComplex sum = ComplexAdd(a, b), diff = ComplexSub(a, b), prod = ComplexMul(a, b), scaled = ComplexScale(a, 3);
@@ -94,10 +117,6 @@ TEST(FFT, FactorsOfTheLength) {
 
 TEST(FFT, MatchesSciPy) {
   OnEachDoublePath([] {
-    struct Bin {
-      std::int32_t n, k;
-      double re, im;
-    };
     const std::vector<Bin> table = {
         {12, 0, -0.82178217821782185, 5.0618556701030926},       {12, 1, -1.6028634717889634, -0.90535595735352881},
         {12, 4, -0.99270014322792344, 0.62465140510903872},      {12, 5, 1.0934218059728971, 0.14073413434648596},
@@ -120,18 +139,7 @@ TEST(FFT, MatchesSciPy) {
         {100000, 1, -0.46504674109665212, -0.23726515850085272}, {100000, 5, -0.4638498505153924, -0.2378714874730985},
         {100000, 33333, -0.67209893567254753, -1.7050631055804444}, {100000, 50000, 0.16831683168319911, -0.58762886597942443},
         {100000, 99999, -0.46564655898308538, -0.23696157468363291}};
-    std::int32_t n = 0;
-    TComplexArray out;
-    for (const auto& bin : table) {
-      if (bin.n != n) {
-        n = bin.n;
-        out.assign(n, {});
-        FFT(Signal(n), out, n);
-      }
-      const double tol = 4e-16 * std::hypot(static_cast<double>(out[0].Re), static_cast<double>(out[0].Im));
-      EXPECT_NEAR(static_cast<double>(out[bin.k].Re), bin.re, tol) << n << " bin " << bin.k;
-      EXPECT_NEAR(static_cast<double>(out[bin.k].Im), bin.im, tol) << n << " bin " << bin.k;
-    }
+    ExpectBins(table, 4e-16);
   });
 }
 
@@ -276,10 +284,6 @@ TEST(FFT, LargePrimeFactorsAreTransformed) {
     for (std::int32_t j = 0; j < n; ++j) ASSERT_LE(std::fabs(back[j].Re - x[j].Re), 1e-15L) << n << " " << j;
   }
   OnEachDoublePath([] {
-    struct Bin {
-      std::int32_t n, k;
-      double re, im;
-    };
     const std::vector<Bin> table = {
         {1031, 0, -5.5693069306930969, 508.8969072164943},
         {1031, 1, -0.40431120026387224, -1.3320843841400918},
@@ -305,21 +309,10 @@ TEST(FFT, LargePrimeFactorsAreTransformed) {
         {1067089, 355696, -1.2889618719446791, -0.7404202321429324},
         {1067089, 533544, -0.39604816351237632, -1.814376468583794},
         {1067089, 1067088, -0.77230964365416099, -0.37109361944946462}};
-    std::int32_t n = 0;
-    TComplexArray out;
-    for (const auto& bin : table) {
-      if (bin.n != n) {
-        n = bin.n;
-        out.assign(n, {});
-        FFT(Signal(n), out, n);
-      }
-      // Within 1e-12 of the largest output: R's transform of a prime length sums its terms directly and is off the
-      // exact sum by up to 5.5e-13 of it at 99991 (the direct sums here and in LargeLengthsMatchTheDirectSum...
-      // hold ours to 1e-15).
-      const double tol = 1e-12 * std::hypot(static_cast<double>(out[0].Re), static_cast<double>(out[0].Im));
-      EXPECT_NEAR(static_cast<double>(out[bin.k].Re), bin.re, tol) << n << " bin " << bin.k;
-      EXPECT_NEAR(static_cast<double>(out[bin.k].Im), bin.im, tol) << n << " bin " << bin.k;
-    }
+    // Within 1e-12 of the largest output: R's transform of a prime length sums its terms directly and is off the
+    // exact sum by up to 5.5e-13 of it at 99991 (the direct sums here and in LargeLengthsMatchTheDirectSum...
+    // hold ours to 1e-15).
+    ExpectBins(table, 1e-12);
   });
 }
 
