@@ -13,6 +13,7 @@
 #include "frame/lifetime.h"
 #include "frame/messages.h"
 #include "frame/utils.h"
+#include "numeric/arrays.h"
 #include "platform/forms.h"
 #include "platform/message_box.h"
 #include "platform/locale.h"
@@ -58,7 +59,7 @@ namespace {
 
 double CellNumber(const platform::Variant& v) {
   if (v.IsNumber()) return v.AsDouble();
-  return std::numeric_limits<double>::quiet_NaN();  // empty, text, Boolean or error
+  return kNaN;  // empty, text, Boolean or error
 }
 
 std::string CellText(const platform::Variant& v) { return v.IsEmpty() ? std::string() : v.ToText(); }

@@ -7,14 +7,13 @@
 
 #include "frame/catalogue.h"
 #include "frame/input_read.h"
+#include "numeric/arrays.h"
 
 namespace numbra {
 
 bool AllowDialogClose = false;
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Bits 29 and 30 of a packed border line hold the weight.
 constexpr std::uint32_t kWeightMask = 0x60000000u;

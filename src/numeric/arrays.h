@@ -1,6 +1,8 @@
 #pragma once
-// The dynamic array types every subsystem passes around, named by rank and element.
+// The dynamic array types every subsystem passes around, named by rank and element, and the quiet NaN that
+// marks an undefined value in them.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,5 +19,9 @@ using a2i = std::vector<a1i>;
 using a2s = std::vector<a1s>;
 using a3d = std::vector<a2d>;
 using a3i = std::vector<a2i>;
+
+// The undefined value: a statistic that cannot be computed, shown as "#N/A" in a report. A double, so that it
+// widens exactly where an Extended is expected and never widens a double expression.
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace numbra

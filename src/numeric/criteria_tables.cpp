@@ -4,14 +4,13 @@
 #include <limits>
 #include <stdexcept>
 
+#include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
 #include "numeric/reliability.h"
 
 namespace numbra {
 namespace {
-
-constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 
 // Bisection stops at this width; the caps only matter for arguments that never bracket (NaN).
 constexpr int kBisectionCap = 200;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "numeric/arrays.h"
 #include "numeric/float_faults.h"
 #include "numeric/reliability.h"
 #include "numeric/studentized_range.h"
@@ -13,8 +14,6 @@
 namespace numbra {
 
 namespace {
-
-constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 
 // The iterations below stop when their value no longer changes as a double; these caps only guard against
 // arguments for which that never happens.
@@ -536,8 +535,7 @@ Extended LnGamma(Extended x) {
 
 TBetaDist InitBetaDist(Extended A, Extended B) {
   if (AnyNaN(A, B)) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    return TBetaDist{nan, nan, nan};
+    return TBetaDist{kNaN, kNaN, kNaN};
   }
   return FaultChecked([&] { return InitBetaDistRaw(A, B); });
 }
@@ -559,8 +557,7 @@ Extended BetaQuantile(const TBetaDist& dist, Extended p) {
 
 TGammaDist InitGammaDist(Extended Shape, Extended Scale) {
   if (AnyNaN(Shape, Scale)) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    return TGammaDist{nan, nan, nan};
+    return TGammaDist{kNaN, kNaN, kNaN};
   }
   return FaultChecked([&] { return InitGammaDistRaw(Shape, Scale); });
 }

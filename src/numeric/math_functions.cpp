@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "numeric/arrays.h"
 #include "numeric/float_faults.h"
 
 namespace numbra {
@@ -652,12 +653,12 @@ double LnGam(double x) {
 }
 
 double incbet(double a, double b, double x) {
-  if (std::isnan(a) || std::isnan(b) || std::isnan(x)) return std::numeric_limits<double>::quiet_NaN();
+  if (std::isnan(a) || std::isnan(b) || std::isnan(x)) return kNaN;
   return FaultChecked([&] { return IncBetRaw(a, b, x); });
 }
 
 double incbi(double a, double b, double y) {
-  if (std::isnan(a) || std::isnan(b) || std::isnan(y)) return std::numeric_limits<double>::quiet_NaN();
+  if (std::isnan(a) || std::isnan(b) || std::isnan(y)) return kNaN;
   return FaultChecked([&] { return IncBiRaw(a, b, y); });
 }
 

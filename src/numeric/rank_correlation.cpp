@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "numeric/arrays.h"
+
 namespace numbra {
 namespace {
-
-constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 
 std::string LengthMessage(const char* what, std::size_t a, std::size_t b) {
   return std::string(what) + " Error. Length1 = " + std::to_string(a) + " and Length2 = " + std::to_string(b);

@@ -9,13 +9,13 @@
 #include <stdexcept>
 #include <utility>
 
+#include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
 
 namespace numbra {
 namespace {
 
-constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 constexpr const char* kEmptySeriesMessage = "The series holds no values";
 
 // True when a[lo..hi] is already ascending and holds no NaN: the partitions below would leave it as it is, so

@@ -8,6 +8,7 @@
 #include "frame/catalogue.h"
 #include "frame/lifetime.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
 #include "platform/locale.h"
@@ -17,7 +18,6 @@
 namespace numbra {
 
 namespace {
-constexpr Extended kNaNE = std::numeric_limits<Extended>::quiet_NaN();
 }  // namespace
 
 std::string FactorCodeText(double Value) {
@@ -63,14 +63,14 @@ Extended TGroupMoments::SSBetween() const {
 }
 
 Extended TGroupMoments::Variance(std::size_t g) const {
-  return Count[g] < 2 ? kNaNE : SSDev[g] / (Count[g] - 1);
+  return Count[g] < 2 ? kNaN : SSDev[g] / (Count[g] - 1);
 }
 
 TGroupMoments GroupMoments(const a1d& Values, const std::vector<std::size_t>& Group, std::size_t Groups) {
   TGroupMoments m;
   m.Count.assign(Groups, 0);
-  m.Mean.assign(Groups, kNaNE);
-  m.Effect.assign(Groups, kNaNE);
+  m.Mean.assign(Groups, kNaN);
+  m.Effect.assign(Groups, kNaN);
   m.SSDev.assign(Groups, 0);
   if (Values.empty()) return m;
   const Extended shift = Values[0];

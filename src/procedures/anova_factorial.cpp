@@ -10,6 +10,7 @@
 #include "frame/catalogue.h"
 #include "frame/globals.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "platform/format.h"
 #include "platform/message_box.h"
 #include "procedures/input_rows.h"
@@ -19,7 +20,6 @@ namespace numbra {
 
 namespace {
 
-constexpr Extended kNaNE = std::numeric_limits<Extended>::quiet_NaN();
 constexpr std::uint32_t kResponseRow = skRequired | skRange | skDataRange;  // 0x13
 constexpr std::uint32_t kFactorRow = skRequired | skRange | skFactor;       // 0x10003
 constexpr std::int32_t kWidth = 8;
@@ -222,7 +222,7 @@ bool EqualCellSizes(const TGroupMoments& Cells) {
 struct TTwoWay {
   TGroupMoments Cells, A, B;
   TAnovaLine LineA, LineB, LineAB, LineError, LineTotal;
-  Extended OmegaCombined = kNaNE;
+  Extended OmegaCombined = kNaN;
   TErrorTerm Error;                    // of the table and of the interaction's comparisons
   std::array<TErrorTerm, 2> FactorError;  // of each factor's F test and comparisons
   bool NoInteraction = false;
@@ -236,7 +236,7 @@ TTwoWay ComputeTwoWay(const TDesign& D, bool NoInteraction) {
   t.A = D.Margin({0});
   t.B = D.Margin({1});
   const Extended sst = t.Cells.SSTotal;
-  Extended ssa, ssb, ssab, sse = t.Cells.SSWithin(), additiveSSE = kNaNE;
+  Extended ssa, ssb, ssab, sse = t.Cells.SSWithin(), additiveSSE = kNaN;
   t.TypeIII = !EqualCellSizes(t.Cells);
   if (!t.TypeIII) {
     ssa = CheckedSS(t.A.SSBetween(), sst);

@@ -8,6 +8,7 @@
 #include "frame/catalogue.h"
 #include "frame/globals.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "numeric/float_faults.h"
 #include "platform/format.h"
 #include "procedures/anova_common.h"
@@ -18,7 +19,6 @@ namespace numbra {
 
 namespace {
 
-constexpr Extended kNaNE = std::numeric_limits<Extended>::quiet_NaN();
 constexpr std::uint32_t kColumnsRow = skRequired | skRange | skMultiColumn | skDataRange;  // 0x17
 constexpr std::uint32_t kColumnRow = skRequired | skRange | skDataRange;                    // 0x13
 
@@ -83,14 +83,14 @@ TOneWayResult ComputeOneWay(const a2d& Data) {
 struct TVarianceTests {
   bool EqualSizes = true;
   Extended LargestSize = 0;
-  Extended Fmax = kNaNE, CochranC = kNaNE, Bartlett = kNaNE, BartlettDF = kNaNE, BartlettP = kNaNE;
+  Extended Fmax = kNaN, CochranC = kNaN, Bartlett = kNaN, BartlettDF = kNaN, BartlettP = kNaN;
 };
 
 TVarianceTests VarianceTests(const TOneWayResult& r) {
   TVarianceTests t;
   const Extended first = std::nearbyint(r.Counts[0]);
   t.LargestSize = first;
-  Extended largest = 0, smallest = kNaNE, sum = 0, invDf = 0, logSum = 0;
+  Extended largest = 0, smallest = kNaN, sum = 0, invDf = 0, logSum = 0;
   std::size_t varying = 0;  // groups of two values or more: the only ones with a variance
   for (std::size_t g = 0; g < r.Counts.size(); ++g) {
     const Extended s = std::nearbyint(r.Counts[g]);
@@ -103,7 +103,7 @@ TVarianceTests VarianceTests(const TOneWayResult& r) {
     smallest = std::isnan(smallest) ? v : std::min(smallest, v);
     sum += v;
     invDf += 1 / (r.Counts[g] - 1);
-    logSum += v > 0 ? (r.Counts[g] - 1) * std::log(v) : kNaNE;
+    logSum += v > 0 ? (r.Counts[g] - 1) * std::log(v) : kNaN;
   }
   t.Fmax = SafeDiv(largest, smallest);
   t.CochranC = SafeDiv(largest, sum);
@@ -236,7 +236,7 @@ void TQNTMethods::DoANOVAOneWay(platform::Component*) {
     const Extended ssw = m.SSWithin(), sst = m.SSTotal, ssb = m.SSBetween();
     const Extended dfB = static_cast<Extended>(k) - 1, dfW = m.N - static_cast<Extended>(k);
     const Extended msb = ssb / dfB, msw = SafeDiv(ssw, dfW);
-    Extended f = kNaNE, p = kNaNE, crit = kNaNE;
+    Extended f = kNaN, p = kNaN, crit = kNaN;
     if (std::isgreater(msw, 0.0L)) {
       f = msb / msw;
       p = FUpperP(f, dfW, dfB);

@@ -10,6 +10,7 @@
 #include "frame/catalogue.h"
 #include "frame/globals.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "numeric/matrix.h"
 #include "platform/format.h"
 #include "platform/message_box.h"
@@ -19,7 +20,6 @@ namespace numbra {
 
 namespace {
 
-constexpr Extended kNaNE = std::numeric_limits<Extended>::quiet_NaN();
 constexpr std::uint32_t kColumnRow = skRequired | skRange | skDataRange;                    // 0x13
 constexpr std::uint32_t kColumnsRow = skRequired | skRange | skMultiColumn | skDataRange;  // 0x17
 constexpr std::int32_t kRed = 255;
@@ -91,7 +91,7 @@ TGroupMoments MomentsBy(const TSubjects& S, std::size_t Groups, GroupOf g) {
 // F of an effect over an error mean square: NaN (not a number standing in for infinity) when the error is not
 // positive.
 void FOver(TAnovaLine& Line, const TAnovaLine& Error) {
-  Line.F = std::isgreater(*Error.MS, 0.0L) ? SafeDiv(*Line.MS, *Error.MS) : kNaNE;
+  Line.F = std::isgreater(*Error.MS, 0.0L) ? SafeDiv(*Line.MS, *Error.MS) : kNaN;
   Line.P = FUpperP(*Line.F, *Error.DF, *Line.DF);
 }
 
@@ -460,7 +460,7 @@ void ABRReport(const TSubjects& S, const TABRDesign& D, bool& Begun) {
 
   // Box's M for equal group covariance matrices, each group weighted by its degrees of freedom n - 1.
   const Extended groups = fa * fb, errorDF = subjectsN - groups;
-  Extended chi = kNaNE, df = 0, p = kNaNE;
+  Extended chi = kNaN, df = 0, p = kNaN;
   if (std::isgreater(detPooled, 0.0L) && allPositive) {
     const Extended m = errorDF * std::log(detPooled) - sumLogDet;
     const Extended c1 = (2 * fk * fk + 3 * fk - 1) / (6 * (fk + 1) * (groups - 1)) * (groups / (fn - 1) - 1 / errorDF);
@@ -500,7 +500,7 @@ a2d CovarianceAbout(const a2d& Columns, const std::vector<std::size_t>& Rows) {
     for (std::size_t r : Rows) s += Columns[j][r] - shift;
     mean[j] = s / n;  // about the shift
   }
-  a2d cov(k, a1d(k, std::numeric_limits<double>::quiet_NaN()));
+  a2d cov(k, a1d(k, kNaN));
   if (Rows.size() < 2) return cov;
   for (std::size_t i = 0; i < k; ++i)
     for (std::size_t j = i; j < k; ++j) {

@@ -7,6 +7,7 @@
 
 #include "frame/catalogue.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
 #include "numeric/series_stats.h"
@@ -18,7 +19,6 @@ namespace numbra {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kWhere = "qnt::DoACF()";
 // The fewest values (after differencing) whose correlations have Fisher limits.
 constexpr std::size_t kMinACFValues = 4;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "numeric/arrays.h"
 #include "numeric/series_stats.h"
 #include "procedures/input_rows.h"
 #include "procedures/series_input.h"
@@ -12,8 +13,6 @@
 namespace numbra {
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The chart's four point lists; successive boxes are separated by a NaN point so the lines break between them.
 struct TBoxChartData {

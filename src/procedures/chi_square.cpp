@@ -9,6 +9,7 @@
 #include "frame/catalogue.h"
 #include "frame/input_read.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
@@ -23,7 +24,6 @@ qnt_chi_data ChiData;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // A typed total must lie below 2^20.
 constexpr double kMaxTotal = 1048576.0;
 

@@ -10,6 +10,7 @@
 #include "frame/catalogue.h"
 #include "frame/globals.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "numeric/series_stats.h"
 #include "platform/locale.h"
@@ -19,8 +20,6 @@
 namespace numbra {
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // D3 at index n and D4 at index n + 24, n = 2 .. 25.
 constexpr double kD3D4[50] = {0,     0,     0,     0,     0,     0,     0,     0.076, 0.136, 0.184, 0.223, 0.256, 0.283,

@@ -10,6 +10,7 @@
 
 #include "frame/catalogue.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
 #include "numeric/rank_correlation.h"
@@ -25,7 +26,6 @@ namespace numbra {
 
 namespace {
 
-constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 constexpr std::int32_t kGrey = 0x808080;
 
 double LevelPercent() { return ProcedureAlpha() * 100; }

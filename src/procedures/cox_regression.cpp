@@ -9,6 +9,7 @@
 
 #include "frame/catalogue.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
 #include "platform/message_box.h"
@@ -18,7 +19,6 @@ namespace numbra {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kWhere = "qnt::DoSurvCoxRegression()";
 constexpr Extended kZ975 = 1.96L;
 // A converged fit's last Newton step moves no standardized coefficient by more than this, relative to 1 + |beta|.

@@ -9,6 +9,7 @@
 
 #include "frame/catalogue.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/spreadsheet.h"
@@ -18,8 +19,6 @@
 namespace numbra {
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The four columns of the working table: row variable, column variable, weights, layer.
 enum : std::size_t { kRowVar, kColVar, kWeights, kLayer };

@@ -11,6 +11,7 @@
 #include "frame/catalogue.h"
 #include "frame/input_read.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
@@ -21,7 +22,6 @@ namespace numbra {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // A sample size or position must stay below a sheet's row count.
 constexpr long double kMaxRows = 1048576;
 

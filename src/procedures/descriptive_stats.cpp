@@ -9,6 +9,7 @@
 #include "frame/catalogue.h"
 #include "frame/input_read.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "numeric/series_stats.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
@@ -18,7 +19,6 @@ namespace numbra {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kWhere = "qnt::DoDescriptiveStats()";
 
 // The options of 1001 and 1013, in position order.

@@ -14,6 +14,7 @@
 #include "frame/messages.h"
 #include "frame/procedure_table.h"
 #include "frame/report_writer.h"
+#include "numeric/arrays.h"
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
@@ -27,7 +28,6 @@ namespace numbra {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // More intervals than this would be a width far too small for the data, not a table.
 constexpr std::int32_t kMaxIntervals = 100000;
 // A collected weight this close to zero counts as none.

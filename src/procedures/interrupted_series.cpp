@@ -8,6 +8,7 @@
 
 #include "frame/catalogue.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "numeric/float_faults.h"
 #include "platform/format.h"
 #include "platform/message_box.h"
@@ -17,7 +18,6 @@ namespace numbra {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kWhere = "qnt::DoInterruptedSerAnalysis()";
 constexpr Extended kLog10e = 0.4342945L;
 // The gamma grid: 0.01, 0.05, ..., by repeated addition.

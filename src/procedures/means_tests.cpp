@@ -10,6 +10,7 @@
 
 #include "frame/catalogue.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "numeric/criteria_tables.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
@@ -23,7 +24,6 @@ namespace numbra {
 
 namespace {
 
-constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 constexpr std::uint32_t kSampleRow = skRequired | skRange | skDataRange;  // 0x13
 constexpr std::uint32_t kNumberRow = skRequired;                           // 0x1
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "platform/format.h"
 #include "platform/locale.h"
@@ -18,16 +19,15 @@ namespace numbra {
 
 namespace {
 
-constexpr Extended kNaNE = std::numeric_limits<Extended>::quiet_NaN();
 constexpr std::int32_t kTableWidth = 8;
 
 Extended RangeP(Extended q, Extended df, Extended r) {
-  if (!std::isfinite(q) || !std::isgreater(df, 0.0L)) return kNaNE;
+  if (!std::isfinite(q) || !std::isgreater(df, 0.0L)) return kNaN;
   return ValueOrNaN([&] { return StudentizedRangeP(q, df, r); });
 }
 
 Extended TwoSidedP(Extended t, Extended df) {
-  if (!std::isfinite(t) || !std::isgreater(df, 0.0L)) return kNaNE;
+  if (!std::isfinite(t) || !std::isgreater(df, 0.0L)) return kNaN;
   return ValueOrNaN([&] { return TTwoTailP(t, df); });
 }
 
@@ -100,7 +100,7 @@ std::size_t TPostHocGroups::NonEmpty() const {
 }
 
 Extended TPostHocGroups::SmallestCount() const {
-  Extended n = kNaNE;
+  Extended n = kNaN;
   for (Extended c : Counts)
     if (c > 0 && (std::isnan(n) || c < n)) n = c;
   return n;
@@ -166,8 +166,8 @@ void PostHocBonferroni(const TPostHocGroups& Groups) {
                    const Extended ni = Groups.Counts[i];
                    const Extended nj = Groups.Counts[j];
                    const Extended df = ni + nj - 2;
-                   Extended t = kNaNE;
-                   Extended p = kNaNE;
+                   Extended t = kNaN;
+                   Extended p = kNaN;
                    if (df > 0) {
                      // A group of one value adds nothing to the pooled sum of squares.
                      const Extended ssi = ni > 1 ? (ni - 1) * Groups.Variances[i] : 0;

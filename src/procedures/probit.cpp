@@ -10,6 +10,7 @@
 #include "frame/catalogue.h"
 #include "frame/globals.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
 #include "platform/format.h"
@@ -20,7 +21,6 @@ namespace numbra {
 
 namespace {
 
-constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 constexpr const char* kWhere = "qnt::DoProbitAnalysis()";
 constexpr Extended kInvSqrt2Pi = 0.39894228040143267795L;
 

@@ -10,6 +10,7 @@
 #include "frame/catalogue.h"
 #include "frame/globals.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "numeric/criteria_tables.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
@@ -25,7 +26,6 @@ namespace numbra {
 
 namespace {
 
-constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 constexpr std::uint32_t kOneColumn = skRequired | skRange | skDataRange;                   // 0x13
 constexpr std::uint32_t kColumns = skRequired | skRange | skMultiColumn | skDataRange;     // 0x17
 constexpr std::int32_t kGrey = 0x808080;
@@ -34,7 +34,6 @@ std::vector<TInputRowSetup> TwoVariableRows() {
   return {{.Kind = kOneColumn, .CaptionKey = "SERIES_N", .CaptionArgs = {1}},
           {.Kind = kOneColumn, .CaptionKey = "SERIES_N", .CaptionArgs = {2}}};
 }
-
 
 // Two series read for matching: missing cells kept, so that the pairs stay aligned.
 struct TPairRead {

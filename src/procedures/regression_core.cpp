@@ -7,6 +7,7 @@
 #include "frame/catalogue.h"
 #include "frame/globals.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "platform/format.h"
 #include "platform/locale.h"
@@ -17,7 +18,6 @@ namespace numbra {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 using ExtMatrix = std::vector<std::vector<Extended>>;
 
 // A column about its weighted mean must keep more than this share of its raw norm to count as independent of

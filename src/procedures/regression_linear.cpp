@@ -8,6 +8,7 @@
 #include "frame/catalogue.h"
 #include "frame/globals.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "numeric/float_faults.h"
 #include "numeric/ranking.h"
 #include "platform/format.h"
@@ -15,8 +16,6 @@
 namespace numbra {
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TInputRowSetup DependentRow() { return {skRequired | skRange | skDataRange, "qnt.depvar", "qnt.depvar.descr"}; }
 TInputRowSetup PredictorsRow() {

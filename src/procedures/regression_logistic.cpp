@@ -1,4 +1,5 @@
 // Binary logistic regression (3005): maximum likelihood by Newton-Raphson on standardised predictors.
+#include "numeric/arrays.h"
 #include "procedures/regression_logistic.h"
 
 #include <cmath>
@@ -16,7 +17,6 @@ namespace numbra {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 using ExtMatrix = std::vector<std::vector<Extended>>;
 
 // The working data of one fit (index 0 of the coefficient vectors is the constant).

@@ -1,5 +1,6 @@
 // Stepwise regression on the correlation matrix: forward (3003) adds predictors by their partial contribution,
 // backward (3004) eliminates the one with the smallest partial correlation until one is left.
+#include "numeric/arrays.h"
 #include "procedures/regression_stepwise.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@ namespace numbra {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 using ExtMatrix = std::vector<std::vector<Extended>>;
 
 TInputRowSetup DependentRow() { return {skRequired | skRange | skDataRange, "qnt.depvar", "qnt.depvar.descr"}; }

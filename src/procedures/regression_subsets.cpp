@@ -1,6 +1,7 @@
 // Best subsets regression (3006): for each number of predictors the subset with the largest R2, with the test
 // of its increment over the previous size. Simultaneous regression (3007): every variable of a set regressed on
 // all the others at once, from the inverse of the correlation matrix.
+#include "numeric/arrays.h"
 #include "procedures/regression_subsets.h"
 
 #include <algorithm>
@@ -21,7 +22,6 @@ namespace numbra {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 using ExtMatrix = std::vector<std::vector<Extended>>;
 
 // The data of a best-subsets run: the predictors, then the dependent, with their moments and the deviation

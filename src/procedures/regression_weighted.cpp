@@ -6,6 +6,7 @@
 #include "frame/catalogue.h"
 #include "frame/globals.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "numeric/float_faults.h"
 #include "platform/format.h"
 #include "platform/locale.h"
@@ -15,8 +16,6 @@
 namespace numbra {
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Raises every weight to Power. A weight that becomes negative, infinite or not a number, or zero from a
 // weight that was not zero, is refused with a message naming the case; so is a total weight of zero.

@@ -3,48 +3,47 @@
 #include <cmath>
 #include <limits>
 
+#include "numeric/arrays.h"
 #include "numeric/distributions.h"
 
 namespace numbra {
 
 namespace {
 
-constexpr Extended kNaNE = std::numeric_limits<Extended>::quiet_NaN();
-
 bool Usable(Extended x) { return std::isfinite(x); }
 
 }  // namespace
 
 Extended SafeDiv(Extended a, Extended b) {
-  if (std::isnan(a) || std::isnan(b) || b == 0) return kNaNE;
+  if (std::isnan(a) || std::isnan(b) || b == 0) return kNaN;
   return a / b;
 }
 
 Extended SafeSqrt(Extended x) {
-  if (std::isnan(x) || std::isless(x, 0.0L)) return kNaNE;
+  if (std::isnan(x) || std::isless(x, 0.0L)) return kNaN;
   return std::sqrt(x);
 }
 
 Extended FUpperP(Extended F, Extended dfDen, Extended dfNum) {
   if (!Usable(F) || !Usable(dfDen) || !Usable(dfNum) || !std::isgreater(dfDen, 0.0L) ||
       !std::isgreater(dfNum, 0.0L))
-    return kNaNE;
+    return kNaN;
   return ValueOrNaN([&] { return FDistUpperTail(F, dfDen, dfNum); });
 }
 
 Extended FCritical(Extended alpha, Extended dfDen, Extended dfNum) {
   if (!Usable(dfDen) || !Usable(dfNum) || !std::isgreater(dfDen, 0.0L) || !std::isgreater(dfNum, 0.0L))
-    return kNaNE;
+    return kNaN;
   return ValueOrNaN([&] { return FQuantile(1 - alpha, dfDen, dfNum); });
 }
 
 Extended ChiSquareUpperP(Extended x, Extended df) {
-  if (!Usable(x) || !Usable(df) || !std::isgreater(df, 0.0L)) return kNaNE;
+  if (!Usable(x) || !Usable(df) || !std::isgreater(df, 0.0L)) return kNaN;
   return ValueOrNaN([&] { return ChiSquareUpperTail(x, df); });
 }
 
 Extended NormalTwoSidedP(Extended z) {
-  if (std::isnan(z)) return kNaNE;
+  if (std::isnan(z)) return kNaN;
   return ValueOrNaN([&] { return NormalTwoSidedTail(z); });
 }
 

@@ -13,7 +13,6 @@ namespace numbra {
 // The value of f(), or NaN when it raised or left a floating fault.
 template <class F>
 Extended ValueOrNaN(F&& f) {
-  constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
   try {
     return OrOnFloatFault(f, kNaN);
   } catch (const std::exception&) {

@@ -7,6 +7,7 @@
 #include "frame/catalogue.h"
 #include "frame/globals.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "numeric/complex_fft.h"
 #include "platform/locale.h"
 #include "procedures/series_input.h"
@@ -14,8 +15,6 @@
 namespace numbra {
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const TInputRowSetup kSeriesRow{skRequired | skRange | skDataRange, "qnt.series", "qnt.series.comment"};
 

@@ -9,6 +9,7 @@
 #include "frame/catalogue.h"
 #include "frame/globals.h"
 #include "frame/messages.h"
+#include "numeric/arrays.h"
 #include "numeric/ranking.h"
 #include "numeric/series_stats.h"
 #include "platform/message_box.h"
@@ -19,7 +20,6 @@ namespace numbra {
 
 namespace {
 
-constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 constexpr std::uint32_t kColumns = skRequired | skRange | skMultiColumn | skDataRange;  // 0x17
 
 std::vector<TInputRowSetup> ColumnsRow() { return {{kColumns, "qnt.in.ranges", "qnt.in.ranges_descr"}}; }

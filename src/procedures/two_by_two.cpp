@@ -7,14 +7,13 @@
 #include "frame/catalogue.h"
 #include "frame/messages.h"
 #include "frame/nb_events.h"
+#include "numeric/arrays.h"
 #include "numeric/criteria_tables.h"
 #include "procedures/safe_stats.h"
 
 namespace numbra {
 
 namespace {
-
-constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 
 // Num / Den, NaN for a zero (or NaN) denominator.
 Extended Ratio(Extended Num, Extended Den) { return Den == 0 || std::isnan(Den) ? kNaN : Num / Den; }
