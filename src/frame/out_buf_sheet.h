@@ -177,7 +177,7 @@ TBorderLine UnpackBorderLine(std::int64_t Value);
 extern bool AllowDialogClose;
 
 // The interface through which procedures read their inputs and write one report sheet. Operations 1 to 44 keep
-// their historical order; 45 and 46 write texts of the user's data as they stand.
+// a fixed order, appended to and never reordered; 45 and 46 write texts of the user's data as they stand.
 class IOutBufSheet {
  public:
   virtual ~IOutBufSheet() = default;

@@ -1,6 +1,7 @@
 #pragma once
-// Formatting of texts by patterns in the style of the original's Format routine. Patterns come from catalogue
-// files, so they are treated as untrusted: the output is built here and no pattern ever reaches printf.
+// Formatting of texts by patterns: a directive per argument, with index, width and precision (syntax below).
+// Patterns come from catalogue files, so they are treated as untrusted: the output is built here and no pattern
+// ever reaches printf.
 //
 // Pattern syntax: "%" [index ":"] ["-"] [width] ["." precision] type, where index, width and precision are digits
 // or "*" (taken from the next argument, which must be an integer). Types:
