@@ -98,7 +98,8 @@ constexpr double kExpP[] = {1.2617719307481059087798E-4, 3.029944077074419612995
 constexpr double kExpQ[] = {3.0019850513866445504159E-6, 2.5244834034968410419224E-3, 2.2726554820815502876593E-1,
                             2.0000000000000000000897E0};
 
-
+// Gamma(x) for x > 33 by Stirling's formula, sqrt(2 pi) x^(x - 1/2) e^-x (1 + P(1/x) / x), with the
+// correction polynomial of Cephes' stirf (S. L. Moshier, Cephes Math Library, gamma.c).
 double StirlingGamma(double x) {
   double w = 1.0 / x;
   w = 1.0 + w * EvalPoly(kStirling, 4, w);
@@ -113,6 +114,9 @@ double StirlingGamma(double x) {
   return kSqrt2Pi * y * w;
 }
 
+// Gamma(x) = integral_0^inf t^(x-1) e^-t dt, its sign left in gammaSign. Cephes' gamma (Moshier, gamma.c):
+// reduced to [2, 3] by the recurrence and a rational approximation there, Stirling's formula above 33 and the
+// reflection formula below -33; the poles at 0, -1, -2, ... overflow.
 double GammaRaw(double x) {
   gammaSign = 1;
   const double q = std::fabs(x);
@@ -166,6 +170,8 @@ double GammaRaw(double x) {
   return z * EvalPoly(kGammaP, 6, x) / EvalPoly(kGammaQ, 7, x);
 }
 
+// ln |Gamma(x)|, the sign of Gamma(x) left in gammaSign. Cephes' lgam (Moshier, gamma.c): the reflection formula
+// below -34, a rational approximation on [2, 3] after the recurrence below 13, Stirling's series above.
 double LnGamRaw(double x) {
   gammaSign = 1;
   if (x < -34.0) {
@@ -318,6 +324,10 @@ double IncBetaSeries(double a, double b, double x) {
   return s;
 }
 
+// The regularized incomplete beta integral I_x(a, b) = integral_0^x t^(a-1) (1-t)^(b-1) dt / B(a, b) for a, b > 0
+// and 0 <= x <= 1. Cephes' incbet (Moshier, incbet.c): the power series for small b x, else one of two continued
+// fractions (after exchanging a and b and taking 1 - I when x lies above the mean a / (a + b)), times
+// x^a (1-x)^b / (a B(a, b)) computed directly or through logarithms where it would overflow.
 double IncBetRaw(double aa, double bb, double xx) {
   if (aa <= 0.0 || bb <= 0.0) RaiseFuncLibError(kFuncLibDomain, kIncbetName);
   if (xx <= 0.0 || xx >= 1.0) {
@@ -368,6 +378,9 @@ double IncBetRaw(double aa, double bb, double xx) {
   return t;
 }
 
+// The standard normal quantile: the x with Phi(x) = y0, 0 < y0 < 1. Cephes' ndtri (Moshier, ndtri.c): for
+// exp(-2) < y0 < 1 - exp(-2) a rational approximation in y0 - 1/2; in the tails, with z = sqrt(-2 ln y),
+// x = z - ln(z) / z - P(1/z) / Q(1/z), one pair of polynomials for z < 8 and another above.
 double NdtriRaw(double y0) {
   if (y0 <= 0.0 || y0 >= 1.0) RaiseFuncLibError(kFuncLibDomain, kNdtriName);
   bool negate = true;
@@ -391,6 +404,10 @@ double NdtriRaw(double y0) {
   return negate ? -x : x;
 }
 
+// The inverse of the regularized incomplete beta integral: the x in [0, 1] with I_x(aa, bb) = yy0. Cephes'
+// incbi (Moshier, incbi.c): a first x from the normal approximation of Abramowitz and Stegun 26.5.22 (or the
+// bracket [0, 1]), interval halving on I_x - yy0 until the bracket is small, then Newton steps, exchanging
+// a and b (rflg) and working on 1 - yy0 where that converges better.
 double IncBiRaw(double aa, double bb, double yy0) {
   if (yy0 <= 0) return 0.0;
   if (yy0 >= 1.0) return 1.0;
@@ -601,6 +618,8 @@ double IncBiRaw(double aa, double bb, double yy0) {
   return x;
 }
 
+// ln(1 + x), accurate for small x: a rational approximation for 1 + x in [1/sqrt(2), sqrt(2)], log elsewhere
+// (Cephes' log1p, Moshier, unity.c).
 double LogOnePlusRaw(double x) {
   const double z = 1.0 + x;
   if (z < 0.70710678118654752440 || z > 1.41421356237309504880) return std::log(z);
@@ -608,6 +627,8 @@ double LogOnePlusRaw(double x) {
   return x + (-0.5 * x2 + x * (x2 * EvalPoly(kLogP, 6, x) / EvalPoly1(kLogQ, 5, x)));
 }
 
+// exp(x) - 1, accurate for small x: a rational approximation for |x| <= 1/2, exp elsewhere (Cephes' expm1,
+// Moshier, unity.c).
 double ExpMinusOneRaw(double x) {
   if (x < -0.5 || x > 0.5) return std::exp(x) - 1.0;
   const double xx = x * x;
