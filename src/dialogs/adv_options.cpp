@@ -335,12 +335,14 @@ void RunAdvOptions(Form* Owner) {
       AddLog("TfrmAdvOptions", &e);
       MsgBoxAsIs(e.what(), "", MB_OK | MB_ICONERROR);
     } catch (...) {
+      // The error box is the last report of the failure: if even it cannot be shown, nothing is left to tell.
     }
   }
   if (form != nullptr) {
     try {
       form->Free();
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The options are collected: a failure while freeing the form loses none of them.
     }
   }
 }

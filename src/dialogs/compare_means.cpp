@@ -240,7 +240,8 @@ void TfrmTTest::FormDestroy(Component*) {
   tmrUpdateSelection->SetEnabled(false);
   try {
     Spreadsheet().ClearSheetSelectionChange();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // With no workbook left there is no handler to clear.
   }
   RangeModeNotify = nullptr;
   if (CurrentSourceDialog == this) CurrentSourceDialog = nullptr;
@@ -361,7 +362,8 @@ void ShowCompareMeans() {
     }
     try {
       app.Run();
-    } catch (...) {
+    } catch (const std::exception&) {
+      // A loop that ends by a failure is closed like a cancelled dialog: the clean-up below runs all the same.
     }
   } catch (const std::exception& e) {
     AddLog("ShowCompareMeans", &e);
@@ -374,7 +376,8 @@ void ShowCompareMeans() {
   SelSourceCallback = nullptr;
   try {
     Spreadsheet().ClearSheetSelectionChange();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // With no workbook left there is no handler to clear.
   }
   for (recSelSource& r : SelSources) r.Control = nullptr;
   frmTTest = nullptr;
@@ -382,12 +385,14 @@ void ShowCompareMeans() {
   if (form != nullptr) {
     try {
       form->Free();
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The dialog has closed: a failure while freeing its form leaves nothing that is still used.
     }
   }
   try {
     ReleaseApplication();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The dialog has closed and its outcome is settled: a failure while releasing the forms changes neither.
   }
 }
 

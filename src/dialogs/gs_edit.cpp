@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <exception>
 #include <limits>
 #include <vector>
 
@@ -814,7 +815,8 @@ void ParseEditText(TGSCustomEdit& Edit) {
         break;
       case etString: break;
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // A text that does not parse leaves the value cleared above, as for an unfinished entry.
   }
 }
 

@@ -81,7 +81,8 @@ void UnbindDialogHooks() {
   RangeModeNotify = nullptr;
   try {
     Spreadsheet().ClearSheetSelectionChange();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // With no workbook left there is no handler to clear.
   }
 }
 
@@ -90,6 +91,7 @@ void ShowDialogError(const std::exception& e) {
     AddLog("ShowSelectSource", &e);
     MsgBoxAsIs(e.what(), "", MB_OK | MB_ICONERROR);
   } catch (...) {
+    // The error box is the last report of a failed dialog: if even it cannot be shown, nothing is left to tell.
   }
 }
 
@@ -177,7 +179,8 @@ void TframeBottom::btnHelpClick(Component*) {
   try {
     if (btnHelp->HelpContext == 0 || !HelpHook) return;
     ShellOpen("open", HelpHook->File, "-mapid " + std::to_string(btnHelp->HelpContext));
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Help that cannot be opened leaves the dialog as it was.
   }
 }
 
@@ -463,7 +466,9 @@ void ReadCurrentSelection(Component* Sender) {
   try {
     std::optional<Range> selection = Spreadsheet().Selection();
     if (selection && NBEvents != nullptr) NBEvents->ReadRangeToSource(Sender, &selection->Worksheet(), *selection);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The selection is read again on the next tick or event: one that cannot be read now (no workbook, a sheet
+    // being closed) leaves the rows as they are.
   }
 }
 
@@ -534,7 +539,8 @@ void ShowSelectSource(const std::string& Caption, std::int32_t HelpContext, std:
   if (SelSources.empty()) {
     try {
       AddLog(FormatLangText("ShowSelectSource error.\\tCaption = %s", {Caption}));
-    } catch (...) {
+    } catch (const std::exception&) {
+      // A log line that cannot be formatted is dropped; the dialog is refused all the same.
     }
     return;
   }
@@ -542,7 +548,8 @@ void ShowSelectSource(const std::string& Caption, std::int32_t HelpContext, std:
     if (frmSelectSource != nullptr) {
       try {
         frmSelectSource->Free();
-      } catch (...) {
+      } catch (const std::exception&) {
+        // The previous dialog is going away: a failure while freeing it leaves nothing the new one uses.
       }
       frmSelectSource = nullptr;
     }
@@ -612,7 +619,8 @@ void ShowSelectSource(const std::string& Caption, std::int32_t HelpContext, std:
   CurrentSourceDialog = nullptr;
   try {
     ReleaseApplication();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The dialog has closed and its outcome is settled: a failure while releasing the forms changes neither.
   }
 }
 

@@ -14,6 +14,7 @@ void ReleaseApplication() {
     app.Destroying = true;
     app.DestroyComponents();
   } catch (...) {
+    // Teardown must go on to its end: a component that fails to destroy itself is left to the process's exit.
   }
   platform::Sleep(500);
 }

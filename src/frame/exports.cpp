@@ -17,6 +17,7 @@ __attribute__((visibility("default"))) void nb_init() {
   try {
     LibraryInit();
   } catch (...) {
+    // No exception may cross into the host program, which cannot catch it: a call that fails does nothing more.
   }
 }
 
@@ -24,6 +25,7 @@ __attribute__((visibility("default"))) void nb_free() {
   try {
     LibraryFree();
   } catch (...) {
+    // No exception may cross into the host program, which cannot catch it: a call that fails does nothing more.
   }
 }
 
@@ -32,6 +34,7 @@ __attribute__((visibility("default"))) void nb_showhelp() {
     if (!LibraryReady()) return;
     platform::ShellOpen("open", HelpFile, "", platform::ExtractFileDir(HelpFile));
   } catch (...) {
+    // No exception may cross into the host program, which cannot catch it: a call that fails does nothing more.
   }
 }
 
@@ -40,6 +43,7 @@ __attribute__((visibility("default"))) void nb_showabout() {
     if (!LibraryReady()) return;
     ShowAboutBox();
   } catch (...) {
+    // No exception may cross into the host program, which cannot catch it: a call that fails does nothing more.
   }
 }
 
@@ -48,6 +52,7 @@ __attribute__((visibility("default"))) void nb_run(const std::int32_t* number) {
     if (!LibraryReady() || number == nullptr) return;
     RunProcedure(*number);
   } catch (...) {
+    // No exception may cross into the host program, which cannot catch it: a call that fails does nothing more.
   }
 }
 

@@ -44,6 +44,8 @@ struct LibraryLoad {
     try {
       InitPaths();
     } catch (...) {
+      // This runs while the library loads, where an exception would end the host program: folders that cannot be
+      // set stay empty.
     }
     AdvOptValueWidth = 80;
     RangeSelectState = 0;

@@ -115,7 +115,8 @@ void ShowStartupFailure(const std::string& message) {
   std::string version;
   try {
     GetVersionText(version);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Without its version the box still shows the failure.
   }
   std::string pattern = GetLangText("ERROR_LOADING", true);
   if (pattern == "ERROR_LOADING") pattern = ApplyTextEscapes(kErrorLoadingPattern);
@@ -130,6 +131,8 @@ void ShowStartupFailure(const std::string& message) {
     // The message keeps its own text: a key path's "\N" is no line break.
     MsgBoxAsIs(text, "", platform::MB_ICONERROR);
   } catch (...) {
+    // The failure box is the last report of a failed start: if even it cannot be shown, nothing is left to tell
+    // and the start must still end cleanly.
   }
 }
 

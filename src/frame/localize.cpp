@@ -1,5 +1,7 @@
 #include "frame/localize.h"
 
+#include <exception>
+
 #include "frame/catalogue.h"
 #include "platform/text.h"
 
@@ -106,7 +108,8 @@ void LocalizeFrame(Component& Component) {
   for (platform::Component* owned : std::vector<platform::Component*>(Component.Components())) {
     try {
       LocalizeComponentItem(*owned, "");
-    } catch (...) {
+    } catch (const std::exception&) {
+      // A component the catalogue cannot localize keeps its design texts; the others are still localized.
     }
   }
 }

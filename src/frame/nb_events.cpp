@@ -95,7 +95,8 @@ std::vector<Column> ReadColumns(const platform::VariantArray& a, bool Labels, a1
     for (int k = 1; k <= c; ++k) {
       try {
         all[static_cast<std::size_t>(k - 1)].push_back(Cell(a(i, k)));
-      } catch (...) {
+      } catch (const std::exception&) {
+        // A cell whose value cannot be read or formatted is skipped, as an unreadable cell always is.
       }
     }
   std::vector<Column> columns;
@@ -151,7 +152,8 @@ bool StoreRangeValue(recSelSource& Row, const platform::Variant& V, bool Labels)
   for (int i = (Labels ? 1 : 0) + 1; i <= a.Rows(); ++i) {
     try {
       texts.push_back(CellText(a(i, 1)));
-    } catch (...) {
+    } catch (const std::exception&) {
+      // A cell whose value cannot be read or formatted is skipped, as an unreadable cell always is.
     }
   }
   Row.Texts = std::move(texts);
@@ -211,7 +213,9 @@ void TNBEvents::ReadActiveSelection(platform::Component* /*Sender*/) {
     if (SpreadsheetApp == nullptr) return;
     const std::optional<platform::Range> selection = SpreadsheetApp->App().Selection();
     if (selection) ReadRangeToSource(nullptr, &selection->Worksheet(), *selection);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The selection is read again on the next tick or event: one that cannot be read now (no workbook, a sheet
+    // being closed) leaves the rows as they are.
   }
 }
 
@@ -298,7 +302,8 @@ void ShowRangeSelector(TGSEdit* Control, bool Restore) {
     RangeForm = nullptr;
     try {
       form->Free();
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The range form is closing: a failure while freeing it leaves nothing the dialog still uses.
     }
   }
   if (CurrentSourceDialog != nullptr) {

@@ -77,6 +77,7 @@ void AddLog(std::string_view Text, const std::exception* E, const platform::Comp
     if (E != nullptr) line.append(" : ").append(E->what());
     RunLog().push_back(std::move(line));
   } catch (...) {
+    // Logging is called from error handlers and must never throw: a line that cannot be made is dropped.
   }
 }
 
@@ -91,7 +92,8 @@ void SaveRunLog() {
     std::string text;
     for (const auto& line : *runLog) text.append(line).append("\r\n");
     WriteFileNoFollow(RunLogFileName(), text);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // A log that cannot be written (no temporary folder, a full disk) is lost; the run's results are not.
   }
   runLog.reset();
 }

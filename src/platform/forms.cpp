@@ -1161,6 +1161,7 @@ void FormsApplication::Note(const std::string& note) {
     else
       std::cerr << "numbra: " << note << "\n";
   } catch (...) {
+    // Note is called on error paths and must never throw: a note that cannot be shown is dropped.
   }
 }
 

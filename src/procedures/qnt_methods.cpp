@@ -146,12 +146,14 @@ bool RunProcedureCallback(const std::function<void()>& Callback, const std::stri
     try {
       ReportProcedureError(Where, &e);
     } catch (...) {
+      // The error report is the last word on a failed procedure: if even it fails, nothing is left to tell.
     }
   } catch (...) {
     try {
       const std::runtime_error unknown("Unknown error");
       ReportProcedureError(Where, &unknown);
     } catch (...) {
+      // The error report is the last word on a failed procedure: if even it fails, nothing is left to tell.
     }
   }
   return false;
