@@ -404,218 +404,195 @@ double NdtriRaw(double y0) {
   return negate ? -x : x;
 }
 
-// The inverse of the regularized incomplete beta integral: the x in [0, 1] with I_x(aa, bb) = yy0. Cephes'
-// incbi (Moshier, incbi.c): a first x from the normal approximation of Abramowitz and Stegun 26.5.22 (or the
-// bracket [0, 1]), interval halving on I_x - yy0 until the bracket is small, then Newton steps, exchanging
-// a and b (rflg) and working on 1 - yy0 where that converges better.
-double IncBiRaw(double aa, double bb, double yy0) {
-  if (yy0 <= 0) return 0.0;
-  if (yy0 >= 1.0) return 1.0;
-  double x0 = 0.0, yl = 0.0, x1 = 1.0, yh = 1.0;
-  bool newtonDone = false;
-  double a, b, y0, x, y, dithresh, d, lgm, yp;
-  bool rflg;
+// The search of IncBiRaw for the x with I_x(a, b) = target. It may move to the complementary integral,
+// I_(1-x)(shapeB, shapeA) = 1 - prob, where the root lies nearer zero; swapped tells which one it works on.
+struct IncBiSearch {
+  IncBiSearch(double ShapeA, double ShapeB, double Prob) : shapeA(ShapeA), shapeB(ShapeB), prob(Prob) {}
+  double shapeA, shapeB, prob;   // the problem as given: I_x(shapeA, shapeB) = prob
+  double a = 0.0, b = 0.0;       // the integral searched: (shapeA, shapeB), or (shapeB, shapeA) when swapped
+  double target = 0.0;           // the value sought: prob, or 1 - prob when swapped
+  bool swapped = false;
+  double x0 = 0.0, yl = 0.0;     // the lower end of the bracket and the integral there
+  double x1 = 1.0, yh = 1.0;     // the upper end of the bracket and the integral there
+  double x = 0.0, y = 0.0;       // the current point and the integral there
+  double threshold = 0.0;        // the relative width or error at which halving hands over to Newton steps
+  bool newtonDone = false;       // a round of Newton steps has run: the next one ends the search
+};
 
-  enum class Stage { Halve, Newton, Done, Under };
-  Stage stage;
-  if (aa <= 1.0 || bb <= 1.0) {
-    dithresh = 1.0e-6;
-    rflg = false;
-    a = aa;
-    b = bb;
-    y0 = yy0;
-    x = a / (a + b);
-    y = IncBetRaw(a, b, x);
-    stage = Stage::Halve;
+enum class IncBiStage { Halve, Newton, Done, Under };
+
+// Works on I_x(shapeA, shapeB) = prob, or on the complementary I_x(shapeB, shapeA) = 1 - prob.
+void IncBiWorkOn(IncBiSearch& s, bool Swapped) {
+  s.swapped = Swapped;
+  if (Swapped) {
+    s.a = s.shapeB;
+    s.b = s.shapeA;
+    s.target = 1.0 - s.prob;
   } else {
-    dithresh = 1.0e-4;
-    // Start from the normal approximation of the inverse (Abramowitz and Stegun 26.5.22).
-    yp = -NdtriRaw(yy0);
-    if (yy0 > 0.5) {
-      rflg = true;
-      a = bb;
-      b = aa;
-      y0 = 1.0 - yy0;
-      yp = -yp;
-    } else {
-      rflg = false;
-      a = aa;
-      b = bb;
-      y0 = yy0;
-    }
-    lgm = (yp * yp - 3.0) / 6.0;
-    x = 2.0 / (1.0 / (2.0 * a - 1.0) + 1.0 / (2.0 * b - 1.0));
-    d = yp * std::sqrt(x + lgm) / x -
-        (1.0 / (2.0 * b - 1.0) - 1.0 / (2.0 * a - 1.0)) * (lgm + 5.0 / 6.0 - 2.0 / (3.0 * x));
-    d = 2.0 * d;
-    if (d < kMinLog) {
-      x = 1.0;
-      stage = Stage::Under;
-    } else {
-      x = a / (a + b * std::exp(d));
-      y = IncBetRaw(a, b, x);
-      yp = (y - y0) / y0;
-      stage = std::fabs(yp) < 0.2 ? Stage::Newton : Stage::Halve;
-    }
+    s.a = s.shapeA;
+    s.b = s.shapeB;
+    s.target = s.prob;
   }
+}
 
-  // Interval halving and Newton steps alternate until one of them settles; each Newton round that fails
-  // tightens the halving threshold, and a second Newton round ends the search.
-  for (int round = 0; stage == Stage::Halve || stage == Stage::Newton; ++round) {
-    if (round > 1000) RaiseFuncLibError(kFuncLibPartialLoss, kIncbiName);
-    if (stage == Stage::Halve) {
-      int dir = 0;
-      double di = 0.5;
-      bool restart = false;
-      bool settled = false;
-      for (int i = 0; i < 100 && !restart && !settled; ++i) {
-        if (i != 0) {
-          x = x0 + di * (x1 - x0);
-          if (x == 1.0) x = 1.0 - kMachEp;
-          if (x == 0.0) {
-            di = 0.5;
-            x = x0 + di * (x1 - x0);
-            if (x == 0.0) {
-              stage = Stage::Under;
-              settled = true;
-              break;
-            }
-          }
-          y = IncBetRaw(a, b, x);
-          yp = (x1 - x0) / (x1 + x0);
-          if (std::fabs(yp) < dithresh) {
-            stage = Stage::Newton;
-            settled = true;
-            break;
-          }
-          yp = (y - y0) / y0;
-          if (std::fabs(yp) < dithresh) {
-            stage = Stage::Newton;
-            settled = true;
-            break;
-          }
-        }
-        if (y < y0) {
-          x0 = x;
-          yl = y;
-          if (dir < 0) {
-            dir = 0;
-            di = 0.5;
-          } else if (dir > 3) {
-            di = 1.0 - (1.0 - di) * (1.0 - di);
-          } else if (dir > 1) {
-            di = 0.5 * di + 0.5;
-          } else {
-            di = (y0 - y) / (yh - yl);
-          }
-          dir += 1;
-          if (x0 > 0.75) {
-            // Continue on the complementary integral, where the root lies nearer zero.
-            if (rflg) {
-              rflg = false;
-              a = aa;
-              b = bb;
-              y0 = yy0;
-            } else {
-              rflg = true;
-              a = bb;
-              b = aa;
-              y0 = 1.0 - yy0;
-            }
-            x = 1.0 - x;
-            y = IncBetRaw(a, b, x);
-            x0 = 0.0;
-            yl = 0.0;
-            x1 = 1.0;
-            yh = 1.0;
-            restart = true;
-          }
-        } else {
-          x1 = x;
-          if (rflg && x1 < kMachEp) {
-            x = 0.0;
-            stage = Stage::Done;
-            settled = true;
-            break;
-          }
-          yh = y;
-          if (dir > 0) {
-            dir = 0;
-            di = 0.5;
-          } else if (dir < -3) {
-            di = di * di;
-          } else if (dir < -1) {
-            di = 0.5 * di;
-          } else {
-            di = (y - y0) / (yh - yl);
-          }
-          dir -= 1;
-        }
+// The first point: the mean a / (a + b) when a shape is at most 1, else the normal approximation of the inverse
+// (Abramowitz and Stegun 26.5.22), which goes straight to Newton steps when it is within 20 % of the target.
+IncBiStage IncBiStart(IncBiSearch& s) {
+  if (s.shapeA <= 1.0 || s.shapeB <= 1.0) {
+    s.threshold = 1.0e-6;
+    IncBiWorkOn(s, false);
+    s.x = s.a / (s.a + s.b);
+    s.y = IncBetRaw(s.a, s.b, s.x);
+    return IncBiStage::Halve;
+  }
+  s.threshold = 1.0e-4;
+  double yp = -NdtriRaw(s.prob);
+  IncBiWorkOn(s, s.prob > 0.5);
+  if (s.swapped) yp = -yp;
+  const double lgm = (yp * yp - 3.0) / 6.0;
+  s.x = 2.0 / (1.0 / (2.0 * s.a - 1.0) + 1.0 / (2.0 * s.b - 1.0));
+  double d = yp * std::sqrt(s.x + lgm) / s.x -
+             (1.0 / (2.0 * s.b - 1.0) - 1.0 / (2.0 * s.a - 1.0)) * (lgm + 5.0 / 6.0 - 2.0 / (3.0 * s.x));
+  d = 2.0 * d;
+  if (d < kMinLog) {
+    s.x = 1.0;
+    return IncBiStage::Under;
+  }
+  s.x = s.a / (s.a + s.b * std::exp(d));
+  s.y = IncBetRaw(s.a, s.b, s.x);
+  yp = (s.y - s.target) / s.target;
+  return std::fabs(yp) < 0.2 ? IncBiStage::Newton : IncBiStage::Halve;
+}
+
+// Interval halving on I_x - target, the step growing while it keeps one direction, until the bracket or the
+// relative error falls below the threshold (then Newton steps). Past x = 0.75 it moves to the complementary
+// integral and starts over (Halve again); an upper end below eps on the complementary one ends at 1 - eps.
+IncBiStage IncBiHalve(IncBiSearch& s) {
+  int dir = 0;
+  double di = 0.5;
+  for (int i = 0; i < 100; ++i) {
+    if (i != 0) {
+      s.x = s.x0 + di * (s.x1 - s.x0);
+      if (s.x == 1.0) s.x = 1.0 - kMachEp;
+      if (s.x == 0.0) {
+        di = 0.5;
+        s.x = s.x0 + di * (s.x1 - s.x0);
+        if (s.x == 0.0) return IncBiStage::Under;
       }
-      if (restart) continue;
-      if (!settled) RaiseFuncLibError(kFuncLibPartialLoss, kIncbiName);
-      continue;
+      s.y = IncBetRaw(s.a, s.b, s.x);
+      double yp = (s.x1 - s.x0) / (s.x1 + s.x0);
+      if (std::fabs(yp) < s.threshold) return IncBiStage::Newton;
+      yp = (s.y - s.target) / s.target;
+      if (std::fabs(yp) < s.threshold) return IncBiStage::Newton;
     }
-
-    // Newton steps on incbet.
-    if (newtonDone) {
-      stage = Stage::Done;
-      break;
-    }
-    newtonDone = true;
-    lgm = LnGamRaw(a + b) - LnGamRaw(a) - LnGamRaw(b);
-    bool converged = false;
-    for (int i = 0; i < 8; ++i) {
-      if (i != 0) y = IncBetRaw(a, b, x);
-      if (y < yl) {
-        x = x0;
-        y = yl;
-      } else if (y > yh) {
-        x = x1;
-        y = yh;
-      } else if (y < y0) {
-        x0 = x;
-        yl = y;
+    if (s.y < s.target) {
+      s.x0 = s.x;
+      s.yl = s.y;
+      if (dir < 0) {
+        dir = 0;
+        di = 0.5;
+      } else if (dir > 3) {
+        di = 1.0 - (1.0 - di) * (1.0 - di);
+      } else if (dir > 1) {
+        di = 0.5 * di + 0.5;
       } else {
-        x1 = x;
-        yh = y;
+        di = (s.target - s.y) / (s.yh - s.yl);
       }
-      if (x == 1.0 || x == 0.0) break;
-      d = (a - 1.0) * std::log(x) + (b - 1.0) * std::log(1.0 - x) + lgm;
-      if (d < kMinLog) {
-        converged = true;
-        break;
+      dir += 1;
+      if (s.x0 > 0.75) {
+        IncBiWorkOn(s, !s.swapped);
+        s.x = 1.0 - s.x;
+        s.y = IncBetRaw(s.a, s.b, s.x);
+        s.x0 = 0.0;
+        s.yl = 0.0;
+        s.x1 = 1.0;
+        s.yh = 1.0;
+        return IncBiStage::Halve;
       }
-      if (d > kMaxLog) break;
-      d = std::exp(d);
-      d = (y - y0) / d;
-      double xt = x - d;
-      if (xt <= x0) {
-        y = (x - x0) / (x1 - x0);
-        xt = x0 + 0.5 * y * (x - x0);
-        if (xt <= 0.0) break;
+    } else {
+      s.x1 = s.x;
+      if (s.swapped && s.x1 < kMachEp) {
+        s.x = 0.0;
+        return IncBiStage::Done;
       }
-      if (xt >= x1) {
-        y = (x1 - x) / (x1 - x0);
-        xt = x1 - 0.5 * y * (x1 - x);
-        if (xt >= 1.0) break;
+      s.yh = s.y;
+      if (dir > 0) {
+        dir = 0;
+        di = 0.5;
+      } else if (dir < -3) {
+        di = di * di;
+      } else if (dir < -1) {
+        di = 0.5 * di;
+      } else {
+        di = (s.y - s.target) / (s.yh - s.yl);
       }
-      x = xt;
-      if (std::fabs(d / x) < 128.0 * kMachEp) {
-        converged = true;
-        break;
-      }
+      dir -= 1;
     }
-    if (converged) {
-      stage = Stage::Done;
-      break;
-    }
-    dithresh = 256.0 * kMachEp;
-    stage = Stage::Halve;
   }
-  if (stage == Stage::Under) RaiseFuncLibError(kFuncLibUnderflow, kIncbiName);
-  if (rflg) x = x <= kMachEp ? 1.0 - kMachEp : 1.0 - x;
-  return x;
+  RaiseFuncLibError(kFuncLibPartialLoss, kIncbiName);
+}
+
+// Up to 8 Newton steps on I_x - target with the density x^(a-1) (1-x)^(b-1) / B(a, b), kept inside the bracket:
+// Done when a step is below 128 eps relative (or the density underflows), else back to halving with the threshold
+// tightened to 256 eps. A second round ends the search where it stands.
+IncBiStage IncBiNewton(IncBiSearch& s) {
+  if (s.newtonDone) return IncBiStage::Done;
+  s.newtonDone = true;
+  const double lgm = LnGamRaw(s.a + s.b) - LnGamRaw(s.a) - LnGamRaw(s.b);
+  for (int i = 0; i < 8; ++i) {
+    if (i != 0) s.y = IncBetRaw(s.a, s.b, s.x);
+    if (s.y < s.yl) {
+      s.x = s.x0;
+      s.y = s.yl;
+    } else if (s.y > s.yh) {
+      s.x = s.x1;
+      s.y = s.yh;
+    } else if (s.y < s.target) {
+      s.x0 = s.x;
+      s.yl = s.y;
+    } else {
+      s.x1 = s.x;
+      s.yh = s.y;
+    }
+    if (s.x == 1.0 || s.x == 0.0) break;
+    double d = (s.a - 1.0) * std::log(s.x) + (s.b - 1.0) * std::log(1.0 - s.x) + lgm;
+    if (d < kMinLog) return IncBiStage::Done;
+    if (d > kMaxLog) break;
+    d = std::exp(d);
+    d = (s.y - s.target) / d;
+    double xt = s.x - d;
+    if (xt <= s.x0) {
+      s.y = (s.x - s.x0) / (s.x1 - s.x0);
+      xt = s.x0 + 0.5 * s.y * (s.x - s.x0);
+      if (xt <= 0.0) break;
+    }
+    if (xt >= s.x1) {
+      s.y = (s.x1 - s.x) / (s.x1 - s.x0);
+      xt = s.x1 - 0.5 * s.y * (s.x1 - s.x);
+      if (xt >= 1.0) break;
+    }
+    s.x = xt;
+    if (std::fabs(d / s.x) < 128.0 * kMachEp) return IncBiStage::Done;
+  }
+  s.threshold = 256.0 * kMachEp;
+  return IncBiStage::Halve;
+}
+
+// The inverse of the regularized incomplete beta integral: the x in [0, 1] with I_x(shapeA, shapeB) = prob.
+// Cephes' incbi (Moshier, incbi.c): a first point (IncBiStart), then interval halving and Newton steps in turn
+// until one settles, at most 1000 rounds; the result is 1 - x when the search ended on the complementary integral.
+double IncBiRaw(double shapeA, double shapeB, double prob) {
+  if (prob <= 0) return 0.0;
+  if (prob >= 1.0) return 1.0;
+  IncBiSearch s(shapeA, shapeB, prob);
+  IncBiStage stage = IncBiStart(s);
+  for (int round = 0; stage == IncBiStage::Halve || stage == IncBiStage::Newton; ++round) {
+    if (round > 1000) RaiseFuncLibError(kFuncLibPartialLoss, kIncbiName);
+    stage = stage == IncBiStage::Halve ? IncBiHalve(s) : IncBiNewton(s);
+  }
+  if (stage == IncBiStage::Under) RaiseFuncLibError(kFuncLibUnderflow, kIncbiName);
+  if (s.swapped) s.x = s.x <= kMachEp ? 1.0 - kMachEp : 1.0 - s.x;
+  return s.x;
 }
 
 // ln(1 + x), accurate for small x: a rational approximation for 1 + x in [1/sqrt(2), sqrt(2)], log elsewhere
