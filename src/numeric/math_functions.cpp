@@ -231,7 +231,8 @@ double LnGamRaw(double x) {
 
 // The two continued fractions of the incomplete beta integral share one recurrence in z, with the factors k1..k8
 // of its terms; k2 and k6 move by +step and -step after each pair of terms. At most 300 pairs, ending when the
-// relative change falls below 3 eps, rescaled by 2^52 whenever the terms grow too large or too small.
+// relative change falls below 3 eps, rescaled by 2^52 whenever the terms grow too large or too small (the
+// recurrence of Cephes' incbcf and incbd, incbet.c).
 double IncBetaFraction(double a, double z, double k2, double k6, double step) {
   double k1 = a, k3 = a, k4 = a + 1.0, k5 = 1.0, k7 = a + 1.0, k8 = a + 2.0;
   double pkm2 = 0.0, qkm2 = 1.0, pkm1 = 1.0, qkm1 = 1.0;
@@ -285,13 +286,13 @@ double IncBetaFraction(double a, double z, double k2, double k6, double step) {
   return ans;
 }
 
-// Continued fraction of the incomplete beta integral, first form.
+// Continued fraction of the incomplete beta integral, first form (Cephes' incbcf).
 double IncBetaCF(double a, double b, double x) { return IncBetaFraction(a, x, a + b, b - 1.0, 1.0); }
 
-// Continued fraction of the incomplete beta integral, second form (in x / (1 - x)).
+// Continued fraction of the incomplete beta integral, second form, in x / (1 - x) (Cephes' incbd).
 double IncBetaCF2(double a, double b, double x) { return IncBetaFraction(a, x / (1.0 - x), b - 1.0, a + b, -1.0); }
 
-// Power series of the incomplete beta integral, for small b x and x not too close to 1.
+// Power series of the incomplete beta integral, for small b x and x not too close to 1 (Cephes' pseries).
 double IncBetaSeries(double a, double b, double x) {
   const double ai = 1.0 / a;
   double u = (1.0 - b) * x;

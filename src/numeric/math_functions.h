@@ -31,18 +31,24 @@ std::string FuncLibErrorMessage(std::uint8_t Kind, const std::string& Name);
 // Sign of the last gamma result (+1 or -1), set by GammaFn and LnGam.
 double GammaSign();
 
+// The special functions below follow the Cephes Math Library (S. L. Moshier): gamma.c, incbet.c, incbi.c, ndtri.c,
+// bdtr.c and unity.c. A domain error, a singularity or a loss of precision raises EFuncLib naming the routine.
+
+// Gamma(x) = integral_0^inf t^(x-1) e^-t dt (Cephes' gamma).
 double GammaFn(double x);
-// ln |Gamma(x)|.
+// ln |Gamma(x)| (Cephes' lgam).
 double LnGam(double x);
-// Regularised incomplete beta integral I_x(a, b).
+// Regularised incomplete beta integral I_x(a, b) = integral_0^x t^(a-1) (1-t)^(b-1) dt / B(a, b) (Cephes' incbet).
 double incbet(double a, double b, double x);
-// x with incbet(a, b, x) = y.
+// x with incbet(a, b, x) = y (Cephes' incbi).
 double incbi(double a, double b, double y);
-// x with Phi(x) = y, 0 < y < 1.
+// x with Phi(x) = y, 0 < y < 1: the standard normal quantile (Cephes' ndtri).
 double ndtri(double y);
-// p with sum_{j=0..k} C(n, j) p^j (1 - p)^(n - j) = y, 0 <= k < n.
+// p with sum_{j=0..k} C(n, j) p^j (1 - p)^(n - j) = y, 0 <= k < n, through incbi (Cephes' bdtri).
 double bdtri(std::int32_t k, std::int32_t n, double y);
+// ln(1 + x), accurate for small x (Cephes' log1p).
 double LogOnePlus(double x);
+// exp(x) - 1, accurate for small x (Cephes' expm1).
 double ExpMinusOne(double x);
 
 }  // namespace numbra
