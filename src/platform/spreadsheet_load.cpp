@@ -590,16 +590,36 @@ std::string InlineText(std::string_view inner) {
   return text;
 }
 
-// liborcus 0.17 drops inline strings (t="inlineStr", as streaming writers write every text). They are read from
+// liborcus 0.17 drops inline strings (t="inlineStr", as streaming writers write every text) and hands over no
+// cached result for a formula whose result is a Boolean (t="b") or an error (t="e"). Those cells are read from
 // the worksheet parts on a second thread while liborcus reads the rest, and set into the sheets afterwards.
 struct InlineCell {
   int row, col;  // 0-based
-  std::string text;
+  Variant value;  // an empty text is an empty cell, as an empty shared string is
 };
 
-// Finds the inline-string cells of one worksheet part fed to it piece by piece as it is decompressed; it keeps
-// only the unfinished tag (or inline-string cell) at the end of a piece. Rows and cells without an r attribute
-// follow the one before them.
+// The cached value of a Boolean or error cell (the content of its <c> element): the text of its <v>; empty when
+// it has none.
+std::string CachedValue(std::string_view inner) {
+  size_t v = inner.find("<v>");
+  if (v == std::string_view::npos) return {};
+  v += 3;
+  const size_t end = inner.find("</v>", v);
+  return end == std::string_view::npos ? std::string() : DecodeXmlText(inner.substr(v, end - v));
+}
+
+// A Boolean or error cell's value from its cached text; empty when there is none or a Boolean is not one.
+Variant BooleanOrError(bool boolean, const std::string& cached) {
+  if (cached.empty()) return Variant();
+  if (!boolean) return Variant::Error(cached);
+  if (cached == "1" || cached == "true") return Variant(true);
+  if (cached == "0" || cached == "false") return Variant(false);
+  return Variant();
+}
+
+// Finds the inline-string, Boolean and error cells of one worksheet part fed to it piece by piece as it is
+// decompressed; it keeps only the unfinished tag (or such a cell) at the end of a piece. Rows and cells without
+// an r attribute follow the one before them.
 class InlineStringScanner {
  public:
   void Feed(std::string_view piece) {
@@ -618,7 +638,7 @@ class InlineStringScanner {
         break;
       }
       const size_t next = Tag(xml, lt, gt);
-      if (next == std::string_view::npos) {  // an inline-string cell not complete yet
+      if (next == std::string_view::npos) {  // a cell it reads not complete yet
         pos = lt;
         break;
       }
@@ -643,8 +663,10 @@ class InlineStringScanner {
     } else if (name == "c") {
       const bool empty = tag.back() == '/';
       size_t close = gt + 1;
-      const bool inline_text = !empty && AttributeView(tag, "t") == "inlineStr";
-      if (inline_text && (close = xml.find("</c>", gt)) == std::string_view::npos) return std::string_view::npos;
+      const std::string_view type = empty ? std::string_view() : AttributeView(tag, "t");
+      const bool inline_text = type == "inlineStr", boolean = type == "b", error = type == "e";
+      if ((inline_text || boolean || error) && (close = xml.find("</c>", gt)) == std::string_view::npos)
+        return std::string_view::npos;
       int r = 0, c = 0;
       if (ReferenceResolver::PlainAddress(AttributeView(tag, "r"), r, c)) {
         row_ = r - 1;
@@ -652,8 +674,14 @@ class InlineStringScanner {
       } else {
         ++col_;
       }
-      if (inline_text) {
-        cells.push_back({row_, col_, InlineText(xml.substr(gt + 1, close - gt - 1))});
+      if (inline_text || boolean || error) {
+        const std::string_view inner = xml.substr(gt + 1, close - gt - 1);
+        if (inline_text) {
+          std::string text = InlineText(inner);
+          cells.push_back({row_, col_, text.empty() ? Variant() : Variant(std::move(text))});
+        } else if (Variant value = BooleanOrError(boolean, CachedValue(inner)); !value.IsEmpty()) {
+          cells.push_back({row_, col_, std::move(value)});
+        }
         return close + 4;
       }
     }
@@ -664,7 +692,7 @@ class InlineStringScanner {
   int row_ = -1, col_ = -1;
 };
 
-// The inline-string cells of every worksheet part of an xlsx package (part name -> cells); none when the file
+// The inline-string, Boolean and error cells of every worksheet part of an xlsx package (part name -> cells); none when the file
 // cannot be read (liborcus then reports the damage).
 std::map<std::string, std::vector<InlineCell>> InlineStrings(const std::string& path) {
   std::map<std::string, std::vector<InlineCell>> found;
@@ -846,8 +874,7 @@ std::map<std::string, bool> OdsHiddenSheets(const std::vector<ZipEntry>& entries
   return hidden;
 }
 
-// Sets the inline strings found in the worksheet parts into the sheets liborcus read; an empty text is an empty
-// cell, as an empty shared string is.
+// Sets the cells found in the worksheet parts (see InlineStringScanner) into the sheets liborcus read.
 void SetInlineStrings(const std::map<std::string, std::vector<InlineCell>>& found,
                       const std::vector<std::pair<std::string, std::string>>& sheet_parts, Factory& factory) {
   for (const auto& [name, part] : sheet_parts) {
@@ -855,7 +882,7 @@ void SetInlineStrings(const std::map<std::string, std::vector<InlineCell>>& foun
     if (cells == found.end()) continue;
     for (auto& sheet : factory.sheets)
       if (sheet->name == name) {
-        for (const InlineCell& c : cells->second) sheet->Set(c.row, c.col, c.text.empty() ? Variant() : Variant(c.text));
+        for (const InlineCell& c : cells->second) sheet->Set(c.row, c.col, c.value);
         break;
       }
   }
@@ -930,7 +957,7 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
       const auto sheet_parts = XlsxSheetParts(entries);
       if (std::string sheet = XlsxSheetWithoutPart(sheet_parts, entries); !sheet.empty())
         Fail(path, "the file is damaged: the sheet \"" + sheet + "\" has no data part");
-      // The inline strings are found on a second thread while liborcus reads the package, as it stands or, when
+      // The inline strings, Booleans and errors are found on a second thread while liborcus reads the package, as it stands or, when
       // it names parts by absolute path, through a copy with relative names.
       bool absolute = false;
       for (ZipEntry& e : entries)

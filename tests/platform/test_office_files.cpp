@@ -24,7 +24,7 @@ struct OfficeCell {
   const char* address;
   Variant value;
   // Cells the loader does not get from a file of that format yet (they load empty): an error or Boolean
-  // formula result from either, a text formula result or a time from an ods.
+  // formula result, a text formula result or a time from an ods.
   bool lostInXlsx = false, lostInOds = false;
 };
 
@@ -43,8 +43,8 @@ const std::vector<OfficeCell>& OfficeCells() {
       {"C4", Variant("x0.25"), false, true},
       {"C5", Variant()},  // ="" reads as an empty cell
       {"F2", Variant(3.75)},
-      {"F3", Variant::Error("#DIV/0!"), true, true},
-      {"F4", Variant(true), true, true},
+      {"F3", Variant::Error("#DIV/0!"), false, true},
+      {"F4", Variant(true), false, true},
       {"D2", Variant(45351.0)},  // 2024-02-29
       {"D3", Variant(61.0)},     // 1900-03-01, the first day past the serials' phantom 1900-02-29
       {"D4", Variant(0.5626736111111111), false, true},  // 13:30:15 (the xlsx holds 15 digits of it)

@@ -4,7 +4,8 @@
 // under a row of labels. Each run must end with the procedure's message (status 3) or a report (status 0): no
 // crash, hang, sanitizer report, internal error, escaped exception, nor a report that shows a cell lying past the
 // picked ranges. Ordinary data are also run with those cells left blank: a report that changes with them has
-// read past its ranges, whether or not it shows the cell. The rows a procedure is given come from its setup in
+// read past its ranges, whether or not it shows the cell; a procedure that needs data of its own shape to reach a
+// report gets such a case too (ShapedCases). The rows a procedure is given come from its setup in
 // the procedure table, so a procedure added to the table joins the sweep by itself.
 #include <gtest/gtest.h>
 
@@ -213,6 +214,57 @@ const std::vector<SweepCase>& Cases() {
   return cases;
 }
 
+// Ordinary data in the shape a procedure needs to reach its report, for the procedures the cases above bring to
+// a message only: run like the ordinary data, with the cells past the ranges blank too.
+struct ShapedCase {
+  std::int32_t number;
+  SweepCase data;
+  std::vector<int> groups = {};             // the width of each input row's range in columns; empty: as its rows say
+  std::vector<std::string> arguments = {};  // options the run adds
+};
+
+const std::vector<ShapedCase>& ShapedCases() {
+  static const std::vector<ShapedCase> cases{
+      // A response and three crossed factors of two levels each (three cases a cell).
+      {2005,
+       {"a response and three crossed factors",
+        [](int c) {
+          if (c == 0) return Spread(c, 24);
+          std::vector<std::string> codes;
+          for (int i = 0; i < 24; ++i) codes.push_back((i % 8 >> (c - 1)) % 2 ? "2" : "1");
+          return codes;
+        },
+        0, false, true}},
+      // Two crossed factors of two levels each (six cases a cell) and two repeated measures.
+      {2007,
+       {"two factors and two measures",
+        [](int c) {
+          if (c >= 2) return Spread(c, 24);
+          std::vector<std::string> codes;
+          for (int i = 0; i < 24; ++i) codes.push_back((c == 0 ? i : i / 2) % 2 ? "2" : "1");
+          return codes;
+        },
+        0, false, true}},
+      // Each phase a row of eight values: the ranges are one row high, the cells past them the row below.
+      {5003, {"phases of eight values in a row", [](int c) { return Spread(c, 1); }, 0, false, true}, {8, 8}},
+      // Counts of defects and the subgroups' sizes.
+      {10105,
+       {"counts and subgroup sizes",
+        [](int c) {
+          std::vector<std::string> cells;
+          for (int i = 0; i < 24; ++i) cells.push_back(std::to_string(c == 0 ? 3 + i * 7 % 5 : 40 + i * 3 % 7));
+          return cells;
+        },
+        0, false, true}},
+      // A rank condition: a value past the condition's range would rank first.
+      {20103,
+       {"the values of the five largest conditions", [](int c) { return Spread(c, 24); }, 0, false, true},
+       {},
+       {"--option", "1=Less than rank A (Descending)", "--option", "2=5"}},
+  };
+  return cases;
+}
+
 std::string ColumnName(int c) { return std::string(1, static_cast<char>('A' + c)); }
 
 // The csv of a case: the columns the rows pick, a sentinel under each and a column of sentinels right of them.
@@ -269,17 +321,21 @@ class BadInputSweep : public NumbraProgram, public testing::WithParamInterface<S
   // Runs the target on the case's workbook, `sentinel` in the cells outside the ranges. Each range row picks its
   // own column (a multi-column row two); a typed row gets the first data cell of its column as typed text, or
   // keeps its default when that cell is empty.
-  Result RunCase(const SweepCase& sc, const std::vector<int>& groups, const std::string& sentinel) {
+  // `groups` holds the width of each row's columns, `extra` arguments the run adds.
+  Result RunCase(const SweepCase& sc, const std::vector<int>& groups, const std::string& sentinel,
+                 const std::vector<std::string>& extra = {}) {
     const SweepTarget& t = GetParam();
     const Workbook wb = MakeWorkbook(sc, groups, sentinel);
     WriteFile("data.csv", wb.csv);
     std::vector<std::string> args{"run", std::to_string(t.number), "--workbook", dir_ + "/data.csv", "--print",
                                   "--out", dir_ + "/report.xlsx", sc.labels ? "--labels" : "--no-labels"};
     if (!t.answer.empty()) args.insert(args.end(), {"--answer", t.answer});
+    args.insert(args.end(), extra.begin(), extra.end());
     int c = 0;
-    for (const SweepRow& r : t.rows) {
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+      const SweepRow& r = t.rows[i];
       const int first = c;
-      c += r.range && r.multiColumn ? 2 : 1;
+      c += groups[i];
       if (r.range) {
         const int last = c - 1;
         const int len = wb.lengths[static_cast<std::size_t>(first)];
@@ -297,17 +353,11 @@ class BadInputSweep : public NumbraProgram, public testing::WithParamInterface<S
     }
     return Run(args, kRunSeconds);
   }
-};
 
-TEST_P(BadInputSweep, EndsWithAMessageOrAReport) {
-  const SweepTarget& t = GetParam();
-  InstallSettings();
-  std::vector<int> groups;
-  for (const SweepRow& r : t.rows) groups.push_back(r.range && r.multiColumn ? 2 : 1);
-  if (groups.empty()) groups.push_back(1);
-  for (const SweepCase& sc : Cases()) {
-    if (sc.rows < 0 && SlowOnLongColumn(t.number)) continue;
-    const Result r = RunCase(sc, groups, kSentinel);
+  // Runs one case and checks how it ends; see the head of the file.
+  void Check(const SweepCase& sc, const std::vector<int>& groups, const std::vector<std::string>& extra = {}) {
+    const SweepTarget& t = GetParam();
+    const Result r = RunCase(sc, groups, kSentinel, extra);
     const std::string what = "procedure " + std::to_string(t.number) +
                              (t.answer.empty() ? "" : " answered " + t.answer) + ", " + sc.name + "\nstderr:\n" +
                              r.err.substr(0, 2000);
@@ -323,16 +373,29 @@ TEST_P(BadInputSweep, EndsWithAMessageOrAReport) {
     if (sc.blankedToo && kBlankRuns) {
       // The same run with nothing outside the ranges: a report that used a cell past them differs. A procedure
       // that draws at random differs from itself too: a second blank run tells it apart.
-      const Result blank = RunCase(sc, groups, "");
+      const Result blank = RunCase(sc, groups, "", extra);
       if (blank.out != r.out || blank.err != r.err || blank.status != r.status) {
-        const Result again = RunCase(sc, groups, "");
-        if (again.out != blank.out) continue;
+        const Result again = RunCase(sc, groups, "", extra);
+        if (again.out != blank.out) return;
         EXPECT_EQ(blank.status, r.status) << what;
         EXPECT_EQ(blank.out, r.out) << what << "\nthe report changes with the cells past the ranges";
         EXPECT_EQ(blank.err, r.err) << what << "\nthe messages change with the cells past the ranges";
       }
     }
   }
+};
+
+TEST_P(BadInputSweep, EndsWithAMessageOrAReport) {
+  const SweepTarget& t = GetParam();
+  InstallSettings();
+  std::vector<int> groups;
+  for (const SweepRow& r : t.rows) groups.push_back(r.range && r.multiColumn ? 2 : 1);
+  if (groups.empty()) groups.push_back(1);
+  for (const SweepCase& sc : Cases())
+    if (sc.rows >= 0 || !SlowOnLongColumn(t.number)) Check(sc, groups);
+  for (const ShapedCase& shaped : ShapedCases())
+    if (shaped.number == t.number)
+      Check(shaped.data, shaped.groups.empty() ? groups : shaped.groups, shaped.arguments);
 }
 
 std::string TargetName(const testing::TestParamInfo<SweepTarget>& info) { return TargetText(info.param); }
