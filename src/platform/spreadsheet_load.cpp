@@ -308,6 +308,37 @@ enum class Worksheets { Hold, Skip };
 
 constexpr const char* kDamaged = "the file is damaged or truncated";
 
+// Whether every tag of an XML part closes before the part ends, quoted attribute values, comments, CDATA sections
+// and processing instructions included. liborcus 0.17's parser reads past the end of a part that stops inside a tag
+// or a quoted value (and aborts on its own assertion), so the parts held in memory are checked before it reads them.
+// Where the markup opened at xml[pos] ('<') ends, just past it; npos when the part ends first.
+size_t MarkupEnd(std::string_view xml, size_t pos) {
+  for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
+                                    {"<![CDATA[", "]]>"}, {"<?", "?>"}})
+    if (xml.substr(pos, open.size()) == open) {
+      const size_t end = xml.find(close, pos + open.size());
+      return end == std::string_view::npos ? end : end + close.size();
+    }
+  char quote = 0;  // inside a quoted attribute value, a '>' is no end
+  for (size_t i = pos + 1; i < xml.size(); ++i) {
+    const char ch = xml[i];
+    if (quote) {
+      if (ch == quote) quote = 0;
+    } else if (ch == '"' || ch == '\'') {
+      quote = ch;
+    } else if (ch == '>') {
+      return i + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+bool TagsClose(std::string_view xml) {
+  for (size_t pos = 0; (pos = xml.find('<', pos)) != std::string_view::npos;)
+    if ((pos = MarkupEnd(xml, pos)) == std::string_view::npos) return false;
+  return true;
+}
+
 // Reads the entries of a zip file, the worksheet parts as `sheets` says; false when the file is no readable zip
 // archive.
 bool ReadZip(const std::string& path, std::vector<ZipEntry>& entries, std::string& error,
@@ -923,6 +954,9 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
   if (got >= 4 && std::memcmp(head, "PK\x03\x04", 4) == 0) {
     std::string error;
     if (!ReadZip(path, entries, error, Worksheets::Skip)) Fail(path, error);
+    for (const ZipEntry& e : entries)
+      if (e.held && (e.name.ends_with(".xml") || e.name.ends_with(".rels")) && !TagsClose(e.data))
+        Fail(path, std::string(kDamaged) + " (" + e.name + " ends inside a tag)");
     const ZipEntry* mimetype = FindEntry(entries, "mimetype");
     if (mimetype && mimetype->data.find("opendocument.spreadsheet") != std::string::npos) format = Format::Ods;
     else if (FindEntry(entries, "[Content_Types].xml") &&
