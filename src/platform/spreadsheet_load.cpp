@@ -6,7 +6,7 @@
 // before liborcus reads it; only the .rels parts are decompressed, the rest is copied as it is compressed. The copy
 // is made with minizip, which is already installed as a dependency of libxlsxwriter and both reads and writes zip
 // archives (orcus's own zip reader cannot write). liborcus 0.17 also drops inline strings; those are read from the
-// worksheet parts beside it (see InlineStrings).
+// worksheet parts before it reads them (see InlineStrings).
 //
 // liborcus does not report whether a sheet is hidden, so the loader reads that from the package itself
 // (workbook.xml of an xlsx, the table styles of an ods's content.xml).
@@ -20,7 +20,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -623,7 +622,7 @@ std::string InlineText(std::string_view inner) {
 
 // liborcus 0.17 drops inline strings (t="inlineStr", as streaming writers write every text) and hands over no
 // cached result for a formula whose result is a Boolean (t="b") or an error (t="e"). Those cells are read from
-// the worksheet parts on a second thread while liborcus reads the rest, and set into the sheets afterwards.
+// the worksheet parts before liborcus reads the package, and set into the sheets afterwards.
 struct InlineCell {
   int row, col;  // 0-based
   Variant value;  // an empty text is an empty cell, as an empty shared string is
@@ -663,12 +662,12 @@ class InlineStringScanner {
         pos = xml.size();
         break;
       }
-      const size_t gt = xml.find('>', lt);
-      if (gt == std::string_view::npos) {
+      const size_t end = MarkupEnd(xml, lt);  // a '>' inside a quoted value ends nothing
+      if (end == std::string_view::npos) {
         pos = lt;
         break;
       }
-      const size_t next = Tag(xml, lt, gt);
+      const size_t next = Tag(xml, lt, end - 1);
       if (next == std::string_view::npos) {  // a cell it reads not complete yet
         pos = lt;
         break;
@@ -677,6 +676,8 @@ class InlineStringScanner {
     }
     pending_.erase(0, pos);
   }
+  // After the last piece: whether the part ended inside a tag or a quoted value.
+  bool EndedInsideMarkup() const { return !pending_.empty(); }
   std::vector<InlineCell> cells;
 
  private:
@@ -725,7 +726,8 @@ class InlineStringScanner {
 
 // The inline-string, Boolean and error cells of every worksheet part of an xlsx package (part name -> cells); none when the file
 // cannot be read (liborcus then reports the damage).
-std::map<std::string, std::vector<InlineCell>> InlineStrings(const std::string& path) {
+// `damaged` names a part that ends inside a tag or a quoted value (empty when none does).
+std::map<std::string, std::vector<InlineCell>> InlineStrings(const std::string& path, std::string& damaged) {
   std::map<std::string, std::vector<InlineCell>> found;
   unzFile z = unzOpen(path.c_str());
   if (!z) return found;
@@ -741,6 +743,7 @@ std::map<std::string, std::vector<InlineCell>> InlineStrings(const std::string& 
     while ((n = unzReadCurrentFile(z, buf.data(), static_cast<unsigned>(buf.size()))) > 0)
       scanner.Feed(std::string_view(buf.data(), static_cast<size_t>(n)));
     unzCloseCurrentFile(z);
+    if (scanner.EndedInsideMarkup() && damaged.empty()) damaged = name;
     if (!scanner.cells.empty()) found[name] = std::move(scanner.cells);
   }
   return found;
@@ -991,12 +994,15 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
       const auto sheet_parts = XlsxSheetParts(entries);
       if (std::string sheet = XlsxSheetWithoutPart(sheet_parts, entries); !sheet.empty())
         Fail(path, "the file is damaged: the sheet \"" + sheet + "\" has no data part");
-      // The inline strings, Booleans and errors are found on a second thread while liborcus reads the package, as it stands or, when
-      // it names parts by absolute path, through a copy with relative names.
+      // The inline strings, Booleans and errors are read from the worksheet parts before liborcus reads the package
+      // (as it stands or, when it names parts by absolute path, through a copy with relative names). The same pass
+      // refuses a part that ends inside a tag or a quoted value, which liborcus's parser would read past.
       bool absolute = false;
       for (ZipEntry& e : entries)
         if (e.name.size() > 5 && e.name.compare(e.name.size() - 5, 5, ".rels") == 0) absolute |= RelativiseRels(e.name, e.data);
-      auto scan = std::async(std::launch::async, InlineStrings, path);
+      std::string damaged;
+      const auto scanned = InlineStrings(path, damaged);
+      if (!damaged.empty()) Fail(path, std::string(kDamaged) + " (" + damaged + " ends inside a tag)");
       {
         std::optional<TempFile> copy;
         if (absolute) {
@@ -1006,7 +1012,7 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
         orcus::orcus_xlsx reader(factory.get());
         reader.read_file(copy ? copy->path : path);
       }
-      SetInlineStrings(scan.get(), sheet_parts, *factory);
+      SetInlineStrings(scanned, sheet_parts, *factory);
     } else if (format == Format::Ods) {
       hidden = OdsHiddenSheets(entries);
       factory->TakeStyles();  // the ods reader needs a styles target
