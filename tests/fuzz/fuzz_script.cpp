@@ -30,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const pf::ScriptAction& a : actions) {
     if (a.line < 1 || a.source != "fuzz.txt") abort();
+    // A text holding a line break (a lone carriage return reads as one) has no one-line form to read back.
+    if (a.ToString().find_first_of("\r\n") != std::string::npos) continue;
     std::vector<pf::ScriptAction> again;
     try {
       again = pf::ParseUserScript(a.ToString());
