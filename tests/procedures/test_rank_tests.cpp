@@ -149,6 +149,18 @@ TEST_F(ProcedureTest, RankCorrelationsScatterChartOnRequest) {
 
 // --- 4006 -------------------------------------------------------------------------------------------------
 
+// Tests of the two-sample procedures (4006, 4008), each run fresh on x and y, one input row each.
+class TwoSampleTest : public ProcedureTest {
+ protected:
+  void RunOnTwoSamples(const a1d& x, const a1d& y, void (TQNTMethods::*run)(platform::Component*)) {
+    SelSources.clear();
+    Reports.clear();
+    AddNumericRow({x});
+    AddNumericRow({y});
+    (QNTMethods.*run)(nullptr);
+  }
+};
+
 struct TTwoIndepCase {
   const char* Name;
   a1d X, Y;
@@ -164,7 +176,7 @@ a1d Select(const a1d& v, bool (*keep)(std::size_t)) {
   return out;
 }
 
-TEST_F(ProcedureTest, TwoIndependentSamplesEqualR) {
+TEST_F(TwoSampleTest, TwoIndependentSamplesEqualR) {
   const TCsv tooth = ReadCsv("toothgrowth.csv");
   a1d oj, vc;
   for (std::size_t i = 0; i < tooth.Columns[0].size(); ++i)
@@ -181,11 +193,7 @@ TEST_F(ProcedureTest, TwoIndependentSamplesEqualR) {
   };
   for (const TTwoIndepCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    SelSources.clear();
-    Reports.clear();
-    AddNumericRow({c.X});
-    AddNumericRow({c.Y});
-    QNTMethods.DoMannWhit();
+    RunOnTwoSamples(c.X, c.Y, &TQNTMethods::DoMannWhit);
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     EXPECT_EQ(r.SheetName, "$qnt.nps.comp2ind");
@@ -245,7 +253,7 @@ TEST_F(ProcedureTest, TwoIndependentSamplesMendedFaults) {
 
 // Values tied across the samples are ordered for the most runs, and only too few runs are significant: two
 // identical samples are not told apart. Expected values: tests/reference/rank_tests_runs.py.
-TEST_F(ProcedureTest, RunsTestOrdersTiesForTheMostRuns) {
+TEST_F(TwoSampleTest, RunsTestOrdersTiesForTheMostRuns) {
   const a1d a = {10, 7, 20, 14, 14, 12, 10, 23, 17, 20, 14, 13};
   const a1d b = {11, 17, 21, 11, 16, 14, 17, 17, 19, 21, 7, 13};
   struct Case {
@@ -262,11 +270,7 @@ TEST_F(ProcedureTest, RunsTestOrdersTiesForTheMostRuns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    SelSources.clear();
-    Reports.clear();
-    AddNumericRow({c.X});
-    AddNumericRow({c.Y});
-    QNTMethods.DoMannWhit();
+    RunOnTwoSamples(c.X, c.Y, &TQNTMethods::DoMannWhit);
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     EXPECT_EQ(r.Number(13, 1), c.Runs);
@@ -291,7 +295,7 @@ TEST_F(ProcedureTest, TwoIndependentSamplesNeedTwoValuesEach) {
 
 // --- 4008 -------------------------------------------------------------------------------------------------
 
-TEST_F(ProcedureTest, TwoRelatedSamplesEqualR) {
+TEST_F(TwoSampleTest, TwoRelatedSamplesEqualR) {
   struct Case {
     const char* Name;
     a1d X, Y;
@@ -305,11 +309,7 @@ TEST_F(ProcedureTest, TwoRelatedSamplesEqualR) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    SelSources.clear();
-    Reports.clear();
-    AddNumericRow({c.X});
-    AddNumericRow({c.Y});
-    QNTMethods.DoNPSWilc_Sign();
+    RunOnTwoSamples(c.X, c.Y, &TQNTMethods::DoNPSWilc_Sign);
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     EXPECT_EQ(r.SheetName, "$qnt.nps.comp2dep");
