@@ -13,7 +13,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <cctype>
 #include <cstdio>
+#include <fstream>
 #include <ostream>
 #include <functional>
 #include <string>
@@ -354,10 +356,26 @@ class BadInputSweep : public NumbraProgram, public testing::WithParamInterface<S
     return Run(args, kRunSeconds);
   }
 
+  // With NUMBRA_SWEEP_RECORD naming a folder, each run's status, report and messages are kept there, one file a
+  // case, so that two builds can be compared run by run (a change that must leave every report as it was).
+  void Record(const SweepCase& sc, const Result& r) const {
+    const char* folder = std::getenv("NUMBRA_SWEEP_RECORD");
+    if (!folder || !*folder) return;
+    const SweepTarget& t = GetParam();
+    std::string name = std::to_string(t.number) + (t.answer.empty() ? "" : "-" + t.answer) + "-" + sc.name;
+    for (char& ch : name)
+      if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-') ch = '_';
+    std::string text = "status " + std::to_string(r.status) + "\n--- report\n" + r.out + "--- messages\n" + r.err;
+    for (std::size_t at = text.find(dir_); at != std::string::npos; at = text.find(dir_, at))
+      text.replace(at, dir_.size(), "DIR");
+    std::ofstream(std::string(folder) + "/" + name + ".txt", std::ios::app) << text;
+  }
+
   // Runs one case and checks how it ends; see the head of the file.
   void Check(const SweepCase& sc, const std::vector<int>& groups, const std::vector<std::string>& extra = {}) {
     const SweepTarget& t = GetParam();
     const Result r = RunCase(sc, groups, kSentinel, extra);
+    Record(sc, r);
     const std::string what = "procedure " + std::to_string(t.number) +
                              (t.answer.empty() ? "" : " answered " + t.answer) + ", " + sc.name + "\nstderr:\n" +
                              r.err.substr(0, 2000);
