@@ -75,6 +75,7 @@ void TOutBufSheet::AddFormat(std::int32_t Col, std::int32_t Row, std::uint8_t Ki
 // --- sheet -------------------------------------------------------------------------------------------------
 
 void TOutBufSheet::BeginSheet(std::int32_t ColCount, const std::string& SheetName) {
+  SheetPending_ = true;
   Mode_ = 0;
   ColCount_ = ColCount;
   SheetName_ = SheetName;
@@ -86,6 +87,7 @@ void TOutBufSheet::BeginSheet(std::int32_t ColCount, const std::string& SheetNam
 }
 
 void TOutBufSheet::BeginSheetAt(std::int32_t ColCount, TCellPoint Origin) {
+  SheetPending_ = true;
   Mode_ = 1;
   ColCount_ = ColCount;
   Origin_ = Origin;
@@ -97,6 +99,8 @@ void TOutBufSheet::EndSheetAt() {}
 
 void TOutBufSheet::Flush(Extended Factor) {
   Scale_ = static_cast<double>(Factor);
+  // Cleared first: a flush handler that fails has still taken this report, and a later run must not write it.
+  SheetPending_ = false;
   if (FlushEvent) FlushEvent(*this);
 }
 

@@ -177,7 +177,8 @@ TBorderLine UnpackBorderLine(std::int64_t Value);
 extern bool AllowDialogClose;
 
 // The interface through which procedures read their inputs and write one report sheet. Operations 1 to 44 keep
-// a fixed order, appended to and never reordered; 45 and 46 write texts of the user's data as they stand.
+// a fixed order, appended to and never reordered; 45 and 46 write texts of the user's data as they stand; 47 tells
+// the procedure runner whether a report is waiting for its flush.
 class IOutBufSheet {
  public:
   virtual ~IOutBufSheet() = default;
@@ -244,6 +245,8 @@ class IOutBufSheet {
                                 TFontStyles FontStyle, std::int32_t FontColor) = 0;               // 45
   virtual void WriteLiteralTextColumn(std::int32_t Col, std::int32_t Row, const a1s& Texts,
                                       TFontStyles FontStyle, std::int32_t FontColor) = 0;         // 46
+  // True from BeginSheet or BeginSheetAt until the next Flush.
+  virtual bool SheetPending() const = 0;                                                          // 47
 };
 
 // The interface reference: the buffer lives until its last reference goes.
@@ -316,6 +319,7 @@ class TOutBufSheet final : public IOutBufSheet {
                         std::int32_t FontColor) override;
   void WriteLiteralTextColumn(std::int32_t Col, std::int32_t Row, const a1s& Texts, TFontStyles FontStyle,
                               std::int32_t FontColor) override;
+  bool SheetPending() const override { return SheetPending_; }
 
   // What the report writer reads.
   const std::string& SheetName() const { return SheetName_; }
@@ -351,6 +355,7 @@ class TOutBufSheet final : public IOutBufSheet {
   void AppendSeries(std::uint8_t Kind, const a1d& Y, const a1d& X, const std::string& Name, std::int32_t Style);
 
   double Scale_ = 1.0;
+  bool SheetPending_ = false;
   std::uint8_t Mode_ = 0;
   std::string SheetName_;
   std::vector<TBufFormatRec> FormatList_;

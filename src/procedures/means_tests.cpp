@@ -182,8 +182,7 @@ void AdjustMeansTestCaptions(const TProcedureSetup& Setup) {
 // --- 1002: one-sample t-test ------------------------------------------------------------------------------
 
 void TQNTMethods::DoTTestSingle(ArrayOfSData& Series, const a1d& HypMeans) {
-  OutBufIntf->IsAccepted();
-  RunGuarded("qnt::DoTTestSingle()", [&] {
+  RunProcedure(nullptr, {{"qnt::DoTTestSingle()", [&] {
     IOutBufSheet& out = *OutBufIntf;
     out.BeginSheet(11, "$TTEST_OS");
     out.ReserveRows(static_cast<std::int32_t>(Series.size()) + 1);
@@ -214,8 +213,7 @@ void TQNTMethods::DoTTestSingle(ArrayOfSData& Series, const a1d& HypMeans) {
                  s.Mean, lower, upper, s.StdErr, s.Count, hyp, difference, t, s.Count - 1, p});
     }
     out.SetRowBorder(2, 0, bsTop);
-  });
-  OutBufIntf->Flush(1.1L);
+  }}});
   Series.clear();
 }
 
@@ -294,21 +292,19 @@ void TQNTMethods::DoCompareMeans(SData Sample1, SData Sample2, Extended HypDiff,
   TCompareMeansResult r;
   bool computed = false;
   bool lowData = false;
-  const TGuardResult first = RunGuarded("qnt::DoCompareMeans()::1", [&] {
+  auto compute = [&] {
     if (TestType > kTTestPaired) return;
     computed = CompareMeans(Sample1, Sample2, HypDiff, AlphaPercent / 100, TestType, r);
     lowData = !computed;
-  });
-  if (first != TGuardResult::Completed) return;
-  if (lowData) {
-    MsgBoxKey(r.ConstantDifference ? "TOO_LOW_DATA" : "TTEST_LOW_DATA", platform::MB_OK,
-              platform::MB_ICONINFORMATION);
-    return;
-  }
-  if (!computed) return;  // an unknown test type: no report
-  if (TestType == kTTestPaired) Sample2.Count = Sample1.Count;
-
-  RunGuarded("qnt::DoCompareMeans()::2", [&] {
+  };
+  auto report = [&] {
+    if (lowData) {
+      MsgBoxKey(r.ConstantDifference ? "TOO_LOW_DATA" : "TTEST_LOW_DATA", platform::MB_OK,
+                platform::MB_ICONINFORMATION);
+      return;
+    }
+    if (!computed) return;  // an unknown test type: no report
+    if (TestType == kTTestPaired) Sample2.Count = Sample1.Count;
     IOutBufSheet& out = *OutBufIntf;
     out.BeginSheet(4, "$qnt.bst.compmeans");
     out.WriteTitle(platform::Format("%s [ %s ]", {Text("qnt.bst.compmeans"),
@@ -344,16 +340,16 @@ void TQNTMethods::DoCompareMeans(SData Sample1, SData Sample2, Extended HypDiff,
     WriteHeading("PAGUROVA_CRIT", 4, 2);
     WriteLine({"$STATS", r.TWelch, "$PROB", r.PagurovaProb});
     WriteLineWithBorder({"$PAGUR_PARAM", r.PagurovaC, critical, r.PagurovaCritical}, 2);
-  });
-  OutBufIntf->Flush(1.1L);
+  };
+  RunProcedure(nullptr, {{"qnt::DoCompareMeans()::1", compute}, {"qnt::DoCompareMeans()::2", report}});
 }
 
 // --- 1004: F-test for two variances -----------------------------------------------------------------------
 
-void TQNTMethods::DoBSTFTest(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  SData a, b;
-  if (!ReadSample(0, a) || !ReadSample(1, b)) return;
+namespace {
+
+// The F-test report of two samples.
+void WriteFTest(SData a, SData b) {
   // The sample with the larger variance stands second and gives the numerator.
   if (a.Variance > b.Variance) std::swap(a, b);
   const Extended alpha = ProcedureAlpha();
@@ -395,7 +391,14 @@ void TQNTMethods::DoBSTFTest(platform::Component*) {
                        prob + FormatLangText("qnt.tailed", {2}, true), TwoSided(p)},
                       2);
   WriteLine({"H0 (" + level + "%)?", verdict});
-  out.Flush(1.1L);
+}
+
+}  // namespace
+
+void TQNTMethods::DoBSTFTest(platform::Component*) {
+  SData a, b;
+  RunProcedure([&] { return ReadSample(0, a) && ReadSample(1, b); },
+               {{"qnt::DoBSTFTest()", [&] { WriteFTest(a, b); }}});
 }
 
 // --- 1011, 1012: z-tests ----------------------------------------------------------------------------------
@@ -476,21 +479,23 @@ void WriteZTest(const std::string& SheetKey, const TZTestInput& In) {
 }
 
 // Reads the samples of the first SampleRows rows, the hypothesized value of the next row and a population
-// variance per sample from the rows after it; then writes the report. Nothing is written after a message.
-void RunZTest(std::size_t SampleRows, const std::string& SheetKey, const std::string& Where) {
-  if (!OutBufIntf->IsAccepted()) return;
-  TZTestInput in;
-  in.Samples.resize(SampleRows);
+// variance per sample from the rows after it. False after a message.
+bool ReadZTestInput(std::size_t SampleRows, TZTestInput& In) {
+  In.Samples.resize(SampleRows);
   for (std::size_t i = 0; i < SampleRows; ++i)
-    if (!ReadSample(i, in.Samples[i])) return;
-  if (!ReadNumberRow(SampleRows, in.Hypothesized)) return;
+    if (!ReadSample(i, In.Samples[i])) return false;
+  if (!ReadNumberRow(SampleRows, In.Hypothesized)) return false;
   for (std::size_t i = 0; i < SampleRows; ++i) {
     Extended v = 0;
-    if (!ReadNumberRow(SampleRows + 1 + i, v) || !CheckPopulationVariance(v)) return;
-    in.Variances.push_back(v);
+    if (!ReadNumberRow(SampleRows + 1 + i, v) || !CheckPopulationVariance(v)) return false;
+    In.Variances.push_back(v);
   }
-  RunGuarded(Where, [&] { WriteZTest(SheetKey, in); });
-  OutBufIntf->Flush(1.1L);
+  return true;
+}
+
+void RunZTest(std::size_t SampleRows, const std::string& SheetKey, const std::string& Where) {
+  TZTestInput in;
+  RunProcedure([&] { return ReadZTestInput(SampleRows, in); }, {{Where, [&] { WriteZTest(SheetKey, in); }}});
 }
 
 }  // namespace

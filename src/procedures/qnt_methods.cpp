@@ -138,6 +138,24 @@ TGuardResult RunGuarded(const std::string& Where, const std::function<void()>& B
   return RunGuardedStage(Where, [&Body](TStageFlag&) { Body(); });
 }
 
+TGuardedStep::TGuardedStep(std::string Where, std::function<void()> Body)
+    : Where(std::move(Where)), Body([Body = std::move(Body)](TStageFlag&) { Body(); }) {}
+
+TGuardedStep::TGuardedStep(std::string Where, std::function<void(TStageFlag& Stage)> Body)
+    : Where(std::move(Where)), Body(std::move(Body)) {}
+
+void RunProcedure(const TReadStep& Read, const std::vector<TGuardedStep>& Steps) {
+  RunProcedure(*OutBufIntf, Read, Steps);
+}
+
+void RunProcedure(IOutBufSheet& Out, const TReadStep& Read, const std::vector<TGuardedStep>& Steps) {
+  if (!Out.IsAccepted()) return;
+  if (Read && !Read()) return;
+  for (const TGuardedStep& step : Steps)
+    if (RunGuardedStage(step.Where, step.Body) != TGuardResult::Completed) break;
+  if (Out.SheetPending()) Out.Flush(1.1L);
+}
+
 bool RunProcedureCallback(const std::function<void()>& Callback, const std::string& Where) {
   try {
     if (Callback) Callback();

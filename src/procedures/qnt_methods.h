@@ -4,14 +4,13 @@
 // the skeleton's messages, the guarded block with its error report and stage flag, the significance level, the
 // reading of advanced options, and four small output routines that write through the output buffer.
 //
-// A procedure follows one skeleton:
+// Every procedure runs in one frame, RunProcedure:
 //   1. OutBufIntf->IsAccepted(), else return (nothing read, written or flushed);
-//   2. read its rows (a refused list read: CancelRun and return);
-//   3. name the series (label when labels are read and not empty, else "Var%d");
-//   4. check the sizes (ShowDataReadError and return) and 5. the options (ShowParamError and return);
-//   6. RunGuarded(where, body): BeginSheet, computation, report;
-//   7. an error inside is logged and shown in the "ERROR_INFO" box and goes no further;
-//   8. Flush(1.1) after the guarded block, so the report built before an error is still written.
+//   2. Read: its rows (a refused list read: CancelRun), the series names (label when labels are read and not
+//      empty, else "Var%d"), the sizes (ShowDataReadError) and the options (ShowParamError); false ends the run;
+//   3. its guarded steps, named "qnt::DoX()": BeginSheet, computation, report; an error inside is logged and shown
+//      in the "ERROR_INFO" box and goes no further;
+//   4. Flush(1.1) of a sheet begun and not yet flushed, so the report built before an error is still written.
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -234,6 +233,24 @@ enum class TGuardResult { Completed, Failed, StageLeftSet };
 // suffix ("...()::1" gives "...()::1a"), else as Where + "::1a".
 TGuardResult RunGuarded(const std::string& Where, const std::function<void()>& Body);
 TGuardResult RunGuardedStage(const std::string& Where, const std::function<void(TStageFlag& Stage)>& Body);
+
+// One guarded step of a procedure run: Where names it in the log and the error box ("qnt::DoX()", a stage
+// "qnt::DoX()::1"); a body that works in stages takes the stage flag.
+struct TGuardedStep {
+  TGuardedStep(std::string Where, std::function<void()> Body);
+  TGuardedStep(std::string Where, std::function<void(TStageFlag& Stage)> Body);
+  std::string Where;
+  std::function<void(TStageFlag& Stage)> Body;
+};
+
+// Reads and checks a procedure's inputs; false ends the run (its message shown, or the run cancelled).
+using TReadStep = std::function<bool()>;
+
+// The frame of every procedure (see the head of this file): acceptance, Read (none: nothing to read), the steps
+// in turn, each guarded, the first that does not complete ending them, then the flush of a pending sheet. Out is
+// the buffer the procedure writes: OutBufIntf, or SampSizeOut for the sample sizes.
+void RunProcedure(const TReadStep& Read, const std::vector<TGuardedStep>& Steps);
+void RunProcedure(IOutBufSheet& Out, const TReadStep& Read, const std::vector<TGuardedStep>& Steps);
 
 // For the caller that runs a procedure callback (the dialog's close handling): runs it and reports whatever
 // leaves it with ReportProcedureError(Where, ...), so nothing escapes into C code. False when something escaped.

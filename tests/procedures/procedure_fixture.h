@@ -129,6 +129,7 @@ class TSpyOutBuf final : public IOutBufSheet {
                               std::int32_t f) override {
     in_.WriteLiteralTextColumn(c, r, t, s, f);
   }
+  bool SheetPending() const override { return in_.SheetPending(); }
 
  private:
   TOutBufSheet& in_;

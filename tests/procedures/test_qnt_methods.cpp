@@ -58,6 +58,56 @@ TEST_F(ProcedureTest, GuardedBlockOutcomes) {
   }
 }
 
+TEST_F(ProcedureTest, RunnerAcceptsReadsRunsTheStepsGuardedAndFlushesAPendingSheetOnce) {
+  auto begin = [] { OutBufIntf->BeginSheet(2, "Report"); };
+  auto fail = [] { throw std::runtime_error("bad input"); };
+  auto flushItself = [] {
+    OutBufIntf->BeginSheet(2, "Report");
+    OutBufIntf->Flush(1.1L);
+  };
+  struct Case {
+    const char* Title;
+    int Accepted;  // SelSourceResult
+    bool ReadOk;
+    std::vector<TGuardedStep> Steps;
+    bool Reads;
+    std::size_t Reports;
+    std::vector<std::string> Logged;
+  };
+  const Case cases[] = {
+      {"not accepted: nothing read or written", 2, true, {{"qnt::X()", begin}}, false, 0, {}},
+      {"a refused read ends the run", 1, false, {{"qnt::X()", begin}}, true, 0, {}},
+      {"the report is flushed", 1, true, {{"qnt::X()", begin}}, true, 1, {}},
+      {"an error after the sheet began keeps the report", 1, true,
+       {{"qnt::X()", [&] { begin(); fail(); }}}, true, 1, {"qnt::X()"}},
+      {"an error before any sheet writes no report", 1, true, {{"qnt::X()", fail}}, true, 0, {"qnt::X()"}},
+      {"a failed step ends the steps", 1, true, {{"qnt::X()::1", fail}, {"qnt::X()::2", begin}}, true, 0,
+       {"qnt::X()::1"}},
+      {"a stage left set ends the steps", 1, true,
+       {{"qnt::X()::1", [](TStageFlag& s) { s.Begin(); }}, {"qnt::X()::2", begin}}, true, 0, {"qnt::X()::1a"}},
+      {"a step that flushed is not flushed again", 1, true, {{"qnt::X()", flushItself}}, true, 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Reports.clear();
+    spy_->Logged.clear();
+    SelSourceResult = c.Accepted;
+    bool read = false;
+    RunProcedure([&] { read = true; return c.ReadOk; }, c.Steps);
+    EXPECT_EQ(read, c.Reads);
+    EXPECT_EQ(Reports.size(), c.Reports);
+    std::vector<std::string> logged;
+    for (const auto& l : spy_->Logged) logged.push_back(l.Where);
+    EXPECT_EQ(logged, c.Logged);
+  }
+  // A report flushed by one run is not written again by a later run that fails before its sheet.
+  SelSourceResult = 1;
+  Reports.clear();
+  RunProcedure(nullptr, {{"qnt::X()", begin}});
+  RunProcedure(nullptr, {{"qnt::X()", fail}});
+  EXPECT_EQ(Reports.size(), 1u);
+}
+
 TEST_F(ProcedureTest, OnlyErrorsWithAMessageAreCaughtInsideAndNothingLeavesTheCallback) {
   EXPECT_THROW(RunGuarded("qnt::X()", [] { throw 42; }), int);
   EXPECT_TRUE(spy_->Logged.empty());
