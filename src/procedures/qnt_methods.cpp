@@ -144,6 +144,20 @@ TGuardedStep::TGuardedStep(std::string Where, std::function<void()> Body)
 TGuardedStep::TGuardedStep(std::string Where, std::function<void(TStageFlag& Stage)> Body)
     : Where(std::move(Where)), Body(std::move(Body)) {}
 
+namespace {
+
+// The messages of the run in progress that wait for its flush; null outside a run.
+std::vector<std::function<void()>>* AfterReport = nullptr;
+
+}  // namespace
+
+void ShowAfterReport(std::function<void()> Show) {
+  if (AfterReport)
+    AfterReport->push_back(std::move(Show));
+  else
+    Show();
+}
+
 void RunProcedure(const TReadStep& Read, const std::vector<TGuardedStep>& Steps) {
   RunProcedure(*OutBufIntf, Read, Steps);
 }
@@ -151,9 +165,19 @@ void RunProcedure(const TReadStep& Read, const std::vector<TGuardedStep>& Steps)
 void RunProcedure(IOutBufSheet& Out, const TReadStep& Read, const std::vector<TGuardedStep>& Steps) {
   if (!Out.IsAccepted()) return;
   if (Read && !Read()) return;
-  for (const TGuardedStep& step : Steps)
-    if (RunGuardedStage(step.Where, step.Body) != TGuardResult::Completed) break;
-  if (Out.SheetPending()) Out.Flush(1.1L);
+  std::vector<std::function<void()>> after;
+  {
+    // Restored however the run ends, so a message of a failed run never waits for another run's flush.
+    struct TRestore {
+      std::vector<std::function<void()>>* Outer;
+      ~TRestore() { AfterReport = Outer; }
+    } restore{AfterReport};
+    AfterReport = &after;
+    for (const TGuardedStep& step : Steps)
+      if (RunGuardedStage(step.Where, step.Body) != TGuardResult::Completed) break;
+    if (Out.SheetPending()) Out.Flush(1.1L);
+  }
+  for (const auto& show : after) show();
 }
 
 bool RunProcedureCallback(const std::function<void()>& Callback, const std::string& Where) {

@@ -10,7 +10,8 @@
 //      empty, else "Var%d"), the sizes (ShowDataReadError) and the options (ShowParamError); false ends the run;
 //   3. its guarded steps, named "qnt::DoX()": BeginSheet, computation, report; an error inside is logged and shown
 //      in the "ERROR_INFO" box and goes no further;
-//   4. Flush(1.1) of a sheet begun and not yet flushed, so the report built before an error is still written.
+//   4. Flush(1.1) of a sheet begun and not yet flushed, so the report built before an error is still written;
+//      then the messages a step left for after the report (ShowAfterReport).
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -251,6 +252,10 @@ using TReadStep = std::function<bool()>;
 // the buffer the procedure writes: OutBufIntf, or SampSizeOut for the sample sizes.
 void RunProcedure(const TReadStep& Read, const std::vector<TGuardedStep>& Steps);
 void RunProcedure(IOutBufSheet& Out, const TReadStep& Read, const std::vector<TGuardedStep>& Steps);
+
+// A message that belongs after the report (a step that ends early with a note in the report and a box saying
+// why): inside RunProcedure it is shown once the pending sheet has been flushed; outside, at once.
+void ShowAfterReport(std::function<void()> Show);
 
 // For the caller that runs a procedure callback (the dialog's close handling): runs it and reports whatever
 // leaves it with ReportProcedureError(Where, ...), so nothing escapes into C code. False when something escaped.

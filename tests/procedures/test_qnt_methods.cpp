@@ -100,6 +100,15 @@ TEST_F(ProcedureTest, RunnerAcceptsReadsRunsTheStepsGuardedAndFlushesAPendingShe
     for (const auto& l : spy_->Logged) logged.push_back(l.Where);
     EXPECT_EQ(logged, c.Logged);
   }
+  // A message left for after the report comes after its flush.
+  Reports.clear();
+  Boxes.clear();
+  std::size_t reportsWhenShown = 0;
+  RunProcedure(nullptr, {{"qnt::X()", [&] {
+                            begin();
+                            ShowAfterReport([&] { reportsWhenShown = Reports.size(); });
+                          }}});
+  EXPECT_EQ(reportsWhenShown, 1u);
   // A report flushed by one run is not written again by a later run that fails before its sheet.
   SelSourceResult = 1;
   Reports.clear();
