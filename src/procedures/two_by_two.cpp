@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "frame/catalogue.h"
 #include "frame/messages.h"
