@@ -178,8 +178,10 @@ bool FillChiData(const std::vector<TChiCase>& Cases, std::int32_t CaseCount, dou
   return true;
 }
 
-void RunChiSquare(TChiInput Input, const std::string& Where) {
-  if (!OutBufIntf->IsAccepted()) return;
+// Reads and counts the pairs of a run into ChiData, guarded under the procedure's name Where like its report.
+// False after a message box or an error: only a table counted in this run is reported, so after a failed read
+// the last run's table stays unwritten.
+bool CountChiCases(TChiInput Input, const std::string& Where) {
   bool counted = false;
   RunGuarded(Where, [&] {
     std::vector<TChiCase> cases;
@@ -192,8 +194,11 @@ void RunChiSquare(TChiInput Input, const std::string& Where) {
     }
     counted = true;
   });
-  // Only a table counted in this run is reported: after a failed read the last run's table stays unwritten.
-  if (counted) ChiSqOutput();
+  return counted;
+}
+
+void RunChiSquare(TChiInput Input, const std::string& Where) {
+  RunProcedure([&] { return CountChiCases(Input, Where); }, {{Where, ChiSqOutput}});
 }
 
 // One of the six blocks: an empty row, a heading across the table over a thin border, the matrix.
@@ -286,7 +291,6 @@ void ChiSqOutput() {
   out.SetRowBorder(2, 0, bsBottom);
   out.WriteRow({TCellValue(GetLangText("PROB", true) + " > X"), TCellValue(static_cast<double>(d.PValue))}, 0,
                true);
-  out.Flush(1.1L);
 }
 
 // --- procedures and their run handlers --------------------------------------------------------------------

@@ -35,7 +35,8 @@ struct qnt_chi_data {
 extern qnt_chi_data ChiData;
 
 // Completes ChiData (totals, expected counts, contributions, statistic, proportions) and writes the whole report,
-// ending with Flush. A table with zero expected counts shows one information box and is still reported.
+// which the procedure's run then flushes. A table with zero expected counts shows one information box and is
+// still reported.
 void ChiSqOutput();
 
 const TProcedureSetup& ChiSquareSetup4002();

@@ -191,25 +191,31 @@ bool TooLargeTables(const TCrossData& D, const std::vector<std::vector<std::size
   return rows > platform::kMaxRows || cells > kMaxCells;
 }
 
+// The cases of a run grouped by layer. False after the read-error box (too few cases, or tables too large for a
+// report).
+bool ReadCrossTables(TCrossData& D, std::vector<std::vector<std::size_t>>& Layers) {
+  if (!ReadCrossData(D)) return false;
+  Layers = LayerCases(D);
+  if (TooLargeTables(D, Layers)) {
+    ShowDataReadError();
+    return false;
+  }
+  return true;
+}
+
+// The head of the report, then one table per layer.
+void WriteCrossTables(const TCrossData& D, const std::vector<std::vector<std::size_t>>& Layers) {
+  WriteHead(D, D.Columns[kRowVar].size());
+  for (const auto& cases : Layers) WriteLayer(D, platform::FloatToStr(D.Columns[kLayer][cases.front()]), cases);
+}
+
 }  // namespace
 
 void TQNTMethods::DoBSTCrossTab(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   TCrossData d;
-  if (!ReadCrossData(d)) return;
-  const std::size_t n = d.Columns[kRowVar].size();
-  const std::vector<std::vector<std::size_t>> layers = LayerCases(d);
-  if (TooLargeTables(d, layers)) {
-    ShowDataReadError();
-    return;
-  }
-  bool begun = false;
-  RunGuarded("qnt::DoBSTCrossTab()", [&] {
-    WriteHead(d, n);
-    begun = true;
-    for (const auto& cases : layers) WriteLayer(d, platform::FloatToStr(d.Columns[kLayer][cases.front()]), cases);
-  });
-  if (begun) OutBufIntf->Flush(1.1L);
+  std::vector<std::vector<std::size_t>> layers;
+  RunProcedure([&] { return ReadCrossTables(d, layers); },
+               {{"qnt::DoBSTCrossTab()", [&] { WriteCrossTables(d, layers); }}});
 }
 
 const TProcedureSetup& CrossTabSetup1010() {

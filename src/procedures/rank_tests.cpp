@@ -276,26 +276,26 @@ TTwoRelated TwoRelatedTests(const a1d& X, const a1d& Y) {
 
 // --- procedures -------------------------------------------------------------------------------------------
 
-void TQNTMethods::DoNPSRankRerc(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  a2d data;
-  a1s names;
-  if (!ReadColumnList(data, names, 2, true)) return;
+namespace {
+
+// 4011: the ranks of each series under its own guard; an error in one series ends the list, and the series
+// before it stay in the report.
+void WriteRankPercentile(const a2d& Data, const a1s& Names) {
   IOutBufSheet& out = *OutBufIntf;
   out.BeginSheet(5, "$qnt.rankperc");
   out.WriteTitle("$qnt.rankperc", 0);
   const std::string descending = GetLangText("RANK", true) + " " + GetLangText("qnt.sort.d", true);
-  for (std::size_t k = 0; k < data.size(); ++k) {
+  for (std::size_t k = 0; k < Data.size(); ++k) {
     const TGuardResult result = RunGuarded("qnt::DoNPSRankRerc()", [&] {
       out.NextRow(1);
       out.SetRowBorder(2, 0, bsBottom);
       out.SetNextFontStyle(fsBold);
-      out.WriteRow({"@3@" + NumberedSeriesName(k < names.size() ? names[k] : "", k)}, 0, true);
-      if (data[k].size() < 2) {
+      out.WriteRow({"@3@" + NumberedSeriesName(k < Names.size() ? Names[k] : "", k)}, 0, true);
+      if (Data[k].size() < 2) {
         out.WriteRow({"#N/A"}, 0, true);
         return;
       }
-      const TRankPercentile r = RankAndPercentile(data[k]);
+      const TRankPercentile r = RankAndPercentile(Data[k]);
       out.SetRowBorder(1, 0, bsBottom);
       out.SetNextAlign(haCenter);
       out.WriteRow({"$qnt.valindex", "$VALUE", "$RANK", "$qnt.Percentile", descending}, 0, true);
@@ -305,177 +305,214 @@ void TQNTMethods::DoNPSRankRerc(platform::Component*) {
     });
     if (result != TGuardResult::Completed) break;
   }
-  out.Flush(1.1L);
+}
+
+// 4005: the pairs of two series of equal length without missing values, and whether a scatter plot follows.
+struct TRankCorrInput {
+  TPairRead Pairs;
+  bool Scatter = false;
+};
+
+// False after the read-error box (too few values) or the box of unequal lengths.
+bool ReadRankCorrInput(TRankCorrInput& In) {
+  In.Pairs = ReadPairRows();
+  TPairRead& p = In.Pairs;
+  if (CountPresent(p.X) < 2 || CountPresent(p.Y) < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  if (p.X.size() != p.Y.size()) {
+    MsgBoxKey("EQLEN_WARN", platform::MB_OK, platform::MB_ICONINFORMATION);
+    return false;
+  }
+  RemoveMissingPairs(p.X, p.Y);
+  if (p.X.size() < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  In.Scatter = AdvOptBool(0, false);
+  return true;
+}
+
+// The scatter plot of 4005 under the tables; each axis spans its series' range, widened (a range that cannot be
+// widened is left to the chart).
+void WriteRankCorrScatter(const TPairRead& In, const TRankCorrelations& R) {
+  IOutBufSheet& out = *OutBufIntf;
+  auto axisRange = [](const a1d& v, double& lo, double& hi) {
+    Extended l = *std::min_element(v.begin(), v.end()), h = *std::max_element(v.begin(), v.end());
+    const bool ok = OrOnFloatFault([&] {
+      WidenAxisRange(l, h);
+      return true;
+    }, false);
+    lo = ok ? static_cast<double>(l) : static_cast<double>(kNaN);
+    hi = ok ? static_cast<double>(h) : static_cast<double>(kNaN);
+  };
+  double loX, hiX, loY, hiY;
+  axisRange(In.X, loX, hiX);
+  axisRange(In.Y, loY, hiY);
+  out.BeginChart(platform::Format("%s (%s = %.4f, %s = %.4f)",
+                                  {GetLangText("qnt.scatterplot", true), GetLangText("SPEARMAN_R", true),
+                                   static_cast<double>(R.Spearman), GetLangText("PEARSON_COR", true),
+                                   static_cast<double>(R.Pearson)}),
+                 0);
+  out.SetChartAxis(kValueAxis, In.NameX, 2, loX, hiX);
+  out.SetChartAxis(kCategoryAxis, In.NameY, 2, loY, hiY);
+  out.AddScatterSeries(In.X, In.Y, "", 4);
+  out.EndChart(TBufRect{0, 0, 10, 25});
+  out.NextRow(20);
+}
+
+void WriteRankCorrelations(const TRankCorrInput& Input) {
+  const TPairRead& in = Input.Pairs;
+  const std::int32_t n = static_cast<std::int32_t>(in.X.size());
+  const TRankCorrelations r = RankCorrelations(in.X, in.Y);
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(8, "$RANKCOR");
+  out.ReserveRows(std::max(n, 9) + 3 + (Input.Scatter ? 20 : 0));
+  WriteSheetTitle("$RANKCOR");
+  out.WriteLiteralText(1, 1, in.NameX, 0, 0);
+  out.WriteText(2, 1, "$RANK", 0, 0);
+  out.WriteLiteralText(3, 1, in.NameY, 0, 0);
+  out.WriteText(4, 1, "$RANK", 0, 0);
+  out.WriteText(5, 1, "$RANK_DIFF", 0, 0);
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    out.WriteInteger(0, i + 2, i + 1, false);
+    out.WriteNumber(1, i + 2, in.X[k], false);
+    out.WriteNumber(2, i + 2, r.Ranks[k][0], false);
+    out.WriteNumber(3, i + 2, in.Y[k], false);
+    out.WriteNumber(4, i + 2, r.Ranks[k][1], false);
+    out.WriteNumber(5, i + 2, r.D[k], false);
+  }
+  out.WriteTextColumn(6, 1,
+                      {"SPEARMAN_R", "RANK_DIFF_SQR_SUM", "TTEST_VALUE_R", "PROB", "KENDALL_TAU", "INV_COUNT", "Z",
+                       "PROB", "GAMMA", "PEARSON_COR"},
+                      0, 0, true);
+  // Rows 1..10 of the value column; the two p-levels and gamma are shown as percentages.
+  const std::pair<Extended, bool> values[] = {{r.Spearman, false}, {r.SumD2, false}, {r.T, false},
+                                              {r.PT, true},        {r.Tau, false},   {0, false},
+                                              {r.Z, false},        {r.PZ, true},     {r.Gamma, true},
+                                              {r.Pearson, false}};
+  for (std::int32_t row = 1; row <= 10; ++row) {
+    const auto& [value, percent] = values[row - 1];
+    if (row == 6) out.WriteInteger(7, row, r.Discordant, false);
+    else out.WriteNumber(7, row, value, percent);
+  }
+  for (std::int32_t row : {1, 5, 9}) {
+    out.SetCellColors(7, row, clAutomatic, 255);
+    out.SetCellColors(6, row, clAutomatic, clDefault);
+  }
+  out.StyleRange(TBufRect{0, 1, 6, n + 2}, 1, static_cast<std::int8_t>(haCenter), 0);
+  out.SetRangeBorders(TBufRect{0, 2, 6, n + 2}, bsLeft | bsTop | bsRight | bsBottom, MakeBorderLine(kGrey, 1));
+  out.SetRangeBorders(TBufRect{0, 1, 6, 2}, bsBottom, MakeBorderLine(0, 1));
+  out.SetRangeBorders(TBufRect{0, n + 1, 6, n + 2}, bsBottom, MakeBorderLine(0, 2));
+  out.SetRangeBorders(TBufRect{6, 4, 8, 5}, bsBottom, MakeBorderLine(kGrey, 1));
+  out.SetRangeBorders(TBufRect{6, 8, 8, 9}, bsBottom, MakeBorderLine(kGrey, 1));
+  out.NextRow(std::max(n, 9) + 3);
+  if (Input.Scatter) WriteRankCorrScatter(in, r);
+}
+
+// 4006: the two samples, each without its missing cells. False after the read-error box (fewer than two values).
+bool ReadTwoSamples(a1d& X, a1d& Y) {
+  std::string name;
+  OutBufIntf->ReadSeries(RowReference(0), X, name, LabelsInFirstRow, false);
+  if (X.size() < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  OutBufIntf->ReadSeries(RowReference(1), Y, name, LabelsInFirstRow, false);
+  if (Y.size() < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  return true;
+}
+
+void WriteTwoIndependent(const a1d& X, const a1d& Y) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(4, "$qnt.nps.comp2ind");
+  out.ReserveRows(15);
+  out.WriteTitle("$qnt.nps.comp2ind", 0);
+  const TTwoIndependent r = TwoIndependentTests(X, Y);
+  const std::string size = GetLangText("qnt.size", true);
+  const std::string mean = GetLangText("DS_AVERAGE", true);
+  out.WriteRow({platform::Format("%s #%d", {size, 1}), r.N1, platform::Format("%s #%d", {size, 2}), r.N2}, 0,
+               true);
+  WriteBlockHeader("$NPSMANNWHIT", 4);
+  out.WriteRow({FormatLangText("RANKSUM", {1}, true), r.W1, "$U_LARGER", r.ULarger}, 0, true);
+  out.WriteRow({FormatLangText("RANKSUM", {2}, true), r.W2, "U", r.U}, 0, true);
+  out.WriteRow({mean + " W1", r.E1, mean + " W2", r.E2}, 0, true);
+  out.WriteRow({GetLangText("DS_STDDEV", true) + " W", r.SdW, "Multiplicity Factor", r.TieTerm}, 0, true);
+  out.WriteRow({"Z", r.Z, "$PROB", r.P}, 0, true);
+  out.NextRow(1);
+  WriteBlockHeader("$NPSKOLMSM", 4);
+  out.WriteRow({"$MAXDIFF", r.D, "$PROB", r.PD}, 0, true);
+  out.NextRow(1);
+  WriteBlockHeader("$NPSWWRT", 4);
+  out.WriteRow({"$NPSWWRT_RCount", r.Runs, "Z", r.RunsZ}, 0, true);
+  out.WriteRow({"$PROB", r.RunsP}, 0, true);
+  if (r.RunsTies) out.WriteRow({"@4@$NPSWWRT_TIES"}, 0, true);
+  out.NextRow(1);
+  WriteBlockHeader("$NPSROSENB", 4);
+  const double level = ReliabilityLevels[static_cast<std::size_t>(std::clamp(ReliabilityLevel, 0, 4))];
+  out.WriteRow({"$NPSROSENB_Q", r.Q, FormatLangText("CRIT_CORR", {level}, true), r.QCritical}, 0, true);
+}
+
+// 4008: the pairs without missing values. False after the read-error box (fewer than two pairs) or the box that
+// every difference is zero, which leaves nothing to rank or count.
+bool ReadTwoRelated(TPairRead& In) {
+  In = ReadPairRows();
+  if (CountPresent(In.X) < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  RemoveMissingPairs(In.X, In.Y);
+  if (In.X.size() < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  if (std::equal(In.X.begin(), In.X.end(), In.Y.begin(), In.Y.end())) {
+    MsgBoxKey("TOO_LOW_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
+    return false;
+  }
+  return true;
+}
+
+void WriteTwoRelated(const TPairRead& In) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(6, "$qnt.nps.comp2dep");
+  const TTwoRelated r = TwoRelatedTests(In.X, In.Y);
+  out.WriteTitle("$NPSWILC", 0);
+  out.WriteRow({"N", r.N, "T", r.T, "Z", r.Z}, 0, true);
+  out.WriteRow({"$PROB", r.P}, 0, true);
+  out.NextRow(1);
+  out.WriteTitle("$NPSSIGNTEST", 0);
+  out.WriteRow({"N", r.NSign, "Z", r.SignZ, "$PROB", r.SignP}, 0, true);
+}
+
+}  // namespace
+
+void TQNTMethods::DoNPSRankRerc(platform::Component*) {
+  a2d data;
+  a1s names;
+  RunProcedure([&] { return ReadColumnList(data, names, 2, true); },
+               {{"qnt::DoNPSRankRerc()", [&] { WriteRankPercentile(data, names); }}});
 }
 
 void TQNTMethods::DoNPSRankCorr(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  TPairRead in = ReadPairRows();
-  if (CountPresent(in.X) < 2 || CountPresent(in.Y) < 2) {
-    ShowDataReadError();
-    return;
-  }
-  if (in.X.size() != in.Y.size()) {
-    MsgBoxKey("EQLEN_WARN", platform::MB_OK, platform::MB_ICONINFORMATION);
-    return;
-  }
-  RemoveMissingPairs(in.X, in.Y);
-  const std::int32_t n = static_cast<std::int32_t>(in.X.size());
-  if (n < 2) {
-    ShowDataReadError();
-    return;
-  }
-  const bool scatter = AdvOptBool(0, false);
-  bool begun = false;
-  RunGuarded("qnt::DoNPSRankCorr()", [&] {
-    const TRankCorrelations r = RankCorrelations(in.X, in.Y);
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginSheet(8, "$RANKCOR");
-    begun = true;
-    out.ReserveRows(std::max(n, 9) + 3 + (scatter ? 20 : 0));
-    WriteSheetTitle("$RANKCOR");
-    out.WriteLiteralText(1, 1, in.NameX, 0, 0);
-    out.WriteText(2, 1, "$RANK", 0, 0);
-    out.WriteLiteralText(3, 1, in.NameY, 0, 0);
-    out.WriteText(4, 1, "$RANK", 0, 0);
-    out.WriteText(5, 1, "$RANK_DIFF", 0, 0);
-    for (std::int32_t i = 0; i < n; ++i) {
-      const std::size_t k = static_cast<std::size_t>(i);
-      out.WriteInteger(0, i + 2, i + 1, false);
-      out.WriteNumber(1, i + 2, in.X[k], false);
-      out.WriteNumber(2, i + 2, r.Ranks[k][0], false);
-      out.WriteNumber(3, i + 2, in.Y[k], false);
-      out.WriteNumber(4, i + 2, r.Ranks[k][1], false);
-      out.WriteNumber(5, i + 2, r.D[k], false);
-    }
-    out.WriteTextColumn(6, 1,
-                        {"SPEARMAN_R", "RANK_DIFF_SQR_SUM", "TTEST_VALUE_R", "PROB", "KENDALL_TAU", "INV_COUNT", "Z",
-                         "PROB", "GAMMA", "PEARSON_COR"},
-                        0, 0, true);
-    // Rows 1..10 of the value column; the two p-levels and gamma are shown as percentages.
-    const std::pair<Extended, bool> values[] = {{r.Spearman, false}, {r.SumD2, false}, {r.T, false},
-                                                {r.PT, true},        {r.Tau, false},   {0, false},
-                                                {r.Z, false},        {r.PZ, true},     {r.Gamma, true},
-                                                {r.Pearson, false}};
-    for (std::int32_t row = 1; row <= 10; ++row) {
-      const auto& [value, percent] = values[row - 1];
-      if (row == 6) out.WriteInteger(7, row, r.Discordant, false);
-      else out.WriteNumber(7, row, value, percent);
-    }
-    for (std::int32_t row : {1, 5, 9}) {
-      out.SetCellColors(7, row, clAutomatic, 255);
-      out.SetCellColors(6, row, clAutomatic, clDefault);
-    }
-    out.StyleRange(TBufRect{0, 1, 6, n + 2}, 1, static_cast<std::int8_t>(haCenter), 0);
-    out.SetRangeBorders(TBufRect{0, 2, 6, n + 2}, bsLeft | bsTop | bsRight | bsBottom, MakeBorderLine(kGrey, 1));
-    out.SetRangeBorders(TBufRect{0, 1, 6, 2}, bsBottom, MakeBorderLine(0, 1));
-    out.SetRangeBorders(TBufRect{0, n + 1, 6, n + 2}, bsBottom, MakeBorderLine(0, 2));
-    out.SetRangeBorders(TBufRect{6, 4, 8, 5}, bsBottom, MakeBorderLine(kGrey, 1));
-    out.SetRangeBorders(TBufRect{6, 8, 8, 9}, bsBottom, MakeBorderLine(kGrey, 1));
-    out.NextRow(std::max(n, 9) + 3);
-    if (!scatter) return;
-    // Each axis spans its series' range, widened; a range that cannot be widened is left to the chart.
-    auto axisRange = [](const a1d& v, double& lo, double& hi) {
-      Extended l = *std::min_element(v.begin(), v.end()), h = *std::max_element(v.begin(), v.end());
-      const bool ok = OrOnFloatFault([&] {
-        WidenAxisRange(l, h);
-        return true;
-      }, false);
-      lo = ok ? static_cast<double>(l) : static_cast<double>(kNaN);
-      hi = ok ? static_cast<double>(h) : static_cast<double>(kNaN);
-    };
-    double loX, hiX, loY, hiY;
-    axisRange(in.X, loX, hiX);
-    axisRange(in.Y, loY, hiY);
-    out.BeginChart(platform::Format("%s (%s = %.4f, %s = %.4f)",
-                                    {GetLangText("qnt.scatterplot", true), GetLangText("SPEARMAN_R", true),
-                                     static_cast<double>(r.Spearman), GetLangText("PEARSON_COR", true),
-                                     static_cast<double>(r.Pearson)}),
-                   0);
-    out.SetChartAxis(kValueAxis, in.NameX, 2, loX, hiX);
-    out.SetChartAxis(kCategoryAxis, in.NameY, 2, loY, hiY);
-    out.AddScatterSeries(in.X, in.Y, "", 4);
-    out.EndChart(TBufRect{0, 0, 10, 25});
-    out.NextRow(20);
-  });
-  if (begun) OutBufIntf->Flush(1.1L);
+  TRankCorrInput in;
+  RunProcedure([&] { return ReadRankCorrInput(in); },
+               {{"qnt::DoNPSRankCorr()", [&] { WriteRankCorrelations(in); }}});
 }
 
 void TQNTMethods::DoMannWhit(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   a1d x, y;
-  std::string name;
-  OutBufIntf->ReadSeries(RowReference(0), x, name, LabelsInFirstRow, false);
-  if (x.size() < 2) {
-    ShowDataReadError();
-    return;
-  }
-  OutBufIntf->ReadSeries(RowReference(1), y, name, LabelsInFirstRow, false);
-  if (y.size() < 2) {
-    ShowDataReadError();
-    return;
-  }
-  RunGuarded("qnt::DoMannWhit()", [&] {
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginSheet(4, "$qnt.nps.comp2ind");
-    out.ReserveRows(15);
-    out.WriteTitle("$qnt.nps.comp2ind", 0);
-    const TTwoIndependent r = TwoIndependentTests(x, y);
-    const std::string size = GetLangText("qnt.size", true);
-    const std::string mean = GetLangText("DS_AVERAGE", true);
-    out.WriteRow({platform::Format("%s #%d", {size, 1}), r.N1, platform::Format("%s #%d", {size, 2}), r.N2}, 0,
-                 true);
-    WriteBlockHeader("$NPSMANNWHIT", 4);
-    out.WriteRow({FormatLangText("RANKSUM", {1}, true), r.W1, "$U_LARGER", r.ULarger}, 0, true);
-    out.WriteRow({FormatLangText("RANKSUM", {2}, true), r.W2, "U", r.U}, 0, true);
-    out.WriteRow({mean + " W1", r.E1, mean + " W2", r.E2}, 0, true);
-    out.WriteRow({GetLangText("DS_STDDEV", true) + " W", r.SdW, "Multiplicity Factor", r.TieTerm}, 0, true);
-    out.WriteRow({"Z", r.Z, "$PROB", r.P}, 0, true);
-    out.NextRow(1);
-    WriteBlockHeader("$NPSKOLMSM", 4);
-    out.WriteRow({"$MAXDIFF", r.D, "$PROB", r.PD}, 0, true);
-    out.NextRow(1);
-    WriteBlockHeader("$NPSWWRT", 4);
-    out.WriteRow({"$NPSWWRT_RCount", r.Runs, "Z", r.RunsZ}, 0, true);
-    out.WriteRow({"$PROB", r.RunsP}, 0, true);
-    if (r.RunsTies) out.WriteRow({"@4@$NPSWWRT_TIES"}, 0, true);
-    out.NextRow(1);
-    WriteBlockHeader("$NPSROSENB", 4);
-    const double level = ReliabilityLevels[static_cast<std::size_t>(std::clamp(ReliabilityLevel, 0, 4))];
-    out.WriteRow({"$NPSROSENB_Q", r.Q, FormatLangText("CRIT_CORR", {level}, true), r.QCritical}, 0, true);
-  });
-  OutBufIntf->Flush(1.1L);
+  RunProcedure([&] { return ReadTwoSamples(x, y); }, {{"qnt::DoMannWhit()", [&] { WriteTwoIndependent(x, y); }}});
 }
 
 void TQNTMethods::DoNPSWilc_Sign(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  TPairRead in = ReadPairRows();
-  if (CountPresent(in.X) < 2) {
-    ShowDataReadError();
-    return;
-  }
-  RemoveMissingPairs(in.X, in.Y);
-  if (in.X.size() < 2) {
-    ShowDataReadError();
-    return;
-  }
-  // Every difference zero leaves nothing to rank or count: neither test can be done.
-  if (std::equal(in.X.begin(), in.X.end(), in.Y.begin(), in.Y.end())) {
-    MsgBoxKey("TOO_LOW_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
-    return;
-  }
-  RunGuarded("qnt::DoNPSWilc_Sign()", [&] {
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginSheet(6, "$qnt.nps.comp2dep");
-    const TTwoRelated r = TwoRelatedTests(in.X, in.Y);
-    out.WriteTitle("$NPSWILC", 0);
-    out.WriteRow({"N", r.N, "T", r.T, "Z", r.Z}, 0, true);
-    out.WriteRow({"$PROB", r.P}, 0, true);
-    out.NextRow(1);
-    out.WriteTitle("$NPSSIGNTEST", 0);
-    out.WriteRow({"N", r.NSign, "Z", r.SignZ, "$PROB", r.SignP}, 0, true);
-  });
-  OutBufIntf->Flush(1.1L);
+  TPairRead in;
+  RunProcedure([&] { return ReadTwoRelated(in); }, {{"qnt::DoNPSWilc_Sign()", [&] { WriteTwoRelated(in); }}});
 }
 
 }  // namespace numbra

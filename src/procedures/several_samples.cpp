@@ -195,163 +195,189 @@ TCochranQ CochranQ(const a2d& Columns) {
 
 // --- procedures -------------------------------------------------------------------------------------------
 
-void TQNTMethods::DoNPSKWANOVA(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  a2d groups;
-  a1s names;
-  if (!ReadColumns(groups, names, false)) return;
-  RunGuarded("qnt::DoNPSKWANOVA()", [&] {
-    const TKruskalWallis r = KruskalWallis(groups);
-    const auto k = static_cast<std::int32_t>(groups.size());
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginSheet(4, "$qnt.nps.comp_many_ind");
-    out.ReserveRows(k + 3);
-    out.WriteTitle("$qnt.nps.comp_many_ind", 0);
-    out.SetNextFontStyle(fsBold);
-    out.SetNextAlign(haCenter);
-    out.WriteRow({"", "$qnt.size", "$RANKSUM_"}, 0, true);
-    for (std::int32_t g = 0; g < k; ++g) {
-      const auto gi = static_cast<std::size_t>(g);
-      if (g == k - 1) out.SetRowBorder(1, 0, bsBottom);
-      out.WriteRow({UserText(NumberedSeriesName(gi < names.size() ? names[gi] : "", gi)), r.Sizes[gi], r.RankSums[gi]}, 0, true);
-    }
-    out.NextRow(1);
-    out.WriteRow({"H", r.H, "N", r.N}, 0, true);
-    out.WriteRow({"$DF", k - 1, "$PROB", r.P}, 0, true);
-    out.WriteRow({"$H_CORRECTED", r.HCorrected}, 0, true);
+namespace {
 
-    out.NextRow(2);
-    out.EnsureColumns(k + 2);
-    out.SetNextFontStyle(fsBold);
-    out.WriteRow({"@4@$MEDIAN_TEST"}, 0, true);
-    out.WriteRow({"$OVERALL_MEDIAN", r.Median, "$qnt.chi2", r.MedianChi2}, 0, true);
-    out.WriteRow({"$PROB", r.MedianP}, 0, true);
-    out.NextRow(1);
-    for (std::int32_t g = 0; g < k; ++g) {
-      out.WriteText(g + 1, 0, FormatLangText("SERIES_N", {g + 1}, true), fsBold, 0);
-      out.SetHAlign(g + 1, 0, haCenter);
-    }
-    out.WriteText(k + 1, 0, "$Total", fsBold, 0);
-    out.SetHAlign(k + 1, 0, haCenter);
-    out.NextRow(1);
+// 4007: the sizes and rank sums of the groups with H, then the median test with its table of counts.
+void WriteKruskalWallis(const a2d& Groups, const a1s& Names) {
+  const TKruskalWallis r = KruskalWallis(Groups);
+  const auto k = static_cast<std::int32_t>(Groups.size());
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(4, "$qnt.nps.comp_many_ind");
+  out.ReserveRows(k + 3);
+  out.WriteTitle("$qnt.nps.comp_many_ind", 0);
+  out.SetNextFontStyle(fsBold);
+  out.SetNextAlign(haCenter);
+  out.WriteRow({"", "$qnt.size", "$RANKSUM_"}, 0, true);
+  for (std::int32_t g = 0; g < k; ++g) {
+    const auto gi = static_cast<std::size_t>(g);
+    if (g == k - 1) out.SetRowBorder(1, 0, bsBottom);
+    out.WriteRow({UserText(NumberedSeriesName(gi < Names.size() ? Names[gi] : "", gi)), r.Sizes[gi], r.RankSums[gi]}, 0, true);
+  }
+  out.NextRow(1);
+  out.WriteRow({"H", r.H, "N", r.N}, 0, true);
+  out.WriteRow({"$DF", k - 1, "$PROB", r.P}, 0, true);
+  out.WriteRow({"$H_CORRECTED", r.HCorrected}, 0, true);
 
-    const std::string observed = GetLangText("OBSERVED", true), expected = GetLangText("EXCEPTED", true);
-    const std::string difference = observed + " - " + expected;
-    const std::int64_t below = std::accumulate(r.AtOrBelow.begin(), r.AtOrBelow.end(), std::int64_t{0});
-    // One row of the median table: its label, a value per group, and the total when there is one.
-    auto writeRow = [&](const std::string& label, auto value, bool total, std::int64_t totalValue) {
-      out.WriteText(0, 0, label, fsItalic, 0);
-      for (std::int32_t g = 0; g < k; ++g) out.WriteNumber(g + 1, 0, value(static_cast<std::size_t>(g)), false);
-      if (total) out.WriteInteger(k + 1, 0, totalValue, false);
-      out.NextRow(1);
-    };
-    auto half = [&](std::size_t g) { return static_cast<Extended>(r.Sizes[g]) / 2; };
-    auto c = [&](std::size_t g) { return static_cast<Extended>(r.AtOrBelow[g]); };
-    writeRow(FormatLangText("MEDT_LGTM", {"<=", observed}, true), c, true, below);
-    writeRow(FormatLangText("MEDT_LGTM", {"<=", expected}, true), half, false, 0);
-    writeRow(difference, [&](std::size_t g) { return c(g) - half(g); }, false, 0);
-    writeRow(FormatLangText("MEDT_LGTM", {">", observed}, true),
-             [&](std::size_t g) { return r.Sizes[g] - c(g); }, true, r.N - below);
-    writeRow(FormatLangText("MEDT_LGTM", {">", expected}, true), half, false, 0);
-    writeRow(difference, [&](std::size_t g) { return half(g) - c(g); }, false, 0);
-    out.WriteText(0, 0, GetLangText("TOTAL", true) + ": " + observed, fsItalic, 0);
-    for (std::int32_t g = 0; g < k; ++g) out.WriteInteger(g + 1, 0, r.Sizes[static_cast<std::size_t>(g)], false);
-    out.WriteInteger(k + 1, 0, r.N, false);
+  out.NextRow(2);
+  out.EnsureColumns(k + 2);
+  out.SetNextFontStyle(fsBold);
+  out.WriteRow({"@4@$MEDIAN_TEST"}, 0, true);
+  out.WriteRow({"$OVERALL_MEDIAN", r.Median, "$qnt.chi2", r.MedianChi2}, 0, true);
+  out.WriteRow({"$PROB", r.MedianP}, 0, true);
+  out.NextRow(1);
+  for (std::int32_t g = 0; g < k; ++g) {
+    out.WriteText(g + 1, 0, FormatLangText("SERIES_N", {g + 1}, true), fsBold, 0);
+    out.SetHAlign(g + 1, 0, haCenter);
+  }
+  out.WriteText(k + 1, 0, "$Total", fsBold, 0);
+  out.SetHAlign(k + 1, 0, haCenter);
+  out.NextRow(1);
+
+  const std::string observed = GetLangText("OBSERVED", true), expected = GetLangText("EXCEPTED", true);
+  const std::string difference = observed + " - " + expected;
+  const std::int64_t below = std::accumulate(r.AtOrBelow.begin(), r.AtOrBelow.end(), std::int64_t{0});
+  // One row of the median table: its label, a value per group, and the total when there is one.
+  auto writeRow = [&](const std::string& label, auto value, bool total, std::int64_t totalValue) {
+    out.WriteText(0, 0, label, fsItalic, 0);
+    for (std::int32_t g = 0; g < k; ++g) out.WriteNumber(g + 1, 0, value(static_cast<std::size_t>(g)), false);
+    if (total) out.WriteInteger(k + 1, 0, totalValue, false);
     out.NextRow(1);
-  });
-  OutBufIntf->Flush(1.1L);
+  };
+  auto half = [&](std::size_t g) { return static_cast<Extended>(r.Sizes[g]) / 2; };
+  auto c = [&](std::size_t g) { return static_cast<Extended>(r.AtOrBelow[g]); };
+  writeRow(FormatLangText("MEDT_LGTM", {"<=", observed}, true), c, true, below);
+  writeRow(FormatLangText("MEDT_LGTM", {"<=", expected}, true), half, false, 0);
+  writeRow(difference, [&](std::size_t g) { return c(g) - half(g); }, false, 0);
+  writeRow(FormatLangText("MEDT_LGTM", {">", observed}, true),
+           [&](std::size_t g) { return r.Sizes[g] - c(g); }, true, r.N - below);
+  writeRow(FormatLangText("MEDT_LGTM", {">", expected}, true), half, false, 0);
+  writeRow(difference, [&](std::size_t g) { return half(g) - c(g); }, false, 0);
+  out.WriteText(0, 0, GetLangText("TOTAL", true) + ": " + observed, fsItalic, 0);
+  for (std::int32_t g = 0; g < k; ++g) out.WriteInteger(g + 1, 0, r.Sizes[static_cast<std::size_t>(g)], false);
+  out.WriteInteger(k + 1, 0, r.N, false);
+  out.NextRow(1);
 }
 
-void TQNTMethods::DoNPSKendallConcord(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  a2d columns;
-  a1s names;
-  if (!ReadColumns(columns, names, true)) return;
+// 4009: the columns as read, for the mean of each, and the cases complete in every column, for the ranks.
+struct TConcordanceInput {
+  a2d Columns;
+  a1s Names;
+  a2d Matched;
+};
+
+// False after the read-error box (too few columns, or fewer than two complete cases).
+bool ReadConcordanceInput(TConcordanceInput& In) {
+  if (!ReadColumns(In.Columns, In.Names, true)) return false;
+  In.Matched = In.Columns;
+  RemoveMissing(In.Matched);
+  if (In.Matched[0].size() < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  return true;
+}
+
+// 4009: W with the Friedman chi-square, then per column its mean rank, rank sum and mean.
+void WriteKendallConcordance(const TConcordanceInput& In) {
   // "Mean" is the mean of each whole column as read, before the cases are matched for the ranks.
   std::vector<Extended> means;
-  for (a1d column : columns) {
+  for (a1d column : In.Columns) {
     column.erase(std::remove_if(column.begin(), column.end(), [](double v) { return std::isnan(v); }), column.end());
     means.push_back(column.empty() ? kNaN : ArithmeticMean(column));
   }
-  RemoveMissing(columns);
-  if (columns[0].size() < 2) {
-    ShowDataReadError();
-    return;
+  const TConcordance r = KendallConcordance(In.Matched);
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(4, "$qnt.nps.comp_many_dep");
+  out.ReserveRows(r.K + 6);
+  WriteSheetTitle("$qnt.nps.comp_many_dep");
+  WriteKeyCell(0, 1, "N", 0, 0);
+  out.WriteInteger(1, 1, r.N, false);
+  WriteKeyCell(2, 1, "DF", 0, 0);
+  out.WriteInteger(3, 1, r.K - 1, false);
+  WriteKeyCell(0, 2, "qnt.chi2", 0, 0);
+  out.WriteNumber(1, 2, r.Chi2, false);
+  WriteKeyCell(2, 2, "PROB", 0, 0);
+  out.WriteNumber(3, 2, r.P, true);
+  WriteKeyCell(0, 3, "NPS_KENDCON", 0, 0);
+  out.WriteNumber(1, 3, r.W, false);
+  WriteKeyCell(2, 3, "NPS_AVERANKCORR", 0, 0);
+  out.WriteNumber(3, 3, r.AverageCorrelation, false);
+  WriteKeyCell(1, 4, "NPS_AVERANK", fsBold, 0);
+  WriteKeyCell(2, 4, "RANKSUM_", fsBold, 0);
+  WriteKeyCell(3, 4, "DS_AVERAGE", fsBold, 0);
+  out.StyleRange(TBufRect{1, 4, 4, 5}, 1, static_cast<std::int8_t>(haCenter), fsBold);
+  out.SetRangeBorders(TBufRect{0, 4, 4, 5}, bsTop | bsBottom, MakeBorderLine(0x808080, 1));
+  for (std::int32_t j = 0; j < r.K; ++j) {
+    const auto jj = static_cast<std::size_t>(j);
+    const std::string label = jj < In.Names.size() ? In.Names[jj] : std::string();
+    if (LabelsInFirstRow && !label.empty())
+      out.WriteLiteralText(0, 5 + j, label, fsItalic, 0);
+    else
+      out.WriteText(0, 5 + j, FormatLangText("SERIES_N", {j + 1}, true), fsBold, 0);
+    out.WriteNumber(1, 5 + j, r.RankSums[jj] / r.N, false);
+    out.WriteNumber(2, 5 + j, r.RankSums[jj], false);
+    out.WriteNumber(3, 5 + j, means[jj], false);
   }
-  RunGuarded("qnt::DoNPSKendallConcord()", [&] {
-    const TConcordance r = KendallConcordance(columns);
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginSheet(4, "$qnt.nps.comp_many_dep");
-    out.ReserveRows(r.K + 6);
-    WriteSheetTitle("$qnt.nps.comp_many_dep");
-    WriteKeyCell(0, 1, "N", 0, 0);
-    out.WriteInteger(1, 1, r.N, false);
-    WriteKeyCell(2, 1, "DF", 0, 0);
-    out.WriteInteger(3, 1, r.K - 1, false);
-    WriteKeyCell(0, 2, "qnt.chi2", 0, 0);
-    out.WriteNumber(1, 2, r.Chi2, false);
-    WriteKeyCell(2, 2, "PROB", 0, 0);
-    out.WriteNumber(3, 2, r.P, true);
-    WriteKeyCell(0, 3, "NPS_KENDCON", 0, 0);
-    out.WriteNumber(1, 3, r.W, false);
-    WriteKeyCell(2, 3, "NPS_AVERANKCORR", 0, 0);
-    out.WriteNumber(3, 3, r.AverageCorrelation, false);
-    WriteKeyCell(1, 4, "NPS_AVERANK", fsBold, 0);
-    WriteKeyCell(2, 4, "RANKSUM_", fsBold, 0);
-    WriteKeyCell(3, 4, "DS_AVERAGE", fsBold, 0);
-    out.StyleRange(TBufRect{1, 4, 4, 5}, 1, static_cast<std::int8_t>(haCenter), fsBold);
-    out.SetRangeBorders(TBufRect{0, 4, 4, 5}, bsTop | bsBottom, MakeBorderLine(0x808080, 1));
-    for (std::int32_t j = 0; j < r.K; ++j) {
-      const auto jj = static_cast<std::size_t>(j);
-      const std::string label = jj < names.size() ? names[jj] : std::string();
-      if (LabelsInFirstRow && !label.empty())
-        out.WriteLiteralText(0, 5 + j, label, fsItalic, 0);
-      else
-        out.WriteText(0, 5 + j, FormatLangText("SERIES_N", {j + 1}, true), fsBold, 0);
-      out.WriteNumber(1, 5 + j, r.RankSums[jj] / r.N, false);
-      out.WriteNumber(2, 5 + j, r.RankSums[jj], false);
-      out.WriteNumber(3, 5 + j, means[jj], false);
-    }
-  });
-  OutBufIntf->Flush(1.1L);
 }
 
-void TQNTMethods::DoNPSCochranQ(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  a2d columns;
+// 4010: the cases complete in every column, each value 0 or 1. False after the box of a value other than 0 or 1
+// (also in a case dropped for a missing value elsewhere) or the read-error box.
+bool ReadCochranInput(a2d& Columns) {
   a1s names;
-  if (!ReadColumns(columns, names, true)) return;
-  // Every value given must be 0 or 1, also in a case that is dropped for a missing value elsewhere.
-  for (const a1d& column : columns) {
+  if (!ReadColumns(Columns, names, true)) return false;
+  for (const a1d& column : Columns) {
     for (double v : column) {
       if (!std::isnan(v) && v != 0 && v != 1) {
         MsgBoxKey("TOO_LOW_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
-        return;
+        return false;
       }
     }
   }
-  RemoveMissing(columns);
-  if (columns[0].size() < 2) {
+  RemoveMissing(Columns);
+  if (Columns[0].size() < 2) {
     ShowDataReadError();
-    return;
+    return false;
   }
-  RunGuarded("qnt::DoNPSCochranQ()", [&] {
-    const TCochranQ r = CochranQ(columns);
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginSheet(4, "$qnt.nps.cochQ.short");
-    out.ReserveRows(4);
-    out.WriteTitle("$qnt.nps.cochQ.short", 0);
-    out.WriteText(0, 0, GetLangText("STATS", true) + " Q", 0, 0);
-    out.WriteNumber(1, 0, r.Q, false);
-    out.WriteText(2, 0, "$qnt.size", 0, 0);
-    out.WriteInteger(3, 0, r.N, false);
-    out.WriteText(0, 1, "d.f.", 0, 0);
-    out.SetCellNote(0, 1, GetLangText("DF", true));
-    out.WriteInteger(1, 1, r.K - 1, false);
-    out.WriteText(2, 1, "$PROB", 0, 0);
-    out.WriteNumber(3, 1, r.P, true);
-  });
-  OutBufIntf->Flush(1.1L);
+  return true;
+}
+
+// 4010: Q with its degrees of freedom and p.
+void WriteCochranQ(const a2d& Columns) {
+  const TCochranQ r = CochranQ(Columns);
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(4, "$qnt.nps.cochQ.short");
+  out.ReserveRows(4);
+  out.WriteTitle("$qnt.nps.cochQ.short", 0);
+  out.WriteText(0, 0, GetLangText("STATS", true) + " Q", 0, 0);
+  out.WriteNumber(1, 0, r.Q, false);
+  out.WriteText(2, 0, "$qnt.size", 0, 0);
+  out.WriteInteger(3, 0, r.N, false);
+  out.WriteText(0, 1, "d.f.", 0, 0);
+  out.SetCellNote(0, 1, GetLangText("DF", true));
+  out.WriteInteger(1, 1, r.K - 1, false);
+  out.WriteText(2, 1, "$PROB", 0, 0);
+  out.WriteNumber(3, 1, r.P, true);
+}
+
+}  // namespace
+
+void TQNTMethods::DoNPSKWANOVA(platform::Component*) {
+  a2d groups;
+  a1s names;
+  RunProcedure([&] { return ReadColumns(groups, names, false); },
+               {{"qnt::DoNPSKWANOVA()", [&] { WriteKruskalWallis(groups, names); }}});
+}
+
+void TQNTMethods::DoNPSKendallConcord(platform::Component*) {
+  TConcordanceInput in;
+  RunProcedure([&] { return ReadConcordanceInput(in); },
+               {{"qnt::DoNPSKendallConcord()", [&] { WriteKendallConcordance(in); }}});
+}
+
+void TQNTMethods::DoNPSCochranQ(platform::Component*) {
+  a2d columns;
+  RunProcedure([&] { return ReadCochranInput(columns); },
+               {{"qnt::DoNPSCochranQ()", [&] { WriteCochranQ(columns); }}});
 }
 
 }  // namespace numbra

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "frame/catalogue.h"
 #include "frame/messages.h"
@@ -14,10 +13,6 @@
 namespace numbra {
 
 namespace {
-
-// Num / Den, NaN for a zero (or NaN) denominator.
-Extended Ratio(Extended Num, Extended Den) { return Den == 0 || std::isnan(Den) ? kNaN : Num / Den; }
-Extended Root(Extended x) { return std::isless(x, 0) || std::isnan(x) ? kNaN : std::sqrt(x); }
 
 std::vector<TInputRowSetup> TableRows() {
   std::vector<TInputRowSetup> rows;
@@ -78,109 +73,115 @@ TTwoByTwo TwoByTwoTable(std::int32_t A, std::int32_t B, std::int32_t C, std::int
   t.N = t.R1 + t.R2;
   const Extended n = t.N;
 
-  t.Chi2 = n * (Ratio(a * a, t.C1 * t.R1) + Ratio(b * b, t.C1 * t.R2) + Ratio(c * c, t.C2 * t.R1) +
-                Ratio(d * d, t.C2 * t.R2) - 1);
+  t.Chi2 = n * (SafeDiv(a * a, t.C1 * t.R1) + SafeDiv(b * b, t.C1 * t.R2) + SafeDiv(c * c, t.C2 * t.R1) +
+                SafeDiv(d * d, t.C2 * t.R2) - 1);
   // Yates: each deviation is brought half a unit nearer to zero, never past it.
-  const Extended ea = Ratio(t.R1 * t.C1, n), eb = Ratio(t.R2 * t.C1, n);
+  const Extended ea = SafeDiv(t.R1 * t.C1, n), eb = SafeDiv(t.R2 * t.C1, n);
   const Extended expected[4] = {ea, eb, t.R1 - ea, t.R2 - eb};
   const Extended observed[4] = {a, b, c, d};
   t.Yates = 0;
   for (int i = 0; i < 4; ++i) {
     const Extended dev = std::fabs(observed[i] - expected[i]);
     const Extended corrected = std::isnan(dev) ? dev : dev - std::min<Extended>(0.5L, dev);
-    t.Yates += Ratio(corrected * corrected, expected[i]);
+    t.Yates += SafeDiv(corrected * corrected, expected[i]);
   }
   t.PChi2 = ChiSquareUpperP(t.Chi2, 1);
   t.PYates = ChiSquareUpperP(t.Yates, 1);
 
   const Extended cross = a * d - b * c;
-  t.McNemar = Ratio((c - b) * (c - b), c + b);
+  t.McNemar = SafeDiv((c - b) * (c - b), c + b);
   t.PMcNemar = ChiSquareUpperP(t.McNemar, 1);
-  t.MantelHaenszel = Ratio(cross * cross * (n - 1), t.R1 * t.R2 * t.C1 * t.C2);
+  t.MantelHaenszel = SafeDiv(cross * cross * (n - 1), t.R1 * t.R2 * t.C1 * t.C2);
   t.PMantelHaenszel = ChiSquareUpperP(t.MantelHaenszel, 1);
   t.Fisher = FisherOneTailed(A, B, C, D);
 
-  t.PhiSquare = Ratio(t.Chi2, n);
-  t.CramerV = Root(t.PhiSquare);
-  t.Contingency = Root(Ratio(t.Chi2, n + t.Chi2));
+  t.PhiSquare = SafeDiv(t.Chi2, n);
+  t.CramerV = SafeSqrt(t.PhiSquare);
+  t.Contingency = SafeSqrt(SafeDiv(t.Chi2, n + t.Chi2));
   t.AdjustedContingency = std::sqrt(2.0L) * t.Contingency;
-  t.OddsRatio = Ratio(a * d, b * c);
+  t.OddsRatio = SafeDiv(a * d, b * c);
   // The risk of the disease (row 1) among the exposed (column 1) over that among the not exposed (column 2).
-  t.RelativeRisk = Ratio(Ratio(a, t.C1), Ratio(c, t.C2));
-  t.Kappa = Ratio(2 * cross, t.R1 * t.C2 + t.C1 * t.R2);
-  t.YuleQ = Ratio(cross, a * d + b * c);
-  const Extended er = Ratio(t.C1 * t.R1, n);
-  t.ThreatScore = Ratio(a - er, a + b + c - er);
-  t.PercentCorrect = Ratio(a + d, n);
+  t.RelativeRisk = SafeDiv(SafeDiv(a, t.C1), SafeDiv(c, t.C2));
+  t.Kappa = SafeDiv(2 * cross, t.R1 * t.C2 + t.C1 * t.R2);
+  t.YuleQ = SafeDiv(cross, a * d + b * c);
+  const Extended er = SafeDiv(t.C1 * t.R1, n);
+  t.ThreatScore = SafeDiv(a - er, a + b + c - er);
+  t.PercentCorrect = SafeDiv(a + d, n);
   return t;
 }
 
+namespace {
+
+// The report of 4001: the table with its totals and shares, the chi-square tests, Fisher's exact test and the
+// measures of association.
+void WriteTwoByTwo(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t D, const TTwoByTwo& t) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(4, "$NPS_2x2_TABLES");
+  out.ReserveRows(50);
+  WriteSheetTitle("$NPS_2x2_TABLES");
+  out.NextRow(1);
+  out.WriteText(0, 0, "$qnt.ci_level", 0, 0);
+  out.WriteNumber(1, 0, ProcedureAlpha(), true);
+  out.NextRow(1);
+
+  out.WriteText(1, 1, FormatLangText("COL", {1}, true), 0, 0);
+  out.WriteText(2, 1, FormatLangText("COL", {2}, true), 0, 0);
+  out.WriteText(3, 1, "$T22_ROW_TOTAL", 0, 0);
+  const std::string percent = GetLangText("T22_PERC_OF_TOTAL", true);
+  out.WriteTextColumn(0, 2,
+                      {FormatLangText("T22_FREQ", {1}, true), percent, FormatLangText("T22_FREQ", {2}, true),
+                       percent, GetLangText("T22_COL_TOTAL", true), percent},
+                      0, 0, false);
+  const Extended n = t.N;
+  const Extended table[3][3] = {{static_cast<Extended>(A), static_cast<Extended>(C), t.R1},
+                                {static_cast<Extended>(B), static_cast<Extended>(D), t.R2},
+                                {t.C1, t.C2, n}};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      out.WriteInteger(col + 1, 2 + 2 * row, static_cast<std::int64_t>(table[row][col]), false);
+      if (row < 2 || col < 2) out.WriteNumber(col + 1, 3 + 2 * row, SafeDiv(table[row][col], n), true);
+    }
+  }
+  out.StyleRange(TBufRect{1, 1, 4, 11}, 1, static_cast<std::int8_t>(haCenter), 0);
+  for (int row : {3, 5, 7}) out.SetRangeBorders(TBufRect{0, row, 4, row + 1}, bsBottom, MakeBorderLine(0, 1));
+  out.SetRangeBorders(TBufRect{3, 1, 4, 8}, bsLeft, MakeBorderLine(0, 1));
+  out.NextRow(9);
+
+  out.SetNextFontStyle(fsBold);
+  out.SetNextAlign(haCenter);
+  out.WriteRow({"$qnt.stats", "$VALUE", "$PROB"}, 0, true);
+  out.WriteRow({"$T22_CHI", t.Chi2, t.PChi2}, 0, true);
+  out.WriteRow({"$T22_YCHI", t.Yates, t.PYates}, 0, true);
+  out.WriteRow({"$qnt.nps.mh", t.MantelHaenszel, t.PMantelHaenszel}, 0, true);
+  out.WriteRow({"$qnt.nps.mcnemar1", t.McNemar, t.PMcNemar}, 0, true);
+  out.NextRow(1);
+  out.SetNextFontStyle(fsBold);
+  out.WriteRow({"@4@$T22_FISH"}, 0, true);
+  out.WriteRow({"$T22_FISH", t.Fisher}, 0, true);
+  out.NextRow(1);
+  out.SetNextFontStyle(fsBold);
+  out.SetNextAlign(haCenter);
+  out.WriteRow({"$qnt.stats", "$VALUE"}, 0, true);
+  const std::pair<const char*, Extended> indices[] = {
+      {"$T22_PHI", t.PhiSquare},
+      {"$qnt.nps.cramer_v", t.CramerV},
+      {"$qnt.nps.person_cont", t.Contingency},
+      {"$qnt.nps.adjperson_cont", t.AdjustedContingency},
+      {"$qnt.nps.oddsratio", t.OddsRatio},
+      {"$qnt.nps.rel_risk", t.RelativeRisk},
+      {"$qnt.nps.kappa", t.Kappa},
+      {"$qnt.nps.yule_q", t.YuleQ},
+      {"$qnt.nps.ets", t.ThreatScore},
+      {"$qnt.nps.pc_accur", t.PercentCorrect}};
+  for (const auto& [label, value] : indices) out.WriteRow({label, value}, 0, true);
+}
+
+}  // namespace
+
 void TQNTMethods::DoNPSTables2x2(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t D) {
   TTwoByTwo t;
-  if (RunGuarded("qnt::DoNPSTables2x2()::1", [&] { t = TwoByTwoTable(A, B, C, D); }) != TGuardResult::Completed)
-    return;
-  RunGuarded("qnt::DoNPSTables2x2()::2", [&] {
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginSheet(4, "$NPS_2x2_TABLES");
-    out.ReserveRows(50);
-    WriteSheetTitle("$NPS_2x2_TABLES");
-    out.NextRow(1);
-    out.WriteText(0, 0, "$qnt.ci_level", 0, 0);
-    out.WriteNumber(1, 0, ProcedureAlpha(), true);
-    out.NextRow(1);
-
-    out.WriteText(1, 1, FormatLangText("COL", {1}, true), 0, 0);
-    out.WriteText(2, 1, FormatLangText("COL", {2}, true), 0, 0);
-    out.WriteText(3, 1, "$T22_ROW_TOTAL", 0, 0);
-    const std::string percent = GetLangText("T22_PERC_OF_TOTAL", true);
-    out.WriteTextColumn(0, 2,
-                        {FormatLangText("T22_FREQ", {1}, true), percent, FormatLangText("T22_FREQ", {2}, true),
-                         percent, GetLangText("T22_COL_TOTAL", true), percent},
-                        0, 0, false);
-    const Extended n = t.N;
-    const Extended table[3][3] = {{static_cast<Extended>(A), static_cast<Extended>(C), t.R1},
-                                  {static_cast<Extended>(B), static_cast<Extended>(D), t.R2},
-                                  {t.C1, t.C2, n}};
-    for (int row = 0; row < 3; ++row) {
-      for (int col = 0; col < 3; ++col) {
-        out.WriteInteger(col + 1, 2 + 2 * row, static_cast<std::int64_t>(table[row][col]), false);
-        if (row < 2 || col < 2) out.WriteNumber(col + 1, 3 + 2 * row, Ratio(table[row][col], n), true);
-      }
-    }
-    out.StyleRange(TBufRect{1, 1, 4, 11}, 1, static_cast<std::int8_t>(haCenter), 0);
-    for (int row : {3, 5, 7}) out.SetRangeBorders(TBufRect{0, row, 4, row + 1}, bsBottom, MakeBorderLine(0, 1));
-    out.SetRangeBorders(TBufRect{3, 1, 4, 8}, bsLeft, MakeBorderLine(0, 1));
-    out.NextRow(9);
-
-    out.SetNextFontStyle(fsBold);
-    out.SetNextAlign(haCenter);
-    out.WriteRow({"$qnt.stats", "$VALUE", "$PROB"}, 0, true);
-    out.WriteRow({"$T22_CHI", t.Chi2, t.PChi2}, 0, true);
-    out.WriteRow({"$T22_YCHI", t.Yates, t.PYates}, 0, true);
-    out.WriteRow({"$qnt.nps.mh", t.MantelHaenszel, t.PMantelHaenszel}, 0, true);
-    out.WriteRow({"$qnt.nps.mcnemar1", t.McNemar, t.PMcNemar}, 0, true);
-    out.NextRow(1);
-    out.SetNextFontStyle(fsBold);
-    out.WriteRow({"@4@$T22_FISH"}, 0, true);
-    out.WriteRow({"$T22_FISH", t.Fisher}, 0, true);
-    out.NextRow(1);
-    out.SetNextFontStyle(fsBold);
-    out.SetNextAlign(haCenter);
-    out.WriteRow({"$qnt.stats", "$VALUE"}, 0, true);
-    const std::pair<const char*, Extended> indices[] = {
-        {"$T22_PHI", t.PhiSquare},
-        {"$qnt.nps.cramer_v", t.CramerV},
-        {"$qnt.nps.person_cont", t.Contingency},
-        {"$qnt.nps.adjperson_cont", t.AdjustedContingency},
-        {"$qnt.nps.oddsratio", t.OddsRatio},
-        {"$qnt.nps.rel_risk", t.RelativeRisk},
-        {"$qnt.nps.kappa", t.Kappa},
-        {"$qnt.nps.yule_q", t.YuleQ},
-        {"$qnt.nps.ets", t.ThreatScore},
-        {"$qnt.nps.pc_accur", t.PercentCorrect}};
-    for (const auto& [label, value] : indices) out.WriteRow({label, value}, 0, true);
-  });
-  OutBufIntf->Flush(1.1L);
+  RunProcedure(nullptr, {{"qnt::DoNPSTables2x2()::1", [&] { t = TwoByTwoTable(A, B, C, D); }},
+                         {"qnt::DoNPSTables2x2()::2", [&] { WriteTwoByTwo(A, B, C, D, t); }}});
 }
 
 }  // namespace numbra

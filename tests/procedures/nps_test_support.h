@@ -1,9 +1,12 @@
 #pragma once
-// Shared checks of the nonparametric procedure tests: relative closeness, NaN cells and the data sets of R that
-// are small enough to stand in the test.
+// Shared checks of the nonparametric procedure tests (and of the cross tabulation): relative closeness, NaN cells,
+// a report that fails part-way, and the data sets of R that are small enough to stand in the test.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "procedures/procedure_fixture.h"
 #include "procedures/report_rows.h"
@@ -26,6 +29,26 @@ inline void ExpectProb(double Actual, double Expected, const char* What) {
 
 inline bool IsNaNCell(const TReport& R, int Row, int Col) {
   return R.Has(Row, Col) && R.At(Row, Col).IsFloat() && std::isnan(R.At(Row, Col).AsFloat());
+}
+
+// Runs Procedure with its first block title failing: the error is logged once under Where and shown in the error
+// box, and the report begun before it is still flushed.
+inline void ExpectTitleFailureReported(TSpyOutBuf& Spy, const std::vector<TReport>& Reports,
+                                       const platform::RecordingMessageBoxes& Boxes,
+                                       const std::function<void()>& Procedure, const std::string& Where) {
+  SCOPED_TRACE(Where);
+  const std::size_t reports = Reports.size(), boxes = Boxes.count();
+  Spy.Logged.clear();
+  Spy.Titles = 0;
+  Spy.FailOnTitle = 1;
+  Procedure();
+  Spy.FailOnTitle = 0;
+  ASSERT_EQ(Spy.Logged.size(), 1u);
+  EXPECT_EQ(Spy.Logged[0].Where, Where);
+  EXPECT_EQ(Spy.Logged[0].Message, "injected failure");
+  ASSERT_EQ(Boxes.count(), boxes + 1);
+  EXPECT_EQ(Boxes.last().text, "The analysis stopped with an error:\r\ninjected failure");
+  EXPECT_EQ(Reports.size(), reports + 1);
 }
 
 // R's sleep$extra (the two groups, paired by patient) and anscombe$y1, y2.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "procedures/chi_square.h"
+#include "procedures/nps_test_support.h"
 #include "procedures/procedure_fixture.h"
 #include "procedures/report_rows.h"
 
@@ -285,6 +286,29 @@ TEST_F(ChiSquareTest, EmptyRowsAndColumnsTakeNoPart) {
     } else {
       ExpectSummary(r, c.X2, c.DF, c.P, 1e-20);
     }
+  }
+}
+
+// An error while the report is written is reported under the procedure's own name, the part written before it
+// flushed.
+TEST_F(ChiSquareTest, AFailureInTheReportIsReportedUnderTheProcedure) {
+  using TProcedure = void (TQNTMethods::*)(platform::Component*);
+  struct Case {
+    TProcedure Procedure;
+    const char* Where;
+    a1d Values;         // the frequencies or proportions of the third row (none: no such row)
+    const char* Total;  // the typed total of the fourth row (null: no such row)
+  };
+  const Case cases[] = {{&TQNTMethods::DoNPSChiSq_Pre1, "qnt::DoNPSChiSq_Pre1()", {}, nullptr},
+                        {&TQNTMethods::DoNPSChiSq_Pre2, "qnt::DoNPSChiSq_Pre2()", {3, 5, 2, 4}, nullptr},
+                        {&TQNTMethods::DoNPSChiSq_Pre3, "qnt::DoNPSChiSq_Pre3()", {0.25, 0.25, 0.125, 0.375}, "40"}};
+  for (const Case& c : cases) {
+    SelSources.clear();
+    AddTextRow({"a", "a", "b", "b"});
+    AddTextRow({"x", "y", "x", "y"});
+    if (!c.Values.empty()) AddNumericRow({c.Values});
+    if (c.Total) AddTypedRow(c.Total);
+    ExpectTitleFailureReported(*spy_, Reports, Boxes, [&] { (QNTMethods.*c.Procedure)(nullptr); }, c.Where);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "procedures/crosstab.h"
+#include "procedures/nps_test_support.h"
 #include "procedures/procedure_fixture.h"
 #include "procedures/report_rows.h"
 
@@ -114,6 +115,13 @@ TEST_F(CrossTabTest, TooFewCases) {
   EXPECT_TRUE(Reports.empty());
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_EQ(Boxes.last().text, "Cannot do the analysis. Check the variables and options for analysis.");
+}
+
+// An error while the report is written is reported under the procedure's own name, the part written before it
+// flushed.
+TEST_F(CrossTabTest, AFailureInTheReportIsReportedUnderTheProcedure) {
+  AddCarRows();
+  ExpectTitleFailureReported(*spy_, Reports, Boxes, [] { QNTMethods.DoBSTCrossTab(); }, "qnt::DoBSTCrossTab()");
 }
 
 }  // namespace

@@ -354,5 +354,19 @@ TEST_F(ProcedureTest, TwoRelatedSamplesEdgeCases) {
   EXPECT_DOUBLE_EQ(static_cast<double>(expected.T), 1);
 }
 
+// An error while a report is written is reported under the procedure's own name, the part written before it
+// flushed.
+TEST_F(ProcedureTest, RankTestsReportAFailureUnderTheirName) {
+  using TProcedure = void (TQNTMethods::*)(platform::Component*);
+  const std::pair<TProcedure, const char*> cases[] = {{&TQNTMethods::DoNPSRankRerc, "qnt::DoNPSRankRerc()"},
+                                                      {&TQNTMethods::DoNPSRankCorr, "qnt::DoNPSRankCorr()"},
+                                                      {&TQNTMethods::DoMannWhit, "qnt::DoMannWhit()"},
+                                                      {&TQNTMethods::DoNPSWilc_Sign, "qnt::DoNPSWilc_Sign()"}};
+  AddNumericRow({kSleep1});
+  AddNumericRow({kSleep2});
+  for (const auto& [procedure, where] : cases)
+    ExpectTitleFailureReported(*spy_, Reports, Boxes, [&] { (QNTMethods.*procedure)(nullptr); }, where);
+}
+
 }  // namespace
 }  // namespace numbra::test

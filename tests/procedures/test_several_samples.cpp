@@ -256,5 +256,17 @@ TEST_F(ProcedureTest, CochranQEdgeCases) {
   EXPECT_DOUBLE_EQ(Reports[0].Number(1, 1), static_cast<double>(CochranQ({{1, 1, 1, 0}, {0, 1, 0, 0}}).Q));
 }
 
+// An error while a report is written is reported under the procedure's own name, the part written before it
+// flushed.
+TEST_F(ProcedureTest, SeveralSampleTestsReportAFailureUnderTheirName) {
+  using TProcedure = void (TQNTMethods::*)(platform::Component*);
+  const std::pair<TProcedure, const char*> cases[] = {{&TQNTMethods::DoNPSKWANOVA, "qnt::DoNPSKWANOVA()"},
+                                                      {&TQNTMethods::DoNPSKendallConcord, "qnt::DoNPSKendallConcord()"},
+                                                      {&TQNTMethods::DoNPSCochranQ, "qnt::DoNPSCochranQ()"}};
+  AddNumericRow({{0, 1, 1, 0, 1}, {1, 1, 0, 0, 0}, {1, 0, 1, 1, 1}});
+  for (const auto& [procedure, where] : cases)
+    ExpectTitleFailureReported(*spy_, Reports, Boxes, [&] { (QNTMethods.*procedure)(nullptr); }, where);
+}
+
 }  // namespace
 }  // namespace numbra::test

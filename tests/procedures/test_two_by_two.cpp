@@ -171,5 +171,11 @@ TEST_F(Read2x2TableTest, RowsWithoutACountShowTheReadError) {
   EXPECT_EQ(Boxes.count(), 0u);
 }
 
+// An error while the report is written is reported as the second stage's, the part written before it flushed.
+TEST_F(ProcedureTest, TwoByTwoReportsAFailureAsItsSecondStage) {
+  ExpectTitleFailureReported(*spy_, Reports, Boxes, [] { QNTMethods.DoNPSTables2x2(10, 1, 20, 5); },
+                             "qnt::DoNPSTables2x2()::2");
+}
+
 }  // namespace
 }  // namespace numbra::test
