@@ -523,8 +523,12 @@ void WriteVariableSummary(const a1s& Names, const TMoments& M) {
 void EndWithZeroVariance() {
   OutBufIntf->NextRow(1);
   OutBufIntf->WriteRow({TCellValue("@6@$qnt.reg.err.nocorr")}, 0, true);
-  OutBufIntf->Flush(1.1L);
-  MsgBoxKey("qnt.glm.error.2", platform::MB_OK, platform::MB_ICONINFORMATION);
+  ShowAfterReport([] { MsgBoxKey("qnt.glm.error.2", platform::MB_OK, platform::MB_ICONINFORMATION); });
+}
+
+void EndWithSingularMatrix() {
+  OutBufIntf->NextRow(1);
+  ShowAfterReport([] { MsgBoxKey("qnt.reg.err.sing_mat", platform::MB_OK, platform::MB_ICONINFORMATION); });
 }
 
 // --- report blocks ----------------------------------------------------------------------------------------

@@ -170,9 +170,11 @@ bool WriteCorrelationBlocks(const a2d& X, const a1s& Names, TMoments& M);
 // A centred bold header "Independent variables", mean, variance, deviation and one row per variable; a closing
 // thin border.
 void WriteVariableSummary(const a1s& Names, const TMoments& M);
-// The zero-variance ending: an empty row, the row "qnt.reg.err.nocorr", the flush of what was written, then the
-// box "qnt.glm.error.2".
+// The zero-variance ending: an empty row and the row "qnt.reg.err.nocorr"; the box "qnt.glm.error.2" follows
+// once the report is flushed (ShowAfterReport). The caller's step ends there.
 void EndWithZeroVariance();
+// The singular-matrix ending: an empty row; the box "qnt.reg.err.sing_mat" follows once the report is flushed.
+void EndWithSingularMatrix();
 
 // --- report blocks of the linear, polynomial and weighted fits ----------------------------------------------
 

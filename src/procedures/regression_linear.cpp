@@ -162,92 +162,116 @@ qnt_lin_reg_data MakeRegressionRecord(const a2d& X, const a1d& Y) {
 
 // --- procedures -------------------------------------------------------------------------------------------
 
-void TQNTMethods::DoRegLin(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  TRegressionInput in;
-  if (!ReadRegressionInput(in, true, false)) return;
-  const bool residualPlots = AdvOptBool(kRegLinOptResidualPlots, false);
-  const bool lineFitPlots = AdvOptBool(kRegLinOptLineFitPlots, false);
-  const bool zeroIntercept = AdvOptBool(kRegLinOptZeroIntercept, false);
+namespace {
 
-  qnt_lin_reg_data d = MakeRegressionRecord(in.X, in.Y);
-  bool sheetBegun = false;
-  RunGuarded("qnt::DoRegLin()", [&] {
-    a1s warnings;
-    if (FitLinearRegression(d, zeroIntercept, warnings, in.XNames)) return;
-    StandardiseResiduals(d);
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginSheet(8, "$qnt.reg.lin");
-    sheetBegun = true;
-    out.WriteTitle("$qnt.reg.lin", 0);
-    WriteRegWarnings(warnings);
-    WriteRegStatistics(d, true);
-    out.WriteTitle(LinearEquationText(in.YName, in.XNames, d, zeroIntercept), 0);
-    WriteRegAnova(d, false);
-    WriteRegCoefficients(d, in.XNames, zeroIntercept);
-    WriteRegResiduals(d, true, 1);
-    WriteLinearCharts(d, in.XNames, in.YName, residualPlots, lineFitPlots);
-  });
-  if (sheetBegun) OutBufIntf->Flush(1.1L);
+// The options of 3001.
+struct TRegLinOptions {
+  bool ResidualPlots = false;
+  bool LineFitPlots = false;
+  bool ZeroIntercept = false;
+};
+
+// The fit of 3001 and its report; a fit that fails shows its message and writes nothing.
+void WriteLinearRegression(const TRegressionInput& In, const TRegLinOptions& Options) {
+  qnt_lin_reg_data d = MakeRegressionRecord(In.X, In.Y);
+  a1s warnings;
+  if (FitLinearRegression(d, Options.ZeroIntercept, warnings, In.XNames)) return;
+  StandardiseResiduals(d);
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(8, "$qnt.reg.lin");
+  out.WriteTitle("$qnt.reg.lin", 0);
+  WriteRegWarnings(warnings);
+  WriteRegStatistics(d, true);
+  out.WriteTitle(LinearEquationText(In.YName, In.XNames, d, Options.ZeroIntercept), 0);
+  WriteRegAnova(d, false);
+  WriteRegCoefficients(d, In.XNames, Options.ZeroIntercept);
+  WriteRegResiduals(d, true, 1);
+  WriteLinearCharts(d, In.XNames, In.YName, Options.ResidualPlots, Options.LineFitPlots);
+}
+
+// The options of 3002.
+struct TRegPolOptions {
+  std::int32_t Degree = 2;
+  bool ResidualPlot = false;
+  bool LineFitPlot = false;
+};
+
+// The fit of 3002 on the powers of its one predictor and its report; a fit that fails shows its message and
+// writes nothing.
+void WritePolynomialRegression(const TRegressionInput& In, const TRegPolOptions& Options) {
+  const std::int32_t degree = Options.Degree;
+  const a1d& x = In.X[0];
+  const std::string& xName = In.XNames[0];
+  // The powers 1..d of x are the predictors; the constant is the power 0. A power that overflows is reported by
+  // the guard.
+  a2d powers(degree, a1d(x.size()));
+  a1s names(degree);
+  for (std::int32_t j = 0; j < degree; ++j) {
+    for (std::size_t t = 0; t < x.size(); ++t) powers[j][t] = std::pow(x[t], j + 1);
+    names[j] = j == 0 ? xName : platform::Format("%s**%d", xName, j + 1);
+  }
+  CheckFloatFaults();
+  qnt_lin_reg_data d = MakeRegressionRecord(powers, In.Y);
+  a1s warnings;
+  if (FitLinearRegression(d, false, warnings, names)) return;
+  StandardiseResiduals(d);
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(6, "$qnt.reg.pol");
+  out.WriteTitle("$qnt.reg.pol", 0);
+  WriteRegStatistics(d, false);
+  std::string equation = In.YName + " =";
+  for (std::int32_t j = 0; j <= degree; ++j) {
+    const double c = j == 0 ? d.Coefficients[degree] : d.Coefficients[j - 1];
+    equation += " " + std::string(1, SignChar(c < 0 ? -1 : 1)) + platform::Format(" %.4f", std::fabs(c));
+    if (j == 1) equation += " * " + xName;
+    if (j >= 2) equation += platform::Format(" * %s**%d", xName, j);
+  }
+  out.WriteTitle(equation, 0);
+  WriteRegAnova(d, true);
+  WriteRegCoefficients(d, names, false);
+  WriteRegResiduals(d, true, 1);
+  if (Options.ResidualPlot) {
+    const Extended m = SymmetricBound(d.Residuals);
+    WriteResidualChart(x, xName, d.Residuals, -m, m);
+  }
+  if (Options.LineFitPlot) {
+    const Extended m = SymmetricBound(In.Y);
+    WriteLineFitChart(x, xName, In.YName, In.Y, d.Predicted, -m, m, false);
+  }
+}
+
+// The degree option of 3002 and the two plot switches; False after the "qnt.param_err" box.
+bool ReadPolynomialOptions(TRegPolOptions& Options) {
+  std::string degreeText;
+  if (!AdvOptInteger(kRegPolOptDegree, 2, Options.Degree, degreeText) || Options.Degree < kRegPolMinDegree ||
+      Options.Degree > kRegPolMaxDegree) {
+    ShowParamError("qnt.reg.pol.order", degreeText);
+    return false;
+  }
+  Options.ResidualPlot = AdvOptBool(kRegPolOptResidualPlots, false);
+  Options.LineFitPlot = AdvOptBool(kRegPolOptLineFitPlots, false);
+  return true;
+}
+
+}  // namespace
+
+void TQNTMethods::DoRegLin(platform::Component*) {
+  TRegressionInput in;
+  TRegLinOptions options;
+  auto read = [&] {
+    if (!ReadRegressionInput(in, true, false)) return false;
+    options = {AdvOptBool(kRegLinOptResidualPlots, false), AdvOptBool(kRegLinOptLineFitPlots, false),
+               AdvOptBool(kRegLinOptZeroIntercept, false)};
+    return true;
+  };
+  RunProcedure(read, {{"qnt::DoRegLin()", [&] { WriteLinearRegression(in, options); }}});
 }
 
 void TQNTMethods::DoRegPol(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   TRegressionInput in;
-  if (!ReadRegressionInput(in, false, false)) return;
-  std::int32_t degree = 2;
-  std::string degreeText;
-  if (!AdvOptInteger(kRegPolOptDegree, 2, degree, degreeText) || degree < kRegPolMinDegree ||
-      degree > kRegPolMaxDegree) {
-    ShowParamError("qnt.reg.pol.order", degreeText);
-    return;
-  }
-  const bool residualPlot = AdvOptBool(kRegPolOptResidualPlots, false);
-  const bool lineFitPlot = AdvOptBool(kRegPolOptLineFitPlots, false);
-
-  const a1d& x = in.X[0];
-  const std::string& xName = in.XNames[0];
-  bool sheetBegun = false;
-  RunGuarded("qnt::DoRegPol()", [&] {
-    // The powers 1..d of x are the predictors; the constant is the power 0. A power that overflows is
-    // reported by the guard.
-    a2d powers(degree, a1d(x.size()));
-    a1s names(degree);
-    for (std::int32_t j = 0; j < degree; ++j) {
-      for (std::size_t t = 0; t < x.size(); ++t) powers[j][t] = std::pow(x[t], j + 1);
-      names[j] = j == 0 ? xName : platform::Format("%s**%d", xName, j + 1);
-    }
-    CheckFloatFaults();
-    qnt_lin_reg_data d = MakeRegressionRecord(powers, in.Y);
-    a1s warnings;
-    if (FitLinearRegression(d, false, warnings, names)) return;
-    StandardiseResiduals(d);
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginSheet(6, "$qnt.reg.pol");
-    sheetBegun = true;
-    out.WriteTitle("$qnt.reg.pol", 0);
-    WriteRegStatistics(d, false);
-    std::string equation = in.YName + " =";
-    for (std::int32_t j = 0; j <= degree; ++j) {
-      const double c = j == 0 ? d.Coefficients[degree] : d.Coefficients[j - 1];
-      equation += " " + std::string(1, SignChar(c < 0 ? -1 : 1)) + platform::Format(" %.4f", std::fabs(c));
-      if (j == 1) equation += " * " + xName;
-      if (j >= 2) equation += platform::Format(" * %s**%d", xName, j);
-    }
-    out.WriteTitle(equation, 0);
-    WriteRegAnova(d, true);
-    WriteRegCoefficients(d, names, false);
-    WriteRegResiduals(d, true, 1);
-    if (residualPlot) {
-      const Extended m = SymmetricBound(d.Residuals);
-      WriteResidualChart(x, xName, d.Residuals, -m, m);
-    }
-    if (lineFitPlot) {
-      const Extended m = SymmetricBound(in.Y);
-      WriteLineFitChart(x, xName, in.YName, in.Y, d.Predicted, -m, m, false);
-    }
-  });
-  if (sheetBegun) OutBufIntf->Flush(1.1L);
+  TRegPolOptions options;
+  RunProcedure([&] { return ReadRegressionInput(in, false, false) && ReadPolynomialOptions(options); },
+               {{"qnt::DoRegPol()", [&] { WritePolynomialRegression(in, options); }}});
 }
 
 }  // namespace numbra

@@ -152,32 +152,41 @@ const TProcedureSetup& RegressionLogisticSetup3005() {
   return setup;
 }
 
-void TQNTMethods::DoRegBinLog(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  TRegressionInput in;
-  if (!ReadRegressionInput(in, true, false)) return;
-  std::int32_t maxIter = 20;
-  std::string maxIterText;
-  if (!AdvOptInteger(kRegLogOptMaxIter, 20, maxIter, maxIterText) || maxIter < kRegLogMinIter ||
-      maxIter > kRegLogMaxIter) {
-    ShowParamError("qnt.reg.max_iter", maxIterText);
-    return;
-  }
-  const bool showIter = AdvOptBool(kRegLogOptShowIter, true);
+namespace {
 
-  TLogitData d;
-  d.K = static_cast<std::int32_t>(in.X.size());
-  d.N = static_cast<std::int32_t>(in.Y.size());
+// The options of 3005.
+struct TRegLogOptions {
+  std::int32_t MaxIter = 20;
+  bool ShowIter = true;
+};
+
+// The iteration limit of 3005 and the iteration log switch; False after the "qnt.param_err" box.
+bool ReadLogitOptions(TRegLogOptions& Options) {
+  std::string maxIterText;
+  if (!AdvOptInteger(kRegLogOptMaxIter, 20, Options.MaxIter, maxIterText) || Options.MaxIter < kRegLogMinIter ||
+      Options.MaxIter > kRegLogMaxIter) {
+    ShowParamError("qnt.reg.max_iter", maxIterText);
+    return false;
+  }
+  Options.ShowIter = AdvOptBool(kRegLogOptShowIter, true);
+  return true;
+}
+
+// The cases of In as the fit takes them: the outcomes as 0 and 1 with their counts, the predictors with their
+// means and population deviations. False after the message of a constant predictor or of a single outcome.
+bool PrepareLogitData(const TRegressionInput& In, TLogitData& d) {
+  d.K = static_cast<std::int32_t>(In.X.size());
+  d.N = static_cast<std::int32_t>(In.Y.size());
   const std::int32_t k = d.K;
-  d.Raw = in.X;
+  d.Raw = In.X;
   d.Mean.assign(k + 1, 0);
   d.SD.assign(k + 1, 1);
   d.Mean[0] = 0;
   d.X.assign(d.N, std::vector<Extended>(k + 1, 1));
   for (std::int32_t i = 0; i < d.N; ++i) {
-    d.Y1.push_back(in.Y[i] != 0 ? 1 : 0);
-    (in.Y[i] != 0 ? d.N1 : d.N0) += 1;
-    for (std::int32_t j = 1; j <= k; ++j) d.X[i][j] = in.X[j - 1][i];
+    d.Y1.push_back(In.Y[i] != 0 ? 1 : 0);
+    (In.Y[i] != 0 ? d.N1 : d.N0) += 1;
+    for (std::int32_t j = 1; j <= k; ++j) d.X[i][j] = In.X[j - 1][i];
   }
   for (std::int32_t j = 1; j <= k; ++j) {
     Extended s = 0, ss = 0;
@@ -189,123 +198,164 @@ void TQNTMethods::DoRegBinLog(platform::Component*) {
     if (!(d.SD[j] > 0)) {
       // A constant predictor cannot be standardised and has no effect to estimate.
       MsgBoxKey("qnt.glm.error.2", platform::MB_OK, platform::MB_ICONINFORMATION);
-      return;
+      return false;
     }
   }
   // All cases with one outcome leave the constant, ln(n1 / n0), undefined: nothing can be fitted.
   if (d.N0 == 0 || d.N1 == 0) {
-    MsgBoxText(FormatLangText("qnt.reg.err.one_outcome", {in.YName, d.N0 == 0 ? 1 : 0}, true), "",
+    MsgBoxText(FormatLangText("qnt.reg.err.one_outcome", {In.YName, d.N0 == 0 ? 1 : 0}, true), "",
                platform::MB_ICONINFORMATION);
-    return;
+    return false;
   }
+  return true;
+}
 
-  RunGuarded("qnt::DoRegBinLog()", [&] {
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginSheet(6, "$qnt.reg.binlog");
-    out.WriteTitle("$qnt.reg.binlog", 0);
-    out.NextRow(1);
-    WriteRegHeading("$SUMMARY", 6, 2, 0);
-    out.NextRow(1);
-    out.WriteTitle("", 3);
-    out.WriteRow({"VAR", "$DS_AVERAGE", "$DS_STDDEV"}, 0, true);
-    for (std::int32_t j = 1; j <= k; ++j) WriteNamedRow(CaseLabel(in.XNames[j - 1], j), {d.Mean[j], d.SD[j]});
-    out.SetRowBorder(1, 0, bsTop);
-    out.NextRow(1);
-    const std::string total = GetLangText("qnt.nps.chi.total", true) + " " + in.YName;
-    out.WriteLiteralText(0, 0, total + "=0", fsItalic, 0);
-    out.WriteInteger(1, 0, d.N0, false);
-    out.NextRow(1);
-    out.WriteLiteralText(0, 0, total + "=1", fsItalic, 0);
-    out.WriteInteger(1, 0, d.N1, false);
-    out.NextRow(2);
+// The sheet with its title and the summary: each predictor's mean and deviation, the count of each outcome.
+void WriteLogitSummary(const TRegressionInput& In, const TLogitData& d) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(6, "$qnt.reg.binlog");
+  out.WriteTitle("$qnt.reg.binlog", 0);
+  out.NextRow(1);
+  WriteRegHeading("$SUMMARY", 6, 2, 0);
+  out.NextRow(1);
+  out.WriteTitle("", 3);
+  out.WriteRow({"VAR", "$DS_AVERAGE", "$DS_STDDEV"}, 0, true);
+  for (std::int32_t j = 1; j <= d.K; ++j) WriteNamedRow(CaseLabel(In.XNames[j - 1], j), {d.Mean[j], d.SD[j]});
+  out.SetRowBorder(1, 0, bsTop);
+  out.NextRow(1);
+  const std::string total = GetLangText("qnt.nps.chi.total", true) + " " + In.YName;
+  out.WriteLiteralText(0, 0, total + "=0", fsItalic, 0);
+  out.WriteInteger(1, 0, d.N0, false);
+  out.NextRow(1);
+  out.WriteLiteralText(0, 0, total + "=1", fsItalic, 0);
+  out.WriteInteger(1, 0, d.N1, false);
+  out.NextRow(2);
+}
 
-    for (std::int32_t i = 0; i < d.N; ++i)
-      for (std::int32_t j = 1; j <= k; ++j) d.X[i][j] = (d.X[i][j] - d.Mean[j]) / d.SD[j];
-    d.Par.assign(k + 1, 0);
-    d.Par[0] = std::log(static_cast<Extended>(d.N1) / d.N0);
-    d.A.assign(k + 1, std::vector<Extended>(k + 2, 0));
+// The fit on the standardised predictors, from the constant ln(n1 / n0): the iteration log (with ShowIter), how
+// it ended, and the model's chi-square test against the constant alone.
+TLogitEnd FitLogit(TLogitData& d, const TRegLogOptions& Options) {
+  IOutBufSheet& out = *OutBufIntf;
+  const std::int32_t k = d.K;
+  for (std::int32_t i = 0; i < d.N; ++i)
+    for (std::int32_t j = 1; j <= k; ++j) d.X[i][j] = (d.X[i][j] - d.Mean[j]) / d.SD[j];
+  d.Par.assign(k + 1, 0);
+  d.Par[0] = std::log(static_cast<Extended>(d.N1) / d.N0);
+  d.A.assign(k + 1, std::vector<Extended>(k + 2, 0));
 
-    if (showIter) WriteRegHeading("$qnt.iters", 6, 1, 0);
-    TLogitEnd end = Iterate(d, maxIter, showIter);
-    if (end != TLogitEnd::NumericFailure && !InformationAtEstimates(d)) end = TLogitEnd::NumericFailure;
-    WriteConvergence(end, maxIter, showIter);
+  if (Options.ShowIter) WriteRegHeading("$qnt.iters", 6, 1, 0);
+  TLogitEnd end = Iterate(d, Options.MaxIter, Options.ShowIter);
+  if (end != TLogitEnd::NumericFailure && !InformationAtEstimates(d)) end = TLogitEnd::NumericFailure;
+  WriteConvergence(end, Options.MaxIter, Options.ShowIter);
 
-    const Extended chi2 = d.LLNull - d.LL;
-    const Extended chiP = ChiSquareUpperTail(chi2, k);
-    WriteRegHeading("$qnt.mfit", 6, 1, 0);
-    out.WriteRow({"$qnt.chi2", chi2, "$DF", k, "$PROB", chiP}, 0, true);
-    out.NextRow(1);
+  const Extended chi2 = d.LLNull - d.LL;
+  const Extended chiP = ChiSquareUpperTail(chi2, k);
+  WriteRegHeading("$qnt.mfit", 6, 1, 0);
+  out.WriteRow({"$qnt.chi2", chi2, "$DF", k, "$PROB", chiP}, 0, true);
+  out.NextRow(1);
+  return end;
+}
 
-    // Back to the scale of the data. After a numeric failure the information matrix of the last iteration is
-    // gone: there are no standard errors.
-    std::vector<Extended> se(k + 1, kNaN);
-    for (std::int32_t j = 1; j <= k; ++j) {
-      d.Par[j] /= d.SD[j];
-      if (end != TLogitEnd::NumericFailure && std::isgreaterequal(d.A[j][j], 0.0L))
-        se[j] = std::sqrt(d.A[j][j]) / d.SD[j];
-      d.Par[0] -= d.Par[j] * d.Mean[j];
-    }
-    WriteBlockHeader("$qnt.reg.stat", 6);
-    out.WriteTitle("", 4);
-    out.WriteRow({"VAR", "$qnt.reg.beta", "$STDERR", "$PROB"}, 0, true);
-    for (std::int32_t j = 1; j <= k; ++j) {
-      const Extended wald = std::isnan(se[j])
-                                ? static_cast<Extended>(kNaN)
-                                : OrOnFloatFault([&] { return NormalTwoSidedTail(d.Par[j] / se[j]); },
-                                                 static_cast<Extended>(kNaN));
-      WriteNamedRow(CaseLabel(in.XNames[j - 1], j), {d.Par[j], se[j], wald});
-    }
-    out.WriteRow({"$qnt.reg.intercept", d.Par[0]}, 0, true);
-    out.NextRow(1);
+// The coefficients back on the scale of the data; their standard errors (index 0 unused). After a numeric
+// failure the information matrix of the last iteration is gone: there are no standard errors.
+std::vector<Extended> UnstandardiseCoefficients(TLogitData& d, TLogitEnd End) {
+  std::vector<Extended> se(d.K + 1, kNaN);
+  for (std::int32_t j = 1; j <= d.K; ++j) {
+    d.Par[j] /= d.SD[j];
+    if (End != TLogitEnd::NumericFailure && std::isgreaterequal(d.A[j][j], 0.0L))
+      se[j] = std::sqrt(d.A[j][j]) / d.SD[j];
+    d.Par[0] -= d.Par[j] * d.Mean[j];
+  }
+  return se;
+}
 
-    WriteBlockHeader("$qnt.odds_rat", 6);
-    out.WriteTitle("", 4);
-    out.WriteRow({"VAR", "$qnt.odds_rat", "LCL", "UCL"}, 0, true);
-    for (std::int32_t j = 1; j <= k; ++j) {
-      auto limit = [](Extended v) {
-        const Extended e = OrOnFloatFault([v] { return std::exp(v); }, static_cast<Extended>(kNaN));
-        return std::isless(e, 1.7e308L) ? e : static_cast<Extended>(kNaN);
-      };
-      WriteNamedRow(CaseLabel(in.XNames[j - 1], j),
-                    {limit(d.Par[j]), limit(d.Par[j] - 1.96L * se[j]), limit(d.Par[j] + 1.96L * se[j])});
-    }
-    out.SetRowBorder(1, 0, bsTop);
-    out.NextRow(1);
+// The coefficients with their Wald tests, then the odds ratios with their 95 % limits.
+void WriteLogitCoefficients(const TRegressionInput& In, const TLogitData& d, const std::vector<Extended>& se) {
+  IOutBufSheet& out = *OutBufIntf;
+  const std::int32_t k = d.K;
+  WriteBlockHeader("$qnt.reg.stat", 6);
+  out.WriteTitle("", 4);
+  out.WriteRow({"VAR", "$qnt.reg.beta", "$STDERR", "$PROB"}, 0, true);
+  for (std::int32_t j = 1; j <= k; ++j) {
+    const Extended wald = std::isnan(se[j])
+                              ? static_cast<Extended>(kNaN)
+                              : OrOnFloatFault([&] { return NormalTwoSidedTail(d.Par[j] / se[j]); },
+                                               static_cast<Extended>(kNaN));
+    WriteNamedRow(CaseLabel(In.XNames[j - 1], j), {d.Par[j], se[j], wald});
+  }
+  out.WriteRow({"$qnt.reg.intercept", d.Par[0]}, 0, true);
+  out.NextRow(1);
 
-    // Cases with their fitted probabilities, and the classification at 0.5 (exactly 0.5 counts as 0).
-    out.WriteTitle("", k + 2);
-    for (std::int32_t j = 0; j < k; ++j) out.WriteLiteralText(j, 0, in.XNames[j], fsBold, 0);
-    out.WriteLiteralText(k, 0, in.YName, fsBold, 0);
-    WriteKeyCell(k + 1, 0, "PROB", fsBold, 0);
-    out.NextRow(1);
-    std::int64_t table[2][2] = {{0, 0}, {0, 0}};
-    for (std::int32_t i = 0; i < d.N; ++i) {
-      Extended v = d.Par[0];
-      for (std::int32_t j = 1; j <= k; ++j) v += d.Par[j] * d.Raw[j - 1][i];
-      const Extended p = OrOnFloatFault([v] { return 1 / (1 + std::exp(-v)); }, static_cast<Extended>(kNaN));
-      std::vector<TCellValue> row;
-      for (std::int32_t j = 0; j < k; ++j) row.emplace_back(d.Raw[j][i]);
-      const auto observed = static_cast<std::int32_t>(d.Y1[i]);
-      row.emplace_back(observed);
-      row.emplace_back(p);
-      out.WriteRow(row, 0, true);
-      if (!std::isnan(p)) ++table[observed][static_cast<std::int32_t>(std::nearbyint(p))];
-    }
-    out.SetRowBorder(1, 0, bsTop);
-    out.NextRow(1);
-    out.SetRowBorder(2, 0, bsTop);
-    out.NextRow(1);
-    out.WriteRow({TCellValue(), "@VAL|2@$qnt.reg.predY"}, 0, true);
-    out.SetNextFontStyle(fsBold);
-    out.WriteRow({"$OBSERVED", "0", "1", "$TOTAL"}, 0, true);
-    for (std::int32_t o = 0; o < 2; ++o)
-      out.WriteRow({"@VAL|@" + std::to_string(o), table[o][0], table[o][1], table[o][0] + table[o][1]}, 0, true);
-    out.WriteRow({"@VAL|@$TOTAL", table[0][0] + table[1][0], table[0][1] + table[1][1],
-                  table[0][0] + table[0][1] + table[1][0] + table[1][1]},
-                 0, true);
-    out.SetRowBorder(2, 0, bsTop);
-  });
-  OutBufIntf->Flush(1.1L);
+  WriteBlockHeader("$qnt.odds_rat", 6);
+  out.WriteTitle("", 4);
+  out.WriteRow({"VAR", "$qnt.odds_rat", "LCL", "UCL"}, 0, true);
+  for (std::int32_t j = 1; j <= k; ++j) {
+    auto limit = [](Extended v) {
+      const Extended e = OrOnFloatFault([v] { return std::exp(v); }, static_cast<Extended>(kNaN));
+      return std::isless(e, 1.7e308L) ? e : static_cast<Extended>(kNaN);
+    };
+    WriteNamedRow(CaseLabel(In.XNames[j - 1], j),
+                  {limit(d.Par[j]), limit(d.Par[j] - 1.96L * se[j]), limit(d.Par[j] + 1.96L * se[j])});
+  }
+  out.SetRowBorder(1, 0, bsTop);
+  out.NextRow(1);
+}
+
+// Cases with their fitted probabilities, and the classification at 0.5 (exactly 0.5 counts as 0).
+void WriteLogitCases(const TRegressionInput& In, const TLogitData& d) {
+  IOutBufSheet& out = *OutBufIntf;
+  const std::int32_t k = d.K;
+  out.WriteTitle("", k + 2);
+  for (std::int32_t j = 0; j < k; ++j) out.WriteLiteralText(j, 0, In.XNames[j], fsBold, 0);
+  out.WriteLiteralText(k, 0, In.YName, fsBold, 0);
+  WriteKeyCell(k + 1, 0, "PROB", fsBold, 0);
+  out.NextRow(1);
+  std::int64_t table[2][2] = {{0, 0}, {0, 0}};
+  for (std::int32_t i = 0; i < d.N; ++i) {
+    Extended v = d.Par[0];
+    for (std::int32_t j = 1; j <= k; ++j) v += d.Par[j] * d.Raw[j - 1][i];
+    const Extended p = OrOnFloatFault([v] { return 1 / (1 + std::exp(-v)); }, static_cast<Extended>(kNaN));
+    std::vector<TCellValue> row;
+    for (std::int32_t j = 0; j < k; ++j) row.emplace_back(d.Raw[j][i]);
+    const auto observed = static_cast<std::int32_t>(d.Y1[i]);
+    row.emplace_back(observed);
+    row.emplace_back(p);
+    out.WriteRow(row, 0, true);
+    if (!std::isnan(p)) ++table[observed][static_cast<std::int32_t>(std::nearbyint(p))];
+  }
+  out.SetRowBorder(1, 0, bsTop);
+  out.NextRow(1);
+  out.SetRowBorder(2, 0, bsTop);
+  out.NextRow(1);
+  out.WriteRow({TCellValue(), "@VAL|2@$qnt.reg.predY"}, 0, true);
+  out.SetNextFontStyle(fsBold);
+  out.WriteRow({"$OBSERVED", "0", "1", "$TOTAL"}, 0, true);
+  for (std::int32_t o = 0; o < 2; ++o)
+    out.WriteRow({"@VAL|@" + std::to_string(o), table[o][0], table[o][1], table[o][0] + table[o][1]}, 0, true);
+  out.WriteRow({"@VAL|@$TOTAL", table[0][0] + table[1][0], table[0][1] + table[1][1],
+                table[0][0] + table[0][1] + table[1][0] + table[1][1]},
+               0, true);
+  out.SetRowBorder(2, 0, bsTop);
+}
+
+// The fit of 3005 and its report; a constant predictor or a single outcome shows its message and writes nothing.
+void WriteLogisticRegression(const TRegressionInput& In, const TRegLogOptions& Options) {
+  TLogitData d;
+  if (!PrepareLogitData(In, d)) return;
+  WriteLogitSummary(In, d);
+  const TLogitEnd end = FitLogit(d, Options);
+  const std::vector<Extended> se = UnstandardiseCoefficients(d, end);
+  WriteLogitCoefficients(In, d, se);
+  WriteLogitCases(In, d);
+}
+
+}  // namespace
+
+void TQNTMethods::DoRegBinLog(platform::Component*) {
+  TRegressionInput in;
+  TRegLogOptions options;
+  RunProcedure([&] { return ReadRegressionInput(in, true, false) && ReadLogitOptions(options); },
+               {{"qnt::DoRegBinLog()", [&] { WriteLogisticRegression(in, options); }}});
 }
 
 }  // namespace numbra

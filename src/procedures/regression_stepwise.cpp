@@ -187,180 +187,193 @@ const TProcedureSetup& RegressionStepwiseSetup3004() {
 
 // --- procedures -------------------------------------------------------------------------------------------
 
-void TQNTMethods::DoRegStepwiseFwd(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  double pEnter = 0.05, pRetain = 0.1;
-  if (!ReadProbabilityOption(0, 0.05, pEnter) || !ReadProbabilityOption(1, 0.1, pRetain)) return;
-  TStepwiseData d;
-  if (!ReadStepwiseData(d)) return;
+namespace {
 
-  bool flushed = false;
-  RunGuarded("qnt::DoRegStepwiseFwd()", [&] {
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginSheet(8, "$qnt.reg.stepw.fwd");
-    out.WriteTitle("$qnt.reg.stepw.fwd", 0);
-    const bool failed = WriteCorrelationBlocks(d.X, d.Names, d.M);
+// The entry candidates of one forward step, each with its partial correlation and F test against the model of
+// the Entered predictors (whose R2 is R2Old); the chosen candidate (the largest partial correlation, 0 for none)
+// and the smallest probability among those tested.
+struct TEntryChoice {
+  std::int32_t Choice = 0;
+  Extended MinProb = kNaN;
+};
+
+TEntryChoice WriteEntryCandidates(const TStepwiseData& d, const a1i& Entered, Extended R2Old, double PRetain) {
+  const std::int32_t k = d.Dep();
+  OutBufIntf->NextRow(1);
+  WriteRegHeading("$qnt.reg.entry_cand", 6, 2, 0x808080);
+  WriteCentredHeader({"VARS", "$qnt.reg.partial", "F", "$PROB", "d.f. 1", "d.f. 2"});
+  TEntryChoice result;
+  Extended bestPartial = -1;
+  for (std::int32_t c = 1; c <= k; ++c) {
+    if (std::find(Entered.begin(), Entered.end(), c) != Entered.end()) continue;
+    a1i trial = Entered;
+    trial.push_back(c);
+    const TStepwiseStep candidate = WriteStepwiseStep(d, false, false, PRetain, trial);
+    const std::int32_t dfe = d.N - static_cast<std::int32_t>(trial.size()) - 1;
+    if (!candidate.Valid || dfe <= 0) {
+      // Collinear with the entered predictors, or no degrees of freedom left: no test, never chosen.
+      WriteNamedRow(d.Names[c - 1], {kNaN, kNaN, kNaN, 1, dfe});
+      continue;
+    }
+    // After a perfect fit nothing is left to explain: no partial correlation and no test.
+    const Extended partial = R2Old < 1 ? (candidate.R2 - R2Old) / (1 - R2Old) : static_cast<Extended>(kNaN);
+    const Extended f =
+        candidate.R2 < 1 ? (candidate.R2 - R2Old) * dfe / (1 - candidate.R2) : static_cast<Extended>(kNaN);
+    const Extended prob = FUpperTail(std::fabs(f), dfe, 1);
+    WriteNamedRow(d.Names[c - 1], {std::sqrt(std::fabs(partial)), f, prob, 1, dfe});
+    if (std::isnan(result.MinProb) || std::isless(prob, result.MinProb)) result.MinProb = prob;
+    if (std::isgreater(partial, bestPartial)) {
+      bestPartial = partial;
+      result.Choice = c;
+    }
+  }
+  OutBufIntf->SetRowBorder(1, 0, bsTop);
+  return result;
+}
+
+// The report of 3003: the correlation blocks and the summary, then the steps of the forward search.
+void WriteStepwiseForward(TStepwiseData& d, double PEnter, double PRetain) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(8, "$qnt.reg.stepw.fwd");
+  out.WriteTitle("$qnt.reg.stepw.fwd", 0);
+  const bool failed = WriteCorrelationBlocks(d.X, d.Names, d.M);
+  out.NextRow(2);
+  WriteRegHeading("$SUMMARY", 6, 2, 255);
+  WriteVariableSummary(d.Names, d.M);
+  if (failed) {
+    EndWithZeroVariance();
+    return;
+  }
+  const std::int32_t k = d.Dep();
+  auto stepHeading = [&](std::int32_t s) {
+    WriteRegHeading(FormatLangText("qnt.reg.stepw.step_n", {s}, true), 6, 2, 0);
+  };
+  auto finalStep = [&](a1i& entered) {
     out.NextRow(2);
-    WriteRegHeading("$SUMMARY", 6, 2, 255);
+    WriteRegHeading("$qnt.reg.stepw.step_final", 6, 2, 0);
+    WriteStepwiseStep(d, true, false, PRetain, entered);
+  };
+  out.NextRow(2);
+  WriteRegHeading("$qnt.reg.stepw.fwd", 6, 2, 255);
+  // The first predictor: the largest absolute correlation with the dependent.
+  std::int32_t first = 1;
+  double best = 0;
+  for (std::int32_t i = 0; i < k; ++i)
+    if (std::fabs(d.M.Corr[i][k]) > best) {
+      best = std::fabs(d.M.Corr[i][k]);
+      first = i + 1;
+    }
+  a1i entered{first};
+  std::int32_t s = 1;
+  out.NextRow(1);
+  stepHeading(s);
+  TStepwiseStep last = WriteStepwiseStep(d, true, true, PRetain, entered);
+  Extended r2Old = last.R2;
+  // Every step's removal ends the search, the first step's included.
+  bool done = last.RemovedCount > 0;
+  if (done && entered.empty()) {
+    out.NextRow(1);
+    out.WriteRow({TCellValue("@6@" + GetLangText("qnt.reg.no_steps", true))}, 0, true);
+    return;
+  }
+  if (done) finalStep(entered);
+  for (std::int32_t guard = 0; !done && static_cast<std::int32_t>(entered.size()) < k && guard < k; ++guard) {
+    ++s;
+    const TEntryChoice entry = WriteEntryCandidates(d, entered, r2Old, PRetain);
+    if (entry.Choice == 0 || !std::islessequal(entry.MinProb, static_cast<Extended>(PEnter))) {
+      out.NextRow(1);
+      out.WriteRow({TCellValue("@6@" + GetLangText("qnt.reg.no_steps", true))}, 0, true);
+      finalStep(entered);
+      break;
+    }
+    out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.reg.var_added", {d.Names[entry.Choice - 1]}, true))}, 0,
+                 true);
+    entered.push_back(entry.Choice);
+    out.NextRow(2);
+    stepHeading(s);
+    out.NextRow(1);
+    last = WriteStepwiseStep(d, true, true, PRetain, entered);
+    r2Old = last.R2;
+    if (last.RemovedCount > 0 || static_cast<std::int32_t>(entered.size()) == k) {
+      finalStep(entered);
+      break;
+    }
+  }
+}
+
+// The report of 3004: from all predictors, each step's correlation blocks, model and partial correlations, then
+// the elimination of the predictor with the smallest, until one is left.
+void WriteStepwiseBackward(TStepwiseData& d) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(8, "$qnt.reg.stepw.bck");
+  out.WriteTitle("$qnt.reg.stepw.bck", 0);
+  for (std::int32_t s = 1; d.X.size() > 1; ++s) {
+    const auto J = static_cast<std::int32_t>(d.X.size());
+    out.NextRow(1);
+    WriteRegHeading(FormatLangText("qnt.reg.stepw.step_n", {s}, true), 6, 2, 0);
+    const bool failed = WriteCorrelationBlocks(d.X, d.Names, d.M);
+    WriteRegHeading("$SUMMARY", 6, 2, 0);
     WriteVariableSummary(d.Names, d.M);
     if (failed) {
       EndWithZeroVariance();
-      flushed = true;
       return;
     }
-    const std::int32_t k = d.Dep();
-    auto stepHeading = [&](std::int32_t s) {
-      WriteRegHeading(FormatLangText("qnt.reg.stepw.step_n", {s}, true), 6, 2, 0);
-    };
-    auto finalStep = [&](a1i& entered) {
-      out.NextRow(2);
-      WriteRegHeading("$qnt.reg.stepw.step_final", 6, 2, 0);
-      WriteStepwiseStep(d, true, false, pRetain, entered);
-    };
-    out.NextRow(2);
-    WriteRegHeading("$qnt.reg.stepw.fwd", 6, 2, 255);
-    // The first predictor: the largest absolute correlation with the dependent.
-    std::int32_t first = 1;
-    double best = 0;
-    for (std::int32_t i = 0; i < k; ++i)
-      if (std::fabs(d.M.Corr[i][k]) > best) {
-        best = std::fabs(d.M.Corr[i][k]);
-        first = i + 1;
-      }
-    a1i entered{first};
-    std::int32_t s = 1;
+    const Extended det = Determinant(d.M.Corr, J);
     out.NextRow(1);
-    stepHeading(s);
-    TStepwiseStep last = WriteStepwiseStep(d, true, true, pRetain, entered);
-    Extended r2Old = last.R2;
-    // Every step's removal ends the search, the first step's included.
-    bool done = last.RemovedCount > 0;
-    if (done && entered.empty()) {
-      out.NextRow(1);
-      out.WriteRow({TCellValue("@6@" + GetLangText("qnt.reg.no_steps", true))}, 0, true);
+    out.WriteRow({"$DM_CALCDET", det}, 0, true);
+    out.NextRow(1);
+    ExtMatrix q;
+    // Singular as the QR judges it: the determinant is shown, but its size depends on the number of
+    // variables and says little about conditioning.
+    if (SingularColumns(d.X) || !InvertChecked(d.M.Corr, J, q)) {
+      EndWithSingularMatrix();
       return;
     }
-    if (done) finalStep(entered);
-    for (std::int32_t guard = 0; !done && static_cast<std::int32_t>(entered.size()) < k && guard < k; ++guard) {
-      ++s;
-      out.NextRow(1);
-      WriteRegHeading("$qnt.reg.entry_cand", 6, 2, 0x808080);
-      WriteCentredHeader({"VARS", "$qnt.reg.partial", "F", "$PROB", "d.f. 1", "d.f. 2"});
-      std::int32_t choice = 0;
-      Extended bestPartial = -1;
-      Extended minProb = kNaN;
-      for (std::int32_t c = 1; c <= k; ++c) {
-        if (std::find(entered.begin(), entered.end(), c) != entered.end()) continue;
-        a1i trial = entered;
-        trial.push_back(c);
-        const TStepwiseStep candidate = WriteStepwiseStep(d, false, false, pRetain, trial);
-        const std::int32_t dfe = d.N - static_cast<std::int32_t>(trial.size()) - 1;
-        if (!candidate.Valid || dfe <= 0) {
-          // Collinear with the entered predictors, or no degrees of freedom left: no test, never chosen.
-          WriteNamedRow(d.Names[c - 1], {kNaN, kNaN, kNaN, 1, dfe});
-          continue;
-        }
-        // After a perfect fit nothing is left to explain: no partial correlation and no test.
-        const Extended partial = r2Old < 1 ? (candidate.R2 - r2Old) / (1 - r2Old) : static_cast<Extended>(kNaN);
-        const Extended f = candidate.R2 < 1 ? (candidate.R2 - r2Old) * dfe / (1 - candidate.R2)
-                                            : static_cast<Extended>(kNaN);
-        const Extended prob = FUpperTail(std::fabs(f), dfe, 1);
-        WriteNamedRow(d.Names[c - 1], {std::sqrt(std::fabs(partial)), f, prob, 1, dfe});
-        if (std::isnan(minProb) || std::isless(prob, minProb)) minProb = prob;
-        if (std::isgreater(partial, bestPartial)) {
-          bestPartial = partial;
-          choice = c;
-        }
-      }
-      out.SetRowBorder(1, 0, bsTop);
-      if (choice == 0 || !std::islessequal(minProb, static_cast<Extended>(pEnter))) {
-        out.NextRow(1);
-        out.WriteRow({TCellValue("@6@" + GetLangText("qnt.reg.no_steps", true))}, 0, true);
-        finalStep(entered);
-        break;
-      }
-      out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.reg.var_added", {d.Names[choice - 1]}, true))}, 0, true);
-      entered.push_back(choice);
-      out.NextRow(2);
-      stepHeading(s);
-      out.NextRow(1);
-      last = WriteStepwiseStep(d, true, true, pRetain, entered);
-      r2Old = last.R2;
-      if (last.RemovedCount > 0 || static_cast<std::int32_t>(entered.size()) == k) {
-        finalStep(entered);
-        break;
+    a1i all(J - 1);
+    for (std::int32_t i = 0; i < J - 1; ++i) all[i] = i + 1;
+    WriteStepwiseStep(d, true, false, 1, all);
+
+    // Partial correlation of each predictor with the dependent, the others held fixed.
+    const std::int32_t dep = J - 1;
+    std::int32_t eliminate = dep - 1;
+    Extended smallest = 1;
+    out.NextRow(1);
+    WriteBlockHeader("$qnt.reg.part_corr", 6);
+    out.WriteTitle("", 2);
+    out.WriteRow({"VAR", "$VALUE"}, 0, true);
+    for (std::int32_t i = 0; i < dep; ++i) {
+      const Extended pc = -q[i][dep] / (std::sqrt(q[i][i]) * std::sqrt(q[dep][dep]));
+      WriteNamedRow(d.Names[i], {pc});
+      if (std::fabs(pc) < smallest) {
+        smallest = std::fabs(pc);
+        eliminate = i;
       }
     }
-  });
-  if (!flushed) OutBufIntf->Flush(1.1L);
+    out.SetRowBorder(1, 0, bsTop);
+    if (J < 3) break;
+    out.NextRow(1);
+    out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.reg.var_elim", {eliminate + 1, d.Names[eliminate]}, true))},
+                 0, true);
+    d.X.erase(d.X.begin() + eliminate);
+    d.Names.erase(d.Names.begin() + eliminate);
+  }
+}
+
+}  // namespace
+
+void TQNTMethods::DoRegStepwiseFwd(platform::Component*) {
+  double pEnter = 0.05, pRetain = 0.1;
+  TStepwiseData d;
+  auto read = [&] {
+    return ReadProbabilityOption(0, 0.05, pEnter) && ReadProbabilityOption(1, 0.1, pRetain) && ReadStepwiseData(d);
+  };
+  RunProcedure(read, {{"qnt::DoRegStepwiseFwd()", [&] { WriteStepwiseForward(d, pEnter, pRetain); }}});
 }
 
 void TQNTMethods::DoRegStepwiseBck(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   TStepwiseData d;
-  if (!ReadStepwiseData(d)) return;
-
-  bool flushed = false;
-  RunGuarded("qnt::DoRegStepwiseBck()", [&] {
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginSheet(8, "$qnt.reg.stepw.bck");
-    out.WriteTitle("$qnt.reg.stepw.bck", 0);
-    for (std::int32_t s = 1; d.X.size() > 1; ++s) {
-      const auto J = static_cast<std::int32_t>(d.X.size());
-      out.NextRow(1);
-      WriteRegHeading(FormatLangText("qnt.reg.stepw.step_n", {s}, true), 6, 2, 0);
-      const bool failed = WriteCorrelationBlocks(d.X, d.Names, d.M);
-      WriteRegHeading("$SUMMARY", 6, 2, 0);
-      WriteVariableSummary(d.Names, d.M);
-      if (failed) {
-        EndWithZeroVariance();
-        flushed = true;
-        return;
-      }
-      const Extended det = Determinant(d.M.Corr, J);
-      out.NextRow(1);
-      out.WriteRow({"$DM_CALCDET", det}, 0, true);
-      out.NextRow(1);
-      ExtMatrix q;
-      // Singular as the QR judges it: the determinant is shown, but its size depends on the number of
-      // variables and says little about conditioning.
-      if (SingularColumns(d.X) || !InvertChecked(d.M.Corr, J, q)) {
-        out.NextRow(1);
-        out.Flush(1.1L);
-        flushed = true;
-        MsgBoxKey("qnt.reg.err.sing_mat", platform::MB_OK, platform::MB_ICONINFORMATION);
-        return;
-      }
-      a1i all(J - 1);
-      for (std::int32_t i = 0; i < J - 1; ++i) all[i] = i + 1;
-      WriteStepwiseStep(d, true, false, 1, all);
-
-      // Partial correlation of each predictor with the dependent, the others held fixed.
-      const std::int32_t dep = J - 1;
-      std::int32_t eliminate = dep - 1;
-      Extended smallest = 1;
-      out.NextRow(1);
-      WriteBlockHeader("$qnt.reg.part_corr", 6);
-      out.WriteTitle("", 2);
-      out.WriteRow({"VAR", "$VALUE"}, 0, true);
-      for (std::int32_t i = 0; i < dep; ++i) {
-        const Extended pc = -q[i][dep] / (std::sqrt(q[i][i]) * std::sqrt(q[dep][dep]));
-        WriteNamedRow(d.Names[i], {pc});
-        if (std::fabs(pc) < smallest) {
-          smallest = std::fabs(pc);
-          eliminate = i;
-        }
-      }
-      out.SetRowBorder(1, 0, bsTop);
-      if (J < 3) break;
-      out.NextRow(1);
-      out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.reg.var_elim", {eliminate + 1, d.Names[eliminate]}, true))},
-                   0, true);
-      d.X.erase(d.X.begin() + eliminate);
-      d.Names.erase(d.Names.begin() + eliminate);
-    }
-  });
-  if (!flushed) OutBufIntf->Flush(1.1L);
+  RunProcedure([&] { return ReadStepwiseData(d); },
+               {{"qnt::DoRegStepwiseBck()", [&] { WriteStepwiseBackward(d); }}});
 }
 
 }  // namespace numbra

@@ -332,189 +332,228 @@ const TProcedureSetup& RegressionSimultaneousSetup3007() {
 
 // --- procedures -------------------------------------------------------------------------------------------
 
-void TQNTMethods::DoRegBestSubset(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
+namespace {
+
+// The dependent and the predictors of 3006 (matched, listwise) and the entry probability; False after the
+// message of bad data, a bad option or too many predictors.
+bool ReadBestSubsetData(TSubsetData& d, double& PEnter) {
   TRegressionInput in;
-  if (!ReadRegressionInput(in, true, false)) return;
-  double pEnter = 0.05;
+  if (!ReadRegressionInput(in, true, false)) return false;
   std::string pEnterText;
-  if (!AdvOptReal(0, 0.05, pEnter, pEnterText) || pEnter < 0 || pEnter > 1) {
+  if (!AdvOptReal(0, 0.05, PEnter, pEnterText) || PEnter < 0 || PEnter > 1) {
     ShowParamError("qnt.reg.sw.adv_par.0", pEnterText);
-    return;
+    return false;
   }
-  TSubsetData d;
   d.K = static_cast<std::int32_t>(in.X.size());
   if (d.K > kBestSubsetMaxPredictors) {
     const std::string fits = platform::FloatToStr(std::ldexp(1.0L, d.K) - 1);
     MsgBoxText(FormatLangText("qnt.reg.err.subsets", {d.K, fits, kBestSubsetMaxPredictors}, true), "",
                platform::MB_ICONERROR);
-    return;
+    return false;
   }
   d.N = JoinDependentLast(in, d.X, d.Names);
+  return true;
+}
+
+// The raw and the deviation cross-product blocks, with the moments of every variable into d; False after the
+// zero-variance ending.
+bool WriteSubsetCrossProducts(TSubsetData& d) {
   const std::int32_t p = d.K + 1;
+  a2d raw(p + 1, a1d(p + 1, 0));
+  CalcSSCP(d.X, raw, true);
+  WriteMatrixBlock("$qnt.reg.crossprod_mx", raw, d.Names);
 
-  bool flushed = false;
-  RunGuarded("qnt::DoRegBestSubset()", [&] {
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginSheet(8, "$qnt.reg.best");
-    out.WriteTitle("$qnt.reg.best", 0);
-    a2d raw(p + 1, a1d(p + 1, 0));
-    CalcSSCP(d.X, raw, true);
-    WriteMatrixBlock("$qnt.reg.crossprod_mx", raw, d.Names);
-
-    // Moments and deviation cross products about the means, in extended precision.
-    TSubsetCrossProducts cross = DeviationCrossProducts(d.X);
-    d.Means = std::move(cross.Means);
-    d.Dev = std::move(cross.Dev);
-    d.Variances.assign(p, 0);
-    d.SD.assign(p, 0);
-    for (std::int32_t i = 0; i < p; ++i) {
-      d.Variances[i] = d.Dev[i][i] / (d.N - 1);
-      if (!(d.Variances[i] > 0)) {
-        EndWithZeroVariance();
-        flushed = true;
-        return;
-      }
-      d.SD[i] = std::sqrt(d.Variances[i]);
+  // Moments and deviation cross products about the means, in extended precision.
+  TSubsetCrossProducts cross = DeviationCrossProducts(d.X);
+  d.Means = std::move(cross.Means);
+  d.Dev = std::move(cross.Dev);
+  d.Variances.assign(p, 0);
+  d.SD.assign(p, 0);
+  for (std::int32_t i = 0; i < p; ++i) {
+    d.Variances[i] = d.Dev[i][i] / (d.N - 1);
+    if (!(d.Variances[i] > 0)) {
+      EndWithZeroVariance();
+      return false;
     }
-    a2d dev(p, a1d(p));
-    for (std::int32_t i = 0; i < p; ++i)
-      for (std::int32_t j = 0; j < p; ++j) dev[i][j] = static_cast<double>(d.Dev[i][j]);
-    WriteMatrixBlock("$qnt.reg.dev_crossprod_mx", dev, d.Names);
-    d.SST = d.Dev[d.K][d.K];
+    d.SD[i] = std::sqrt(d.Variances[i]);
+  }
+  a2d dev(p, a1d(p));
+  for (std::int32_t i = 0; i < p; ++i)
+    for (std::int32_t j = 0; j < p; ++j) dev[i][j] = static_cast<double>(d.Dev[i][j]);
+  WriteMatrixBlock("$qnt.reg.dev_crossprod_mx", dev, d.Names);
+  d.SST = d.Dev[d.K][d.K];
+  return true;
+}
 
-    TIncrement inc;
-    // Sizes 1 to k - 1; the full model closes the search when every increment passed. With one predictor the
-    // size-1 model is the full model and is written once.
-    const std::int32_t largest = std::max(1, d.K - 1);
-    const std::vector<a1i> bests = BestSubsetsBySweeps(TSubsetCrossProducts{d.K, {}, d.Dev}, largest);
-    for (std::int32_t c = 1; c <= largest; ++c) {
-      if (bests[c].empty()) continue;  // every subset of this size is collinear
-      WriteBestSubset(d, bests[c], pEnter, inc);
+// The best subset of each size with the test of its increment; the full model closes the search.
+void WriteSubsetSearch(const TSubsetData& d, double PEnter) {
+  TIncrement inc;
+  // Sizes 1 to k - 1; the full model closes the search when every increment passed. With one predictor the
+  // size-1 model is the full model and is written once.
+  const std::int32_t largest = std::max(1, d.K - 1);
+  const std::vector<a1i> bests = BestSubsetsBySweeps(TSubsetCrossProducts{d.K, {}, d.Dev}, largest);
+  for (std::int32_t c = 1; c <= largest; ++c) {
+    if (bests[c].empty()) continue;  // every subset of this size is collinear
+    WriteBestSubset(d, bests[c], PEnter, inc);
+  }
+  if (d.K > 1) {
+    a1i all(d.K);
+    for (std::int32_t i = 0; i < d.K; ++i) all[i] = i + 1;
+    if (inc.EntryPassed && FitSubset(d.Dev, d.K, all).Valid) {
+      WriteBestSubset(d, all, PEnter, inc);
+    } else {
+      OutBufIntf->WriteRow({TCellValue("@6@$qnt.reg.lastvar_failentr")}, 0, true);
     }
-    if (d.K > 1) {
-      a1i all(d.K);
-      for (std::int32_t i = 0; i < d.K; ++i) all[i] = i + 1;
-      if (inc.EntryPassed && FitSubset(d.Dev, d.K, all).Valid) {
-        WriteBestSubset(d, all, pEnter, inc);
-      } else {
-        out.WriteRow({TCellValue("@6@$qnt.reg.lastvar_failentr")}, 0, true);
-      }
-    }
+  }
+}
 
-    TMoments m;
-    m.Means.assign(p, 0);
-    m.Variances.assign(p, 0);
-    m.StdDevs.assign(p, 0);
-    a2d corr(p + 1, a1d(p + 1, 0));
-    CorrFromCovariance(d.X, p, m.StdDevs, m.Variances, m.Means, corr);
-    WriteMatrixBlock("$qnt.reg.prod_mom", corr, d.Names);
-    out.NextRow(1);
-    WriteRegHeading("$SUMMARY", 6, 2, 0);
-    out.NextRow(1);
-    WriteVariableSummary(d.Names, m);
-  });
-  if (!flushed) OutBufIntf->Flush(1.1L);
+// The correlation block and the summary of the variables.
+void WriteSubsetSummary(const TSubsetData& d) {
+  const std::int32_t p = d.K + 1;
+  TMoments m;
+  m.Means.assign(p, 0);
+  m.Variances.assign(p, 0);
+  m.StdDevs.assign(p, 0);
+  a2d corr(p + 1, a1d(p + 1, 0));
+  CorrFromCovariance(d.X, p, m.StdDevs, m.Variances, m.Means, corr);
+  WriteMatrixBlock("$qnt.reg.prod_mom", corr, d.Names);
+  OutBufIntf->NextRow(1);
+  WriteRegHeading("$SUMMARY", 6, 2, 0);
+  OutBufIntf->NextRow(1);
+  WriteVariableSummary(d.Names, m);
+}
+
+// The report of 3006.
+void WriteBestSubsets(TSubsetData& d, double PEnter) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(8, "$qnt.reg.best");
+  out.WriteTitle("$qnt.reg.best", 0);
+  if (!WriteSubsetCrossProducts(d)) return;
+  WriteSubsetSearch(d, PEnter);
+  WriteSubsetSummary(d);
+}
+
+// The variables of 3007 (input row 0), matched, with their names; False after the message of bad data (or the
+// run cancelled).
+bool ReadSimultaneousData(a2d& X, a1s& Names, std::int32_t& N) {
+  if (!OutBufIntf->ReadSeriesList(RowReference(0), X, Names, true, true, LabelsInFirstRow, true)) {
+    OutBufIntf->CancelRun();
+    return false;
+  }
+  // An observation with a blank in any variable is dropped as a whole.
+  N = X.empty() ? 0 : RemoveMissing(X);
+  const auto p = static_cast<std::int32_t>(X.size());
+  if (p < 2 || N < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  Names.resize(p);
+  for (std::int32_t i = 0; i < p; ++i)
+    if (Names[i].empty()) Names[i] = platform::Format("Var%d", i + 1);
+  return true;
+}
+
+// Every variable regressed on all the others, from Q, the inverse of the correlation matrix: R and the F test
+// of each, the standardised and the raw coefficients with the constants, the standard errors of prediction and
+// the partial correlations.
+void WriteSimultaneousFits(const a1s& Names, std::int32_t N, const TMoments& m, const ExtMatrix& q) {
+  IOutBufSheet& out = *OutBufIntf;
+  const auto p = static_cast<std::int32_t>(Names.size());
+  const std::int32_t df1 = p - 1, df2 = N - p;
+  out.SetRowBorder(2, 0, bsTop);
+  out.NextRow(1);
+  out.WriteTitle("", 7);
+  out.WriteRow({"VAR", "R", "$qnt.reg.R2", "F", GetLangText("PROB", true) + " > F", "d.f. 1", "d.f. 2"}, 0, true);
+  a2d b(p, a1d(p));
+  for (std::int32_t i = 0; i < p; ++i) {
+    const Extended r2 = 1 - 1 / q[i][i];
+    const Extended f = df2 > 0 && r2 < 1 ? (r2 / df1) / ((1 - r2) / df2) : static_cast<Extended>(kNaN);
+    WriteNamedRow(Names[i], {std::sqrt(std::max<Extended>(r2, 0)), r2, f, FUpperTail(f, df2, df1),
+                             static_cast<double>(df1), static_cast<double>(df2)});
+    for (std::int32_t j = 0; j < p; ++j) b[i][j] = static_cast<double>(-q[i][j] / q[j][j]);
+  }
+  out.SetRowBorder(1, 0, bsTop);
+  out.NextRow(1);
+  WriteRegHeading("$qnt.reg.beta", 6, 1, 0);
+  WriteLabelledMatrix(b, p, p, "", Names, Names);
+
+  WriteRegHeading("$qnt.reg.pred_err", 6, 1, 0);
+  out.WriteTitle("", 2);
+  out.WriteRow({"VAR", "$STDERR"}, 0, true);
+  for (std::int32_t i = 0; i < p; ++i) {
+    const Extended v = df2 > 0 ? (N - 1) * static_cast<Extended>(m.Variances[i]) * (1 / q[i][i]) / df2 : -1;
+    WriteNamedRow(Names[i], {v >= 0 ? std::sqrt(v) : static_cast<Extended>(kNaN)});
+  }
+  for (std::int32_t i = 0; i < p; ++i)
+    for (std::int32_t j = 0; j < p; ++j)
+      if (i != j) b[i][j] = b[i][j] * m.StdDevs[j] / m.StdDevs[i];
+  out.SetRowBorder(1, 0, bsTop);
+  out.NextRow(1);
+  WriteRegHeading("$qnt.reg.coef_raw", 6, 1, 0);
+  WriteLabelledMatrix(b, p, p, "", Names, Names);
+
+  out.WriteTitle("", 2);
+  out.WriteRow({"VAR", "$qnt.reg.const"}, 0, true);
+  for (std::int32_t i = 0; i < p; ++i) {
+    Extended constant = m.Means[i];
+    for (std::int32_t j = 0; j < p; ++j)
+      if (j != i) constant -= b[j][i] * m.Means[j];
+    WriteNamedRow(Names[i], {constant});
+  }
+  out.SetRowBorder(1, 0, bsTop);
+
+  for (std::int32_t i = 0; i < p; ++i)
+    for (std::int32_t j = 0; j < p; ++j)
+      b[i][j] = static_cast<double>(-q[i][j] / (std::sqrt(q[i][i]) * std::sqrt(q[j][j])));
+  out.NextRow(1);
+  WriteBlockHeader("$qnt.reg.part_corr", 6);
+  out.WriteTitle("", 2);
+  WriteLabelledMatrix(b, p, p, "", Names, Names);
+}
+
+// The report of 3007: the correlation blocks, the summary and the determinant, then the fits unless a variable
+// has no variance or the correlation matrix is singular.
+void WriteSimultaneousRegression(const a2d& X, const a1s& Names, std::int32_t N) {
+  IOutBufSheet& out = *OutBufIntf;
+  const auto p = static_cast<std::int32_t>(X.size());
+  out.BeginSheet(8, "$qnt.reg.simult");
+  out.WriteTitle("$qnt.reg.simult", 0);
+  TMoments m;
+  const bool failed = WriteCorrelationBlocks(X, Names, m);
+  WriteVariableSummary(Names, m);
+  if (failed) {
+    EndWithZeroVariance();
+    return;
+  }
+  const Extended det = Determinant(m.Corr, p);
+  out.NextRow(1);
+  out.WriteRow({"$DM_CALCDET", det}, 0, true);
+  out.NextRow(1);
+  ExtMatrix q;
+  // Singular as the QR judges it: the determinant is shown, but its size depends on the number of variables
+  // and says little about conditioning.
+  if (SingularColumns(X) || !InvertChecked(m.Corr, p, q)) {
+    EndWithSingularMatrix();
+    return;
+  }
+  WriteSimultaneousFits(Names, N, m, q);
+}
+
+}  // namespace
+
+void TQNTMethods::DoRegBestSubset(platform::Component*) {
+  TSubsetData d;
+  double pEnter = 0.05;
+  RunProcedure([&] { return ReadBestSubsetData(d, pEnter); },
+               {{"qnt::DoRegBestSubset()", [&] { WriteBestSubsets(d, pEnter); }}});
 }
 
 void TQNTMethods::DoRegSimult(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   a2d x;
   a1s names;
-  if (!OutBufIntf->ReadSeriesList(RowReference(0), x, names, true, true, LabelsInFirstRow, true)) {
-    OutBufIntf->CancelRun();
-    return;
-  }
-  // An observation with a blank in any variable is dropped as a whole.
-  const int n = x.empty() ? 0 : RemoveMissing(x);
-  const auto p = static_cast<std::int32_t>(x.size());
-  if (p < 2 || n < 2) {
-    ShowDataReadError();
-    return;
-  }
-  names.resize(p);
-  for (std::int32_t i = 0; i < p; ++i)
-    if (names[i].empty()) names[i] = platform::Format("Var%d", i + 1);
-
-  bool flushed = false;
-  RunGuarded("qnt::DoRegSimult()", [&] {
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginSheet(8, "$qnt.reg.simult");
-    out.WriteTitle("$qnt.reg.simult", 0);
-    TMoments m;
-    const bool failed = WriteCorrelationBlocks(x, names, m);
-    WriteVariableSummary(names, m);
-    if (failed) {
-      EndWithZeroVariance();
-      flushed = true;
-      return;
-    }
-    const Extended det = Determinant(m.Corr, p);
-    out.NextRow(1);
-    out.WriteRow({"$DM_CALCDET", det}, 0, true);
-    out.NextRow(1);
-    ExtMatrix q;
-    // Singular as the QR judges it: the determinant is shown, but its size depends on the number of variables
-    // and says little about conditioning.
-    if (SingularColumns(x) || !InvertChecked(m.Corr, p, q)) {
-      out.NextRow(1);
-      out.Flush(1.1L);
-      flushed = true;
-      MsgBoxKey("qnt.reg.err.sing_mat", platform::MB_OK, platform::MB_ICONINFORMATION);
-      return;
-    }
-    const std::int32_t df1 = p - 1, df2 = n - p;
-    out.SetRowBorder(2, 0, bsTop);
-    out.NextRow(1);
-    out.WriteTitle("", 7);
-    out.WriteRow({"VAR", "R", "$qnt.reg.R2", "F", GetLangText("PROB", true) + " > F", "d.f. 1", "d.f. 2"}, 0, true);
-    a2d b(p, a1d(p));
-    for (std::int32_t i = 0; i < p; ++i) {
-      const Extended r2 = 1 - 1 / q[i][i];
-      const Extended f = df2 > 0 && r2 < 1 ? (r2 / df1) / ((1 - r2) / df2) : static_cast<Extended>(kNaN);
-      WriteNamedRow(names[i], {std::sqrt(std::max<Extended>(r2, 0)), r2, f, FUpperTail(f, df2, df1),
-                               static_cast<double>(df1), static_cast<double>(df2)});
-      for (std::int32_t j = 0; j < p; ++j) b[i][j] = static_cast<double>(-q[i][j] / q[j][j]);
-    }
-    out.SetRowBorder(1, 0, bsTop);
-    out.NextRow(1);
-    WriteRegHeading("$qnt.reg.beta", 6, 1, 0);
-    WriteLabelledMatrix(b, p, p, "", names, names);
-
-    WriteRegHeading("$qnt.reg.pred_err", 6, 1, 0);
-    out.WriteTitle("", 2);
-    out.WriteRow({"VAR", "$STDERR"}, 0, true);
-    for (std::int32_t i = 0; i < p; ++i) {
-      const Extended v = df2 > 0 ? (n - 1) * static_cast<Extended>(m.Variances[i]) * (1 / q[i][i]) / df2 : -1;
-      WriteNamedRow(names[i], {v >= 0 ? std::sqrt(v) : static_cast<Extended>(kNaN)});
-    }
-    for (std::int32_t i = 0; i < p; ++i)
-      for (std::int32_t j = 0; j < p; ++j)
-        if (i != j) b[i][j] = b[i][j] * m.StdDevs[j] / m.StdDevs[i];
-    out.SetRowBorder(1, 0, bsTop);
-    out.NextRow(1);
-    WriteRegHeading("$qnt.reg.coef_raw", 6, 1, 0);
-    WriteLabelledMatrix(b, p, p, "", names, names);
-
-    out.WriteTitle("", 2);
-    out.WriteRow({"VAR", "$qnt.reg.const"}, 0, true);
-    for (std::int32_t i = 0; i < p; ++i) {
-      Extended constant = m.Means[i];
-      for (std::int32_t j = 0; j < p; ++j)
-        if (j != i) constant -= b[j][i] * m.Means[j];
-      WriteNamedRow(names[i], {constant});
-    }
-    out.SetRowBorder(1, 0, bsTop);
-
-    for (std::int32_t i = 0; i < p; ++i)
-      for (std::int32_t j = 0; j < p; ++j)
-        b[i][j] = static_cast<double>(-q[i][j] / (std::sqrt(q[i][i]) * std::sqrt(q[j][j])));
-    out.NextRow(1);
-    WriteBlockHeader("$qnt.reg.part_corr", 6);
-    out.WriteTitle("", 2);
-    WriteLabelledMatrix(b, p, p, "", names, names);
-  });
-  if (!flushed) OutBufIntf->Flush(1.1L);
+  std::int32_t n = 0;
+  RunProcedure([&] { return ReadSimultaneousData(x, names, n); },
+               {{"qnt::DoRegSimult()", [&] { WriteSimultaneousRegression(x, names, n); }}});
 }
 
 }  // namespace numbra

@@ -139,38 +139,52 @@ bool SolveWLS(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings, const a1s&
   return false;
 }
 
-void TQNTMethods::DoRegWLS(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  TRegressionInput in;
-  if (!ReadRegressionInput(in, true, true)) return;
-  double power = 1;
-  std::string powerText;
-  if (!AdvOptReal(kRegWLSOptPower, 1.0, power, powerText)) {
-    ShowParamError("qnt.reg.wpower", powerText);
-    return;
-  }
-  const bool zeroIntercept = AdvOptBool(kRegWLSOptZeroIntercept, false);
-  qnt_lin_reg_data d = MakeRegressionRecord(in.X, in.Y);
-  d.Weights = in.W;
-  if (!RaiseWeights(d.Weights, power, d.TotalWeight)) return;
+namespace {
 
-  bool sheetBegun = false;
-  RunGuarded("qnt::DoRegWLS()", [&] {
-    a1s warnings;
-    if (SolveWLS(d, zeroIntercept, warnings, in.XNames)) return;
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginSheet(8, "$qnt.reg.wls");
-    sheetBegun = true;
-    out.WriteTitle("$qnt.reg.wls", 0);
-    WriteRegWarnings(warnings);
-    WriteWeightedMeans(d, in.YName, in.XNames);
-    WriteRegStatistics(d, true);
-    out.WriteTitle(LinearEquationText(in.YName, in.XNames, d, zeroIntercept), 0);
-    WriteRegAnova(d, false);
-    WriteRegCoefficients(d, in.XNames, zeroIntercept);
-    WriteRegResiduals(d, false, 2);
-  });
-  if (sheetBegun) OutBufIntf->Flush(1.1L);
+// The options of 3009.
+struct TRegWLSOptions {
+  double Power = 1;
+  bool ZeroIntercept = false;
+};
+
+// The power option of 3009 and the zero-intercept switch; False after the "qnt.param_err" box.
+bool ReadWLSOptions(TRegWLSOptions& Options) {
+  std::string powerText;
+  if (!AdvOptReal(kRegWLSOptPower, 1.0, Options.Power, powerText)) {
+    ShowParamError("qnt.reg.wpower", powerText);
+    return false;
+  }
+  Options.ZeroIntercept = AdvOptBool(kRegWLSOptZeroIntercept, false);
+  return true;
+}
+
+// The weights raised to their power, the fit and its report; a refused weight or a fit that fails shows its
+// message and writes nothing.
+void WriteWeightedRegression(const TRegressionInput& In, const TRegWLSOptions& Options) {
+  qnt_lin_reg_data d = MakeRegressionRecord(In.X, In.Y);
+  d.Weights = In.W;
+  if (!RaiseWeights(d.Weights, Options.Power, d.TotalWeight)) return;
+  a1s warnings;
+  if (SolveWLS(d, Options.ZeroIntercept, warnings, In.XNames)) return;
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(8, "$qnt.reg.wls");
+  out.WriteTitle("$qnt.reg.wls", 0);
+  WriteRegWarnings(warnings);
+  WriteWeightedMeans(d, In.YName, In.XNames);
+  WriteRegStatistics(d, true);
+  out.WriteTitle(LinearEquationText(In.YName, In.XNames, d, Options.ZeroIntercept), 0);
+  WriteRegAnova(d, false);
+  WriteRegCoefficients(d, In.XNames, Options.ZeroIntercept);
+  WriteRegResiduals(d, false, 2);
+}
+
+}  // namespace
+
+void TQNTMethods::DoRegWLS(platform::Component*) {
+  TRegressionInput in;
+  TRegWLSOptions options;
+  RunProcedure([&] { return ReadRegressionInput(in, true, true) && ReadWLSOptions(options); },
+               {{"qnt::DoRegWLS()", [&] { WriteWeightedRegression(in, options); }}});
 }
 
 }  // namespace numbra

@@ -1,6 +1,11 @@
 // The regression kernel: bordered cross products, moments of a constant variable, the labelled matrix block's
-// width, the checked inversion, and zero weights that leave n and the residual degrees of freedom.
+// width, the checked inversion, zero weights that leave n and the residual degrees of freedom, and the early
+// endings of the correlation-based procedures (their box after the flushed report).
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "procedures/regression_core.h"
 #include "procedures/regression_test_support.h"
@@ -105,6 +110,61 @@ TEST_F(RegressionCoreTest, ZeroWeightsMatchLmWithWeights) {
     ExpectRel(r.Number(RowWith(r, name, anova + 3), 2), se[i], 1e-11, name + " SE");
   }
   EXPECT_EQ(r.Number(RowWith(r, "Observation") + 21, 0), 21);  // every case keeps its residual row
+}
+
+// A variable without variance, or a singular correlation matrix, ends the stepwise, best-subsets and simultaneous
+// procedures with what was written so far: the report is flushed first, then the box says why.
+TEST_F(RegressionCoreTest, EarlyEndingsShowTheirBoxAfterTheReportIsFlushed) {
+  const a1d y{1, 3, 2, 5, 4};
+  const a1d x{1, 2, 3, 4, 5};
+  const a1d constant{2, 2, 2, 2, 2};
+  const a1d doubled{2, 4, 6, 8, 10};
+  const std::string zeroVariance = "Zero variance found for a variable - terminating procedure!";
+  const std::string singular = "Analysis Error: Matrix is singular!";
+  const std::string noCorrelation =
+      "One or more correlations could not be computed due to zero variance of a variable.";
+  struct TCase {
+    TQNTProcedure Procedure;
+    a2d Predictors;  // empty: the simultaneous regression's one row holds y and then Others
+    a2d Others;
+    std::vector<TVariant> Options;
+    std::string Box;
+    std::string LastRow;  // a row the flushed report holds ("" for none in particular)
+  };
+  const std::vector<TCase> cases{
+      {&TQNTMethods::DoRegStepwiseFwd, {x, constant}, {}, {0.05, 0.1}, zeroVariance, noCorrelation},
+      {&TQNTMethods::DoRegStepwiseBck, {x, constant}, {}, {}, zeroVariance, noCorrelation},
+      {&TQNTMethods::DoRegStepwiseBck, {x, doubled}, {}, {}, singular, "Matrix Determinant"},
+      {&TQNTMethods::DoRegBestSubset, {x, constant}, {}, {0.05}, zeroVariance, noCorrelation},
+      {&TQNTMethods::DoRegSimult, {}, {x, constant}, {}, zeroVariance, noCorrelation},
+      {&TQNTMethods::DoRegSimult, {}, {x, doubled}, {}, singular, "Matrix Determinant"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Box + " / " + std::to_string(c.Predictors.size()));
+    SelSources.clear();
+    if (c.Predictors.empty()) {
+      a2d all{y};
+      all.insert(all.end(), c.Others.begin(), c.Others.end());
+      AddNumericRow(all, {"y", "a", "b"});
+    } else {
+      AddNumericRow({y}, {"y"});
+      AddNumericRow(c.Predictors, {"a", "b"});
+    }
+    SetOptions(c.Options);
+    Reports.clear();
+    std::vector<std::pair<std::string, std::size_t>> shown;  // each box with the reports flushed before it
+    platform::MessageBoxSink saved = platform::SetMessageBoxSink([&](const platform::MessageBoxRequest& r) {
+      shown.emplace_back(r.text, Reports.size());
+      return r.defaultResult();
+    });
+    (QNTMethods.*c.Procedure)(nullptr);
+    platform::SetMessageBoxSink(std::move(saved));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], std::pair(c.Box, std::size_t{1}));
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_GE(RowWith(Reports[0], c.LastRow), 0);
+    EXPECT_TRUE(spy_->Logged.empty());
+  }
 }
 
 }  // namespace
