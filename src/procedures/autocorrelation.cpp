@@ -164,14 +164,12 @@ void BeginDifferencesChart(const TACFSeries& s) {
                     -1);
 }
 
-void RunACF(const TACFSeries& series, const std::string& Name, std::int32_t L, const TACFOptions& o,
-            bool& SheetBegun) {
+void WriteACF(const TACFSeries& series, const std::string& Name, std::int32_t L, const TACFOptions& o) {
   IOutBufSheet& out = *OutBufIntf;
   const a1d& x = series.X;
   const std::size_t n = x.size();
   const auto nx = static_cast<Extended>(n);
   out.BeginSheet(7, GetLangText("qnt.time.acf", true) + " (" + Name + ")");
-  SheetBegun = true;
   out.ReserveRows(20 * (o.PlotACF + o.PlotPACF + o.Difference) + L + 5);
   out.WriteTitle("$qnt.time.acf", 0);
   if (o.Difference) BeginDifferencesChart(series);
@@ -240,6 +238,40 @@ void RunACF(const TACFSeries& series, const std::string& Name, std::int32_t L, c
     WriteCorrelogram(FormatLangText("qnt.time.pcf.plot", {Name}, true), "qnt.time.pcf", partial, pacfLimit);
 }
 
+// The series of 5001 with its name, the requested lag count and the options; False after the message.
+struct TACFInput {
+  a1d X;
+  std::string Name;
+  long double Lags = 0;
+  TACFOptions Options;
+};
+
+bool ReadACFInput(TACFInput& In) {
+  const std::string ref = RowReference(0);
+  OutBufIntf->ReadSeries(ref, In.X, In.Name, LabelsInFirstRow, false);
+  In.Name = VarName(ReadSeriesName(In.Name, ref), 0);
+  if (In.X.size() < 2 || !ReadLagCount(In.Lags)) {
+    ShowDataReadError();
+    return false;
+  }
+  return ReadACFOptions(In.X.size(), In.Options);
+}
+
+// Prepares the series and writes the report, or ends with a message when the prepared series cannot carry it.
+void RunACF(TACFInput& In) {
+  const TACFSeries series = PrepareACFSeries(std::move(In.X), In.Options);
+  // Fisher's limits need more than three values; a constant series has no variance to scale by.
+  if (series.X.size() < kMinACFValues) {
+    ShowDataReadError();
+    return;
+  }
+  if (series.V == 0) {
+    MsgBoxKey("TOO_LOW_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
+    return;
+  }
+  WriteACF(series, In.Name, LimitLagCount(In.Lags, series.X.size()), In.Options);
+}
+
 }  // namespace
 
 a1d PartialAutocorrelations(const a1d& R, std::int32_t& FirstSingular) {
@@ -289,33 +321,8 @@ const TProcedureSetup& AutocorrelationSetup5001() {
 }
 
 void TQNTMethods::DoACF(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  a1d x;
-  std::string name;
-  const std::string ref = RowReference(0);
-  OutBufIntf->ReadSeries(ref, x, name, LabelsInFirstRow, false);
-  name = VarName(ReadSeriesName(name, ref), 0);
-  long double lags = 0;
-  if (x.size() < 2 || !ReadLagCount(lags)) {
-    ShowDataReadError();
-    return;
-  }
-  TACFOptions options;
-  if (!ReadACFOptions(x.size(), options)) return;
-  const TACFSeries series = PrepareACFSeries(std::move(x), options);
-  // Fisher's limits need more than three values; a constant series has no variance to scale by.
-  if (series.X.size() < kMinACFValues) {
-    ShowDataReadError();
-    return;
-  }
-  if (series.V == 0) {
-    MsgBoxKey("TOO_LOW_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
-    return;
-  }
-  const std::int32_t L = LimitLagCount(lags, series.X.size());
-  bool sheetBegun = false;
-  RunGuarded(kWhere, [&] { RunACF(series, name, L, options, sheetBegun); });
-  if (sheetBegun) OutBufIntf->Flush(1.1L);
+  TACFInput in;
+  RunProcedure([&] { return ReadACFInput(in); }, {{kWhere, [&] { RunACF(in); }}});
 }
 
 }  // namespace numbra

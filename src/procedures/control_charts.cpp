@@ -42,6 +42,7 @@ bool ReadSigmas(double& k) {
 // Measurements grouped by their integer group number, one slot per number present, in ascending order.
 struct TSubgroups {
   std::string Name;  // of the measurements
+  a1d Measurements;  // every measurement kept, in input order
   a1d GroupNumbers;  // of each slot
   a2d Values;        // the measurements of each slot, in input order
   a1d Means, StdDevs, Ranges;
@@ -76,7 +77,8 @@ void DropEmptySlots(TSubgroups& g) {
 // Group numbers (row 0) and measurements (row 1), paired by position with an observation missing either
 // dropped; group numbers truncated. False (with its message shown) when the data do not make a chart.
 bool ReadSubgroups(TSubgroups& g) {
-  a1d groups, values;
+  a1d groups;
+  a1d& values = g.Measurements;
   std::string groupName;
   OutBufIntf->ReadSeries(RowReference(0), groups, groupName, LabelsInFirstRow, true);
   OutBufIntf->ReadSeries(RowReference(1), values, g.Name, LabelsInFirstRow, true);
@@ -103,8 +105,17 @@ bool ReadSubgroups(TSubgroups& g) {
   for (std::size_t j = 0; j < G; ++j) g.GroupNumbers[j] = lo + static_cast<double>(j);
   for (std::size_t i = 0; i < g.N; ++i) g.Values[static_cast<std::size_t>(groups[i] - lo)].push_back(values[i]);
   DropEmptySlots(g);
+  return true;
+}
 
-  // Means and standard deviations about them, in two passes.
+// Subgroups of single measurements have no variation within them.
+bool HasWithinVariation(const TSubgroups& g) {
+  return std::any_of(g.Values.begin(), g.Values.end(), [](const a1d& v) { return v.size() > 1; });
+}
+
+// The statistics of each subgroup and of all measurements: means and standard deviations about them, in two
+// passes.
+void ComputeSubgroupStats(TSubgroups& g) {
   const std::size_t present = g.Slots();
   g.Means.assign(present, kNaN);
   g.StdDevs.assign(present, kNaN);
@@ -123,11 +134,10 @@ bool ReadSubgroups(TSubgroups& g) {
     g.Ranges[j] = *mx - *mn;
   }
   if (g.WithinDf > 0) g.WithinSigma = std::sqrt(withinSS / static_cast<Extended>(g.WithinDf));
-  const TMeanAndSS all = MeanAndSS(values);
+  const TMeanAndSS all = MeanAndSS(g.Measurements);
   g.GrandMean = all.Mean;
   g.Sigma = std::sqrt(all.SS / static_cast<Extended>(g.N - 1));
   g.StdErr = g.Sigma / std::sqrt(static_cast<Extended>(g.N));
-  return true;
 }
 
 // The information box of groups whose sizes do not suit the chart.
@@ -559,10 +569,21 @@ void RunUChart(const a1d& d, const a1d& sizes, const std::string& name, double k
   WriteLimitChart(std::move(c));
 }
 
-// The guarded block of a chart, flushed after an error as well as at its normal end.
-void RunChart(const std::string& Where, const std::function<void()>& Body) {
-  RunGuarded(Where, Body);
-  OutBufIntf->Flush(1.1L);
+// The subgroup charts: the subgroups with the chart's own inputs (Read), then the subgroups' statistics and the
+// chart guarded under Where.
+void RunSubgroupChart(const std::string& Where, TSubgroups& g, const TReadStep& Read,
+                      const std::function<void()>& Chart) {
+  const auto chart = [&] {
+    ComputeSubgroupStats(g);
+    Chart();
+  };
+  RunProcedure([&] { return ReadSubgroups(g) && Read(); }, {{Where, chart}});
+}
+
+// Ends a read with the group-size box when the subgroups do not suit the chart.
+bool GroupSizesSuit(bool Suit) {
+  if (!Suit) ShowGroupSizeError();
+  return Suit;
 }
 
 // --- run handlers ------------------------------------------------------------------------------------------
@@ -633,94 +654,86 @@ const std::vector<const TProcedureSetup*>& ControlChartSetups() {
 }
 
 void TQNTMethods::DoCCXbar(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   TSubgroups g;
   double k = 3;
-  if (!ReadSubgroups(g) || !ReadSigmas(k)) return;
   // Subgroups of single measurements have no variation within them to set the limits by.
-  if (g.WithinDf == 0) {
-    ShowGroupSizeError();
-    return;
-  }
-  RunChart("qnt::DoCCXbar()", [&] { RunXbar(g, k); });
+  RunSubgroupChart(
+      "qnt::DoCCXbar()", g, [&] { return ReadSigmas(k) && GroupSizesSuit(HasWithinVariation(g)); },
+      [&] { RunXbar(g, k); });
 }
 
 void TQNTMethods::DoCCRChart(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   TSubgroups g;
-  if (!ReadSubgroups(g)) return;
-  const std::size_t m = g.CommonCount();
-  if (m < 2 || m > 25) {
-    ShowGroupSizeError();
-    return;
-  }
-  RunChart("qnt::DoCCRChart()", [&] { RunRChart(g, m); });
+  std::size_t m = 0;
+  const auto read = [&] {
+    m = g.CommonCount();
+    return GroupSizesSuit(m >= 2 && m <= 25);
+  };
+  RunSubgroupChart("qnt::DoCCRChart()", g, read, [&] { RunRChart(g, m); });
 }
 
 void TQNTMethods::DoCCSChart(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   TSubgroups g;
   double k = 3;
-  if (!ReadSubgroups(g) || !ReadSigmas(k)) return;
+  std::size_t m = 0;
   // Subgroups of one measurement have no standard deviation.
-  const std::size_t m = g.CommonCount();
-  if (m < 2) {
-    ShowGroupSizeError();
-    return;
-  }
-  RunChart("qnt::DoCCSChart()", [&] { RunSChart(g, m, k); });
+  const auto read = [&] {
+    if (!ReadSigmas(k)) return false;
+    m = g.CommonCount();
+    return GroupSizesSuit(m >= 2);
+  };
+  RunSubgroupChart("qnt::DoCCSChart()", g, read, [&] { RunSChart(g, m, k); });
 }
 
 void TQNTMethods::DoCCCUSUMChart(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   TSubgroups g;
   TCusumOptions o;
-  if (!ReadSubgroups(g) || !ReadCusumOptions(g.Slots(), o)) return;
-  const std::size_t m = g.CommonCount();
-  if (m < 1) {
-    ShowGroupSizeError();
-    return;
-  }
-  RunChart("qnt::DoCCCUSUMChart()", [&] { RunCusum(g, m, o); });
+  std::size_t m = 0;
+  const auto read = [&] {
+    if (!ReadCusumOptions(g.Slots(), o)) return false;
+    m = g.CommonCount();
+    return GroupSizesSuit(m >= 1);
+  };
+  RunSubgroupChart("qnt::DoCCCUSUMChart()", g, read, [&] { RunCusum(g, m, o); });
 }
 
 void TQNTMethods::DoCCPChart(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   a1d x, sizes;
   std::string name;
   double k = 3, p0 = 0;
-  std::string text;
-  if (!ReadCountsAndSizes(x, sizes, name) || !ReadSigmas(k)) return;
-  if (!AdvOptReal(1, 0, p0, text) || !(p0 >= 0 && p0 < 1)) {
+  const auto read = [&] {
+    if (!ReadCountsAndSizes(x, sizes, name) || !ReadSigmas(k)) return false;
+    std::string text;
+    if (AdvOptReal(1, 0, p0, text) && p0 >= 0 && p0 < 1) return true;
     ShowParamError("qnt.cc.p.prop", text);
-    return;
-  }
-  RunChart("qnt::DoCCPChart()", [&] { RunPChart(x, sizes, name, k, p0); });
+    return false;
+  };
+  RunProcedure(read, {{"qnt::DoCCPChart()", [&] { RunPChart(x, sizes, name, k, p0); }}});
 }
 
 void TQNTMethods::DoCCCChart(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   a1d counts;
   std::string name;
-  const std::string ref = RowReference(0);
-  OutBufIntf->ReadSeries(ref, counts, name, LabelsInFirstRow, false);
-  name = VarName(ReadSeriesName(name, ref), 0);
   double k = 3;
-  if (counts.size() < 2) {
-    ShowDataReadError();
-    return;
-  }
-  if (!CountsAreValid(counts) || !ReadSigmas(k)) return;
-  RunChart("qnt::DoCCCChart()", [&] { RunCChart(counts, name, k); });
+  const auto read = [&] {
+    const std::string ref = RowReference(0);
+    OutBufIntf->ReadSeries(ref, counts, name, LabelsInFirstRow, false);
+    name = VarName(ReadSeriesName(name, ref), 0);
+    if (counts.size() < 2) {
+      ShowDataReadError();
+      return false;
+    }
+    return CountsAreValid(counts) && ReadSigmas(k);
+  };
+  RunProcedure(read, {{"qnt::DoCCCChart()", [&] { RunCChart(counts, name, k); }}});
 }
 
 void TQNTMethods::DoCCUChart(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   a1d d, sizes;
   std::string name;
   double k = 3;
-  if (!ReadCountsAndSizes(d, sizes, name) || !ReadSigmas(k)) return;
-  RunChart("qnt::DoCCUChart()", [&] { RunUChart(d, sizes, name, k); });
+  RunProcedure([&] { return ReadCountsAndSizes(d, sizes, name) && ReadSigmas(k); },
+               {{"qnt::DoCCUChart()", [&] { RunUChart(d, sizes, name, k); }}});
 }
 
 }  // namespace numbra

@@ -74,12 +74,6 @@ void BeginSampleSheet(const std::string& SheetKey, const a1s& Names) {
     out.WriteLiteralText(static_cast<std::int32_t>(c), 0, NumberedSeriesName(Names[c], c), fsItalic, 0);
 }
 
-// Runs Body guarded under Where and flushes what it wrote, also after an error (every body begins its sheet first).
-void RunAndFlush(const std::string& Where, const std::function<void()>& Body) {
-  RunGuarded(Where, Body);
-  OutBufIntf->Flush(1.1L);
-}
-
 // A header of bold names (from the user's data) across Names.size() columns.
 void WriteNameHeader(const std::string& SheetKey, const a1s& Names) {
   IOutBufSheet& out = *OutBufIntf;
@@ -164,87 +158,109 @@ const std::vector<const TProcedureSetup*>& DataManagementSetups() {
 
 // --- 20001 -------------------------------------------------------------------------------------------------
 
+namespace {
+
+// The stacked columns: one row per value with its group (the column's name, or its number when Numbers).
+void WriteStackedColumns(const a2d& data, const a1s& names, bool numbers) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(2, "$qnt.data.stackcols");
+  out.SetRowBorder(1, 0, bsBottom);
+  out.WriteTitle("", 2);
+  out.WriteRow({"$GROUP", "$VALUE"}, 0, true);
+  std::size_t total = 0;
+  for (const a1d& c : data) total += c.size();
+  out.ReserveRows(static_cast<std::int32_t>(std::min<std::size_t>(total, kMaxRows)));
+  std::int32_t row = 0;
+  for (std::size_t k = 0; k < data.size(); ++k) {
+    // Without a label the column keeps a name of its own, so the stacked values still tell their groups apart.
+    const std::string group = VarName(names[k], k);
+    for (double v : data[k]) {
+      if (numbers)
+        out.WriteInteger(0, row, static_cast<std::int64_t>(k + 1), false);
+      else
+        WriteNameCell(0, row, group);
+      out.WriteNumber(1, row, v, false);
+      ++row;
+    }
+  }
+  out.NextRow(row);
+}
+
+}  // namespace
+
 void TQNTMethods::DoDataStackCols(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   a2d data;
   a1s names;
-  if (!ReadColumns(data, names, false, false)) return;
-  if (data.empty()) {
-    ShowDataReadError();
-    return;
-  }
-  const bool numbers = AdvOptBool(0, false);
-  RunAndFlush("qnt::DoDataStackCols()", [&] {
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginSheet(2, "$qnt.data.stackcols");
-    out.SetRowBorder(1, 0, bsBottom);
-    out.WriteTitle("", 2);
-    out.WriteRow({"$GROUP", "$VALUE"}, 0, true);
-    std::size_t total = 0;
-    for (const a1d& c : data) total += c.size();
-    out.ReserveRows(static_cast<std::int32_t>(std::min<std::size_t>(total, kMaxRows)));
-    std::int32_t row = 0;
-    for (std::size_t k = 0; k < data.size(); ++k) {
-      // Without a label the column keeps a name of its own, so the stacked values still tell their groups apart.
-      const std::string group = VarName(names[k], k);
-      for (double v : data[k]) {
-        if (numbers)
-          out.WriteInteger(0, row, static_cast<std::int64_t>(k + 1), false);
-        else
-          WriteNameCell(0, row, group);
-        out.WriteNumber(1, row, v, false);
-        ++row;
-      }
+  bool numbers = false;
+  const auto read = [&] {
+    if (!ReadColumns(data, names, false, false)) return false;
+    if (data.empty()) {
+      ShowDataReadError();
+      return false;
     }
-    out.NextRow(row);
-  });
+    numbers = AdvOptBool(0, false);
+    return true;
+  };
+  RunProcedure(read, {{"qnt::DoDataStackCols()", [&] { WriteStackedColumns(data, names, numbers); }}});
 }
 
 // --- 20002 -------------------------------------------------------------------------------------------------
 
-void TQNTMethods::DoDataUnstackCol(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  // Values and group labels pair by position; an observation missing either is dropped as a whole.
+namespace {
+
+// Values and group labels paired by position; an observation missing either is dropped as a whole. False after
+// the read error when none remains.
+bool ReadValuesAndGroups(a1d& v, a1s& g) {
   a1d values;
   std::string name;
   OutBufIntf->ReadSeries(RowReference(0), values, name, LabelsInFirstRow, true);
   a1s labels;
   if (const recSelSource* row = FindSourceRow(SelSources, RowReference(1))) labels = row->Texts;
   const std::size_t n = std::min(values.size(), labels.size());
-  a1d v;
-  a1s g;
   for (std::size_t i = 0; i < n; ++i) {
     if (std::isnan(values[i]) || labels[i].empty()) continue;
     v.push_back(values[i]);
     g.push_back(labels[i]);
   }
-  if (v.empty()) {
-    ShowDataReadError();
-    return;
-  }
-  const std::int32_t order = AdvOptItemIndex(0, 0);
-  if (order < 0 || order > 1) {
-    ShowParamError("data.sort", platform::IntToStr(order));
-    return;
-  }
-  RunAndFlush("qnt::DoDataUnstackCol()", [&] {
-    // The distinct groups in order without regard to case; a group keeps the spelling met first.
-    std::map<std::string, std::size_t, platform::CaseInsensitiveLess> column;
-    for (const std::string& label : g) column.emplace(label, 0);
-    a1s groups;
-    for (auto& [label, index] : column) groups.push_back(label);
-    if (order == 1) std::reverse(groups.begin(), groups.end());
-    for (std::size_t j = 0; j < groups.size(); ++j) column[groups[j]] = j;
+  if (!v.empty()) return true;
+  ShowDataReadError();
+  return false;
+}
 
-    IOutBufSheet& out = *OutBufIntf;
-    WriteNameHeader("qnt.data.unstackcol", groups);
-    out.ReserveRows(static_cast<std::int32_t>(std::min<std::size_t>(v.size() + 2, kMaxRows)));
-    std::vector<std::int32_t> count(groups.size(), 0);
-    for (std::size_t i = 0; i < v.size(); ++i) {
-      const std::size_t j = column.find(g[i])->second;
-      out.WriteNumber(static_cast<std::int32_t>(j), count[j]++, v[i], false);
-    }
-  });
+// One column per group (in Order 0 ascending, 1 descending), each with its values in input order.
+void WriteUnstackedColumns(const a1d& v, const a1s& g, std::int32_t order) {
+  // The distinct groups in order without regard to case; a group keeps the spelling met first.
+  std::map<std::string, std::size_t, platform::CaseInsensitiveLess> column;
+  for (const std::string& label : g) column.emplace(label, 0);
+  a1s groups;
+  for (auto& [label, index] : column) groups.push_back(label);
+  if (order == 1) std::reverse(groups.begin(), groups.end());
+  for (std::size_t j = 0; j < groups.size(); ++j) column[groups[j]] = j;
+
+  IOutBufSheet& out = *OutBufIntf;
+  WriteNameHeader("qnt.data.unstackcol", groups);
+  out.ReserveRows(static_cast<std::int32_t>(std::min<std::size_t>(v.size() + 2, kMaxRows)));
+  std::vector<std::int32_t> count(groups.size(), 0);
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const std::size_t j = column.find(g[i])->second;
+    out.WriteNumber(static_cast<std::int32_t>(j), count[j]++, v[i], false);
+  }
+}
+
+}  // namespace
+
+void TQNTMethods::DoDataUnstackCol(platform::Component*) {
+  a1d v;
+  a1s g;
+  std::int32_t order = 0;
+  const auto read = [&] {
+    if (!ReadValuesAndGroups(v, g)) return false;
+    order = AdvOptItemIndex(0, 0);
+    if (order >= 0 && order <= 1) return true;
+    ShowParamError("data.sort", platform::IntToStr(order));
+    return false;
+  };
+  RunProcedure(read, {{"qnt::DoDataUnstackCol()", [&] { WriteUnstackedColumns(v, g, order); }}});
 }
 
 // --- 20003 -------------------------------------------------------------------------------------------------
@@ -284,49 +300,67 @@ void StandardizeColumn(a1d& x, TStandardizeMethod Method, double A, double B) {
   }
 }
 
-void TQNTMethods::DoDataStandardize(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  a2d data;
-  a1s names;
-  if (!ReadColumns(data, names, false, false)) return;
-  if (data.empty() || data[0].empty()) {
-    ShowDataReadError();
-    return;
-  }
-  const std::int32_t method = AdvOptItemIndex(0, 0);
+namespace {
+
+// The columns of 20003 with the method and its numbers A and B; False after the message.
+struct TStandardizeInput {
+  a2d Data;
+  a1s Names;
+  std::int32_t Method = 0;
   double A = 0, B = 0;
-  if (method < 0 || method >= 5) {
-    ShowParamError("qnt.method", platform::IntToStr(method));
-    return;
+};
+
+bool ReadStandardize(TStandardizeInput& In) {
+  if (!ReadColumns(In.Data, In.Names, false, false)) return false;
+  if (In.Data.empty() || In.Data[0].empty()) {
+    ShowDataReadError();
+    return false;
   }
-  if (!ReadOptionsAB(A, B)) return;
-  if (method == 3 && B == 0) {
-    ShowParamError("B", platform::FloatToStr(B));
-    return;
+  In.Method = AdvOptItemIndex(0, 0);
+  if (In.Method < 0 || In.Method >= 5) {
+    ShowParamError("qnt.method", platform::IntToStr(In.Method));
+    return false;
   }
-  if (method == 4 && !(B > A)) {
-    MsgBoxText(
-        FormatLangText("qnt.param_err",
-                       {std::string("A >= B : "), platform::FloatToStr(A) + " >= " + platform::FloatToStr(B)}, true),
-        "", platform::MB_ICONERROR);
-    return;
+  if (!ReadOptionsAB(In.A, In.B)) return false;
+  if (In.Method == 3 && In.B == 0) {
+    ShowParamError("B", platform::FloatToStr(In.B));
+    return false;
   }
-  RunAndFlush("qnt::DoDataStandardize()", [&] {
-    IOutBufSheet& out = *OutBufIntf;
-    WriteNameHeader("qnt.data.standartize", names);
-    std::size_t longest = 0;
-    for (const a1d& c : data) longest = std::max(longest, c.size());
-    out.ReserveRows(static_cast<std::int32_t>(std::min<std::size_t>(longest + 20, kMaxRows)));
-    for (std::size_t c = 0; c < data.size(); ++c) {
-      StandardizeColumn(data[c], static_cast<TStandardizeMethod>(method), A, B);
-      for (std::size_t j = 0; j < data[c].size(); ++j)
-        out.WriteNumber(static_cast<std::int32_t>(c), static_cast<std::int32_t>(j), data[c][j], false);
-      a1d().swap(data[c]);
-    }
-  });
+  if (In.Method == 4 && !(In.B > In.A)) {
+    MsgBoxText(FormatLangText(
+                   "qnt.param_err",
+                   {std::string("A >= B : "), platform::FloatToStr(In.A) + " >= " + platform::FloatToStr(In.B)}, true),
+               "", platform::MB_ICONERROR);
+    return false;
+  }
+  return true;
+}
+
+// Standardizes and writes one column at a time, each freed once written.
+void WriteStandardized(TStandardizeInput& In) {
+  IOutBufSheet& out = *OutBufIntf;
+  WriteNameHeader("qnt.data.standartize", In.Names);
+  std::size_t longest = 0;
+  for (const a1d& c : In.Data) longest = std::max(longest, c.size());
+  out.ReserveRows(static_cast<std::int32_t>(std::min<std::size_t>(longest + 20, kMaxRows)));
+  for (std::size_t c = 0; c < In.Data.size(); ++c) {
+    StandardizeColumn(In.Data[c], static_cast<TStandardizeMethod>(In.Method), In.A, In.B);
+    for (std::size_t j = 0; j < In.Data[c].size(); ++j)
+      out.WriteNumber(static_cast<std::int32_t>(c), static_cast<std::int32_t>(j), In.Data[c][j], false);
+    a1d().swap(In.Data[c]);
+  }
+}
+
+}  // namespace
+
+void TQNTMethods::DoDataStandardize(platform::Component*) {
+  TStandardizeInput in;
+  RunProcedure([&] { return ReadStandardize(in); }, {{"qnt::DoDataStandardize()", [&] { WriteStandardized(in); }}});
 }
 
 // --- 20101 -------------------------------------------------------------------------------------------------
+
+namespace {
 
 // The cases of the columns for sampling whole rows: row i holds the i-th cell of every column. Columns without
 // any value are left out with their names; a row missing a value in any other column is no case.
@@ -360,80 +394,109 @@ void WriteCaseRow(const TCaseRows& c, std::size_t Row, std::int32_t Line) {
     OutBufIntf->WriteNumber(static_cast<std::int32_t>(k), Line, c.Columns[k][Row], false);
 }
 
-void TQNTMethods::DoDataSamplingRandom(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  TCaseRows cases;
-  if (!ReadCaseRows(cases)) return;
-  if (cases.Columns.empty() || cases.Rows.size() < 2) {
+// The cases of 20101 with the sample size and whether rows are drawn with replacement; False after the message.
+struct TRandomSampleInput {
+  TCaseRows Cases;
+  std::size_t Size = 0;
+  bool Replace = false;
+};
+
+bool ReadRandomSample(TRandomSampleInput& In) {
+  if (!ReadCaseRows(In.Cases)) return false;
+  if (In.Cases.Columns.empty() || In.Cases.Rows.size() < 2) {
     ShowDataReadError();
-    return;
+    return false;
   }
-  std::size_t size = 0;
-  if (!TypedCount(1, size)) {
+  if (!TypedCount(1, In.Size)) {
     ShowInformation(GetLangText("qnt.data.samp.sspos", true));
-    return;
+    return false;
   }
-  const bool replace = AdvOptBool(0, false);
-  std::vector<std::size_t>& rows = cases.Rows;
+  In.Replace = AdvOptBool(0, false);
+  const std::size_t rows = In.Cases.Rows.size();
   // Without replacement the rows must hold the sample.
-  if (!replace && rows.size() < size) {
-    ShowInformation(
-        FormatLangText("qnt.data.samp.ssbig", {static_cast<int>(size), static_cast<int>(rows.size())}, true));
-    return;
+  if (!In.Replace && rows < In.Size) {
+    ShowInformation(FormatLangText("qnt.data.samp.ssbig", {static_cast<int>(In.Size), static_cast<int>(rows)}, true));
+    return false;
   }
-  // One set of row numbers for every column, so that each sampled row is a case of the input.
-  RunAndFlush("qnt::DoDataSamplingRandom()", [&] {
-    BeginSampleSheet("qnt.data.samp.rand", cases.Names);
-    for (std::size_t i = 0; i < size; ++i) {
-      std::size_t row = 0;
-      if (replace) {
-        row = rows[RandomPosition(0, rows.size())];
-      } else {
-        std::swap(rows[i], rows[RandomPosition(i, rows.size())]);
-        row = rows[i];
-      }
-      WriteCaseRow(cases, row, static_cast<std::int32_t>(i + 1));
+  return true;
+}
+
+// One set of row numbers for every column, so that each sampled row is a case of the input.
+void WriteRandomSample(TRandomSampleInput& In) {
+  const TCaseRows& cases = In.Cases;
+  std::vector<std::size_t>& rows = In.Cases.Rows;
+  BeginSampleSheet("qnt.data.samp.rand", cases.Names);
+  for (std::size_t i = 0; i < In.Size; ++i) {
+    std::size_t row = 0;
+    if (In.Replace) {
+      row = rows[RandomPosition(0, rows.size())];
+    } else {
+      std::swap(rows[i], rows[RandomPosition(i, rows.size())]);
+      row = rows[i];
     }
-  });
+    WriteCaseRow(cases, row, static_cast<std::int32_t>(i + 1));
+  }
+}
+
+}  // namespace
+
+void TQNTMethods::DoDataSamplingRandom(platform::Component*) {
+  TRandomSampleInput in;
+  RunProcedure([&] { return ReadRandomSample(in); }, {{"qnt::DoDataSamplingRandom()", [&] { WriteRandomSample(in); }}});
 }
 
 // --- 20102 -------------------------------------------------------------------------------------------------
 
-void TQNTMethods::DoDataSamplingPeriodic(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  a2d data;
-  a1s names;
-  if (!ReadColumns(data, names, false, false)) return;
-  if (data.empty() || data[0].size() < 2) {
+namespace {
+
+// The columns of 20102 with the first position and the period (both from 1); False after the message.
+struct TPeriodicSampleInput {
+  a2d Data;
+  a1s Names;
+  std::size_t First = 0, Period = 0;
+};
+
+bool ReadPeriodicSample(TPeriodicSampleInput& In) {
+  if (!ReadColumns(In.Data, In.Names, false, false)) return false;
+  if (In.Data.empty() || In.Data[0].size() < 2) {
     ShowDataReadError();
-    return;
+    return false;
   }
-  const std::size_t count = data[0].size();
-  std::size_t first = 0, period = 0;
-  if (!TypedCount(2, first)) {
+  const std::size_t count = In.Data[0].size();
+  if (!TypedCount(2, In.First)) {
     ShowInformation(GetLangText("qnt.data.samp.svpos", true));
-    return;
+    return false;
   }
-  if (first > count) {
-    ShowInformation(FormatLangText("qnt.data.samp.svbig", {static_cast<int>(first), static_cast<int>(count)}, true));
-    return;
+  if (In.First > count) {
+    ShowInformation(FormatLangText("qnt.data.samp.svbig", {static_cast<int>(In.First), static_cast<int>(count)}, true));
+    return false;
   }
-  if (!TypedCount(1, period)) {
+  if (!TypedCount(1, In.Period)) {
     ShowInformation(GetLangText("qnt.data.samp.sppos", true));
-    return;
+    return false;
   }
-  if (period > count) {
+  if (In.Period > count) {
     ShowInformation(FormatLangText("qnt.data.samp.spbig", {static_cast<int>(count)}, true));
-    return;
+    return false;
   }
-  RunAndFlush("qnt::DoDataSamplingPeriodic()", [&] {
-    BeginSampleSheet("qnt.data.samp.per", names);
-    for (std::size_t c = 0; c < data.size(); ++c) {
-      std::int32_t row = 1;
-      for (std::size_t i = first - 1; i < data[c].size(); i += period)
-        OutBufIntf->WriteNumber(static_cast<std::int32_t>(c), row++, data[c][i], false);
-    }
-  });
+  return true;
+}
+
+void WritePeriodicSample(const TPeriodicSampleInput& In) {
+  BeginSampleSheet("qnt.data.samp.per", In.Names);
+  for (std::size_t c = 0; c < In.Data.size(); ++c) {
+    std::int32_t row = 1;
+    for (std::size_t i = In.First - 1; i < In.Data[c].size(); i += In.Period)
+      OutBufIntf->WriteNumber(static_cast<std::int32_t>(c), row++, In.Data[c][i], false);
+  }
+}
+
+}  // namespace
+
+void TQNTMethods::DoDataSamplingPeriodic(platform::Component*) {
+  TPeriodicSampleInput in;
+  RunProcedure([&] { return ReadPeriodicSample(in); },
+               {{"qnt::DoDataSamplingPeriodic()", [&] { WritePeriodicSample(in); }}});
 }
 
 // --- 20103 -------------------------------------------------------------------------------------------------
@@ -514,60 +577,81 @@ std::vector<bool> SelectByCondition(const a1d& C, std::int32_t Cond, double A, d
   return s;
 }
 
-void TQNTMethods::DoDataSamplingCondtional(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  // Data columns and the condition pair by position: their missing cells are kept so that position i of the
-  // condition decides on observation i of every column.
-  a2d data;
-  a1s names;
-  if (!ReadColumns(data, names, true, true)) return;
-  if (data.empty() || CountPresent(data[0]) < 2) {
-    ShowDataReadError();
-    return;
-  }
+namespace {
+
+// The columns and the condition of 20103 with the condition's kind and numbers A and B; False after the message.
+// Data columns and the condition pair by position: their missing cells are kept so that position i of the
+// condition decides on observation i of every column.
+struct TConditionalSampleInput {
+  a2d Data;
+  a1s Names;
   a1d C;
-  std::string conditionName;
-  OutBufIntf->ReadSeries(RowReference(1), C, conditionName, LabelsInFirstRow, true);
-  const std::size_t n = CountPresent(C);
-  if (n < 2 || C.size() < data[0].size()) {
-    ShowDataReadError();
-    return;
-  }
-  const std::int32_t cond = AdvOptItemIndex(0, 0);
+  std::int32_t Cond = 0;
   double A = 0, B = 0;
-  if (!ReadOptionsAB(A, B)) return;
-  if (cond < 0 || cond > 21) {
-    ShowParamError("qnt.data.samp.cond.cond", platform::IntToStr(cond));
-    return;
-  }
-  if (cond >= 6 && cond <= 9 && !(B > A)) {
+};
+
+// The condition's numbers suit its kind: a range needs B above A, a rank lies in 1 .. n (the condition's values),
+// a quantile in 0 .. 1. False after the message.
+bool ConditionNumbersSuit(std::int32_t Cond, double A, double B, std::size_t n) {
+  if (Cond >= 6 && Cond <= 9 && !(B > A)) {
     MsgBoxKey("qnt.data.cond.inc.0", platform::MB_OK, platform::MB_ICONINFORMATION);
-    return;
+    return false;
   }
-  if (cond >= 10 && cond <= 17 && !(std::trunc(A) >= 1 && std::trunc(A) <= static_cast<double>(n))) {
+  if (Cond >= 10 && Cond <= 17 && !(std::trunc(A) >= 1 && std::trunc(A) <= static_cast<double>(n))) {
     ShowInformation(FormatLangText("qnt.data.cond.inc.1", {static_cast<int>(n)}, true));
-    return;
+    return false;
   }
-  if (cond >= 18 && !(A >= 0 && A <= 1)) {
+  if (Cond >= 18 && !(A >= 0 && A <= 1)) {
     MsgBoxKey("qnt.data.cond.inc.2", platform::MB_OK, platform::MB_ICONINFORMATION);
-    return;
+    return false;
   }
+  return true;
+}
+
+bool ReadConditionalSample(TConditionalSampleInput& In) {
+  if (!ReadColumns(In.Data, In.Names, true, true)) return false;
+  if (In.Data.empty() || CountPresent(In.Data[0]) < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  std::string conditionName;
+  OutBufIntf->ReadSeries(RowReference(1), In.C, conditionName, LabelsInFirstRow, true);
+  const std::size_t n = CountPresent(In.C);
+  if (n < 2 || In.C.size() < In.Data[0].size()) {
+    ShowDataReadError();
+    return false;
+  }
+  In.Cond = AdvOptItemIndex(0, 0);
+  if (!ReadOptionsAB(In.A, In.B)) return false;
+  if (In.Cond < 0 || In.Cond > 21) {
+    ShowParamError("qnt.data.samp.cond.cond", platform::IntToStr(In.Cond));
+    return false;
+  }
+  return ConditionNumbersSuit(In.Cond, In.A, In.B, n);
+}
+
+// One row per selected observation; a cell missing in a column stays empty in that row.
+void WriteConditionalSample(const TConditionalSampleInput& In, const std::vector<bool>& Selected) {
+  IOutBufSheet& out = *OutBufIntf;
+  BeginSampleSheet("qnt.data.samp.cond", In.Names);
+  std::int32_t row = 1;
+  for (std::size_t i = 0; i < Selected.size() && i < In.Data[0].size(); ++i) {
+    if (!Selected[i]) continue;
+    for (std::size_t c = 0; c < In.Data.size(); ++c)
+      if (!std::isnan(In.Data[c][i])) out.WriteNumber(static_cast<std::int32_t>(c), row, In.Data[c][i], false);
+    ++row;
+  }
+}
+
+}  // namespace
+
+void TQNTMethods::DoDataSamplingCondtional(platform::Component*) {
+  TConditionalSampleInput in;
   std::vector<bool> selected;
-  if (RunGuarded("qnt::DoDataSamplingCondtional()::Pre", [&] { selected = SelectByCondition(C, cond, A, B); }) !=
-      TGuardResult::Completed)
-    return;
-  RunAndFlush("qnt::DoDataSamplingCondtional()", [&] {
-    IOutBufSheet& out = *OutBufIntf;
-    BeginSampleSheet("qnt.data.samp.cond", names);
-    // One row per selected observation; a cell missing in a column stays empty in that row.
-    std::int32_t row = 1;
-    for (std::size_t i = 0; i < selected.size() && i < data[0].size(); ++i) {
-      if (!selected[i]) continue;
-      for (std::size_t c = 0; c < data.size(); ++c)
-        if (!std::isnan(data[c][i])) out.WriteNumber(static_cast<std::int32_t>(c), row, data[c][i], false);
-      ++row;
-    }
-  });
+  const auto select = [&] { selected = SelectByCondition(in.C, in.Cond, in.A, in.B); };
+  RunProcedure([&] { return ReadConditionalSample(in); },
+               {{"qnt::DoDataSamplingCondtional()::Pre", select},
+                {"qnt::DoDataSamplingCondtional()", [&] { WriteConditionalSample(in, selected); }}});
 }
 
 }  // namespace numbra

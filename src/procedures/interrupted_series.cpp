@@ -308,20 +308,32 @@ bool ReadPhase(std::size_t Row, a2d& Columns, a1s& Names) {
   return false;
 }
 
-// The value of each time point: the mean of the values present in its column, each column with its own count.
-// A column without any value is refused with a message naming it (dropping it would shift the series); a phase
-// without any number shows the read-error box.
-bool TimePointMeans(const a2d& Pre, const a1s& PreNames, const a2d& Post, const a1s& PostNames, a1d& Y) {
+// Every time point must hold a value: a column without any is refused with a message naming it (dropping it would
+// shift the series); a phase without any number shows the read-error box. False after the message.
+bool TimePointsPresent(const a2d& Pre, const a1s& PreNames, const a2d& Post, const a1s& PostNames) {
   const auto present = [](const a1d& c) { return CountPresent(c) > 0; };
   if (std::none_of(Pre.begin(), Pre.end(), present) || std::none_of(Post.begin(), Post.end(), present)) {
     ShowDataReadError();
     return false;
   }
-  Y.clear();
   std::size_t offset = 0;
   for (const auto& [phase, names] : {std::pair{&Pre, &PreNames}, std::pair{&Post, &PostNames}}) {
-    for (std::size_t t = 0; t < phase->size(); ++t) {
-      const a1d& column = (*phase)[t];
+    for (std::size_t t = 0; t < phase->size(); ++t)
+      if (!present((*phase)[t])) {
+        const std::string name = VarName(t < names->size() ? (*names)[t] : std::string(), offset + t);
+        MsgBoxText(FormatLangText("qnt.time.int.empty_col", {name}, true), "", platform::MB_ICONINFORMATION);
+        return false;
+      }
+    offset += phase->size();
+  }
+  return true;
+}
+
+// The value of each time point: the mean of the values present in its column, each column with its own count.
+a1d TimePointMeans(const a2d& Pre, const a2d& Post) {
+  a1d y;
+  for (const a2d* phase : {&Pre, &Post})
+    for (const a1d& column : *phase) {
       Extended sum = 0;
       std::size_t count = 0;
       for (double v : column)
@@ -329,51 +341,46 @@ bool TimePointMeans(const a2d& Pre, const a1s& PreNames, const a2d& Post, const 
           sum += v;
           ++count;
         }
-      if (count == 0) {
-        const std::string name = VarName(t < names->size() ? (*names)[t] : std::string(), offset + t);
-        MsgBoxText(FormatLangText("qnt.time.int.empty_col", {name}, true), "", platform::MB_ICONINFORMATION);
-        return false;
-      }
-      Y.push_back(static_cast<double>(sum / static_cast<Extended>(count)));
+      y.push_back(static_cast<double>(sum / static_cast<Extended>(count)));
     }
-    offset += phase->size();
-  }
-  return true;
+  return y;
+}
+
+// The series of the time points' means (its first NPre the pre-treatment phase) and the report: correlograms, then
+// the fits of the gamma grid unless a singular system ended them with its message.
+void WriteInterruptedSeries(const a1d& y, std::size_t nPre) {
+  const std::size_t n = y.size();
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(12, "$qnt.time.int");
+  out.EnsureColumns(8);
+  out.ReserveRows(165);
+  out.WriteTitle("$qnt.time.int", 0);
+  out.NextRow(1);
+  const a1d preValues(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(nPre));
+  const a1d postValues(y.begin() + static_cast<std::ptrdiff_t>(nPre), y.end());
+  WriteCorrelogram(preValues, n, "qnt.time.int.corr0", "qnt.time.int.pre");
+  WriteCorrelogram(postValues, n, "qnt.time.int.corr1", "qnt.time.int.post");
+  WriteCorrelogram(Differences(y, 0, nPre), n, "qnt.time.int.corr2", "qnt.time.int.pre");
+  WriteCorrelogram(Differences(y, nPre, n), n, "qnt.time.int.corr3", "qnt.time.int.post");
+
+  const std::vector<TGammaFit> fits = FitInterruptedSeries(y, nPre);
+  // A singular system has shown its message: the report ends with the correlograms.
+  if (fits.empty()) return;
+  WriteGammaTable(fits);
+  WriteGammaChart(fits);
+  if (n >= 30) WriteLimitsTable(fits);
 }
 
 }  // namespace
 
 void TQNTMethods::DoInterruptedSerAnalysis(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   a2d pre, post;
   a1s preNames, postNames;
-  if (!ReadPhase(0, pre, preNames) || !ReadPhase(1, post, postNames)) return;
-  a1d y;
-  if (!TimePointMeans(pre, preNames, post, postNames, y)) return;
-  const std::size_t nPre = pre.size(), n = pre.size() + post.size();
-
-  RunGuarded(kWhere, [&] {
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginSheet(12, "$qnt.time.int");
-    out.EnsureColumns(8);
-    out.ReserveRows(165);
-    out.WriteTitle("$qnt.time.int", 0);
-    out.NextRow(1);
-    const a1d preValues(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(nPre));
-    const a1d postValues(y.begin() + static_cast<std::ptrdiff_t>(nPre), y.end());
-    WriteCorrelogram(preValues, n, "qnt.time.int.corr0", "qnt.time.int.pre");
-    WriteCorrelogram(postValues, n, "qnt.time.int.corr1", "qnt.time.int.post");
-    WriteCorrelogram(Differences(y, 0, nPre), n, "qnt.time.int.corr2", "qnt.time.int.pre");
-    WriteCorrelogram(Differences(y, nPre, n), n, "qnt.time.int.corr3", "qnt.time.int.post");
-
-    const std::vector<TGammaFit> fits = FitInterruptedSeries(y, nPre);
-    // A singular system has shown its message: the report ends with the correlograms.
-    if (fits.empty()) return;
-    WriteGammaTable(fits);
-    WriteGammaChart(fits);
-    if (n >= 30) WriteLimitsTable(fits);
-  });
-  OutBufIntf->Flush(1.1L);
+  const auto read = [&] {
+    return ReadPhase(0, pre, preNames) && ReadPhase(1, post, postNames) &&
+           TimePointsPresent(pre, preNames, post, postNames);
+  };
+  RunProcedure(read, {{kWhere, [&] { WriteInterruptedSeries(TimePointMeans(pre, post), pre.size()); }}});
 }
 
 }  // namespace numbra

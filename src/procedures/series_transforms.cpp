@@ -42,12 +42,15 @@ void WriteColumn(std::int32_t Col, const a1d& Values) {
 
 // --- 5002 --------------------------------------------------------------------------------------------------
 
-void RunMovingAverage() {
+// The series of row 0: at least Count values, else the read error and False.
+bool ReadSeriesOfAtLeast(std::size_t Count, a1d& x, std::string& Name) {
+  x = ReadRowSeries(Name);
+  return HasValues(x, Count);
+}
+
+void WriteMovingAverage(const a1d& x) {
   IOutBufSheet& out = *OutBufIntf;
-  std::string name;
-  const a1d x = ReadRowSeries(name);
   const std::size_t n = x.size();
-  if (!HasValues(x, 4)) return;  // the forecast and its standard error need four values
   out.BeginSheet(2, "$MOVING_AVERAGE");
   out.WriteTitle("$MOVING_AVERAGE", 0);
   out.WriteTitle("", 2);
@@ -73,75 +76,87 @@ void RunMovingAverage() {
   out.AddLineSeries(forecast, points, GetLangText("FORECAST", true), 0, 0, 255, 1, 2, static_cast<std::int32_t>(n) - 1);
   out.EndChart(TBufRect{3, 0, 11, 20});
   out.NextRow(static_cast<std::int32_t>(n) + 1);
-  out.Flush(1.1L);
 }
 
 // --- 5004 --------------------------------------------------------------------------------------------------
 
-void RunRemoveMean() {
-  std::string name;
-  a1d x = ReadRowSeries(name);
-  if (!HasValues(x, 2)) return;
+void SubtractMean(a1d& x) {
   Extended sum = 0;
   for (double v : x) sum += v;
   const Extended m = sum / static_cast<Extended>(x.size());
   for (double& v : x) v = static_cast<double>(v - m);
+}
+
+void WriteRemovedMean(a1d x) {
+  SubtractMean(x);
   OutBufIntf->BeginSheet(1, "$qnt.time.dp.rm");
   WriteColumn(0, x);
-  OutBufIntf->Flush(1.1L);
 }
 
 // --- 5005 --------------------------------------------------------------------------------------------------
 
-void RunDifferences() {
+struct TDifferencesInput {
+  a1d W;
+  std::int32_t Lag = 1, Times = 1;
+  bool RemoveMean = false;
+};
+
+bool ReadDifferences(TDifferencesInput& In) {
   std::string name;
-  a1d w = ReadRowSeries(name);
-  if (!HasValues(w, 2)) return;
-  const std::size_t n0 = w.size();
-  std::int32_t lag = 1, times = 1;
+  if (!ReadSeriesOfAtLeast(2, In.W, name)) return false;
+  const std::size_t n0 = In.W.size();
   std::string text;
-  if (!AdvOptInteger(kDiffOptLag, 1, lag, text) || lag < 1 || static_cast<std::size_t>(lag) > n0) {
+  if (!AdvOptInteger(kDiffOptLag, 1, In.Lag, text) || In.Lag < 1 || static_cast<std::size_t>(In.Lag) > n0) {
     ShowParamError("qnt.time.acf.ao.4", text);
-    return;
+    return false;
   }
   // The differenced series must keep at least one value: lag times the passes stays below the length.
-  if (!AdvOptInteger(kDiffOptTimes, 1, times, text) || times < 1 ||
-      static_cast<long long>(times) > static_cast<long long>(n0) - lag ||
-      static_cast<long long>(lag) * times >= static_cast<long long>(n0)) {
+  if (!AdvOptInteger(kDiffOptTimes, 1, In.Times, text) || In.Times < 1 ||
+      static_cast<long long>(In.Times) > static_cast<long long>(n0) - In.Lag ||
+      static_cast<long long>(In.Lag) * In.Times >= static_cast<long long>(n0)) {
     ShowParamError("qnt.time.acf.ao.5", text);
-    return;
+    return false;
   }
-  if (AdvOptBool(kDiffOptRemoveMean, false)) {
-    Extended sum = 0;
-    for (double v : w) sum += v;
-    const Extended m = sum / static_cast<Extended>(n0);
-    for (double& v : w) v = static_cast<double>(v - m);
-  }
-  w = LagDifferences(std::move(w), static_cast<std::size_t>(lag), static_cast<std::size_t>(times));
+  In.RemoveMean = AdvOptBool(kDiffOptRemoveMean, false);
+  return true;
+}
+
+void WriteDifferences(TDifferencesInput& In) {
+  if (In.RemoveMean) SubtractMean(In.W);
+  const a1d w = LagDifferences(std::move(In.W), static_cast<std::size_t>(In.Lag), static_cast<std::size_t>(In.Times));
   IOutBufSheet& out = *OutBufIntf;
   out.BeginSheet(1, "$qnt.time.dp.diff");
-  const std::int32_t offset = lag * times;
+  const std::int32_t offset = In.Lag * In.Times;
   for (std::int32_t i = 0; i < offset; ++i) out.WriteNumber(0, i, kNaN, false);
   out.NextRow(offset);
   WriteColumn(0, w);
-  out.Flush(1.1L);
 }
 
 // --- 5006 --------------------------------------------------------------------------------------------------
 
-void RunExpSmooth(bool& SheetBegun) {
-  IOutBufSheet& out = *OutBufIntf;
-  std::string name;
-  const a1d x = ReadRowSeries(name);
-  if (!HasValues(x, 2)) return;
-  if (name.empty()) name = "-";
-  double alpha = 0.1;
+struct TExpSmoothInput {
+  a1d X;
+  std::string Name;
+  double Alpha = 0.1;
+  std::int32_t Model = 0;
+};
+
+bool ReadExpSmooth(TExpSmoothInput& In) {
+  if (!ReadSeriesOfAtLeast(2, In.X, In.Name)) return false;
+  if (In.Name.empty()) In.Name = "-";
   std::string text;
-  if (!AdvOptReal(kExpSmOptAlpha, 0.1, alpha, text) || !(alpha >= 0 && alpha <= 1)) {
+  if (!AdvOptReal(kExpSmOptAlpha, 0.1, In.Alpha, text) || !(In.Alpha >= 0 && In.Alpha <= 1)) {
     ShowParamError("qnt.time.expsm.ao.0", text);
-    return;
+    return false;
   }
-  const std::int32_t model = AdvOptItemIndex(kExpSmOptModel, 0);
+  In.Model = AdvOptItemIndex(kExpSmOptModel, 0);
+  return true;
+}
+
+void WriteExpSmooth(const TExpSmoothInput& In) {
+  IOutBufSheet& out = *OutBufIntf;
+  const a1d& x = In.X;
+  const double alpha = In.Alpha;
   const std::size_t n = x.size();
   const auto nx = static_cast<Extended>(n);
 
@@ -162,14 +177,13 @@ void RunExpSmooth(bool& SheetBegun) {
     sd += e * e;
   }
 
-  out.BeginSheet(8, GetLangText("qnt.time.dp.expsm", true) + " (" + name + ")");
-  SheetBegun = true;
+  out.BeginSheet(8, GetLangText("qnt.time.dp.expsm", true) + " (" + In.Name + ")");
   out.ReserveRows(static_cast<std::int32_t>(n) + 26);
   out.WriteTitle("$qnt.time.dp.expsm", 0);
-  out.WriteRow({"$qnt.time.expsm.ao.1", "@VAL|2@$qnt.time.expsm.ao.1.item" + std::to_string(model)}, 0, true);
+  out.WriteRow({"$qnt.time.expsm.ao.1", "@VAL|2@$qnt.time.expsm.ao.1.item" + std::to_string(In.Model)}, 0, true);
   out.NextRow(1);
   out.WriteRow({"$qnt.series"}, 0, false);
-  WriteNameCell(1, 0, name);
+  WriteNameCell(1, 0, In.Name);
   out.NextRow(1);
   out.WriteRow({"$qnt.size", static_cast<std::int64_t>(n)}, 0, true);
   out.WriteRow({"$qnt.time.expsm.ao.0", alpha}, 0, true);
@@ -217,33 +231,31 @@ bool ReadComplexSeries(TComplexArray& Input) {
   return true;
 }
 
+void WriteFourier(const TComplexArray& Input, bool Inverse) {
+  IOutBufSheet& out = *OutBufIntf;
+  const auto n = static_cast<std::int32_t>(Input.size());
+  TComplexArray output(Input.size());
+  if (Inverse)
+    InverseFFT(Input, output, n);
+  else
+    FFT(Input, output, n);
+  out.BeginSheet(4, Inverse ? "$qnt.fft.inverse.short" : "$qnt.fft.direct.short");
+  out.WriteTitle(Inverse ? "$qnt.fft.inverse" : "$qnt.fft.direct", 0);
+  out.SetRowBorder(1, 0, bsBottom);
+  out.WriteTitle("", 2);
+  out.WriteRow({"Re", "Im"}, 0, true);
+  for (const TComplex& z : output) out.WriteRow({static_cast<double>(z.Re), static_cast<double>(z.Im)}, 0, true);
+  out.SetRowBorder(1, 0, bsTop);
+}
+
 void RunFourier(bool Inverse) {
-  if (!OutBufIntf->IsAccepted()) return;
   TComplexArray input;
-  if (!ReadComplexSeries(input)) {
+  const auto read = [&] {
+    if (ReadComplexSeries(input)) return true;
     ShowDataReadError();
-    return;
-  }
-  bool sheetBegun = false;
-  RunGuarded(Inverse ? "qnt::DoTNB_FFT_Inv()" : "qnt::DoTNB_FFT()", [&] {
-    IOutBufSheet& out = *OutBufIntf;
-    const auto n = static_cast<std::int32_t>(input.size());
-    TComplexArray output(input.size());
-    if (Inverse)
-      InverseFFT(input, output, n);
-    else
-      FFT(input, output, n);
-    out.BeginSheet(4, Inverse ? "$qnt.fft.inverse.short" : "$qnt.fft.direct.short");
-    sheetBegun = true;
-    out.WriteTitle(Inverse ? "$qnt.fft.inverse" : "$qnt.fft.direct", 0);
-    out.SetRowBorder(1, 0, bsBottom);
-    out.WriteTitle("", 2);
-    out.WriteRow({"Re", "Im"}, 0, true);
-    for (const TComplex& z : output) out.WriteRow({static_cast<double>(z.Re), static_cast<double>(z.Im)}, 0, true);
-    out.SetRowBorder(1, 0, bsTop);
-  });
-  // A transform that failed before its sheet began has nothing to show.
-  if (sheetBegun) OutBufIntf->Flush(1.1L);
+    return false;
+  };
+  RunProcedure(read, {{Inverse ? "qnt::DoTNB_FFT_Inv()" : "qnt::DoTNB_FFT()", [&] { WriteFourier(input, Inverse); }}});
 }
 
 const TProcedureSetup kMovingAverage{5002,
@@ -293,27 +305,29 @@ const std::vector<const TProcedureSetup*>& SeriesTransformSetups() {
   return setups;
 }
 
-// Moving average, remove mean and differences write nothing after an error: their flush ends the guarded block.
 void TQNTMethods::DoMovingAverage(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  RunGuarded("qnt::DoMovingAverage()", RunMovingAverage);
+  a1d x;
+  std::string name;
+  // The forecast and its standard error need four values.
+  RunProcedure([&] { return ReadSeriesOfAtLeast(4, x, name); },
+               {{"qnt::DoMovingAverage()", [&] { WriteMovingAverage(x); }}});
 }
 
 void TQNTMethods::DP_RemoveMean(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  RunGuarded("qnt::DP_RemoveMean()", RunRemoveMean);
+  a1d x;
+  std::string name;
+  RunProcedure([&] { return ReadSeriesOfAtLeast(2, x, name); },
+               {{"qnt::DP_RemoveMean()", [&] { WriteRemovedMean(std::move(x)); }}});
 }
 
 void TQNTMethods::DP_Differences(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  RunGuarded("qnt::DP_Differences())", RunDifferences);
+  TDifferencesInput in;
+  RunProcedure([&] { return ReadDifferences(in); }, {{"qnt::DP_Differences())", [&] { WriteDifferences(in); }}});
 }
 
 void TQNTMethods::DP_ExpSmooth(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  bool sheetBegun = false;
-  RunGuarded("qnt::DP_ExpSmooth()", [&] { RunExpSmooth(sheetBegun); });
-  if (sheetBegun) OutBufIntf->Flush(1.1L);
+  TExpSmoothInput in;
+  RunProcedure([&] { return ReadExpSmooth(in); }, {{"qnt::DP_ExpSmooth()", [&] { WriteExpSmooth(in); }}});
 }
 
 void TQNTMethods::DoTNB_FFT(platform::Component*) { RunFourier(false); }
