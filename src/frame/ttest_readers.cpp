@@ -86,7 +86,7 @@ SData RangeSample(std::size_t Row, int Variable, bool KeepMissing) {
   const std::string ref = RowReference(Row);
   std::string name;
   OutBufIntf->ReadSeries(ref, s.Values, name, LabelsInFirstRow, KeepMissing);
-  s.Name = SampleName(name, ref, static_cast<std::size_t>(Variable));
+  s.Name = SeriesName(name, static_cast<std::size_t>(Variable - 1), TUnnamed::VarN, ref, false);
   return s;
 }
 

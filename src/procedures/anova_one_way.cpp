@@ -258,7 +258,7 @@ void TQNTMethods::DoANOVAOneWay(platform::Component*) {
     BottomBorder(3, 7, 1);
     for (std::size_t g = 0; g < k; ++g) {
       const auto row = static_cast<std::int32_t>(4 + g);
-      out.WriteLiteralText(0, row, NumberedSeriesName(g < names.size() ? names[g] : "", g), fsItalic, 0);
+      out.WriteLiteralText(0, row, SeriesName(g < names.size() ? names[g] : "", g, TUnnamed::SeriesN), fsItalic, 0);
       out.WriteInteger(1, row, static_cast<std::int64_t>(m.Count[g]), false);
       out.WriteNumber(2, row, m.Sum(g), false);
       out.WriteNumber(3, row, m.Mean[g], false);
@@ -307,7 +307,8 @@ void TQNTMethods::DoANOVAOneWayFullGr_Pre1(platform::Component*) {
   const TGroupCodes codes(data[1]);
   a1s groupNames(codes.Count());
   for (std::size_t c = 0; c < columns.size(); ++c)
-    groupNames[codes.IndexOf(static_cast<double>(c + 1))] = NumberedSeriesName(c < names.size() ? names[c] : "", c);
+    groupNames[codes.IndexOf(static_cast<double>(c + 1))] =
+        SeriesName(c < names.size() ? names[c] : "", c, TUnnamed::SeriesN);
   DoANOVAOneWayFullGr(data, {"Response", "Factor #1"}, groupNames);
 }
 

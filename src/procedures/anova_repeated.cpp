@@ -61,7 +61,8 @@ TRead ReadSubjects(std::size_t CodeRows, TSubjects& S) {
     return TRead::Refused;
   }
   S.MeasureNames.resize(S.Measures.size());
-  for (std::size_t j = 0; j < S.Measures.size(); ++j) S.MeasureNames[j] = NumberedSeriesName(S.MeasureNames[j], j);
+  for (std::size_t j = 0; j < S.Measures.size(); ++j)
+    S.MeasureNames[j] = SeriesName(S.MeasureNames[j], j, TUnnamed::SeriesN);
   a2d all = S.Codes;
   all.insert(all.end(), S.Measures.begin(), S.Measures.end());
   if (RemoveMissing(all) < 2) {

@@ -294,7 +294,7 @@ void TQNTMethods::DoACF(platform::Component*) {
   std::string name;
   const std::string ref = RowReference(0);
   OutBufIntf->ReadSeries(ref, x, name, LabelsInFirstRow, false);
-  name = VarName(ReadSeriesName(name, ref), 0);
+  name = SeriesName(name, 0, TUnnamed::VarN, ref);
   long double lags = 0;
   if (x.size() < 2 || !ReadLagCount(lags)) {
     ShowDataReadError();

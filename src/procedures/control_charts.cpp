@@ -80,7 +80,7 @@ bool ReadSubgroups(TSubgroups& g) {
   std::string groupName;
   OutBufIntf->ReadSeries(RowReference(0), groups, groupName, LabelsInFirstRow, true);
   OutBufIntf->ReadSeries(RowReference(1), values, g.Name, LabelsInFirstRow, true);
-  g.Name = VarName(ReadSeriesName(g.Name, RowReference(1)), 1);
+  g.Name = SeriesName(g.Name, 1, TUnnamed::VarN, RowReference(1));
   g.N = static_cast<std::size_t>(RemoveMissingPairs(groups, values));
   if (g.N < 2) {
     ShowDataReadError();
@@ -146,7 +146,7 @@ bool CountsAreValid(const a1d& Counts) {
 // paired by position); every size truncated, at least 1 and at most kMaxSubgroupSize.
 bool ReadCountsAndSizes(a1d& Counts, a1d& Sizes, std::string& Name) {
   OutBufIntf->ReadSeries(RowReference(0), Counts, Name, LabelsInFirstRow, true);
-  Name = VarName(ReadSeriesName(Name, RowReference(0)), 0);
+  Name = SeriesName(Name, 0, TUnnamed::VarN, RowReference(0));
   long double typed = 0;
   a1d sizes;
   if (TypedNumber(1, typed)) {
@@ -704,7 +704,7 @@ void TQNTMethods::DoCCCChart(platform::Component*) {
   std::string name;
   const std::string ref = RowReference(0);
   OutBufIntf->ReadSeries(ref, counts, name, LabelsInFirstRow, false);
-  name = VarName(ReadSeriesName(name, ref), 0);
+  name = SeriesName(name, 0, TUnnamed::VarN, ref);
   double k = 3;
   if (counts.size() < 2) {
     ShowDataReadError();

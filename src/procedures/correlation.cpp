@@ -52,7 +52,8 @@ ArrayOfSData MakeSeries(a2d& Data, const a1s& Names, StatsMode Mode, bool AllNum
   ArrayOfSData series(Data.size());
   for (std::size_t k = 0; k < Data.size(); ++k) {
     series[k].Values = std::move(Data[k]);
-    series[k].Name = AllNumbered ? NumberedName(k) : NumberedSeriesName(k < Names.size() ? Names[k] : "", k);
+    series[k].Name =
+        AllNumbered ? NumberedName(k) : SeriesName(k < Names.size() ? Names[k] : "", k, TUnnamed::SeriesN);
     CalcDescriptiveStats(series[k], Mode);
   }
   return series;

@@ -355,9 +355,9 @@ bool ReadCoxInput(TCoxInput& In) {
     return false;
   }
   In.Names.resize(In.X.size());
-  for (std::size_t j = 0; j < In.X.size(); ++j) In.Names[j] = VarName(In.Names[j], j);
-  In.TimeName = VarName(ReadSeriesName(timeName, timeRef), 0);
-  In.StatusName = VarName(ReadSeriesName(statusName, statusRef), 0);
+  for (std::size_t j = 0; j < In.X.size(); ++j) In.Names[j] = SeriesName(In.Names[j], j, TUnnamed::VarN);
+  In.TimeName = SeriesName(timeName, 0, TUnnamed::VarN, timeRef);
+  In.StatusName = SeriesName(statusName, 0, TUnnamed::VarN, statusRef);
   return true;
 }
 

@@ -71,7 +71,7 @@ void BeginSampleSheet(const std::string& SheetKey, const a1s& Names) {
   IOutBufSheet& out = *OutBufIntf;
   out.BeginSheet(static_cast<std::int32_t>(Names.size()), "$" + SheetKey);
   for (std::size_t c = 0; c < Names.size(); ++c)
-    out.WriteLiteralText(static_cast<std::int32_t>(c), 0, NumberedSeriesName(Names[c], c), fsItalic, 0);
+    out.WriteLiteralText(static_cast<std::int32_t>(c), 0, SeriesName(Names[c], c, TUnnamed::SeriesN), fsItalic, 0);
 }
 
 // Runs Body guarded under Where and flushes what it wrote, also after an error (every body begins its sheet first).
@@ -186,7 +186,7 @@ void TQNTMethods::DoDataStackCols(platform::Component*) {
     std::int32_t row = 0;
     for (std::size_t k = 0; k < data.size(); ++k) {
       // Without a label the column keeps a name of its own, so the stacked values still tell their groups apart.
-      const std::string group = VarName(names[k], k);
+      const std::string group = SeriesName(names[k], k, TUnnamed::VarN);
       for (double v : data[k]) {
         if (numbers)
           out.WriteInteger(0, row, static_cast<std::int64_t>(k + 1), false);

@@ -147,7 +147,7 @@ void TQNTMethods::DoDescriptiveStats_Pre2(platform::Component*) {
     ShowDataReadError();
     return;
   }
-  const std::string seriesName = VarName(ReadSeriesName(name, valuesRef), 0);
+  const std::string seriesName = SeriesName(name, 0, TUnnamed::VarN, valuesRef);
   ArrayOfSData series;
   series.reserve(groupOf.size());
   for (auto& [label, index] : groupOf) {

@@ -109,7 +109,7 @@ bool ReadFreqData(std::size_t VarRow, std::size_t WeightRow, std::size_t LayerRo
   }
   D.Vars.assign(vars.size(), {});
   for (std::size_t k = 0; k < vars.size(); ++k)
-    D.Names.push_back(VarName(k < names.size() ? names[k] : std::string(), k));
+    D.Names.push_back(SeriesName(k < names.size() ? names[k] : std::string(), k, TUnnamed::VarN));
   for (std::size_t i = 0; i < n; ++i) {
     bool missing = D.HasLayer && IsMissing(layers[i]);
     for (const auto& v : vars) missing = missing || IsMissing(v[i]);

@@ -35,14 +35,9 @@ ArrayOfSData NamedSeries(a2d& Data, const a1s& Names) {
   ArrayOfSData series(Data.size());
   for (std::size_t k = 0; k < Data.size(); ++k) {
     series[k].Values = std::move(Data[k]);
-    series[k].Name = VarName(k < Names.size() ? Names[k] : std::string(), k);
+    series[k].Name = SeriesName(k < Names.size() ? Names[k] : std::string(), k, TUnnamed::VarN);
   }
   return series;
-}
-
-std::string NumberedSeriesName(const std::string& Label, std::size_t Index, const std::string& Reference) {
-  if (LabelsInFirstRow && !Label.empty() && Label != Reference) return Label;
-  return FormatLangText("SERIES_N", {static_cast<int>(Index + 1)}, true);
 }
 
 std::size_t CountPresent(const a1d& Values) {
@@ -64,18 +59,20 @@ void DropMissingCells(a2d& Data, a1s& Names) {
   Names = std::move(names);
 }
 
-std::string SampleName(const std::string& Name, const std::string& Reference, std::size_t Number) {
-  if (Name.empty() || Name == Reference) return platform::Format("Var%d", static_cast<int>(Number));
-  return Name;
-}
-
-std::string ReadSeriesName(const std::string& Name, const std::string& Reference) {
-  return Name == Reference ? std::string() : Name;
-}
-
-std::string VarName(const std::string& Label, std::size_t Index) {
-  if (LabelsInFirstRow && !Label.empty()) return Label;
-  return platform::Format("Var%d", static_cast<int>(Index + 1));
+std::string SeriesName(const std::string& Label, std::size_t Index, TUnnamed Unnamed,
+                       const std::string& Reference, bool HeedLabelsSwitch) {
+  const bool labelled = !Label.empty() && Label != Reference && (LabelsInFirstRow || !HeedLabelsSwitch);
+  if (labelled) return Label;
+  const int number = static_cast<int>(Index + 1);
+  switch (Unnamed) {
+    case TUnnamed::VarN:
+      return platform::Format("Var%d", number);
+    case TUnnamed::SeriesN:
+      return FormatLangText("SERIES_N", {number}, true);
+    case TUnnamed::Empty:
+      break;
+  }
+  return {};
 }
 
 }  // namespace numbra

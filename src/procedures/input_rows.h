@@ -21,16 +21,8 @@ bool RowGiven(std::size_t Row);
 // (the reader alone refuses it, which cancels the run without a word).
 bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues, bool EmptyShowsReadError = false);
 
-// One series a column, its values moved out of Data and named by VarName.
+// One series a column, its values moved out of Data and named by SeriesName with the "Var%d" fallback.
 ArrayOfSData NamedSeries(a2d& Data, const a1s& Names);
-
-// A column's name in the catalogue's numbering: its label when labels are read and the label is not empty (and is
-// not the reference text the reader gives for an unnamed row), else "SERIES_N" ("Variable #<Index + 1>").
-std::string NumberedSeriesName(const std::string& Label, std::size_t Index, const std::string& Reference = {});
-
-// The name of a sample read from a row: the label ReadSeries gave, or "Var%d" with Number when the row has none
-// (the reader then answers the reference itself).
-std::string SampleName(const std::string& Name, const std::string& Reference, std::size_t Number);
 
 // The number of values of a column that are not missing (NaN), for columns read with their missing cells kept.
 std::size_t CountPresent(const a1d& Values);
@@ -39,12 +31,14 @@ std::size_t CountPresent(const a1d& Values);
 // its name, as the reader drops it.
 void DropMissingCells(a2d& Data, a1s& Names);
 
-// The name ReadSeries gave a row's series: the reader answers with the reference itself when the row has no
-// names, which is no name at all.
-std::string ReadSeriesName(const std::string& Name, const std::string& Reference);
+// What a series without a name of its own is called: "Var%d", the catalogue's "SERIES_N" ("Variable #%d"),
+// both numbered Index + 1, or nothing ("").
+enum class TUnnamed { VarN, SeriesN, Empty };
 
-// A column's display name: its label when labels are read and the label is not empty, else "Var%d" with the
-// column's number counted from 1.
-std::string VarName(const std::string& Label, std::size_t Index);
+// The name of series Index (counted from 0) from the label a reader gave it. The label stands unless it is empty,
+// or is Reference (a single-series read answers the row's reference itself when the row has no names), or the
+// labels switch LabelsInFirstRow is off and HeedLabelsSwitch says it counts; otherwise the Unnamed fallback.
+std::string SeriesName(const std::string& Label, std::size_t Index, TUnnamed Unnamed,
+                       const std::string& Reference = {}, bool HeedLabelsSwitch = true);
 
 }  // namespace numbra

@@ -330,7 +330,8 @@ bool TimePointMeans(const a2d& Pre, const a1s& PreNames, const a2d& Post, const 
           ++count;
         }
       if (count == 0) {
-        const std::string name = VarName(t < names->size() ? (*names)[t] : std::string(), offset + t);
+        const std::string name =
+            SeriesName(t < names->size() ? (*names)[t] : std::string(), offset + t, TUnnamed::VarN);
         MsgBoxText(FormatLangText("qnt.time.int.empty_col", {name}, true), "", platform::MB_ICONINFORMATION);
         return false;
       }

@@ -68,7 +68,7 @@ bool ReadSample(std::size_t Row, SData& S) {
     ShowDataReadError();
     return false;
   }
-  S.Name = SampleName(name, ref, Row + 1);
+  S.Name = SeriesName(name, Row, TUnnamed::VarN, ref, false);
   CalcDescriptiveStats(S, 0);
   return true;
 }

@@ -45,8 +45,8 @@ TPairRead ReadPairRows() {
   TPairRead r;
   OutBufIntf->ReadSeries(RowReference(0), r.X, r.NameX, LabelsInFirstRow, true);
   OutBufIntf->ReadSeries(RowReference(1), r.Y, r.NameY, LabelsInFirstRow, true);
-  r.NameX = NumberedSeriesName(r.NameX, 0, RowReference(0));
-  r.NameY = NumberedSeriesName(r.NameY, 1, RowReference(1));
+  r.NameX = SeriesName(r.NameX, 0, TUnnamed::SeriesN, RowReference(0));
+  r.NameY = SeriesName(r.NameY, 1, TUnnamed::SeriesN, RowReference(1));
   return r;
 }
 
@@ -290,7 +290,7 @@ void TQNTMethods::DoNPSRankRerc(platform::Component*) {
       out.NextRow(1);
       out.SetRowBorder(2, 0, bsBottom);
       out.SetNextFontStyle(fsBold);
-      out.WriteRow({"@3@" + NumberedSeriesName(k < names.size() ? names[k] : "", k)}, 0, true);
+      out.WriteRow({"@3@" + SeriesName(k < names.size() ? names[k] : "", k, TUnnamed::SeriesN)}, 0, true);
       if (data[k].size() < 2) {
         out.WriteRow({"#N/A"}, 0, true);
         return;

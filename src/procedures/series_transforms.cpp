@@ -23,7 +23,7 @@ a1d ReadRowSeries(std::string& Name) {
   a1d x;
   const std::string ref = RowReference(0);
   OutBufIntf->ReadSeries(ref, x, Name, LabelsInFirstRow, false);
-  Name = ReadSeriesName(Name, ref);
+  Name = SeriesName(Name, 0, TUnnamed::Empty, ref, false);
   return x;
 }
 

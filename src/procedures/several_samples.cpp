@@ -213,7 +213,8 @@ void TQNTMethods::DoNPSKWANOVA(platform::Component*) {
     for (std::int32_t g = 0; g < k; ++g) {
       const auto gi = static_cast<std::size_t>(g);
       if (g == k - 1) out.SetRowBorder(1, 0, bsBottom);
-      out.WriteRow({UserText(NumberedSeriesName(gi < names.size() ? names[gi] : "", gi)), r.Sizes[gi], r.RankSums[gi]}, 0, true);
+      const std::string name = SeriesName(gi < names.size() ? names[gi] : "", gi, TUnnamed::SeriesN);
+      out.WriteRow({UserText(name), r.Sizes[gi], r.RankSums[gi]}, 0, true);
     }
     out.NextRow(1);
     out.WriteRow({"H", r.H, "N", r.N}, 0, true);
