@@ -19,8 +19,6 @@ namespace numbra {
 
 namespace {
 
-constexpr std::uint32_t kColumnsRow = skRequired | skRange | skMultiColumn | skDataRange;  // 0x17
-constexpr std::uint32_t kColumnRow = skRequired | skRange | skDataRange;                    // 0x13
 
 // The groups of one input row of columns, missing cells dropped column by column; False when the reader refused.
 bool ReadGroupColumns(a2d& Data, a1s& Names) {
@@ -184,14 +182,14 @@ void RunOneWayComparisons(const TOneWayResult& r, bool EqualSizes) {
 const TProcedureSetup& AnovaOneWaySetup2001() {
   static const TProcedureSetup setup{
       2001, "ANOVAS", "ANOVA_SHORT", "ANOVA_COMMENT", 1101,
-      {{kColumnsRow, "qnt.in.ranges", "qnt.in.ranges_descr"}}, {}, &TQNTMethods::DoANOVAOneWay};
+      {ColumnsRow()}, {}, &TQNTMethods::DoANOVAOneWay};
   return setup;
 }
 
 const TProcedureSetup& AnovaOneWaySetup2002() {
   static const TProcedureSetup setup{
       2002, "ANOVAS", "ANOVA_SHORT", "ANOVA_COMMENT", 1101,
-      {{kColumnsRow, "qnt.in.ranges", "qnt.in.ranges_descr"}}, {}, &TQNTMethods::DoANOVAOneWayFullGr_Pre1};
+      {ColumnsRow()}, {}, &TQNTMethods::DoANOVAOneWayFullGr_Pre1};
   return setup;
 }
 
@@ -201,8 +199,8 @@ const TProcedureSetup& AnovaOneWaySetup2003() {
                                      "ANOVA_SHORT",
                                      "ANOVA_COMMENT",
                                      1101,
-                                     {{kColumnRow, "ANOVA_RESPONSE", "ANOVA_RESPONSE_DESCR"},
-                                      {kColumnRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR"}},
+                                     {{kColumnRowKind, "ANOVA_RESPONSE", "ANOVA_RESPONSE_DESCR"},
+                                      {kColumnRowKind, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR"}},
                                      {},
                                      &TQNTMethods::DoANOVAOneWayFullGr_Pre2};
   return setup;

@@ -20,8 +20,6 @@ namespace numbra {
 
 namespace {
 
-constexpr std::uint32_t kColumnRow = skRequired | skRange | skDataRange;                    // 0x13
-constexpr std::uint32_t kColumnsRow = skRequired | skRange | skMultiColumn | skDataRange;  // 0x17
 constexpr std::int32_t kRed = 255;
 
 // --- reading: one row per subject -----------------------------------------------------------------------
@@ -545,8 +543,8 @@ const TProcedureSetup& AnovaAxSSetup2006() {
                                      "qnt.anova.axs.short",
                                      "qnt.anova.axs.comment",
                                      1105,
-                                     {{kColumnRow, "GROUPS", "qnt.anova.grps.descr"},
-                                      {kColumnsRow, "qnt.anova.rep_mes", "qnt.anova.rep_mes.descr"}},
+                                     {GroupsRow(),
+                                      {kColumnsRowKind, "qnt.anova.rep_mes", "qnt.anova.rep_mes.descr"}},
                                      {},
                                      &TQNTMethods::ANOVA_AxS};
   return setup;
@@ -558,9 +556,9 @@ const TProcedureSetup& AnovaABRSetup2007() {
                                      "qnt.anova.abr.short",
                                      "qnt.anova.abr.comment",
                                      1104,
-                                     {{kColumnRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " A"},
-                                      {kColumnRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " B"},
-                                      {kColumnsRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " C"}},
+                                     {{kColumnRowKind, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " A"},
+                                      {kColumnRowKind, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " B"},
+                                      {kColumnsRowKind, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " C"}},
                                      {},
                                      &TQNTMethods::ANOVA_ABR};
   return setup;
@@ -572,7 +570,7 @@ const TProcedureSetup& AnovaWithinSetup2008() {
                                      "qnt.anova.within",
                                      "qnt.anova.within.comment",
                                      1106,
-                                     {{kColumnsRow, "qnt.in.ranges", "qnt.in.ranges_descr"}},
+                                     {ColumnsRow()},
                                      {},
                                      &TQNTMethods::ANOVA_Within};
   return setup;

@@ -272,7 +272,7 @@ const TProcedureSetup& AutocorrelationSetup5001() {
                                      "qnt.time.acf",
                                      "qnt.time.acf.comment",
                                      1402,
-                                     {{skRequired | skRange | skDataRange, "qnt.series", "qnt.series.comment"},
+                                     {SeriesRow(),
                                       {.Kind = skRequired | skKeepChoices,
                                        .CaptionKey = "qnt.time.lags_c",
                                        .DescriptionKey = "qnt.time.lags_c.comment",

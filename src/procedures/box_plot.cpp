@@ -118,7 +118,7 @@ const TProcedureSetup& BoxPlotSetup10001() {
       "qnt.chart.box",
       "qnt.chart.box.descr",
       10001,
-      {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.in.ranges", "qnt.in.ranges_descr"}},
+      {ColumnsRow()},
       {},
       &TQNTMethods::DoCharts_Box};
   return setup;

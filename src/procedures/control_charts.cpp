@@ -567,26 +567,25 @@ void RunChart(const std::string& Where, const std::function<void()>& Body) {
 
 // --- run handlers ------------------------------------------------------------------------------------------
 
-const TInputRowSetup kGroupsRow{skRequired | skRange | skDataRange, "GROUPS", "qnt.anova.grps.descr"};
-const TInputRowSetup kMeasurementsRow{skRequired | skRange | skDataRange, "qnt.cc.meas", "qnt.cc.meas.descr"};
+const TInputRowSetup kMeasurementsRow{kColumnRowKind, "qnt.cc.meas", "qnt.cc.meas.descr"};
 // The sizes are picked as a range or typed as one number for every subgroup.
-const TInputRowSetup kSizesRow{skRequired | skRange | skDataRange | skAlsoTyped, "qnt.cc.subgr_size.m",
+const TInputRowSetup kSizesRow{kColumnRowKind | skAlsoTyped, "qnt.cc.subgr_size.m",
                                "qnt.anova.grps.descr"};
 const TOptionSetup kSigmasOption{"qnt.cc.ao.nosigmas", TVariant(3.0), 0, {}};
 
 const TProcedureSetup kXbar{
-    10101,           "qnt.cc.xbar",         "qnt.cc.xbar", "qnt.cc.xbar.descr", 1600, {kGroupsRow, kMeasurementsRow},
+    10101,           "qnt.cc.xbar",         "qnt.cc.xbar", "qnt.cc.xbar.descr", 1600, {GroupsRow(), kMeasurementsRow},
     {kSigmasOption}, &TQNTMethods::DoCCXbar};
 const TProcedureSetup kRChart{10102,      "qnt.cc.r",
                               "qnt.cc.r", "qnt.cc.r.descr",
-                              1600,       {kGroupsRow, kMeasurementsRow},
+                              1600,       {GroupsRow(), kMeasurementsRow},
                               {},         &TQNTMethods::DoCCRChart};
 const TProcedureSetup kSChart{10103,
                               "qnt.cc.s",
                               "qnt.cc.s",
                               "qnt.cc.s.descr",
                               1600,
-                              {kGroupsRow, kMeasurementsRow},
+                              {GroupsRow(), kMeasurementsRow},
                               {kSigmasOption},
                               &TQNTMethods::DoCCSChart};
 const TProcedureSetup kCusum{10104,
@@ -594,7 +593,7 @@ const TProcedureSetup kCusum{10104,
                              "qnt.cc.cusum",
                              "qnt.cc.cusum.descr",
                              1600,
-                             {kGroupsRow, kMeasurementsRow},
+                             {GroupsRow(), kMeasurementsRow},
                              {kSigmasOption,
                               {"qnt.cc.target.auto", TVariant(true), 0, {}},
                               {"qnt.cc.target", TVariant(0.0), 0, {}},

@@ -226,9 +226,9 @@ const TProcedureSetup& CoxRegressionSetup() {
       "qnt.surv.cox.short",
       "qnt.surv.cox.comment",
       1302,
-      {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.indvar", "qnt.indvar.descr"},
-       {skRequired | skRange | skDataRange, "qnt.surv.time", "qnt.surv.time.descr"},
-       {skRequired | skRange | skDataRange, "qnt.surv.status", "qnt.surv.status.descr"}},
+      {{kColumnsRowKind, "qnt.indvar", "qnt.indvar.descr"},
+       {kColumnRowKind, "qnt.surv.time", "qnt.surv.time.descr"},
+       {kColumnRowKind, "qnt.surv.status", "qnt.surv.status.descr"}},
       {},
       &TQNTMethods::DoSurvCoxRegression};
   return setup;

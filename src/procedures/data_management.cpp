@@ -93,15 +93,12 @@ void WriteNameHeader(const std::string& SheetKey, const a1s& Names) {
 
 // --- setups ------------------------------------------------------------------------------------------------
 
-const TInputRowSetup kColumnsRow{skRequired | skRange | skMultiColumn | skDataRange, "qnt.in.ranges",
-                                 "qnt.in.ranges_descr"};
-
 const TProcedureSetup kStack{20001,
                              "qnt.data.stackcols",
                              "qnt.data.stackcols",
                              "qnt.data.stackcols.descr",
                              3001,
-                             {kColumnsRow},
+                             {ColumnsRow()},
                              {{"qnt.data.stackcols.numgroups", TVariant(false), 0, {}}},
                              &TQNTMethods::DoDataStackCols};
 const TProcedureSetup kUnstack{20002,
@@ -109,8 +106,7 @@ const TProcedureSetup kUnstack{20002,
                                "qnt.data.unstackcol",
                                "qnt.data.unstackcol.descr",
                                3002,
-                               {{skRequired | skRange | skDataRange, "qnt.in.range", "qnt.in.range_descr"},
-                                {skRequired | skRange | skDataRange | skText, "GROUPS", "qnt.anova.grps.descr"}},
+                               {{kColumnRowKind, "qnt.in.range", "qnt.in.range_descr"}, GroupsRow(skText)},
                                {{"data.sort", TVariant(std::string("data.sort.opts")), 1, TVariant(std::int32_t{0})}},
                                &TQNTMethods::DoDataUnstackCol};
 const TProcedureSetup kStandardize{
@@ -119,7 +115,7 @@ const TProcedureSetup kStandardize{
     "",
     "qnt.data.standartize.descr",
     3003,
-    {kColumnsRow},
+    {ColumnsRow()},
     {{"qnt.method", TVariant(std::string("qnt.data.standartize.opts")), 1, TVariant(std::int32_t{0})},
      {"A", TVariant(0.0), 0, {}},
      {"B", TVariant(0.0), 0, {}}},
@@ -129,7 +125,7 @@ const TProcedureSetup kRandom{20101,
                               "qnt.data.samp.rand",
                               "qnt.data.samp.rand.descr",
                               0,
-                              {kColumnsRow, {skRequired, "qnt.data.samp.ssize", "qnt.data.samp.ssize.descr"}},
+                              {ColumnsRow(), {skRequired, "qnt.data.samp.ssize", "qnt.data.samp.ssize.descr"}},
                               {{"qnt.data.samp.w_replace", TVariant(false), 0, {}}},
                               &TQNTMethods::DoDataSamplingRandom};
 const TProcedureSetup kPeriodic{20102,
@@ -137,7 +133,7 @@ const TProcedureSetup kPeriodic{20102,
                                 "qnt.data.samp.per",
                                 "qnt.data.samp.per.descr",
                                 0,
-                                {kColumnsRow,
+                                {ColumnsRow(),
                                  {skRequired, "qnt.data.samp.per.0", "qnt.data.samp.per.0.descr"},
                                  {skRequired, "qnt.data.samp.per.1", "qnt.data.samp.per.1.descr"}},
                                 {},
@@ -148,7 +144,7 @@ const TProcedureSetup kConditional{
     "qnt.data.samp.cond",
     "qnt.data.samp.cond.descr",
     0,
-    {kColumnsRow, {skRequired | skRange | skDataRange, "qnt.data.samp.cond.cond", "qnt.in.range_descr"}},
+    {ColumnsRow(), {kColumnRowKind, "qnt.data.samp.cond.cond", "qnt.in.range_descr"}},
     {{"qnt.data.samp.cond.cond", TVariant(std::string("qnt.data.samp.cond.items")), 1, TVariant(std::int32_t{0})},
      {"A", TVariant(0.0), 0, {}},
      {"B", TVariant(0.0), 0, {}}},

@@ -13,6 +13,16 @@
 
 namespace numbra {
 
+TInputRowSetup DependentRow() { return {kColumnRowKind, "qnt.depvar", "qnt.depvar.descr"}; }
+
+TInputRowSetup PredictorsRow() { return {kColumnsRowKind, "qnt.indvar", "qnt.indvar.descr.gen"}; }
+
+TInputRowSetup ColumnsRow() { return {kColumnsRowKind, "qnt.in.ranges", "qnt.in.ranges_descr"}; }
+
+TInputRowSetup SeriesRow() { return {kColumnRowKind, "qnt.series", "qnt.series.comment"}; }
+
+TInputRowSetup GroupsRow(std::uint32_t Extra) { return {kColumnRowKind | Extra, "GROUPS", "qnt.anova.grps.descr"}; }
+
 std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
 
 bool RowGiven(std::size_t Row) { return !platform::TrimChars(RowReference(Row), " ").empty(); }

@@ -1,13 +1,33 @@
 #pragma once
-// The input rows of a run as every procedure reads them: a row's Reference, the columns of the first row, and
-// the names given to the series read from it.
+// The input rows of a procedure: the rows its dialog offers (the kinds and rows several procedures share), and
+// the rows of a run as every procedure reads them: a row's Reference, the columns of the first row, and the names
+// given to the series read from them.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
+#include "frame/globals.h"
 #include "numeric/arrays.h"
 #include "numeric/sdata.h"
+#include "procedures/qnt_methods.h"
 
 namespace numbra {
+
+// --- the rows a dialog offers ------------------------------------------------------------------------------
+
+// The two common kinds of row: a required range of one column, and a required range of several columns.
+inline constexpr std::uint32_t kColumnRowKind = skRequired | skRange | skDataRange;                  // 0x13
+inline constexpr std::uint32_t kColumnsRowKind = skRequired | skRange | skMultiColumn | skDataRange;  // 0x17
+
+// The rows several procedures share. Each is built afresh, so that a setup table at namespace scope may use it.
+TInputRowSetup DependentRow();   // "qnt.depvar": the dependent variable, one column
+TInputRowSetup PredictorsRow();  // "qnt.indvar": the independent variables, one or more columns
+TInputRowSetup ColumnsRow();     // "qnt.in.ranges": the variables for analysis, one or more columns
+TInputRowSetup SeriesRow();      // "qnt.series": the series to analyse, one column
+// "GROUPS": the group of each value, one column; Extra adds kind flags (skText for group labels).
+TInputRowSetup GroupsRow(std::uint32_t Extra = 0);
+
+// --- the rows of a run -------------------------------------------------------------------------------------
 
 // The Reference of input row Row (0-based); "" when the run has fewer rows.
 std::string RowReference(std::size_t Row);

@@ -196,8 +196,8 @@ const TProcedureSetup& InterruptedSeriesSetup() {
       "qnt.time.int",
       "qnt.time.int.comment",
       0,
-      {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.time.int.pre", ""},
-       {skRequired | skRange | skMultiColumn | skDataRange, "qnt.time.int.post", ""}},
+      {{kColumnsRowKind, "qnt.time.int.pre", ""},
+       {kColumnsRowKind, "qnt.time.int.post", ""}},
       {},
       &TQNTMethods::DoInterruptedSerAnalysis};
   return setup;

@@ -26,13 +26,11 @@ namespace numbra {
 
 namespace {
 
-constexpr std::uint32_t kOneColumn = skRequired | skRange | skDataRange;                   // 0x13
-constexpr std::uint32_t kColumns = skRequired | skRange | skMultiColumn | skDataRange;     // 0x17
 constexpr std::int32_t kGrey = 0x808080;
 
 std::vector<TInputRowSetup> TwoVariableRows() {
-  return {{.Kind = kOneColumn, .CaptionKey = "SERIES_N", .CaptionArgs = {1}},
-          {.Kind = kOneColumn, .CaptionKey = "SERIES_N", .CaptionArgs = {2}}};
+  return {{.Kind = kColumnRowKind, .CaptionKey = "SERIES_N", .CaptionArgs = {1}},
+          {.Kind = kColumnRowKind, .CaptionKey = "SERIES_N", .CaptionArgs = {2}}};
 }
 
 // Two series read for matching: missing cells kept, so that the pairs stay aligned.
@@ -55,9 +53,8 @@ TPairRead ReadPairRows() {
 // --- run handler content ----------------------------------------------------------------------------------
 
 const TProcedureSetup& RankPercentileSetup4011() {
-  static const TProcedureSetup setup{4011, "qnt.rankperc", "qnt.rankperc", "qnt.rankperc.descr", 0,
-                                     {{kColumns, "qnt.in.ranges", "qnt.in.ranges_descr"}}, {},
-                                     &TQNTMethods::DoNPSRankRerc};
+  static const TProcedureSetup setup{4011, "qnt.rankperc", "qnt.rankperc", "qnt.rankperc.descr", 0, {ColumnsRow()},
+                                     {}, &TQNTMethods::DoNPSRankRerc};
   return setup;
 }
 
