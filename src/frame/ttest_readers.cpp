@@ -25,28 +25,21 @@ namespace {
 
 void InfoBox(const std::string& Key) { MsgBoxKey(Key, platform::MB_OK, platform::MB_ICONINFORMATION); }
 
-// The values of an input row: a typed number gives one value, otherwise the row's picked column.
-a1d NumberOrSeries(std::size_t Row) {
+// The values of an input row: a typed number gives one value, otherwise the row's picked column, its blank and
+// text cells left out or, with KeepMissing, kept as NaN.
+a1d NumberOrSeries(std::size_t Row, bool KeepMissing = false) {
   const std::string ref = RowReference(Row);
   long double number = 0;
   if (platform::TryStrToFloat(ref, number)) return {static_cast<double>(number)};
   a1d values;
   std::string name;
-  OutBufIntf->ReadSeries(ref, values, name, false, false);
+  OutBufIntf->ReadSeries(ref, values, name, false, KeepMissing);
   return values;
 }
 
 // The hypothesized means of the one-sample test: a typed number, or the picked cells in order with a blank or
 // text cell kept as NaN, so that variable j always meets the j-th cell.
-a1d HypothesizedMeans(std::size_t Row) {
-  const std::string ref = RowReference(Row);
-  long double number = 0;
-  if (platform::TryStrToFloat(ref, number)) return {static_cast<double>(number)};
-  a1d values;
-  std::string name;
-  OutBufIntf->ReadSeries(ref, values, name, false, true);
-  return values;
-}
+a1d HypothesizedMeans(std::size_t Row) { return NumberOrSeries(Row, true); }
 
 // The first value of a summary row, or an error naming what is missing.
 double FirstValue(std::size_t Row, const char* What, int Variable) {
@@ -86,7 +79,7 @@ SData RangeSample(std::size_t Row, int Variable, bool KeepMissing) {
   const std::string ref = RowReference(Row);
   std::string name;
   OutBufIntf->ReadSeries(ref, s.Values, name, LabelsInFirstRow, KeepMissing);
-  s.Name = SampleName(name, ref, static_cast<std::size_t>(Variable));
+  s.Name = SeriesName(name, static_cast<std::size_t>(Variable - 1), TUnnamed::VarN, ref, false);
   return s;
 }
 

@@ -641,30 +641,31 @@ void RaiseFuncLibError(std::uint8_t Kind, const std::string& Name) {
 
 double GammaSign() { return gammaSign; }
 
-double GammaFn(double x) {
+namespace {
+
+// Raw(x) with its floating faults checked; a NaN x comes back as it is, without a call.
+double Checked(double (*Raw)(double), double x) {
   if (std::isnan(x)) return x;
-  return FaultChecked([&] { return GammaRaw(x); });
+  return FaultChecked([&] { return Raw(x); });
 }
 
-double LnGam(double x) {
-  if (std::isnan(x)) return x;
-  return FaultChecked([&] { return LnGamRaw(x); });
-}
-
-double incbet(double a, double b, double x) {
+// Raw(a, b, x) with its floating faults checked; NaN, without a call, when an argument is NaN.
+double Checked(double (*Raw)(double, double, double), double a, double b, double x) {
   if (std::isnan(a) || std::isnan(b) || std::isnan(x)) return kNaN;
-  return FaultChecked([&] { return IncBetRaw(a, b, x); });
+  return FaultChecked([&] { return Raw(a, b, x); });
 }
 
-double incbi(double a, double b, double y) {
-  if (std::isnan(a) || std::isnan(b) || std::isnan(y)) return kNaN;
-  return FaultChecked([&] { return IncBiRaw(a, b, y); });
-}
+}  // namespace
 
-double ndtri(double y) {
-  if (std::isnan(y)) return y;
-  return FaultChecked([&] { return NdtriRaw(y); });
-}
+double GammaFn(double x) { return Checked(GammaRaw, x); }
+
+double LnGam(double x) { return Checked(LnGamRaw, x); }
+
+double incbet(double a, double b, double x) { return Checked(IncBetRaw, a, b, x); }
+
+double incbi(double a, double b, double y) { return Checked(IncBiRaw, a, b, y); }
+
+double ndtri(double y) { return Checked(NdtriRaw, y); }
 
 double bdtri(std::int32_t k, std::int32_t n, double y) {
   if (std::isnan(y)) return y;
@@ -681,14 +682,8 @@ double bdtri(std::int32_t k, std::int32_t n, double y) {
   });
 }
 
-double LogOnePlus(double x) {
-  if (std::isnan(x)) return x;
-  return FaultChecked([&] { return LogOnePlusRaw(x); });
-}
+double LogOnePlus(double x) { return Checked(LogOnePlusRaw, x); }
 
-double ExpMinusOne(double x) {
-  if (std::isnan(x)) return x;
-  return FaultChecked([&] { return ExpMinusOneRaw(x); });
-}
+double ExpMinusOne(double x) { return Checked(ExpMinusOneRaw, x); }
 
 }  // namespace numbra

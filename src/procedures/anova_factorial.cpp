@@ -20,8 +20,7 @@ namespace numbra {
 
 namespace {
 
-constexpr std::uint32_t kResponseRow = skRequired | skRange | skDataRange;  // 0x13
-constexpr std::uint32_t kFactorRow = skRequired | skRange | skFactor;       // 0x10003
+constexpr std::uint32_t kFactorRow = skRequired | skRange | skFactor;  // 0x10003
 constexpr std::int32_t kWidth = 8;
 
 // --- the design: a response and its crossed factors ---------------------------------------------------------
@@ -580,7 +579,7 @@ const TProcedureSetup& AnovaTwoWaySetup2004() {
                                      "ANOVA_SHORT",
                                      "ANOVA_2WAY_COMMENT",
                                      1102,
-                                     {{kResponseRow, "ANOVA_RESPONSE", "ANOVA_RESPONSE_DESCR"},
+                                     {{kColumnRowKind, "ANOVA_RESPONSE", "ANOVA_RESPONSE_DESCR"},
                                       {kFactorRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " #1"},
                                       {kFactorRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " #2"}},
                                      {{"qnt.anova.ao_nointer", TVariant(false), 0, {}}},
@@ -594,7 +593,7 @@ const TProcedureSetup& AnovaThreeWaySetup2005() {
                                      "ANOVA_SHORT",
                                      "ANOVA_3WAY_COMMENT",
                                      1102,
-                                     {{kResponseRow, "ANOVA_RESPONSE", "ANOVA_RESPONSE_DESCR"},
+                                     {{kColumnRowKind, "ANOVA_RESPONSE", "ANOVA_RESPONSE_DESCR"},
                                       {kFactorRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " #1"},
                                       {kFactorRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " #2"},
                                       {kFactorRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " #3"}},

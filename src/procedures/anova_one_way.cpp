@@ -19,8 +19,6 @@ namespace numbra {
 
 namespace {
 
-constexpr std::uint32_t kColumnsRow = skRequired | skRange | skMultiColumn | skDataRange;  // 0x17
-constexpr std::uint32_t kColumnRow = skRequired | skRange | skDataRange;                    // 0x13
 
 // The groups of one input row of columns, missing cells dropped column by column; False when the reader refused.
 bool ReadGroupColumns(a2d& Data, a1s& Names) {
@@ -184,14 +182,14 @@ void RunOneWayComparisons(const TOneWayResult& r, bool EqualSizes) {
 const TProcedureSetup& AnovaOneWaySetup2001() {
   static const TProcedureSetup setup{
       2001, "ANOVAS", "ANOVA_SHORT", "ANOVA_COMMENT", 1101,
-      {{kColumnsRow, "qnt.in.ranges", "qnt.in.ranges_descr"}}, {}, &TQNTMethods::DoANOVAOneWay};
+      {ColumnsRow()}, {}, &TQNTMethods::DoANOVAOneWay};
   return setup;
 }
 
 const TProcedureSetup& AnovaOneWaySetup2002() {
   static const TProcedureSetup setup{
       2002, "ANOVAS", "ANOVA_SHORT", "ANOVA_COMMENT", 1101,
-      {{kColumnsRow, "qnt.in.ranges", "qnt.in.ranges_descr"}}, {}, &TQNTMethods::DoANOVAOneWayFullGr_Pre1};
+      {ColumnsRow()}, {}, &TQNTMethods::DoANOVAOneWayFullGr_Pre1};
   return setup;
 }
 
@@ -201,8 +199,8 @@ const TProcedureSetup& AnovaOneWaySetup2003() {
                                      "ANOVA_SHORT",
                                      "ANOVA_COMMENT",
                                      1101,
-                                     {{kColumnRow, "ANOVA_RESPONSE", "ANOVA_RESPONSE_DESCR"},
-                                      {kColumnRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR"}},
+                                     {{kColumnRowKind, "ANOVA_RESPONSE", "ANOVA_RESPONSE_DESCR"},
+                                      {kColumnRowKind, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR"}},
                                      {},
                                      &TQNTMethods::DoANOVAOneWayFullGr_Pre2};
   return setup;
@@ -258,7 +256,7 @@ void TQNTMethods::DoANOVAOneWay(platform::Component*) {
     BottomBorder(3, 7, 1);
     for (std::size_t g = 0; g < k; ++g) {
       const auto row = static_cast<std::int32_t>(4 + g);
-      out.WriteLiteralText(0, row, NumberedSeriesName(g < names.size() ? names[g] : "", g), fsItalic, 0);
+      out.WriteLiteralText(0, row, SeriesName(g < names.size() ? names[g] : "", g, TUnnamed::SeriesN), fsItalic, 0);
       out.WriteInteger(1, row, static_cast<std::int64_t>(m.Count[g]), false);
       out.WriteNumber(2, row, m.Sum(g), false);
       out.WriteNumber(3, row, m.Mean[g], false);
@@ -307,7 +305,8 @@ void TQNTMethods::DoANOVAOneWayFullGr_Pre1(platform::Component*) {
   const TGroupCodes codes(data[1]);
   a1s groupNames(codes.Count());
   for (std::size_t c = 0; c < columns.size(); ++c)
-    groupNames[codes.IndexOf(static_cast<double>(c + 1))] = NumberedSeriesName(c < names.size() ? names[c] : "", c);
+    groupNames[codes.IndexOf(static_cast<double>(c + 1))] =
+        SeriesName(c < names.size() ? names[c] : "", c, TUnnamed::SeriesN);
   DoANOVAOneWayFullGr(data, {"Response", "Factor #1"}, groupNames);
 }
 

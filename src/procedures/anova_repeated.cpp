@@ -20,8 +20,6 @@ namespace numbra {
 
 namespace {
 
-constexpr std::uint32_t kColumnRow = skRequired | skRange | skDataRange;                    // 0x13
-constexpr std::uint32_t kColumnsRow = skRequired | skRange | skMultiColumn | skDataRange;  // 0x17
 constexpr std::int32_t kRed = 255;
 
 // --- reading: one row per subject -----------------------------------------------------------------------
@@ -61,7 +59,8 @@ TRead ReadSubjects(std::size_t CodeRows, TSubjects& S) {
     return TRead::Refused;
   }
   S.MeasureNames.resize(S.Measures.size());
-  for (std::size_t j = 0; j < S.Measures.size(); ++j) S.MeasureNames[j] = NumberedSeriesName(S.MeasureNames[j], j);
+  for (std::size_t j = 0; j < S.Measures.size(); ++j)
+    S.MeasureNames[j] = SeriesName(S.MeasureNames[j], j, TUnnamed::SeriesN);
   a2d all = S.Codes;
   all.insert(all.end(), S.Measures.begin(), S.Measures.end());
   if (RemoveMissing(all) < 2) {
@@ -544,8 +543,8 @@ const TProcedureSetup& AnovaAxSSetup2006() {
                                      "qnt.anova.axs.short",
                                      "qnt.anova.axs.comment",
                                      1105,
-                                     {{kColumnRow, "GROUPS", "qnt.anova.grps.descr"},
-                                      {kColumnsRow, "qnt.anova.rep_mes", "qnt.anova.rep_mes.descr"}},
+                                     {GroupsRow(),
+                                      {kColumnsRowKind, "qnt.anova.rep_mes", "qnt.anova.rep_mes.descr"}},
                                      {},
                                      &TQNTMethods::ANOVA_AxS};
   return setup;
@@ -557,9 +556,9 @@ const TProcedureSetup& AnovaABRSetup2007() {
                                      "qnt.anova.abr.short",
                                      "qnt.anova.abr.comment",
                                      1104,
-                                     {{kColumnRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " A"},
-                                      {kColumnRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " B"},
-                                      {kColumnsRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " C"}},
+                                     {{kColumnRowKind, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " A"},
+                                      {kColumnRowKind, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " B"},
+                                      {kColumnsRowKind, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " C"}},
                                      {},
                                      &TQNTMethods::ANOVA_ABR};
   return setup;
@@ -571,7 +570,7 @@ const TProcedureSetup& AnovaWithinSetup2008() {
                                      "qnt.anova.within",
                                      "qnt.anova.within.comment",
                                      1106,
-                                     {{kColumnsRow, "qnt.in.ranges", "qnt.in.ranges_descr"}},
+                                     {ColumnsRow()},
                                      {},
                                      &TQNTMethods::ANOVA_Within};
   return setup;

@@ -249,7 +249,7 @@ struct TACFInput {
 bool ReadACFInput(TACFInput& In) {
   const std::string ref = RowReference(0);
   OutBufIntf->ReadSeries(ref, In.X, In.Name, LabelsInFirstRow, false);
-  In.Name = VarName(ReadSeriesName(In.Name, ref), 0);
+  In.Name = SeriesName(In.Name, 0, TUnnamed::VarN, ref);
   if (In.X.size() < 2 || !ReadLagCount(In.Lags)) {
     ShowDataReadError();
     return false;
@@ -304,7 +304,7 @@ const TProcedureSetup& AutocorrelationSetup5001() {
                                      "qnt.time.acf",
                                      "qnt.time.acf.comment",
                                      1402,
-                                     {{skRequired | skRange | skDataRange, "qnt.series", "qnt.series.comment"},
+                                     {SeriesRow(),
                                       {.Kind = skRequired | skKeepChoices,
                                        .CaptionKey = "qnt.time.lags_c",
                                        .DescriptionKey = "qnt.time.lags_c.comment",

@@ -118,7 +118,7 @@ const TProcedureSetup& BoxPlotSetup10001() {
       "qnt.chart.box",
       "qnt.chart.box.descr",
       10001,
-      {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.in.ranges", "qnt.in.ranges_descr"}},
+      {ColumnsRow()},
       {},
       &TQNTMethods::DoCharts_Box};
   return setup;
@@ -129,7 +129,8 @@ void TQNTMethods::DoCharts_Box(platform::Component*) {
   a2d data;
   a1s names;
   if (!ReadColumnList(data, names, 2)) return;
-  for (std::size_t k = 0; k < data.size(); ++k) names[k] = VarName(k < names.size() ? names[k] : "", k);
+  for (std::size_t k = 0; k < data.size(); ++k)
+    names[k] = SeriesName(k < names.size() ? names[k] : "", k, TUnnamed::VarN);
   names.resize(data.size());
 
   bool sheetBegun = false;

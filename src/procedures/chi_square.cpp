@@ -306,8 +306,8 @@ void TQNTMethods::DoNPSChiSq_Pre3(platform::Component*) {
 namespace {
 
 std::vector<TInputRowSetup> LabelRows() {
-  return {{skRequired | skRange | skDataRange | skText, "qnt.nps.chi.row_var", ""},
-          {skRequired | skRange | skDataRange | skText, "qnt.nps.chi.col_var", ""}};
+  return {{kColumnRowKind | skText, "qnt.nps.chi.row_var", ""},
+          {kColumnRowKind | skText, "qnt.nps.chi.col_var", ""}};
 }
 
 TProcedureSetup ChiSetup(std::int32_t Number, std::vector<TInputRowSetup> Extra, TQNTProcedure Procedure) {
@@ -324,16 +324,15 @@ const TProcedureSetup& ChiSquareSetup4002() {
 }
 
 const TProcedureSetup& ChiSquareSetup4003() {
-  static const TProcedureSetup setup = ChiSetup(
-      4003, {{skRequired | skRange | skDataRange, "qnt.nps.chi.freq_var", ""}}, &TQNTMethods::DoNPSChiSq_Pre2);
+  static const TProcedureSetup setup =
+      ChiSetup(4003, {{kColumnRowKind, "qnt.nps.chi.freq_var", ""}}, &TQNTMethods::DoNPSChiSq_Pre2);
   return setup;
 }
 
 const TProcedureSetup& ChiSquareSetup4004() {
   static const TProcedureSetup setup =
       ChiSetup(4004,
-               {{skRequired | skRange | skDataRange, "qnt.nps.chi.prop_var", ""},
-                {skRequired, "qnt.nps.chi.total", ""}},
+               {{kColumnRowKind, "qnt.nps.chi.prop_var", ""}, {skRequired, "qnt.nps.chi.total", ""}},
                &TQNTMethods::DoNPSChiSq_Pre3);
   return setup;
 }

@@ -82,7 +82,7 @@ bool ReadSubgroups(TSubgroups& g) {
   std::string groupName;
   OutBufIntf->ReadSeries(RowReference(0), groups, groupName, LabelsInFirstRow, true);
   OutBufIntf->ReadSeries(RowReference(1), values, g.Name, LabelsInFirstRow, true);
-  g.Name = VarName(ReadSeriesName(g.Name, RowReference(1)), 1);
+  g.Name = SeriesName(g.Name, 1, TUnnamed::VarN, RowReference(1));
   g.N = static_cast<std::size_t>(RemoveMissingPairs(groups, values));
   if (g.N < 2) {
     ShowDataReadError();
@@ -156,7 +156,7 @@ bool CountsAreValid(const a1d& Counts) {
 // paired by position); every size truncated, at least 1 and at most kMaxSubgroupSize.
 bool ReadCountsAndSizes(a1d& Counts, a1d& Sizes, std::string& Name) {
   OutBufIntf->ReadSeries(RowReference(0), Counts, Name, LabelsInFirstRow, true);
-  Name = VarName(ReadSeriesName(Name, RowReference(0)), 0);
+  Name = SeriesName(Name, 0, TUnnamed::VarN, RowReference(0));
   long double typed = 0;
   a1d sizes;
   if (TypedNumber(1, typed)) {
@@ -588,26 +588,25 @@ bool GroupSizesSuit(bool Suit) {
 
 // --- run handlers ------------------------------------------------------------------------------------------
 
-const TInputRowSetup kGroupsRow{skRequired | skRange | skDataRange, "GROUPS", "qnt.anova.grps.descr"};
-const TInputRowSetup kMeasurementsRow{skRequired | skRange | skDataRange, "qnt.cc.meas", "qnt.cc.meas.descr"};
+const TInputRowSetup kMeasurementsRow{kColumnRowKind, "qnt.cc.meas", "qnt.cc.meas.descr"};
 // The sizes are picked as a range or typed as one number for every subgroup.
-const TInputRowSetup kSizesRow{skRequired | skRange | skDataRange | skAlsoTyped, "qnt.cc.subgr_size.m",
+const TInputRowSetup kSizesRow{kColumnRowKind | skAlsoTyped, "qnt.cc.subgr_size.m",
                                "qnt.anova.grps.descr"};
 const TOptionSetup kSigmasOption{"qnt.cc.ao.nosigmas", TVariant(3.0), 0, {}};
 
 const TProcedureSetup kXbar{
-    10101,           "qnt.cc.xbar",         "qnt.cc.xbar", "qnt.cc.xbar.descr", 1600, {kGroupsRow, kMeasurementsRow},
+    10101,           "qnt.cc.xbar",         "qnt.cc.xbar", "qnt.cc.xbar.descr", 1600, {GroupsRow(), kMeasurementsRow},
     {kSigmasOption}, &TQNTMethods::DoCCXbar};
 const TProcedureSetup kRChart{10102,      "qnt.cc.r",
                               "qnt.cc.r", "qnt.cc.r.descr",
-                              1600,       {kGroupsRow, kMeasurementsRow},
+                              1600,       {GroupsRow(), kMeasurementsRow},
                               {},         &TQNTMethods::DoCCRChart};
 const TProcedureSetup kSChart{10103,
                               "qnt.cc.s",
                               "qnt.cc.s",
                               "qnt.cc.s.descr",
                               1600,
-                              {kGroupsRow, kMeasurementsRow},
+                              {GroupsRow(), kMeasurementsRow},
                               {kSigmasOption},
                               &TQNTMethods::DoCCSChart};
 const TProcedureSetup kCusum{10104,
@@ -615,7 +614,7 @@ const TProcedureSetup kCusum{10104,
                              "qnt.cc.cusum",
                              "qnt.cc.cusum.descr",
                              1600,
-                             {kGroupsRow, kMeasurementsRow},
+                             {GroupsRow(), kMeasurementsRow},
                              {kSigmasOption,
                               {"qnt.cc.target.auto", TVariant(true), 0, {}},
                               {"qnt.cc.target", TVariant(0.0), 0, {}},
@@ -718,7 +717,7 @@ void TQNTMethods::DoCCCChart(platform::Component*) {
   const auto read = [&] {
     const std::string ref = RowReference(0);
     OutBufIntf->ReadSeries(ref, counts, name, LabelsInFirstRow, false);
-    name = VarName(ReadSeriesName(name, ref), 0);
+    name = SeriesName(name, 0, TUnnamed::VarN, ref);
     if (counts.size() < 2) {
       ShowDataReadError();
       return false;

@@ -52,7 +52,8 @@ ArrayOfSData MakeSeries(a2d& Data, const a1s& Names, StatsMode Mode, bool AllNum
   ArrayOfSData series(Data.size());
   for (std::size_t k = 0; k < Data.size(); ++k) {
     series[k].Values = std::move(Data[k]);
-    series[k].Name = AllNumbered ? NumberedName(k) : NumberedSeriesName(k < Names.size() ? Names[k] : "", k);
+    series[k].Name =
+        AllNumbered ? NumberedName(k) : SeriesName(k < Names.size() ? Names[k] : "", k, TUnnamed::SeriesN);
     CalcDescriptiveStats(series[k], Mode);
   }
   return series;
@@ -496,28 +497,20 @@ void TQNTMethods::DoNormalityTests(ArrayOfSData& Series) {
 
 // --- run handlers -----------------------------------------------------------------------------------------
 
-namespace {
-
-std::vector<TInputRowSetup> ColumnsRow() {
-  return {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.in.ranges", "qnt.in.ranges_descr"}};
-}
-
-}  // namespace
-
 const TProcedureSetup& CorrelationSetup1005() {
-  static const TProcedureSetup setup{1005, "CORR", "CORR", "CORR_COMMENT", 1004, ColumnsRow(), {},
+  static const TProcedureSetup setup{1005, "CORR", "CORR", "CORR_COMMENT", 1004, {ColumnsRow()}, {},
                                      &TQNTMethods::DoBSTCorrelation};
   return setup;
 }
 
 const TProcedureSetup& FechnerSetup1006() {
-  static const TProcedureSetup setup{1006, "FECHNER", "FECHNER", "FECHNER_COMMENT", 1005, ColumnsRow(), {},
+  static const TProcedureSetup setup{1006, "FECHNER", "FECHNER", "FECHNER_COMMENT", 1005, {ColumnsRow()}, {},
                                      &TQNTMethods::DoBSTFechner};
   return setup;
 }
 
 const TProcedureSetup& CovarianceSetup1007() {
-  static const TProcedureSetup setup{1007, "COVAR", "COVAR", "COVAR_COMMENT", 1006, ColumnsRow(), {},
+  static const TProcedureSetup setup{1007, "COVAR", "COVAR", "COVAR_COMMENT", 1006, {ColumnsRow()}, {},
                                      &TQNTMethods::DoBSTCovariance};
   return setup;
 }
@@ -528,7 +521,7 @@ const TProcedureSetup& NormalitySetup1008() {
                                      "",
                                      "qnt.bst.norm.descr",
                                      1007,
-                                     ColumnsRow(),
+                                     {ColumnsRow()},
                                      {{"qnt.bst.ds.ao.0", TVariant(false), 0, {}},
                                       {"qnt.bst.ds.ao.1", TVariant(false), 0, {}},
                                       {"qnt.bst.ds.ao.2", TVariant(std::int32_t{10}), 0, {}}},

@@ -226,9 +226,9 @@ const TProcedureSetup& CoxRegressionSetup() {
       "qnt.surv.cox.short",
       "qnt.surv.cox.comment",
       1302,
-      {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.indvar", "qnt.indvar.descr"},
-       {skRequired | skRange | skDataRange, "qnt.surv.time", "qnt.surv.time.descr"},
-       {skRequired | skRange | skDataRange, "qnt.surv.status", "qnt.surv.status.descr"}},
+      {{kColumnsRowKind, "qnt.indvar", "qnt.indvar.descr"},
+       {kColumnRowKind, "qnt.surv.time", "qnt.surv.time.descr"},
+       {kColumnRowKind, "qnt.surv.status", "qnt.surv.status.descr"}},
       {},
       &TQNTMethods::DoSurvCoxRegression};
   return setup;
@@ -355,9 +355,9 @@ bool ReadCoxInput(TCoxInput& In) {
     return false;
   }
   In.Names.resize(In.X.size());
-  for (std::size_t j = 0; j < In.X.size(); ++j) In.Names[j] = VarName(In.Names[j], j);
-  In.TimeName = VarName(ReadSeriesName(timeName, timeRef), 0);
-  In.StatusName = VarName(ReadSeriesName(statusName, statusRef), 0);
+  for (std::size_t j = 0; j < In.X.size(); ++j) In.Names[j] = SeriesName(In.Names[j], j, TUnnamed::VarN);
+  In.TimeName = SeriesName(timeName, 0, TUnnamed::VarN, timeRef);
+  In.StatusName = SeriesName(statusName, 0, TUnnamed::VarN, statusRef);
   return true;
 }
 

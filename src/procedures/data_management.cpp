@@ -71,7 +71,7 @@ void BeginSampleSheet(const std::string& SheetKey, const a1s& Names) {
   IOutBufSheet& out = *OutBufIntf;
   out.BeginSheet(static_cast<std::int32_t>(Names.size()), "$" + SheetKey);
   for (std::size_t c = 0; c < Names.size(); ++c)
-    out.WriteLiteralText(static_cast<std::int32_t>(c), 0, NumberedSeriesName(Names[c], c), fsItalic, 0);
+    out.WriteLiteralText(static_cast<std::int32_t>(c), 0, SeriesName(Names[c], c, TUnnamed::SeriesN), fsItalic, 0);
 }
 
 // A header of bold names (from the user's data) across Names.size() columns.
@@ -87,15 +87,12 @@ void WriteNameHeader(const std::string& SheetKey, const a1s& Names) {
 
 // --- setups ------------------------------------------------------------------------------------------------
 
-const TInputRowSetup kColumnsRow{skRequired | skRange | skMultiColumn | skDataRange, "qnt.in.ranges",
-                                 "qnt.in.ranges_descr"};
-
 const TProcedureSetup kStack{20001,
                              "qnt.data.stackcols",
                              "qnt.data.stackcols",
                              "qnt.data.stackcols.descr",
                              3001,
-                             {kColumnsRow},
+                             {ColumnsRow()},
                              {{"qnt.data.stackcols.numgroups", TVariant(false), 0, {}}},
                              &TQNTMethods::DoDataStackCols};
 const TProcedureSetup kUnstack{20002,
@@ -103,8 +100,7 @@ const TProcedureSetup kUnstack{20002,
                                "qnt.data.unstackcol",
                                "qnt.data.unstackcol.descr",
                                3002,
-                               {{skRequired | skRange | skDataRange, "qnt.in.range", "qnt.in.range_descr"},
-                                {skRequired | skRange | skDataRange | skText, "GROUPS", "qnt.anova.grps.descr"}},
+                               {{kColumnRowKind, "qnt.in.range", "qnt.in.range_descr"}, GroupsRow(skText)},
                                {{"data.sort", TVariant(std::string("data.sort.opts")), 1, TVariant(std::int32_t{0})}},
                                &TQNTMethods::DoDataUnstackCol};
 const TProcedureSetup kStandardize{
@@ -113,7 +109,7 @@ const TProcedureSetup kStandardize{
     "",
     "qnt.data.standartize.descr",
     3003,
-    {kColumnsRow},
+    {ColumnsRow()},
     {{"qnt.method", TVariant(std::string("qnt.data.standartize.opts")), 1, TVariant(std::int32_t{0})},
      {"A", TVariant(0.0), 0, {}},
      {"B", TVariant(0.0), 0, {}}},
@@ -123,7 +119,7 @@ const TProcedureSetup kRandom{20101,
                               "qnt.data.samp.rand",
                               "qnt.data.samp.rand.descr",
                               0,
-                              {kColumnsRow, {skRequired, "qnt.data.samp.ssize", "qnt.data.samp.ssize.descr"}},
+                              {ColumnsRow(), {skRequired, "qnt.data.samp.ssize", "qnt.data.samp.ssize.descr"}},
                               {{"qnt.data.samp.w_replace", TVariant(false), 0, {}}},
                               &TQNTMethods::DoDataSamplingRandom};
 const TProcedureSetup kPeriodic{20102,
@@ -131,7 +127,7 @@ const TProcedureSetup kPeriodic{20102,
                                 "qnt.data.samp.per",
                                 "qnt.data.samp.per.descr",
                                 0,
-                                {kColumnsRow,
+                                {ColumnsRow(),
                                  {skRequired, "qnt.data.samp.per.0", "qnt.data.samp.per.0.descr"},
                                  {skRequired, "qnt.data.samp.per.1", "qnt.data.samp.per.1.descr"}},
                                 {},
@@ -142,7 +138,7 @@ const TProcedureSetup kConditional{
     "qnt.data.samp.cond",
     "qnt.data.samp.cond.descr",
     0,
-    {kColumnsRow, {skRequired | skRange | skDataRange, "qnt.data.samp.cond.cond", "qnt.in.range_descr"}},
+    {ColumnsRow(), {kColumnRowKind, "qnt.data.samp.cond.cond", "qnt.in.range_descr"}},
     {{"qnt.data.samp.cond.cond", TVariant(std::string("qnt.data.samp.cond.items")), 1, TVariant(std::int32_t{0})},
      {"A", TVariant(0.0), 0, {}},
      {"B", TVariant(0.0), 0, {}}},
@@ -173,7 +169,7 @@ void WriteStackedColumns(const a2d& data, const a1s& names, bool numbers) {
   std::int32_t row = 0;
   for (std::size_t k = 0; k < data.size(); ++k) {
     // Without a label the column keeps a name of its own, so the stacked values still tell their groups apart.
-    const std::string group = VarName(names[k], k);
+    const std::string group = SeriesName(names[k], k, TUnnamed::VarN);
     for (double v : data[k]) {
       if (numbers)
         out.WriteInteger(0, row, static_cast<std::int64_t>(k + 1), false);

@@ -73,7 +73,7 @@ const TProcedureSetup& DescriptiveStatsSetup1001() {
       "qnt.DS",
       "qnt.bst.ds.descr",
       1001,
-      {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.in.ranges", "qnt.in.ranges_descr"}},
+      {ColumnsRow()},
       DescriptiveStatsOptions(),
       &TQNTMethods::DoDescriptiveStats_Pre1};
   return setup;
@@ -86,8 +86,7 @@ const TProcedureSetup& DescriptiveStatsSetup1013() {
       "qnt.DS",
       "qnt.bst.ds.descr",
       1001,
-      {{skRequired | skRange | skDataRange, "qnt.series", "qnt.series.comment"},
-       {skRequired | skRange | skDataRange | skText, "GROUPS", "qnt.anova.grps.descr"}},
+      {SeriesRow(), GroupsRow(skText)},
       DescriptiveStatsOptions(),
       &TQNTMethods::DoDescriptiveStats_Pre2};
   return setup;
@@ -147,7 +146,7 @@ void TQNTMethods::DoDescriptiveStats_Pre2(platform::Component*) {
     ShowDataReadError();
     return;
   }
-  const std::string seriesName = VarName(ReadSeriesName(name, valuesRef), 0);
+  const std::string seriesName = SeriesName(name, 0, TUnnamed::VarN, valuesRef);
   ArrayOfSData series;
   series.reserve(groupOf.size());
   for (auto& [label, index] : groupOf) {

@@ -109,7 +109,7 @@ bool ReadFreqData(std::size_t VarRow, std::size_t WeightRow, std::size_t LayerRo
   }
   D.Vars.assign(vars.size(), {});
   for (std::size_t k = 0; k < vars.size(); ++k)
-    D.Names.push_back(VarName(k < names.size() ? names[k] : std::string(), k));
+    D.Names.push_back(SeriesName(k < names.size() ? names[k] : std::string(), k, TUnnamed::VarN));
   for (std::size_t i = 0; i < n; ++i) {
     bool missing = D.HasLayer && IsMissing(layers[i]);
     for (const auto& v : vars) missing = missing || IsMissing(v[i]);
@@ -555,8 +555,7 @@ const TProcedureSetup& FreqTablesSetupDiscrete() {
       "qnt.bst.freq.short",
       "qnt.bst.freq.descr",
       1010,
-      {{skRequired | skRange | skMultiColumn | skDataRange | skText, "qnt.bst.freq.discrvar",
-        "qnt.bst.freq.discrvar.descr"},
+      {{kColumnsRowKind | skText, "qnt.bst.freq.discrvar", "qnt.bst.freq.discrvar.descr"},
        OptionalRow("qnt.bst.freq.freqvar"),
        OptionalRow("qnt.bst.freq.layervar", skText)},
       {},
@@ -571,7 +570,7 @@ const TProcedureSetup& FreqTablesSetupContinuous() {
       "qnt.bst.freq.short",
       "qnt.bst.freq.descr",
       1010,
-      {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.bst.freq.contvar", "qnt.bst.freq.contvar.descr"},
+      {{kColumnsRowKind, "qnt.bst.freq.contvar", "qnt.bst.freq.contvar.descr"},
        OptionalRow("qnt.bst.freq.freqvar"),
        OptionalRow("qnt.bst.freq.layervar")},
       {{"qnt.bst.freq.bins_n", TVariant(std::int32_t{5}), 0, {}},
@@ -588,7 +587,7 @@ const TProcedureSetup& HistogramSetup1014() {
       "qnt.bst.histogram",
       "qnt.bst.histogram.descr",
       1014,
-      {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.bst.freq.contvar", "qnt.bst.freq.contvar.descr"},
+      {{kColumnsRowKind, "qnt.bst.freq.contvar", "qnt.bst.freq.contvar.descr"},
        OptionalRow("qnt.bst.freq.bins_var"),
        OptionalRow("qnt.bst.freq.freqvar"),
        OptionalRow("qnt.bst.freq.layervar")},

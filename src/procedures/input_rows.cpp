@@ -13,6 +13,16 @@
 
 namespace numbra {
 
+TInputRowSetup DependentRow() { return {kColumnRowKind, "qnt.depvar", "qnt.depvar.descr"}; }
+
+TInputRowSetup PredictorsRow() { return {kColumnsRowKind, "qnt.indvar", "qnt.indvar.descr.gen"}; }
+
+TInputRowSetup ColumnsRow() { return {kColumnsRowKind, "qnt.in.ranges", "qnt.in.ranges_descr"}; }
+
+TInputRowSetup SeriesRow() { return {kColumnRowKind, "qnt.series", "qnt.series.comment"}; }
+
+TInputRowSetup GroupsRow(std::uint32_t Extra) { return {kColumnRowKind | Extra, "GROUPS", "qnt.anova.grps.descr"}; }
+
 std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
 
 bool RowGiven(std::size_t Row) { return !platform::TrimChars(RowReference(Row), " ").empty(); }
@@ -35,14 +45,9 @@ ArrayOfSData NamedSeries(a2d& Data, const a1s& Names) {
   ArrayOfSData series(Data.size());
   for (std::size_t k = 0; k < Data.size(); ++k) {
     series[k].Values = std::move(Data[k]);
-    series[k].Name = VarName(k < Names.size() ? Names[k] : std::string(), k);
+    series[k].Name = SeriesName(k < Names.size() ? Names[k] : std::string(), k, TUnnamed::VarN);
   }
   return series;
-}
-
-std::string NumberedSeriesName(const std::string& Label, std::size_t Index, const std::string& Reference) {
-  if (LabelsInFirstRow && !Label.empty() && Label != Reference) return Label;
-  return FormatLangText("SERIES_N", {static_cast<int>(Index + 1)}, true);
 }
 
 std::size_t CountPresent(const a1d& Values) {
@@ -64,18 +69,20 @@ void DropMissingCells(a2d& Data, a1s& Names) {
   Names = std::move(names);
 }
 
-std::string SampleName(const std::string& Name, const std::string& Reference, std::size_t Number) {
-  if (Name.empty() || Name == Reference) return platform::Format("Var%d", static_cast<int>(Number));
-  return Name;
-}
-
-std::string ReadSeriesName(const std::string& Name, const std::string& Reference) {
-  return Name == Reference ? std::string() : Name;
-}
-
-std::string VarName(const std::string& Label, std::size_t Index) {
-  if (LabelsInFirstRow && !Label.empty()) return Label;
-  return platform::Format("Var%d", static_cast<int>(Index + 1));
+std::string SeriesName(const std::string& Label, std::size_t Index, TUnnamed Unnamed,
+                       const std::string& Reference, bool HeedLabelsSwitch) {
+  const bool labelled = !Label.empty() && Label != Reference && (LabelsInFirstRow || !HeedLabelsSwitch);
+  if (labelled) return Label;
+  const int number = static_cast<int>(Index + 1);
+  switch (Unnamed) {
+    case TUnnamed::VarN:
+      return platform::Format("Var%d", number);
+    case TUnnamed::SeriesN:
+      return FormatLangText("SERIES_N", {number}, true);
+    case TUnnamed::Empty:
+      break;
+  }
+  return {};
 }
 
 }  // namespace numbra

@@ -1,13 +1,33 @@
 #pragma once
-// The input rows of a run as every procedure reads them: a row's Reference, the columns of the first row, and
-// the names given to the series read from it.
+// The input rows of a procedure: the rows its dialog offers (the kinds and rows several procedures share), and
+// the rows of a run as every procedure reads them: a row's Reference, the columns of the first row, and the names
+// given to the series read from them.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
+#include "frame/globals.h"
 #include "numeric/arrays.h"
 #include "numeric/sdata.h"
+#include "procedures/qnt_methods.h"
 
 namespace numbra {
+
+// --- the rows a dialog offers ------------------------------------------------------------------------------
+
+// The two common kinds of row: a required range of one column, and a required range of several columns.
+inline constexpr std::uint32_t kColumnRowKind = skRequired | skRange | skDataRange;                  // 0x13
+inline constexpr std::uint32_t kColumnsRowKind = skRequired | skRange | skMultiColumn | skDataRange;  // 0x17
+
+// The rows several procedures share. Each is built afresh, so that a setup table at namespace scope may use it.
+TInputRowSetup DependentRow();   // "qnt.depvar": the dependent variable, one column
+TInputRowSetup PredictorsRow();  // "qnt.indvar": the independent variables, one or more columns
+TInputRowSetup ColumnsRow();     // "qnt.in.ranges": the variables for analysis, one or more columns
+TInputRowSetup SeriesRow();      // "qnt.series": the series to analyse, one column
+// "GROUPS": the group of each value, one column; Extra adds kind flags (skText for group labels).
+TInputRowSetup GroupsRow(std::uint32_t Extra = 0);
+
+// --- the rows of a run -------------------------------------------------------------------------------------
 
 // The Reference of input row Row (0-based); "" when the run has fewer rows.
 std::string RowReference(std::size_t Row);
@@ -21,16 +41,8 @@ bool RowGiven(std::size_t Row);
 // (the reader alone refuses it, which cancels the run without a word).
 bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues, bool EmptyShowsReadError = false);
 
-// One series a column, its values moved out of Data and named by VarName.
+// One series a column, its values moved out of Data and named by SeriesName with the "Var%d" fallback.
 ArrayOfSData NamedSeries(a2d& Data, const a1s& Names);
-
-// A column's name in the catalogue's numbering: its label when labels are read and the label is not empty (and is
-// not the reference text the reader gives for an unnamed row), else "SERIES_N" ("Variable #<Index + 1>").
-std::string NumberedSeriesName(const std::string& Label, std::size_t Index, const std::string& Reference = {});
-
-// The name of a sample read from a row: the label ReadSeries gave, or "Var%d" with Number when the row has none
-// (the reader then answers the reference itself).
-std::string SampleName(const std::string& Name, const std::string& Reference, std::size_t Number);
 
 // The number of values of a column that are not missing (NaN), for columns read with their missing cells kept.
 std::size_t CountPresent(const a1d& Values);
@@ -39,12 +51,14 @@ std::size_t CountPresent(const a1d& Values);
 // its name, as the reader drops it.
 void DropMissingCells(a2d& Data, a1s& Names);
 
-// The name ReadSeries gave a row's series: the reader answers with the reference itself when the row has no
-// names, which is no name at all.
-std::string ReadSeriesName(const std::string& Name, const std::string& Reference);
+// What a series without a name of its own is called: "Var%d", the catalogue's "SERIES_N" ("Variable #%d"),
+// both numbered Index + 1, or nothing ("").
+enum class TUnnamed { VarN, SeriesN, Empty };
 
-// A column's display name: its label when labels are read and the label is not empty, else "Var%d" with the
-// column's number counted from 1.
-std::string VarName(const std::string& Label, std::size_t Index);
+// The name of series Index (counted from 0) from the label a reader gave it. The label stands unless it is empty,
+// or is Reference (a single-series read answers the row's reference itself when the row has no names), or the
+// labels switch LabelsInFirstRow is off and HeedLabelsSwitch says it counts; otherwise the Unnamed fallback.
+std::string SeriesName(const std::string& Label, std::size_t Index, TUnnamed Unnamed,
+                       const std::string& Reference = {}, bool HeedLabelsSwitch = true);
 
 }  // namespace numbra

@@ -196,8 +196,8 @@ const TProcedureSetup& InterruptedSeriesSetup() {
       "qnt.time.int",
       "qnt.time.int.comment",
       0,
-      {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.time.int.pre", ""},
-       {skRequired | skRange | skMultiColumn | skDataRange, "qnt.time.int.post", ""}},
+      {{kColumnsRowKind, "qnt.time.int.pre", ""},
+       {kColumnsRowKind, "qnt.time.int.post", ""}},
       {},
       &TQNTMethods::DoInterruptedSerAnalysis};
   return setup;
@@ -320,7 +320,7 @@ bool TimePointsPresent(const a2d& Pre, const a1s& PreNames, const a2d& Post, con
   for (const auto& [phase, names] : {std::pair{&Pre, &PreNames}, std::pair{&Post, &PostNames}}) {
     for (std::size_t t = 0; t < phase->size(); ++t)
       if (!present((*phase)[t])) {
-        const std::string name = VarName(t < names->size() ? (*names)[t] : std::string(), offset + t);
+        const std::string name = SeriesName(t < names->size() ? (*names)[t] : std::string(), offset + t, TUnnamed::VarN);
         MsgBoxText(FormatLangText("qnt.time.int.empty_col", {name}, true), "", platform::MB_ICONINFORMATION);
         return false;
       }

@@ -24,8 +24,7 @@ namespace numbra {
 
 namespace {
 
-constexpr std::uint32_t kSampleRow = skRequired | skRange | skDataRange;  // 0x13
-constexpr std::uint32_t kNumberRow = skRequired;                           // 0x1
+constexpr std::uint32_t kNumberRow = skRequired;  // 0x1
 
 std::string Text(const std::string& Key) { return GetLangText(Key, true); }
 
@@ -68,7 +67,7 @@ bool ReadSample(std::size_t Row, SData& S) {
     ShowDataReadError();
     return false;
   }
-  S.Name = SampleName(name, ref, Row + 1);
+  S.Name = SeriesName(name, Row, TUnnamed::VarN, ref, false);
   CalcDescriptiveStats(S, 0);
   return true;
 }
@@ -117,8 +116,8 @@ const TProcedureSetup& OneSampleTTestSetup1002() {
                                      "TTEST_OS",
                                      "TTEST_OS_COMMENT",
                                      1008,
-                                     {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.in.ranges", ""},
-                                      {kSampleRow, "TTEST_OS_CONST", "TTEST_OS_CONST.descr"}},
+                                     {{kColumnsRowKind, "qnt.in.ranges", ""},
+                                      {kColumnRowKind, "TTEST_OS_CONST", "TTEST_OS_CONST.descr"}},
                                      {},
                                      nullptr,
                                      ReaderCallback(&TNBEvents::ReadOneSampleTTest)};
@@ -131,7 +130,7 @@ const TProcedureSetup& FTestSetup1004() {
                                      "FTEST",
                                      "FTEST_COMMENT",
                                      1003,
-                                     {{kSampleRow, "SERIES_N", ""}, {kSampleRow, "SERIES_N", ""}},
+                                     {{kColumnRowKind, "SERIES_N", ""}, {kColumnRowKind, "SERIES_N", ""}},
                                      {},
                                      &TQNTMethods::DoBSTFTest};
   return setup;
@@ -143,7 +142,7 @@ const TProcedureSetup& ZTest1Setup1011() {
                                      "qnt.bst.ztest1",
                                      "qnt.bst.ztest1.descr",
                                      0,
-                                     {{kSampleRow, "qnt.series", "qnt.series.comment"},
+                                     {SeriesRow(),
                                       {kNumberRow, "hypoth_mean", ""},
                                       {kNumberRow, "qnt.bst.ztest.servar", ""}},
                                      {},
@@ -157,8 +156,8 @@ const TProcedureSetup& ZTest2Setup1012() {
                                      "qnt.bst.ztest2",
                                      "qnt.bst.ztest2.descr",
                                      0,
-                                     {{kSampleRow, "SERIES_N", "qnt.series.comment"},
-                                      {kSampleRow, "SERIES_N", "qnt.series.comment"},
+                                     {{kColumnRowKind, "SERIES_N", "qnt.series.comment"},
+                                      {kColumnRowKind, "SERIES_N", "qnt.series.comment"},
                                       {kNumberRow, "HYP_MEAN", ""},
                                       {kNumberRow, "qnt.bst.ztest.servar", ""},
                                       {kNumberRow, "qnt.bst.ztest.servar", ""}},

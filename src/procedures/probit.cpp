@@ -351,7 +351,7 @@ const TProcedureSetup& ProbitSetup() {
     for (int set = 0; set < 2; ++set)
       for (const char* key : keys) {
         if (set == 0)
-          s.Rows.push_back({skRequired | skRange | skDataRange, key, std::string(key) + ".descr"});
+          s.Rows.push_back({kColumnRowKind, key, std::string(key) + ".descr"});
         else
           s.Rows.push_back({skRange | skDataRange, key, "PROBIT_CUM", " #N"});
       }

@@ -26,13 +26,11 @@ namespace numbra {
 
 namespace {
 
-constexpr std::uint32_t kOneColumn = skRequired | skRange | skDataRange;                   // 0x13
-constexpr std::uint32_t kColumns = skRequired | skRange | skMultiColumn | skDataRange;     // 0x17
 constexpr std::int32_t kGrey = 0x808080;
 
 std::vector<TInputRowSetup> TwoVariableRows() {
-  return {{.Kind = kOneColumn, .CaptionKey = "SERIES_N", .CaptionArgs = {1}},
-          {.Kind = kOneColumn, .CaptionKey = "SERIES_N", .CaptionArgs = {2}}};
+  return {{.Kind = kColumnRowKind, .CaptionKey = "SERIES_N", .CaptionArgs = {1}},
+          {.Kind = kColumnRowKind, .CaptionKey = "SERIES_N", .CaptionArgs = {2}}};
 }
 
 // Two series read for matching: missing cells kept, so that the pairs stay aligned.
@@ -45,8 +43,8 @@ TPairRead ReadPairRows() {
   TPairRead r;
   OutBufIntf->ReadSeries(RowReference(0), r.X, r.NameX, LabelsInFirstRow, true);
   OutBufIntf->ReadSeries(RowReference(1), r.Y, r.NameY, LabelsInFirstRow, true);
-  r.NameX = NumberedSeriesName(r.NameX, 0, RowReference(0));
-  r.NameY = NumberedSeriesName(r.NameY, 1, RowReference(1));
+  r.NameX = SeriesName(r.NameX, 0, TUnnamed::SeriesN, RowReference(0));
+  r.NameY = SeriesName(r.NameY, 1, TUnnamed::SeriesN, RowReference(1));
   return r;
 }
 
@@ -55,9 +53,8 @@ TPairRead ReadPairRows() {
 // --- run handler content ----------------------------------------------------------------------------------
 
 const TProcedureSetup& RankPercentileSetup4011() {
-  static const TProcedureSetup setup{4011, "qnt.rankperc", "qnt.rankperc", "qnt.rankperc.descr", 0,
-                                     {{kColumns, "qnt.in.ranges", "qnt.in.ranges_descr"}}, {},
-                                     &TQNTMethods::DoNPSRankRerc};
+  static const TProcedureSetup setup{4011, "qnt.rankperc", "qnt.rankperc", "qnt.rankperc.descr", 0, {ColumnsRow()},
+                                     {}, &TQNTMethods::DoNPSRankRerc};
   return setup;
 }
 
@@ -290,7 +287,7 @@ void WriteRankPercentile(const a2d& Data, const a1s& Names) {
       out.NextRow(1);
       out.SetRowBorder(2, 0, bsBottom);
       out.SetNextFontStyle(fsBold);
-      out.WriteRow({"@3@" + NumberedSeriesName(k < Names.size() ? Names[k] : "", k)}, 0, true);
+      out.WriteRow({"@3@" + SeriesName(k < Names.size() ? Names[k] : "", k, TUnnamed::SeriesN)}, 0, true);
       if (Data[k].size() < 2) {
         out.WriteRow({"#N/A"}, 0, true);
         return;

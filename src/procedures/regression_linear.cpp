@@ -12,15 +12,11 @@
 #include "numeric/float_faults.h"
 #include "numeric/ranking.h"
 #include "platform/format.h"
+#include "procedures/input_rows.h"
 
 namespace numbra {
 
 namespace {
-
-TInputRowSetup DependentRow() { return {skRequired | skRange | skDataRange, "qnt.depvar", "qnt.depvar.descr"}; }
-TInputRowSetup PredictorsRow() {
-  return {skRequired | skRange | skMultiColumn | skDataRange, "qnt.indvar", "qnt.indvar.descr.gen"};
-}
 
 // Residuals scaled to unit standard deviation (divisor n - 1); NaN when the residuals have no spread.
 void StandardiseResiduals(qnt_lin_reg_data& d) {
@@ -135,7 +131,7 @@ const TProcedureSetup& RegressionPolynomialSetup3002() {
       "qnt.reg.pol",
       "qnt.reg.pol.descr",
       1503,
-      {DependentRow(), {skRequired | skRange | skDataRange, "qnt.indvar.2", "qnt.indvar.descr.gen.2"}},
+      {DependentRow(), {kColumnRowKind, "qnt.indvar.2", "qnt.indvar.descr.gen.2"}},
       {{"qnt.reg.pol.order", TVariant(std::int32_t{2}), 0, {}},
        {"qnt.reg.lin.ao.0", TVariant(false), 0, {}},
        {"qnt.reg.lin.ao.1", TVariant(false), 0, {}}},

@@ -11,6 +11,7 @@
 #include "numeric/float_faults.h"
 #include "platform/format.h"
 #include "platform/message_box.h"
+#include "procedures/input_rows.h"
 #include "procedures/regression_core.h"
 
 namespace numbra {
@@ -145,8 +146,7 @@ const TProcedureSetup& RegressionLogisticSetup3005() {
       "qnt.reg.binlog.short",
       "qnt.reg.binlog.descr",
       1504,
-      {{skRequired | skRange | skDataRange, "qnt.depvar", "qnt.depvar.descr"},
-       {skRequired | skRange | skMultiColumn | skDataRange, "qnt.indvar", "qnt.indvar.descr.gen"}},
+      {DependentRow(), PredictorsRow()},
       {{"qnt.reg.max_iter", TVariant(20.0), 0, {}}, {"qnt.reg.show_iter", TVariant(true), 0, {}}},
       &TQNTMethods::DoRegBinLog};
   return setup;

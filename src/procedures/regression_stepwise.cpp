@@ -13,17 +13,13 @@
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
+#include "procedures/input_rows.h"
 
 namespace numbra {
 
 namespace {
 
 using ExtMatrix = std::vector<std::vector<Extended>>;
-
-TInputRowSetup DependentRow() { return {skRequired | skRange | skDataRange, "qnt.depvar", "qnt.depvar.descr"}; }
-TInputRowSetup PredictorsRow() {
-  return {skRequired | skRange | skMultiColumn | skDataRange, "qnt.indvar", "qnt.indvar.descr.gen"};
-}
 
 // The variables of a run: the predictors, then the dependent, with their names, moments and correlations.
 struct TStepwiseData {

@@ -310,8 +310,7 @@ const TProcedureSetup& RegressionBestSubsetSetup3006() {
       "qnt.reg.best.short",
       "qnt.reg.best.descr",
       0,
-      {{skRequired | skRange | skDataRange, "qnt.depvar", "qnt.depvar.descr"},
-       {skRequired | skRange | skMultiColumn | skDataRange, "qnt.indvar", "qnt.indvar.descr.gen"}},
+      {DependentRow(), PredictorsRow()},
       {{"qnt.reg.sw.adv_par.0", TVariant(0.05), 0, {}}},
       &TQNTMethods::DoRegBestSubset};
   return setup;
@@ -324,7 +323,7 @@ const TProcedureSetup& RegressionSimultaneousSetup3007() {
       "qnt.reg.simult.short",
       "qnt.reg.simult.descr",
       0,
-      {{skRequired | skRange | skMultiColumn | skDataRange, "qnt.in.ranges", "qnt.in.ranges_descr"}},
+      {ColumnsRow()},
       {},
       &TQNTMethods::DoRegSimult};
   return setup;

@@ -11,6 +11,7 @@
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
+#include "procedures/input_rows.h"
 #include "procedures/regression_linear.h"
 
 namespace numbra {
@@ -63,9 +64,7 @@ const TProcedureSetup& RegressionWeightedSetup3009() {
       "qnt.reg.wls",
       "qnt.reg.wls.descr",
       0,
-      {{skRequired | skRange | skDataRange, "qnt.depvar", "qnt.depvar.descr"},
-       {skRequired | skRange | skMultiColumn | skDataRange, "qnt.indvar", "qnt.indvar.descr.gen"},
-       {skRequired | skRange | skDataRange, "qnt.reg.w", "qnt.reg.w.descr"}},
+      {DependentRow(), PredictorsRow(), {kColumnRowKind, "qnt.reg.w", "qnt.reg.w.descr"}},
       {{"qnt.reg.wpower", TVariant(1.0), 0, {}}, {"qnt.reg.nointercept", TVariant(false), 0, {}}},
       &TQNTMethods::DoRegWLS};
   return setup;

@@ -16,14 +16,12 @@ namespace numbra {
 
 namespace {
 
-const TInputRowSetup kSeriesRow{skRequired | skRange | skDataRange, "qnt.series", "qnt.series.comment"};
-
 // The series of row 0 (missing cells left out) with its name ("" when the row has none).
 a1d ReadRowSeries(std::string& Name) {
   a1d x;
   const std::string ref = RowReference(0);
   OutBufIntf->ReadSeries(ref, x, Name, LabelsInFirstRow, false);
-  Name = ReadSeriesName(Name, ref);
+  Name = SeriesName(Name, 0, TUnnamed::Empty, ref, false);
   return x;
 }
 
@@ -263,18 +261,18 @@ const TProcedureSetup kMovingAverage{5002,
                                      "MOVING_AVERAGE",
                                      "MOVING_AVERAGE_COMMENT",
                                      1401,
-                                     {kSeriesRow},
+                                     {SeriesRow()},
                                      {},
                                      &TQNTMethods::DoMovingAverage};
 const TProcedureSetup kRemoveMean{
-    5004, "qnt.time.dp.rm",           "qnt.time.dp.rm", "qnt.time.dp.rm.comment", 0, {kSeriesRow},
+    5004, "qnt.time.dp.rm",           "qnt.time.dp.rm", "qnt.time.dp.rm.comment", 0, {SeriesRow()},
     {},   &TQNTMethods::DP_RemoveMean};
 const TProcedureSetup kDifferences{5005,
                                    "qnt.time.dp.diff",
                                    "qnt.time.dp.diff",
                                    "qnt.time.dp.diff.comment",
                                    0,
-                                   {kSeriesRow},
+                                   {SeriesRow()},
                                    {{"qnt.time.acf.ao.2", TVariant(false), 0, {}},
                                     {"qnt.time.acf.ao.4", TVariant(std::int32_t{1}), 0, {}},
                                     {"qnt.time.acf.ao.5", TVariant(std::int32_t{1}), 0, {}}},
@@ -285,11 +283,11 @@ const TProcedureSetup kExpSmooth{
     "qnt.time.dp.expsm",
     "qnt.time.dp.expsm.comment",
     0,
-    {kSeriesRow},
+    {SeriesRow()},
     {{"qnt.time.expsm.ao.0", TVariant(0.1), 0, {}},
      {"qnt.time.expsm.ao.1", TVariant(std::string("qnt.time.expsm.ao.1.item0")), 1, TVariant(std::int32_t{0})}},
     &TQNTMethods::DP_ExpSmooth};
-const std::vector<TInputRowSetup> kComplexRows{{skRequired | skRange | skDataRange, "Re", "qnt.re_series.descr"},
+const std::vector<TInputRowSetup> kComplexRows{{kColumnRowKind, "Re", "qnt.re_series.descr"},
                                                {skRange | skDataRange, "Im", "qnt.im_series.descr"}};
 const TProcedureSetup kFFT{5007, "qnt.fft.direct",       "qnt.fft.direct", "qnt.fft.direct.descr", 0, kComplexRows,
                            {},   &TQNTMethods::DoTNB_FFT};

@@ -20,10 +20,6 @@ namespace numbra {
 
 namespace {
 
-constexpr std::uint32_t kColumns = skRequired | skRange | skMultiColumn | skDataRange;  // 0x17
-
-std::vector<TInputRowSetup> ColumnsRow() { return {{kColumns, "qnt.in.ranges", "qnt.in.ranges_descr"}}; }
-
 // The columns of input row 1 with their names; KeepMissing keeps the cells of matched cases aligned. False when
 // the read was refused (the run is cancelled) or too few columns or values came (the message is shown).
 bool ReadColumns(a2d& Data, a1s& Names, bool KeepMissing) {
@@ -46,19 +42,19 @@ bool ReadColumns(a2d& Data, a1s& Names, bool KeepMissing) {
 // --- run handler content ----------------------------------------------------------------------------------
 
 const TProcedureSetup& SeveralIndependentSetup4007() {
-  static const TProcedureSetup setup{4007, "qnt.nps.comp_many_ind", "", "NPS_KWANOVA_COMMENT", 1204, ColumnsRow(),
+  static const TProcedureSetup setup{4007, "qnt.nps.comp_many_ind", "", "NPS_KWANOVA_COMMENT", 1204, {ColumnsRow()},
                                      {}, &TQNTMethods::DoNPSKWANOVA};
   return setup;
 }
 
 const TProcedureSetup& SeveralRelatedSetup4009() {
-  static const TProcedureSetup setup{4009, "qnt.nps.comp_many_dep", "", "NPS_KCON_COMMENT", 1206, ColumnsRow(),
+  static const TProcedureSetup setup{4009, "qnt.nps.comp_many_dep", "", "NPS_KCON_COMMENT", 1206, {ColumnsRow()},
                                      {}, &TQNTMethods::DoNPSKendallConcord};
   return setup;
 }
 
 const TProcedureSetup& CochranSetup4010() {
-  static const TProcedureSetup setup{4010, "qnt.nps.cochQ.short", "", "qnt.nps.cochQ", 1207, ColumnsRow(), {},
+  static const TProcedureSetup setup{4010, "qnt.nps.cochQ.short", "", "qnt.nps.cochQ", 1207, {ColumnsRow()}, {},
                                      &TQNTMethods::DoNPSCochranQ};
   return setup;
 }
@@ -211,7 +207,7 @@ void WriteKruskalWallis(const a2d& Groups, const a1s& Names) {
   for (std::int32_t g = 0; g < k; ++g) {
     const auto gi = static_cast<std::size_t>(g);
     if (g == k - 1) out.SetRowBorder(1, 0, bsBottom);
-    out.WriteRow({UserText(NumberedSeriesName(gi < Names.size() ? Names[gi] : "", gi)), r.Sizes[gi], r.RankSums[gi]}, 0, true);
+    out.WriteRow({UserText(SeriesName(gi < Names.size() ? Names[gi] : "", gi, TUnnamed::SeriesN)), r.Sizes[gi], r.RankSums[gi]}, 0, true);
   }
   out.NextRow(1);
   out.WriteRow({"H", r.H, "N", r.N}, 0, true);
