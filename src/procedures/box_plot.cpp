@@ -124,48 +124,57 @@ const TProcedureSetup& BoxPlotSetup10001() {
   return setup;
 }
 
+namespace {
+
+// The columns of input row 0 (at least two values) with their names; false after the read-error box.
+bool ReadBoxColumns(a2d& Data, a1s& Names) {
+  if (!ReadColumnList(Data, Names, 2)) return false;
+  for (std::size_t k = 0; k < Data.size(); ++k)
+    Names[k] = SeriesName(k < Names.size() ? Names[k] : "", k, TUnnamed::VarN);
+  Names.resize(Data.size());
+  return true;
+}
+
+// The chart of the boxes over the table of their figures; a column of fewer than two values is listed with
+// zeros, not drawn.
+void WriteBoxPlot(a2d& Data, const a1s& Names) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(0, "$qnt.chart.box");
+  std::vector<TBoxFigure> figures(Data.size());
+  TBoxChartData chart;
+  int boxes = 0;
+  for (std::size_t k = 0; k < Data.size(); ++k) {
+    if (Data[k].size() < 2) continue;
+    figures[k] = ComputeBoxFigure(std::move(Data[k]));
+    AddBoxPoints(chart, figures[k], boxes++);
+  }
+  WriteBoxChart(chart);
+
+  out.SetRowBorder(1, 0, bsBottom);
+  out.NextRow(1);
+  out.SetRowBorder(1, 0, bsBottom);
+  out.WriteTitle("", 6);
+  out.WriteRow({"#", "$qnt.series", "$DS_AVERAGE", "Q1", "$DS_MED", "Q3"}, 0, true);
+  for (std::size_t k = 0; k < figures.size(); ++k) {
+    if (k + 1 == figures.size()) out.SetRowBorder(1, 0, bsBottom);
+    const TBoxFigure& f = figures[k];
+    out.WriteRow({static_cast<std::int64_t>(k + 1), TCellValue(), static_cast<double>(f.Mean),
+                  static_cast<double>(f.Q1), static_cast<double>(f.Median), static_cast<double>(f.Q3)},
+                 0, false);
+    WriteNameCell(1, 0, Names[k]);
+    out.NextRow(1);
+  }
+  // The table's six columns are fitted to their contents when the report is written.
+  out.EnsureColumns(6);
+}
+
+}  // namespace
+
 void TQNTMethods::DoCharts_Box(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   a2d data;
   a1s names;
-  if (!ReadColumnList(data, names, 2)) return;
-  for (std::size_t k = 0; k < data.size(); ++k)
-    names[k] = SeriesName(k < names.size() ? names[k] : "", k, TUnnamed::VarN);
-  names.resize(data.size());
-
-  bool sheetBegun = false;
-  RunGuarded("qnt::DoCharts_Box()", [&] {
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginSheet(0, "$qnt.chart.box");
-    sheetBegun = true;
-    std::vector<TBoxFigure> figures(data.size());
-    TBoxChartData chart;
-    int boxes = 0;
-    for (std::size_t k = 0; k < data.size(); ++k) {
-      if (data[k].size() < 2) continue;  // listed with zeros, not drawn
-      figures[k] = ComputeBoxFigure(std::move(data[k]));
-      AddBoxPoints(chart, figures[k], boxes++);
-    }
-    WriteBoxChart(chart);
-
-    out.SetRowBorder(1, 0, bsBottom);
-    out.NextRow(1);
-    out.SetRowBorder(1, 0, bsBottom);
-    out.WriteTitle("", 6);
-    out.WriteRow({"#", "$qnt.series", "$DS_AVERAGE", "Q1", "$DS_MED", "Q3"}, 0, true);
-    for (std::size_t k = 0; k < figures.size(); ++k) {
-      if (k + 1 == figures.size()) out.SetRowBorder(1, 0, bsBottom);
-      const TBoxFigure& f = figures[k];
-      out.WriteRow({static_cast<std::int64_t>(k + 1), TCellValue(), static_cast<double>(f.Mean),
-                    static_cast<double>(f.Q1), static_cast<double>(f.Median), static_cast<double>(f.Q3)},
-                   0, false);
-      WriteNameCell(1, 0, names[k]);
-      out.NextRow(1);
-    }
-    // The table's six columns are fitted to their contents when the report is written.
-    out.EnsureColumns(6);
-  });
-  if (sheetBegun) OutBufIntf->Flush(1.1L);
+  RunProcedure([&] { return ReadBoxColumns(data, names); },
+               {{"qnt::DoCharts_Box()", [&] { WriteBoxPlot(data, names); }}});
 }
 
 }  // namespace numbra

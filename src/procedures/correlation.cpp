@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -72,7 +73,6 @@ void WriteLowerTriangle(const ArrayOfSData& Series, const std::vector<std::vecto
     for (std::int32_t j = 0; j <= i; ++j) out.WriteNumber(j + 1, i + 1, M[i][j], false);
   }
   out.StyleRange(TBufRect{1, 0, 2, k + 1}, 1, haCenter, fsItalic);
-  out.Flush(1.1L);
 }
 
 int Sign(Extended Difference) {
@@ -84,18 +84,11 @@ struct TCorrCell {
   Extended r = 0, v = 0, t = 0;
 };
 
-}  // namespace
-
-// --- 1005 -------------------------------------------------------------------------------------------------
-
-void TQNTMethods::DoBSTCorrelation(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  a2d data;
-  a1s names;
-  if (!ReadPairedColumns(data, names)) return;
-  const std::int32_t n = static_cast<std::int32_t>(data[0].size());
-  const bool numbered = !LabelsInFirstRow || names.size() < data.size() || names.back().empty();
-  const ArrayOfSData s = MakeSeries(data, names, 1, numbered);
+// 1005: the Pearson matrix of the paired columns with the tests of each pair, then the pairs strongest first.
+void WriteCorrelation(a2d& Data, const a1s& Names) {
+  const std::int32_t n = static_cast<std::int32_t>(Data[0].size());
+  const bool numbered = !LabelsInFirstRow || Names.size() < Data.size() || Names.back().empty();
+  const ArrayOfSData s = MakeSeries(Data, Names, 1, numbered);
   const auto k = static_cast<std::int32_t>(s.size());
   const Extended tcrit = n > 2 ? TCritical(n - 2, -1) : kNaN;
 
@@ -174,17 +167,10 @@ void TQNTMethods::DoBSTCorrelation(platform::Component*) {
     out.WriteRow({TCellValue::Literal(s[j].Name + " vs. " + s[i].Name), TCellValue(static_cast<double>(cells[j][i].r))},
                  0, true);
   out.SetRowBorder(1, 0, bsTop);
-  out.Flush(1.1L);
 }
 
-// --- 1006 and 1007 ----------------------------------------------------------------------------------------
-
-void TQNTMethods::DoBSTFechner(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  a2d data;
-  a1s names;
-  if (!ReadPairedColumns(data, names)) return;
-  const ArrayOfSData s = MakeSeries(data, names, 0, false);
+// 1006: the sign agreement of each pair of columns about their means.
+std::vector<std::vector<Extended>> FechnerMatrix(const ArrayOfSData& s) {
   const std::size_t k = s.size(), n = s[0].Values.size();
   std::vector<std::vector<Extended>> f(k, std::vector<Extended>(k, 0));
   std::vector<std::vector<int>> signs(k, std::vector<int>(n));
@@ -207,15 +193,11 @@ void TQNTMethods::DoBSTFechner(platform::Component*) {
       f[i][j] = 2.0L * agree / n - 1;
     }
   }
-  WriteLowerTriangle(s, f, "$FECHNER");
+  return f;
 }
 
-void TQNTMethods::DoBSTCovariance(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  a2d data;
-  a1s names;
-  if (!ReadPairedColumns(data, names)) return;
-  const ArrayOfSData s = MakeSeries(data, names, 1, false);
+// 1007: the covariances with divisor n.
+std::vector<std::vector<Extended>> CovarianceMatrix(const ArrayOfSData& s) {
   const std::size_t k = s.size();
   std::vector<std::vector<Extended>> c(k, std::vector<Extended>(k, 0));
   for (std::size_t i = 0; i < k; ++i) {
@@ -224,7 +206,41 @@ void TQNTMethods::DoBSTCovariance(platform::Component*) {
     c[i][i] = Covariance(s[i].Values, s[i].Values);
     for (std::size_t j = 0; j < i; ++j) c[i][j] = Covariance(s[i].Values, s[j].Values);
   }
-  WriteLowerTriangle(s, c, "$COVAR");
+  return c;
+}
+
+// 1006 and 1007: the series of the paired columns made with Mode, and the lower triangle of Matrix of them.
+void WriteLowerTriangleOf(a2d& Data, const a1s& Names, StatsMode Mode,
+                          std::vector<std::vector<Extended>> (*Matrix)(const ArrayOfSData&), const std::string& Sheet) {
+  const ArrayOfSData s = MakeSeries(Data, Names, Mode, false);
+  WriteLowerTriangle(s, Matrix(s), Sheet);
+}
+
+// 1005 to 1007: the paired columns read, then Write of them as the guarded step Where.
+void RunPairedColumns(const std::string& Where, const std::function<void(a2d& Data, const a1s& Names)>& Write) {
+  a2d data;
+  a1s names;
+  RunProcedure([&] { return ReadPairedColumns(data, names); }, {{Where, [&] { Write(data, names); }}});
+}
+
+}  // namespace
+
+// --- 1005 to 1007 -----------------------------------------------------------------------------------------
+
+void TQNTMethods::DoBSTCorrelation(platform::Component*) {
+  RunPairedColumns("qnt::DoBSTCorrelation()", WriteCorrelation);
+}
+
+void TQNTMethods::DoBSTFechner(platform::Component*) {
+  RunPairedColumns("qnt::DoBSTFechner()", [](a2d& Data, const a1s& Names) {
+    WriteLowerTriangleOf(Data, Names, 0, FechnerMatrix, "$FECHNER");
+  });
+}
+
+void TQNTMethods::DoBSTCovariance(platform::Component*) {
+  RunPairedColumns("qnt::DoBSTCovariance()", [](a2d& Data, const a1s& Names) {
+    WriteLowerTriangleOf(Data, Names, 1, CovarianceMatrix, "$COVAR");
+  });
 }
 
 // --- 1008 -------------------------------------------------------------------------------------------------
@@ -458,41 +474,36 @@ void WriteNormalityBlock(SData& s, std::size_t Index, bool Histogram, bool Overl
   s.SquaredDeviations.clear();
 }
 
+// The normality tests of each series that has values, each series emptied once written. The sheet is begun with
+// the first such series, so a run without one writes nothing.
+void WriteNormalityTests(ArrayOfSData& Series, const TDSHistogramOptions& Histogram) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginWork();
+  out.SetProgress(-1);
+  bool sheetBegun = false;
+  for (std::size_t i = 0; i < Series.size(); ++i) {
+    out.SetProgress(static_cast<std::int32_t>(i * 100 / Series.size()));
+    if (Series[i].Values.empty()) continue;
+    if (!sheetBegun) {
+      out.BeginSheet(4, "$qnt.Normality");
+      out.WriteTitle("$qnt.Normality", 0);
+      sheetBegun = true;
+    }
+    WriteNormalityBlock(Series[i], i, Histogram.Plot, Histogram.Overlay, Histogram.Intervals);
+  }
+}
+
+constexpr const char* kNormalityWhere = "qnt::DoNormalityTests()";
+
 }  // namespace
 
 void TQNTMethods::DoNormalityTests_Pre(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  a2d data;
-  a1s names;
-  if (!ReadColumnList(data, names, 2)) return;
-  ArrayOfSData series = NamedSeries(data, names);
-  DoNormalityTests(series);
+  RunSeriesReport(kNormalityWhere, ReadNamedColumns, WriteNormalityTests);
 }
 
 void TQNTMethods::DoNormalityTests(ArrayOfSData& Series) {
-  const std::optional<TDSHistogramOptions> histogram = ReadDSHistogramOptions();
-  if (!histogram) {
-    Series.clear();
-    return;
-  }
-  bool sheetBegun = false;
-  RunGuarded("qnt::DoNormalityTests()", [&] {
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginWork();
-    out.SetProgress(-1);
-    for (std::size_t i = 0; i < Series.size(); ++i) {
-      out.SetProgress(static_cast<std::int32_t>(i * 100 / Series.size()));
-      if (Series[i].Values.empty()) continue;
-      if (!sheetBegun) {
-        out.BeginSheet(4, "$qnt.Normality");
-        out.WriteTitle("$qnt.Normality", 0);
-        sheetBegun = true;
-      }
-      WriteNormalityBlock(Series[i], i, histogram->Plot, histogram->Overlay, histogram->Intervals);
-    }
-  });
+  RunSeriesReport(kNormalityWhere, GivenSeries(Series), WriteNormalityTests);
   Series.clear();
-  if (sheetBegun) OutBufIntf->Flush(1.1L);
 }
 
 // --- run handlers -----------------------------------------------------------------------------------------

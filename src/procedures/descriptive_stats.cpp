@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "frame/catalogue.h"
 #include "frame/input_read.h"
@@ -108,27 +110,19 @@ bool PrepareDescriptiveStats1013() { return ApplyProcedureSetup(DescriptiveStats
 
 // --- procedures -------------------------------------------------------------------------------------------
 
-void TQNTMethods::DoDescriptiveStats_Pre1(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  a2d data;
-  a1s names;
-  if (!ReadColumnList(data, names, 2)) return;
-  ArrayOfSData series = NamedSeries(data, names);
-  data.clear();
-  DoDescriptiveStats(series);
-}
+namespace {
 
-void TQNTMethods::DoDescriptiveStats_Pre2(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  // Values and labels are read with their missing entries kept, so that an observation is paired with its own
-  // label and dropped as a whole when either is missing.
+// 1013: the values of row 0 split by the group labels of row 1, one series a group. Values and labels are read
+// with their missing entries kept, so that an observation is paired with its own label and dropped as a whole
+// when either is missing. False after the read-error box.
+bool ReadGroupedSeries(ArrayOfSData& Series) {
   const std::string valuesRef = RowReference(0);
   a1d values;
   std::string name;
   OutBufIntf->ReadSeries(valuesRef, values, name, LabelsInFirstRow, true);
   if (CountPresent(values) <= 1) {
     ShowDataReadError();
-    return;
+    return false;
   }
   a1s labels;
   if (const recSelSource* row = FindSourceRow(SelSources, RowReference(1))) labels = row->Texts;
@@ -144,63 +138,96 @@ void TQNTMethods::DoDescriptiveStats_Pre2(platform::Component*) {
   }
   if (pairs <= 1) {
     ShowDataReadError();
-    return;
+    return false;
   }
   const std::string seriesName = SeriesName(name, 0, TUnnamed::VarN, valuesRef);
-  ArrayOfSData series;
-  series.reserve(groupOf.size());
+  Series.reserve(groupOf.size());
   for (auto& [label, index] : groupOf) {
-    index = series.size();
-    series.emplace_back();
-    series.back().Name = seriesName + " - " + label;
+    index = Series.size();
+    Series.emplace_back();
+    Series.back().Name = seriesName + " - " + label;
   }
   for (std::size_t k = 0; k < n; ++k) {
     if (std::isnan(values[k]) || labels[k].empty()) continue;
-    series[groupOf.find(labels[k])->second].Values.push_back(values[k]);
+    Series[groupOf.find(labels[k])->second].Values.push_back(values[k]);
   }
-  DoDescriptiveStats(series);
+  return true;
+}
+
+// One statistics block per series that has values (and a histogram on request), each series emptied once
+// written. The sheet is begun with the first such series, so a run without one writes nothing.
+void WriteDescriptiveStats(ArrayOfSData& Series, const TDSHistogramOptions& Histogram) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginWork();
+  out.SetProgress(-1);
+  bool sheetBegun = false;
+  const std::size_t count = Series.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    out.SetProgress(static_cast<std::int32_t>(i * 100 / count));
+    SData& s = Series[i];
+    if (s.Values.empty()) continue;
+    if (!sheetBegun) {
+      out.BeginSheet(4, "$qnt.DS");
+      sheetBegun = true;
+      out.WriteText(0, 0, "$qnt.ci_level", fsItalic, 0);
+      out.WriteNumber(1, 0, ProcedureAlpha(), true);
+      out.NextRow(1);
+    }
+    CalcDescriptiveStats(s, 3);
+    out.ReserveRows(std::max(s.Count + 2, 16) + 2 + (Histogram.Plot ? 20 : 0));
+    out.WriteTitle(FormatLangText("SERIES_N", {static_cast<int>(i + 1)}, true) + " (" + s.Name + ")", 0);
+    WriteStatisticsBlock(s);
+    out.NextRow(17);
+    if (Histogram.Plot && QNTMethods.WriteDSHistogram(s, Histogram.Overlay, TBufRect{0, 0, 7, 20}, Histogram.Intervals))
+      out.NextRow(20);
+    s.Values.clear();
+    s.Deviations.clear();
+    s.SquaredDeviations.clear();
+  }
+}
+
+}  // namespace
+
+bool ReadNamedColumns(ArrayOfSData& Series) {
+  a2d data;
+  a1s names;
+  if (!ReadColumnList(data, names, 2)) return false;
+  Series = NamedSeries(data, names);
+  return true;
+}
+
+std::function<bool(ArrayOfSData& Series)> GivenSeries(ArrayOfSData& Series) {
+  return [&Series](ArrayOfSData& Read) {
+    Read = std::move(Series);
+    return true;
+  };
+}
+
+void RunSeriesReport(const std::string& Where, const std::function<bool(ArrayOfSData& Series)>& Read,
+                     const std::function<void(ArrayOfSData& Series, const TDSHistogramOptions& Histogram)>& Write) {
+  ArrayOfSData series;
+  TDSHistogramOptions histogram;
+  RunProcedure(
+      [&] {
+        if (!Read(series)) return false;
+        const std::optional<TDSHistogramOptions> options = ReadDSHistogramOptions();
+        if (options) histogram = *options;
+        return options.has_value();
+      },
+      {{Where, [&] { Write(series, histogram); }}});
+}
+
+void TQNTMethods::DoDescriptiveStats_Pre1(platform::Component*) {
+  RunSeriesReport(kWhere, ReadNamedColumns, WriteDescriptiveStats);
+}
+
+void TQNTMethods::DoDescriptiveStats_Pre2(platform::Component*) {
+  RunSeriesReport(kWhere, ReadGroupedSeries, WriteDescriptiveStats);
 }
 
 void TQNTMethods::DoDescriptiveStats(ArrayOfSData& Series) {
-  const std::optional<TDSHistogramOptions> histogram = ReadDSHistogramOptions();
-  if (!histogram) {
-    Series.clear();
-    return;
-  }
-
-  bool sheetBegun = false;
-  RunGuarded(kWhere, [&] {
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginWork();
-    out.SetProgress(-1);
-    const std::size_t count = Series.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      out.SetProgress(static_cast<std::int32_t>(i * 100 / count));
-      SData& s = Series[i];
-      if (s.Values.empty()) continue;
-      if (!sheetBegun) {
-        out.BeginSheet(4, "$qnt.DS");
-        sheetBegun = true;
-        out.WriteText(0, 0, "$qnt.ci_level", fsItalic, 0);
-        out.WriteNumber(1, 0, ProcedureAlpha(), true);
-        out.NextRow(1);
-      }
-      CalcDescriptiveStats(s, 3);
-      out.ReserveRows(std::max(s.Count + 2, 16) + 2 + (histogram->Plot ? 20 : 0));
-      out.WriteTitle(FormatLangText("SERIES_N", {static_cast<int>(i + 1)}, true) + " (" + s.Name + ")", 0);
-      WriteStatisticsBlock(s);
-      out.NextRow(17);
-      if (histogram->Plot && WriteDSHistogram(s, histogram->Overlay, TBufRect{0, 0, 7, 20}, histogram->Intervals))
-        out.NextRow(20);
-      s.Values.clear();
-      s.Deviations.clear();
-      s.SquaredDeviations.clear();
-    }
-  });
-  // The report as far as it was built, also after an error; a run that never began its sheet has nothing to
-  // write (and must not write the buffer of an earlier run again).
+  RunSeriesReport(kWhere, GivenSeries(Series), WriteDescriptiveStats);
   Series.clear();
-  if (sheetBegun) OutBufIntf->Flush(1.1L);
 }
 
 // --- histogram --------------------------------------------------------------------------------------------

@@ -2,7 +2,9 @@
 // Descriptive statistics: procedure 1001 (one block per column) and 1013 (one column split by group labels), the
 // content of their run handlers, and the histogram bins behind WriteDSHistogram.
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "numeric/arrays.h"
 #include "numeric/sdata.h"
@@ -26,6 +28,16 @@ struct TDSHistogramOptions {
   std::int32_t Intervals = 10;
 };
 std::optional<TDSHistogramOptions> ReadDSHistogramOptions();
+
+// The columns of input row 0 (at least two values), one series each, named by SeriesName with the "Var%d"
+// fallback; false after the read-error box or a refused read.
+bool ReadNamedColumns(ArrayOfSData& Series);
+// A reader for RunSeriesReport that hands over series already read.
+std::function<bool(ArrayOfSData& Series)> GivenSeries(ArrayOfSData& Series);
+// A report of series with the histogram options (1001, 1013 and the normality tests): Read fills the series
+// (false ends the run after its message), the options are read next, then Write runs as the guarded step Where.
+void RunSeriesReport(const std::string& Where, const std::function<bool(ArrayOfSData& Series)>& Read,
+                     const std::function<void(ArrayOfSData& Series, const TDSHistogramOptions& Histogram)>& Write);
 
 // The rows, options, texts, help context and procedure of the run handlers of 1001 and 1013.
 const TProcedureSetup& DescriptiveStatsSetup1001();

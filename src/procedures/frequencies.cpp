@@ -414,22 +414,22 @@ bool ReadHistogramBins(a1d& Bins) {
   return true;
 }
 
-// Runs the guarded report of a frequency procedure: the head, then per layer the tables of every variable. A
-// weight that is not a number stops it before the head, so no report counts it.
+// Runs a frequency procedure: Read fills the cases (false ends the run), then the guarded report Where: the
+// head, then per layer the tables of every variable. A weight that is not a number stops it before the head, so
+// no report counts it.
 template <class T, class L, class TableFn>
-void RunFreqReport(const std::string& Where, const std::string& Key, const TFreqData<T, L>& D, TableFn Table) {
-  bool begun = false;
-  RunGuarded(Where, [&] {
-    if (!D.NonNumericWeight.empty())
-      throw std::runtime_error(FormatLangText("qnt.bst.freq.weight_err", {D.NonNumericWeight}, true));
-    WriteReportHead(Key, D.Count());
-    begun = true;
-    for (const TLayer& layer : Layers(D)) {
-      WriteLayerTitle(layer.Name);
-      Table(layer);
-    }
-  });
-  if (begun) OutBufIntf->Flush(1.1L);
+void RunFreqProcedure(const std::string& Where, const std::string& Key, const TFreqData<T, L>& D,
+                      const TReadStep& Read, TableFn Table) {
+  RunProcedure(Read, {{Where, [&] {
+                         if (!D.NonNumericWeight.empty())
+                           throw std::runtime_error(
+                               FormatLangText("qnt.bst.freq.weight_err", {D.NonNumericWeight}, true));
+                         WriteReportHead(Key, D.Count());
+                         for (const TLayer& layer : Layers(D)) {
+                           WriteLayerTitle(layer.Name);
+                           Table(layer);
+                         }
+                       }}});
 }
 
 }  // namespace
@@ -504,37 +504,39 @@ a1d HistogramBounds(const a1d& Sorted) {
 // --- procedures -------------------------------------------------------------------------------------------
 
 void TQNTMethods::DoBSTFreqTables_Discr(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   TFreqData<std::string, std::string> d;
-  if (!ReadFreqData(0, 1, 2, d, true)) return;
-  RunFreqReport("qnt::DoBSTFreqTables_Discr()", "qnt.bst.freq.short", d, [&d](const TLayer& layer) {
-    for (std::size_t s = 0; s < d.Vars.size(); ++s) WriteDiscreteTable(d, s, layer);
-  });
+  RunFreqProcedure(
+      "qnt::DoBSTFreqTables_Discr()", "qnt.bst.freq.short", d, [&d] { return ReadFreqData(0, 1, 2, d, true); },
+      [&d](const TLayer& layer) {
+        for (std::size_t s = 0; s < d.Vars.size(); ++s) WriteDiscreteTable(d, s, layer);
+      });
 }
 
 void TQNTMethods::DoBSTFreqTables_Cont(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   TContinuousOptions options;
-  if (!ReadContinuousOptions(options)) return;
   TFreqData<double, double> d;
-  if (!ReadFreqData(0, 1, 2, d, true)) return;
-  RunFreqReport("qnt::DoBSTFreqTables_Cont()", "qnt.bst.freq.short", d, [&](const TLayer& layer) {
-    bool minimumShown = false;  // once per layer
-    for (std::size_t s = 0; s < d.Vars.size(); ++s) WriteContinuousTable(d, s, layer, options, minimumShown);
-  });
+  RunFreqProcedure(
+      "qnt::DoBSTFreqTables_Cont()", "qnt.bst.freq.short", d,
+      [&] { return ReadContinuousOptions(options) && ReadFreqData(0, 1, 2, d, true); },
+      [&](const TLayer& layer) {
+        bool minimumShown = false;  // once per layer
+        for (std::size_t s = 0; s < d.Vars.size(); ++s) WriteContinuousTable(d, s, layer, options, minimumShown);
+      });
 }
 
 void TQNTMethods::DoBSTHistogram(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   THistogramOptions options;
-  options.Pareto = AdvOptBool(0, false);
-  options.HideEmpty = AdvOptBool(1, true);
   TFreqData<double, double> d;
-  if (!ReadFreqData(0, 2, 3, d)) return;
-  if (!ReadHistogramBins(options.Bins)) return;
-  RunFreqReport("qnt::DoBSTHistogram()", "qnt.bst.histogram", d, [&](const TLayer& layer) {
-    for (std::size_t s = 0; s < d.Vars.size(); ++s) WriteHistogramTable(d, s, layer, options);
-  });
+  RunFreqProcedure(
+      "qnt::DoBSTHistogram()", "qnt.bst.histogram", d,
+      [&] {
+        options.Pareto = AdvOptBool(0, false);
+        options.HideEmpty = AdvOptBool(1, true);
+        return ReadFreqData(0, 2, 3, d) && ReadHistogramBins(options.Bins);
+      },
+      [&](const TLayer& layer) {
+        for (std::size_t s = 0; s < d.Vars.size(); ++s) WriteHistogramTable(d, s, layer, options);
+      });
 }
 
 // --- run handlers -----------------------------------------------------------------------------------------

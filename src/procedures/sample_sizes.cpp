@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -199,29 +200,31 @@ void PassPrevSurvey(Extended Precision, Extended Prevalence, Extended Population
   const Extended P = Prevalence / 100;
   const Extended D = Precision / 100;
   const std::int64_t n = PrevalenceSampleSize(Confidence, Population, P, D);
-  BeginReport("qnt.pass.prevsurvey", "qnt.pass.prevsurvey");
-  Heading("qnt.pass.assumptions");
-  Row("$qnt.pass.precision", static_cast<double>(D * 100));
-  Row("$qnt.pass.prev", static_cast<double>(P * 100));
-  Row("$qnt.pass.popsize", Population == 0 ? TCellValue("@VAL|@$qnt.infinite") : Count(Population));
   // With no prevalence the size comes from a one-sided bound: the labels show its one-sided level, while the
   // limits are those of C (whose upper bound is that one-sided bound).
   const Extended shown = P == 0 ? 1 - (1 - Confidence) / 2 : Confidence;
   const Extended k = std::floor(P * static_cast<Extended>(n) + 0.5L);
   const TPercentLimits limits = PercentLimits(static_cast<double>(P), static_cast<double>(D));
+  // The exact interval is computed before the report begins, so an error in it leaves no partial report.
+  const bool exactShown = Population == 0 && n < kMaxTrials;
+  const TBinomialLimits exact = exactShown ? BinomialLimits(static_cast<double>(Confidence),
+                                                            static_cast<std::int32_t>(n), static_cast<std::int32_t>(k))
+                                           : TBinomialLimits{};
+  BeginReport("qnt.pass.prevsurvey", "qnt.pass.prevsurvey");
+  Heading("qnt.pass.assumptions");
+  Row("$qnt.pass.precision", static_cast<double>(D * 100));
+  Row("$qnt.pass.prev", static_cast<double>(P * 100));
+  Row("$qnt.pass.popsize", Population == 0 ? TCellValue("@VAL|@$qnt.infinite") : Count(Population));
   Border();
   Row(LevelLabel(shown, "qnt.pass.cilimits"), PercentInterval(limits.Lower, limits.Upper));
   Out().NextRow(1);
   Heading("qnt.pass.estss");
   Row("n", Count(static_cast<Extended>(n)));
-  if (Population == 0 && n < kMaxTrials) {
-    const TBinomialLimits exact =
-        BinomialLimits(static_cast<double>(Confidence), static_cast<std::int32_t>(n), static_cast<std::int32_t>(k));
+  if (exactShown) {
     Row("$qnt.pass.n_prev", Count(k));
     Border();
     Row(LevelLabel(shown, "qnt.pass.binex_ci"), PercentInterval(100 * exact.Lower, 100 * exact.Upper));
   }
-  Out().Flush(1.1L);
 }
 
 void PassBinomCI(std::int32_t Observations, std::int32_t Successes, Extended Confidence) {
@@ -247,7 +250,6 @@ void PassBinomCI(std::int32_t Observations, std::int32_t Successes, Extended Con
   const Extended level = twoSided ? Confidence : 1 - (1 - Confidence) / 2;
   Row(FormatLangText(twoSided ? "qnt.pass.binomexci_twosided" : "qnt.pass.binomexci_result", {100 * level}, true),
       PercentInterval(100 * limits.Lower, 100 * limits.Upper));
-  Out().Flush(1.1L);
 }
 
 void PassObserveN(std::int32_t MinCases, Extended Level, Extended Prevalence) {
@@ -266,7 +268,6 @@ void PassObserveN(std::int32_t MinCases, Extended Level, Extended Prevalence) {
   Heading("qnt.pass.estss");
   Border();
   Row("n", n);
-  Out().Flush(1.1L);
 }
 
 void PassSSControlStudy(bool OneSided, bool Matched, Extended OddsRatio, Extended Exposed, Extended Power,
@@ -306,38 +307,42 @@ void PassSSControlStudy(bool OneSided, bool Matched, Extended OddsRatio, Extende
     Border();
     Row("$TOTAL", static_cast<double>((ControlsPerCase + 1) * r.Cases));
   }
-  Out().Flush(1.1L);
 }
 
 // --- procedures -------------------------------------------------------------------------------------------
 
-void TQNTMethods::DoPASS_PrevSurvey(platform::Component*) {
+namespace {
+
+// A sample-size procedure: the numbers of its rows (Whole: those read as whole numbers), then Report on them as
+// the guarded step Where, written through SampSizeOut.
+void RunSampleSize(const std::string& Where, const std::vector<bool>& Whole,
+                   const std::function<void(const std::vector<Extended>& Values)>& Report) {
   std::vector<Extended> v;
-  if (!Out().IsAccepted() || !ReadRowNumbers({false, false, false, false}, v)) return;
-  RunGuarded("qnt::DoPASS_PrevSurvey()", [&] { PassPrevSurvey(v[0], v[1], std::trunc(v[2]), v[3]); });
+  RunProcedure(Out(), [&] { return ReadRowNumbers(Whole, v); }, {{Where, [&] { Report(v); }}});
+}
+
+}  // namespace
+
+void TQNTMethods::DoPASS_PrevSurvey(platform::Component*) {
+  RunSampleSize("qnt::DoPASS_PrevSurvey()", {false, false, false, false},
+                [](const auto& v) { PassPrevSurvey(v[0], v[1], std::trunc(v[2]), v[3]); });
 }
 
 void TQNTMethods::DoPASS_BinomCI(platform::Component*) {
-  std::vector<Extended> v;
-  if (!Out().IsAccepted() || !ReadRowNumbers({true, true, false}, v)) return;
-  RunGuarded("qnt::DoPASS_BinomCI()", [&] {
+  RunSampleSize("qnt::DoPASS_BinomCI()", {true, true, false}, [](const auto& v) {
     PassBinomCI(static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[0]), v[2]);
   });
 }
 
 void TQNTMethods::DoPASS_ObserveN(platform::Component*) {
-  std::vector<Extended> v;
-  if (!Out().IsAccepted() || !ReadRowNumbers({false, true, false}, v)) return;
-  RunGuarded("qnt::DoPASS_ObserveN()", [&] { PassObserveN(static_cast<std::int32_t>(v[1]), v[2], v[0]); });
+  RunSampleSize("qnt::DoPASS_ObserveN()", {false, true, false},
+                [](const auto& v) { PassObserveN(static_cast<std::int32_t>(v[1]), v[2], v[0]); });
 }
 
 void TQNTMethods::DoPASS_SSControlStudy(platform::Component*) {
-  std::vector<Extended> v;
-  if (!Out().IsAccepted() || !ReadRowNumbers({false, false, false, false}, v)) return;
-  const bool oneSided = AdvOptBool(0, false);
-  const bool matched = AdvOptBool(1, false);
-  RunGuarded("qnt::DoPASS_SSControlStudy()",
-                [&] { PassSSControlStudy(oneSided, matched, v[0], v[1], v[2], v[3], ProcedureAlpha()); });
+  RunSampleSize("qnt::DoPASS_SSControlStudy()", {false, false, false, false}, [](const auto& v) {
+    PassSSControlStudy(AdvOptBool(0, false), AdvOptBool(1, false), v[0], v[1], v[2], v[3], ProcedureAlpha());
+  });
 }
 
 // --- run handler content ----------------------------------------------------------------------------------

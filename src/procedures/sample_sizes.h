@@ -1,7 +1,7 @@
 #pragma once
 // Sample sizes and an exact binomial interval from a few typed numbers: 7001 prevalence survey, 7002 binomial
 // confidence interval, 7003 trials needed to observe at least K events, 7004 case-control study. The computation
-// routines write a short report of [label, value] rows through SampSizeOut and flush it.
+// routines write a short report of [label, value] rows through SampSizeOut; the procedure's run flushes it.
 #include <cstdint>
 
 #include "numeric/arrays.h"

@@ -83,7 +83,9 @@ class RegressionProgram : public ProgramRuns {};
 TEST_F(RegressionProgram, EveryProcedureRunsToItsReport) {
   for (const RegressionRun& r : kRuns) {
     Check(r.run);
-    if (r.charts >= 0) EXPECT_EQ(ChartParts(dir_ + "/report.xlsx"), r.charts) << r.run.name;
+    if (r.charts >= 0) {
+      EXPECT_EQ(ChartParts(dir_ + "/report.xlsx"), r.charts) << r.run.name;
+    }
   }
 }
 

@@ -2,7 +2,9 @@
 // (tests/reference/sample_sizes.R), through the procedures as the dialog leaves their rows.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/catalogue.h"
@@ -226,6 +228,29 @@ TEST_F(SampleSizeTest, InputsWithNoFiniteAnswerAreRefusedWithAMessage) {
     ASSERT_EQ(Boxes.count(), 1u) << c.message;
     EXPECT_EQ(Boxes.last().text, c.message);
   }
+}
+
+// The sample sizes accept, write and flush through SampSizeOut, their own reference to the report buffer: a
+// report must not depend on OutBufIntf naming the same buffer.
+TEST_F(SampleSizeTest, ReportsGoThroughTheirOwnBuffer) {
+  auto other = std::make_shared<TOutBufSheet>();
+  int otherFlushes = 0;
+  other->FlushEvent = [&otherFlushes](TOutBufSheet&) { ++otherFlushes; };
+  OutBufIntf = other;  // restored by TearDown
+  const std::pair<const TProcedureSetup*, std::vector<std::string>> runs[] = {
+      {&SampleSizeSetup7001(), {"5", "50", "0", "0.95"}},
+      {&SampleSizeSetup7002(), {"3", "10", "0.95"}},
+      {&SampleSizeSetup7003(), {"50", "1", "0.95"}},
+      {&SampleSizeSetup7004(), {"2", "30", "90", "1"}},
+  };
+  for (const auto& [setup, typed] : runs) {
+    Reports.clear();
+    Run(*setup, typed);
+    ASSERT_EQ(Reports.size(), 1u) << setup->Number;
+    EXPECT_EQ(Reports[0].SheetName, "$" + setup->TitleKey) << setup->Number;
+  }
+  EXPECT_EQ(otherFlushes, 0);
+  EXPECT_FALSE(other->SheetPending());
 }
 
 }  // namespace
