@@ -381,16 +381,12 @@ bool CoxDataFit(const TCoxInput& In) {
 }  // namespace
 
 void TQNTMethods::DoSurvCoxRegression(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   TCoxInput in;
-  if (!ReadCoxInput(in) || !CoxDataFit(in)) return;
   TCoxFit fit;
   // A failed fit writes nothing; a failure while writing still flushes the report as far as it was built.
-  if (RunGuarded(std::string(kWhere) + "::1", [&] { fit = FitCoxRegression(in.X, in.T, in.S); }) !=
-      TGuardResult::Completed)
-    return;
-  RunGuarded(std::string(kWhere) + "::2", [&] { WriteCoxReport(in, fit); });
-  OutBufIntf->Flush(1.1L);
+  RunProcedure([&] { return ReadCoxInput(in) && CoxDataFit(in); },
+               {{std::string(kWhere) + "::1", [&] { fit = FitCoxRegression(in.X, in.T, in.S); }},
+                {std::string(kWhere) + "::2", [&] { WriteCoxReport(in, fit); }}});
 }
 
 }  // namespace numbra
