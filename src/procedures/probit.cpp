@@ -367,9 +367,14 @@ const TProcedureSetup& ProbitSetup() {
 
 namespace {
 
+// The cumulative set of rows 4 to 6 as read: not given, read, or refused by its reading (dropped after the first
+// fit, with the information box).
+enum class TCumulativeRead { Absent, Read, Refused };
+
 struct TProbitRun {
   recProbit First, Cumulative;
-  bool HasCumulative = false;
+  TCumulativeRead CumulativeRead = TCumulativeRead::Absent;
+  bool HasCumulative = false;  // read and fitted
   Extended Coefficient = 0;
   bool PlotProbit = false;
   std::int32_t Correction = 49;
@@ -400,6 +405,18 @@ recProbit ReadProbitData(std::size_t First) {
   const bool haveSizes = readCounts(First + 2, sizes);
   if (!haveEffects || !haveSizes) throw std::runtime_error("Probit Error : Series.Count < 2");
   return MakeProbitData(doses, effects, sizes);
+}
+
+// The cumulative set of rows 4 to 6 when its effects are given; a set its reading refuses is marked, to be dropped
+// after the first fit.
+void ReadCumulativeData(TProbitRun& Run) {
+  if (RowReference(4).empty()) return;
+  try {
+    Run.Cumulative = ReadProbitData(3);
+    Run.CumulativeRead = TCumulativeRead::Read;
+  } catch (const std::exception&) {
+    Run.CumulativeRead = TCumulativeRead::Refused;
+  }
 }
 
 std::string LogLabel(const std::string& Text) { return "Log10[" + Text + "]"; }
@@ -576,21 +593,31 @@ void WriteProbitHalf(const TProbitRun& Run, bool Lognormal) {
   }
 }
 
-// The cumulative set of rows 4 to 6, fitted like the first; any failure drops it with the information box.
-void ReadCumulativeSet(TProbitRun& Run) {
-  if (RowReference(4).empty()) return;
+// Fits the cumulative set by the method given and takes the coefficient of cumulation with the first set.
+void FitCumulative(TProbitRun& Run, bool Lognormal) {
+  FitProbit(Run.Cumulative, Lognormal, Run.Correction);
+  Run.Coefficient = CumulationCoefficient(Run.First, Run.Cumulative);
+}
+
+// The maximum-likelihood fit of the cumulative set read; false when it fails.
+bool FitsCumulativeSet(TProbitRun& Run) {
   try {
     FloatFaultScope scope;
-    Run.Cumulative = ReadProbitData(3);
-    FitProbit(Run.Cumulative, true, Run.Correction);
-    Run.Coefficient = CumulationCoefficient(Run.First, Run.Cumulative);
+    FitCumulative(Run, true);
     CheckFloatFaults();
-    Run.HasCumulative = true;
+    return true;
   } catch (const std::exception&) {
     ClearFloatFaults();
-    Run.HasCumulative = false;
-    MsgBoxKey("PROBIT_NO_CUMUL_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
+    return false;
   }
+}
+
+// The cumulative set, fitted like the first; one that could not be read or fitted is dropped with the information
+// box.
+void FitCumulativeSet(TProbitRun& Run) {
+  if (Run.CumulativeRead == TCumulativeRead::Absent) return;
+  Run.HasCumulative = Run.CumulativeRead == TCumulativeRead::Read && FitsCumulativeSet(Run);
+  if (!Run.HasCumulative) MsgBoxKey("PROBIT_NO_CUMUL_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
 }
 
 // Whether the data can give a dose-response line: not when every level has the same response ratio (a flat
@@ -627,40 +654,53 @@ bool FitFirstSet(TProbitRun& Run) {
   return std::isfinite(static_cast<double>(Run.First.SlopeB)) && Run.First.SlopeB != 0;
 }
 
+// The options and both data sets. They are read under the procedure's guard: first-set data that its reading
+// refuses end the run with the error box.
+bool ReadProbitRun(TProbitRun& Run) {
+  Run.PlotProbit = AdvOptBool(kProbitOptPlotProbit, false);
+  Run.Correction = CorrectionOption();
+  return RunGuarded(kWhere, [&] {
+           Run.First = ReadProbitData(0);
+           ReadCumulativeData(Run);
+         }) == TGuardResult::Completed;
+}
+
+// The least-squares lines of both sets in place of their maximum-likelihood ones.
+void RefitByLeastSquares(TProbitRun& Run) {
+  FitProbit(Run.First, false, Run.Correction);
+  if (Run.HasCumulative) FitCumulative(Run, false);
+}
+
+// The report: the maximum-likelihood half, then the least-squares half.
+void WriteProbitReport(TProbitRun& Run) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(8, "$PROBIT_ANALYSIS");
+  out.WriteText(0, 0, "$qnt.ci_level", fsItalic, 0);
+  out.WriteNumber(1, 0, ProcedureAlpha(), true);
+  out.NextRow(1);
+  WriteProbitHalf(Run, true);
+
+  out.NextRow(1);
+  RefitByLeastSquares(Run);
+  WriteProbitHalf(Run, false);
+}
+
+// Fits the first set, then the cumulative one, and writes the report; data that give no fit end the run with the
+// information box and nothing written.
+void FitAndWriteProbit(TProbitRun& Run) {
+  if (!FitFirstSet(Run)) {
+    MsgBoxKey("qnt.probit.no_fit", platform::MB_OK, platform::MB_ICONINFORMATION);
+    return;
+  }
+  FitCumulativeSet(Run);
+  WriteProbitReport(Run);
+}
+
 }  // namespace
 
 void TQNTMethods::DoProbitAnalysis(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   TProbitRun run;
-  run.PlotProbit = AdvOptBool(kProbitOptPlotProbit, false);
-  run.Correction = CorrectionOption();
-  bool sheetBegun = false, noFit = false;
-  RunGuarded(kWhere, [&] {
-    run.First = ReadProbitData(0);
-    if (!FitFirstSet(run)) {
-      noFit = true;
-      return;
-    }
-    ReadCumulativeSet(run);
-    IOutBufSheet& out = *OutBufIntf;
-    out.BeginSheet(8, "$PROBIT_ANALYSIS");
-    sheetBegun = true;
-    out.WriteText(0, 0, "$qnt.ci_level", fsItalic, 0);
-    out.WriteNumber(1, 0, ProcedureAlpha(), true);
-    out.NextRow(1);
-    WriteProbitHalf(run, true);
-
-    out.NextRow(1);
-    FitProbit(run.First, false, run.Correction);
-    if (run.HasCumulative) {
-      FitProbit(run.Cumulative, false, run.Correction);
-      run.Coefficient = CumulationCoefficient(run.First, run.Cumulative);
-    }
-    WriteProbitHalf(run, false);
-  });
-  if (noFit) MsgBoxKey("qnt.probit.no_fit", platform::MB_OK, platform::MB_ICONINFORMATION);
-  // A run that failed before its report began has nothing to write (and must not write an earlier run's report).
-  if (sheetBegun) OutBufIntf->Flush(1.1L);
+  RunProcedure([&] { return ReadProbitRun(run); }, {{kWhere, [&] { FitAndWriteProbit(run); }}});
 }
 
 }  // namespace numbra
