@@ -224,7 +224,7 @@ TAxS ComputeAxS(const TSubjects& S) {
   t.Means.assign(g, a1e(k));
   t.SDs.assign(g, a1e(k));
   for (std::size_t a = 0; a < g; ++a) {
-    t.GroupLabels.push_back(platform::Format("%s (A) - %3d", {S.CodeNames[0], static_cast<long long>(groups.Codes[a])}));
+    t.GroupLabels.push_back(platform::Format("%s (A) - %3s", {S.CodeNames[0], WholeCodeText(groups.Codes[a])}));
     for (std::size_t j = 0; j < k; ++j) {
       t.Means[a][j] = cells.Mean[a * k + j];
       t.SDs[a][j] = SafeSqrt(cells.Variance(a * k + j));
