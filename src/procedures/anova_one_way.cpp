@@ -274,11 +274,12 @@ struct TOneWayInput {
 };
 
 // The report of the full form with its comparisons; groups without a name are named "#1", "#2", ...
-void WriteOneWayFull(const TOneWayResult& r, TOneWayInput& In) {
-  if (In.GroupNames.empty())
-    for (std::size_t g = 0; g < r.Codes.size(); ++g) In.GroupNames.push_back("#" + std::to_string(g + 1));
+void WriteOneWayFull(const TOneWayResult& r, const TOneWayInput& In) {
+  a1s groupNames = In.GroupNames;
+  if (groupNames.empty())
+    for (std::size_t g = 0; g < r.Codes.size(); ++g) groupNames.push_back("#" + std::to_string(g + 1));
   const TVarianceTests tests = VarianceTests(r);
-  WriteOneWayFullReport(r, In.GroupNames, tests);
+  WriteOneWayFullReport(r, groupNames, tests);
   OutBufIntf->NextRow(1);
   OutBufIntf->WriteTitle(
       FormatLangText("qnt.comp_among_factor_", {1, In.Names.size() > 1 ? In.Names[1] : ""}, true), 0);

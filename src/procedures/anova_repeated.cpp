@@ -191,7 +191,7 @@ struct TAxS {
   a1s GroupLabels;
   std::vector<a1e> Means, SDs;
   a1e GroupMeans, GroupSDs, MeasureMeans, MeasureSDs;
-  Extended GrandMean = 0, SD = 0;
+  Extended GrandMean = 0, TotalSD = 0;
 };
 
 TAxS ComputeAxS(const TSubjects& S) {
@@ -237,7 +237,7 @@ TAxS ComputeAxS(const TSubjects& S) {
     t.MeasureSDs.push_back(SafeSqrt(byMeasure.Variance(j)));
   }
   t.GrandMean = subjects.GrandMean;
-  t.SD = SafeSqrt(SafeDiv(subjects.SSTotal, subjects.N - 1));
+  t.TotalSD = SafeSqrt(SafeDiv(subjects.SSTotal, subjects.N - 1));
   return t;
 }
 
@@ -257,7 +257,7 @@ void WriteAxSReport(const TSubjects& S, const TAxS& t) {
   WriteGroupByMeasureBlock("qnt.anova.means", t.GroupLabels, S.MeasureNames, t.Means, t.GroupMeans,
                            t.MeasureMeans, t.GrandMean);
   WriteGroupByMeasureBlock("qnt.anova.stddevs", t.GroupLabels, S.MeasureNames, t.SDs, t.GroupSDs, t.MeasureSDs,
-                           t.SD);
+                           t.TotalSD);
 }
 
 // --- 2008 -----------------------------------------------------------------------------------------------
