@@ -26,6 +26,12 @@ std::string FactorCodeText(double Value) {
   return platform::FloatToStr(r);
 }
 
+std::string WholeCodeText(double Code) {
+  // -2^63 is a 64-bit integer, 2^63 is not.
+  if (Code >= -0x1p63 && Code < 0x1p63) return platform::IntToStr(static_cast<std::int64_t>(Code));
+  return platform::FloatToStr(Code);
+}
+
 TGroupCodes::TGroupCodes(const a1d& Values) {
   for (double v : Values) index_.emplace(FactorCodeText(v), 0);
   codes_.reserve(index_.size());

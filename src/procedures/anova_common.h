@@ -21,6 +21,10 @@ using a1e = std::vector<Extended>;
 // The decimal text of a rounded factor value ("3", "-2").
 std::string FactorCodeText(double Value);
 
+// The decimal text of a whole code (one of NumericCodes' Codes): its digits while it lies in the 64-bit integer
+// range ("3", "10000000000000000"), else its general text as FloatToStr writes it ("1E308").
+std::string WholeCodeText(double Code);
+
 // The sorted list of the distinct code texts of a factor; a code's position is its group index. Texts compare
 // without regard to case, so "10" sorts before "2".
 class TGroupCodes {

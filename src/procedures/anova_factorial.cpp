@@ -39,14 +39,22 @@ struct TDesign {
     for (std::size_t f = 0; f < X.size(); ++f) levels.push_back(Levels(f));
     return levels;
   }
-  // The moments of the margin over the given factors; group = the level indices in row-major order.
-  TGroupMoments Margin(const std::vector<std::size_t>& Factors) const {
+  // The groups of the margin over the given factors: their count, and the group of each case (its level indices
+  // in row-major order).
+  std::size_t Groups(const std::vector<std::size_t>& Factors) const {
     std::size_t groups = 1;
     for (std::size_t f : Factors) groups *= Levels(f);
+    return groups;
+  }
+  std::vector<std::size_t> GroupOfCases(const std::vector<std::size_t>& Factors) const {
     std::vector<std::size_t> group(Y.size(), 0);
     for (std::size_t i = 0; i < Y.size(); ++i)
       for (std::size_t f : Factors) group[i] = group[i] * Levels(f) + Index[f][i];
-    return GroupMoments(Y, group, groups);
+    return group;
+  }
+  // The moments of the margin over the given factors.
+  TGroupMoments Margin(const std::vector<std::size_t>& Factors) const {
+    return GroupMoments(Y, GroupOfCases(Factors), Groups(Factors));
   }
 };
 
@@ -92,9 +100,10 @@ bool ReadDesign(std::size_t Factors, TDesign& D) {
 bool CheckEveryCellFilled(const TDesign& D) {
   std::vector<std::size_t> factors(D.X.size());
   for (std::size_t f = 0; f < factors.size(); ++f) factors[f] = f;
-  const TGroupMoments cells = D.Margin(factors);
-  for (std::size_t g = 0; g < cells.Count.size(); ++g) {
-    if (cells.Count[g] > 0) continue;
+  std::vector<std::size_t> count(D.Groups(factors), 0);
+  for (std::size_t g : D.GroupOfCases(factors)) ++count[g];
+  for (std::size_t g = 0; g < count.size(); ++g) {
+    if (count[g] > 0) continue;
     std::string combination;
     for (std::size_t f = factors.size(), rest = g; f-- > 0; rest /= D.Levels(f)) {
       const std::string part = D.Names[f + 1] + " = " + D.Codes[f][rest % D.Levels(f)];
@@ -511,22 +520,30 @@ void ThreeWayComparisons(const TDesign& D, const TThreeWay& t) {
   }
 }
 
-// Runs the guarded computation and, when it finished, the report and the comparisons, then flushes.
+// Reads a design of Factors factors and checks that it can be analysed.
+bool ReadCheckedDesign(std::size_t Factors, TDesign& D) {
+  return ReadDesign(Factors, D) && HasGroupsAndSpread(D.Y, D.LevelCounts()) && CheckEveryCellFilled(D);
+}
+
+// The steps of 2004 and 2005 after their Read: the analysis (stage 1 of Method), then the report and the
+// comparisons (stage 2); the progress reaches 100 once the report is flushed.
 template <class Result, class Compute, class Report, class Compare>
-void RunFactorial(const std::string& Where, Compute compute, Report report, Compare compare) {
+void RunFactorial(const std::string& Method, const TReadStep& Read, Compute compute, Report report,
+                  Compare compare) {
   Result result;
-  const TGuardResult guard = RunGuardedStage(Where, [&](TStageFlag& stage) {
-    stage.Begin();
-    result = compute();
-    stage.End();
-  });
-  if (guard != TGuardResult::Completed) return;
-  OutBufIntf->SetProgress(25);
-  report(result);
-  OutBufIntf->SetProgress(50);
-  compare(result);
-  OutBufIntf->Flush(1.1L);
-  OutBufIntf->SetProgress(100);
+  RunProcedure(Read, {{Method + "::1",
+                       [&](TStageFlag& stage) {
+                         stage.Begin();
+                         result = compute();
+                         stage.End();
+                       }},
+                      {Method + "::2", [&] {
+                         OutBufIntf->SetProgress(25);
+                         report(result);
+                         OutBufIntf->SetProgress(50);
+                         compare(result);
+                         ShowAfterReport([] { OutBufIntf->SetProgress(100); });
+                       }}});
 }
 
 }  // namespace
@@ -605,28 +622,28 @@ const TProcedureSetup& AnovaThreeWaySetup2005() {
 // --- procedures -------------------------------------------------------------------------------------------
 
 void TQNTMethods::DoANOVATwoWay(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   TDesign design;
-  if (!ReadDesign(2, design) || !HasGroupsAndSpread(design.Y, design.LevelCounts()) ||
-      !CheckEveryCellFilled(design))
-    return;
-  const bool noInteraction = AdvOptBool(kAnovaOptNoInteraction, false);
-  OutBufIntf->SetProgress(-1);
+  bool noInteraction = false;
   RunFactorial<TTwoWay>(
-      "qnt::DoANOVATwoWay()::1", [&] { return ComputeTwoWay(design, noInteraction); },
+      "qnt::DoANOVATwoWay()",
+      [&] {
+        if (!ReadCheckedDesign(2, design)) return false;
+        noInteraction = AdvOptBool(kAnovaOptNoInteraction, false);
+        return true;
+      },
+      [&] {
+        OutBufIntf->SetProgress(-1);
+        return ComputeTwoWay(design, noInteraction);
+      },
       [&](const TTwoWay& t) { WriteTwoWayReport(design, t); },
       [&](const TTwoWay& t) { TwoWayComparisons(design, t); });
 }
 
 void TQNTMethods::DoANOVAThreeWay(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   TDesign design;
-  if (!ReadDesign(3, design) || !HasGroupsAndSpread(design.Y, design.LevelCounts()) ||
-      !CheckEveryCellFilled(design))
-    return;
   RunFactorial<TThreeWay>(
-      "qnt::DoANOVAThreeWay()::1", [&] { return ComputeThreeWay(design); },
-      [&](const TThreeWay& t) { WriteThreeWayReport(design, t); },
+      "qnt::DoANOVAThreeWay()", [&] { return ReadCheckedDesign(3, design); },
+      [&] { return ComputeThreeWay(design); }, [&](const TThreeWay& t) { WriteThreeWayReport(design, t); },
       [&](const TThreeWay& t) {
         if (!std::isnan(t.Error.MS)) ThreeWayComparisons(design, t);
       });

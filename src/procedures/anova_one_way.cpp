@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -20,9 +21,23 @@ namespace numbra {
 namespace {
 
 
-// The groups of one input row of columns, missing cells dropped column by column; False when the reader refused.
+// The groups of one input row of columns, missing cells dropped column by column. A refused read cancels the run;
+// fewer than two columns, or a first column of fewer than two values, show "qnt.data.read_err".
 bool ReadGroupColumns(a2d& Data, a1s& Names) {
-  return OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, false, true, LabelsInFirstRow, false);
+  if (!OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, false, true, LabelsInFirstRow, false)) {
+    OutBufIntf->CancelRun();
+    return false;
+  }
+  if (Data.size() < 2 || Data[0].size() < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  return true;
+}
+
+// The name of column c of a row of columns: its label, else "Series c + 1".
+std::string ColumnName(const a1s& Names, std::size_t c) {
+  return SeriesName(c < Names.size() ? Names[c] : "", c, TUnnamed::SeriesN);
 }
 
 void BottomBorder(std::int32_t Row, std::int32_t Width, std::uint8_t Weight) {
@@ -40,6 +55,82 @@ std::string ReadNamedSeries(std::size_t Row, a1d& Values, const std::string& Def
   if (name.empty() || name == RowReference(Row))
     name = Row < SelSources.size() && !SelSources[Row].DefaultName.empty() ? SelSources[Row].DefaultName : Default;
   return name;
+}
+
+// --- the short form -------------------------------------------------------------------------------------
+
+struct TOneWayShort {
+  TGroupMoments M;
+  Extended SSB = 0, SSW = 0, SST = 0, dfB = 0, dfW = 0, MSB = 0, MSW = 0;
+  Extended F = kNaN, P = kNaN, FCrit = kNaN;  // missing without spread within the groups
+};
+
+// The one-way analysis of the columns, each column a group.
+TOneWayShort ComputeOneWayShort(const a2d& Columns) {
+  const std::size_t k = Columns.size();
+  a1d values;
+  std::vector<std::size_t> group;
+  for (std::size_t g = 0; g < k; ++g)
+    for (double v : Columns[g]) {
+      values.push_back(v);
+      group.push_back(g);
+    }
+  TOneWayShort r;
+  r.M = GroupMoments(values, group, k);
+  r.SSW = r.M.SSWithin();
+  r.SST = r.M.SSTotal;
+  r.SSB = r.M.SSBetween();
+  r.dfB = static_cast<Extended>(k) - 1;
+  r.dfW = r.M.N - static_cast<Extended>(k);
+  r.MSB = r.SSB / r.dfB;
+  r.MSW = SafeDiv(r.SSW, r.dfW);
+  if (std::isgreater(r.MSW, 0.0L)) {
+    r.F = r.MSB / r.MSW;
+    r.P = FUpperP(r.F, r.dfW, r.dfB);
+    r.FCrit = FCritical(ProcedureAlpha(), r.dfW, r.dfB);
+  }
+  return r;
+}
+
+void WriteOneWayShortReport(const TOneWayShort& r, const a1s& Names) {
+  IOutBufSheet& out = *OutBufIntf;
+  const std::size_t k = r.M.Count.size();
+  const auto rows = static_cast<std::int32_t>(k);
+  out.BeginSheet(7, "$ANOVAS");
+  out.ReserveRows(rows + 3);
+  out.WriteTitle("$ANOVAS", 0);
+  out.NextRow(-1);
+  WriteKeyCell(0, 2, "SUMMARY", fsBold, 0);
+  BottomBorder(2, 7, 3);
+  const a1s headers = {"GROUPS", "qnt.size", "SUM", "DS_AVERAGE", "DS_VAR"};
+  for (std::size_t c = 0; c < headers.size(); ++c)
+    WriteKeyCell(static_cast<std::int32_t>(c), 3, headers[c], fsItalic, 0);
+  ItalicCentredRow(3, 7);
+  BottomBorder(3, 7, 1);
+  for (std::size_t g = 0; g < k; ++g) {
+    const auto row = static_cast<std::int32_t>(4 + g);
+    out.WriteLiteralText(0, row, ColumnName(Names, g), fsItalic, 0);
+    out.WriteInteger(1, row, static_cast<std::int64_t>(r.M.Count[g]), false);
+    out.WriteNumber(2, row, r.M.Sum(g), false);
+    out.WriteNumber(3, row, r.M.Mean[g], false);
+    out.WriteNumber(4, row, r.M.Variance(g), false);
+  }
+  BottomBorder(rows + 3, 7, 3);
+  WriteKeyCell(0, rows + 5, "ANOVA_SHORT", fsBold, 0);
+  BottomBorder(rows + 5, 7, 3);
+  WriteKeyCell(0, rows + 6, "VARIAT_SOURCE", fsItalic, 0);
+  const a1s literal = {"SS", "df", "MS", "F"};
+  for (std::size_t c = 0; c < literal.size(); ++c)
+    out.WriteText(static_cast<std::int32_t>(c + 1), rows + 6, literal[c], fsItalic, 0);
+  WriteKeyCell(5, rows + 6, "PROB", fsItalic, 0);
+  WriteKeyCell(6, rows + 6, "F_CRIT", fsItalic, 0);
+  ItalicCentredRow(rows + 6, 7);
+  BottomBorder(rows + 6, 7, 1);
+  WriteAnovaLine({"$GROUP0", r.SSB, r.dfB, r.MSB, r.F, r.P, r.FCrit, {}}, TAnovaOrder::SSThenDF, rows + 7);
+  WriteAnovaLine({"$GROUP1", r.SSW, r.dfW, r.MSW, {}, {}, {}, {}}, TAnovaOrder::SSThenDF, rows + 8);
+  WriteAnovaLine({"$TOTAL", r.SST, r.dfB + r.dfW, {}, {}, {}, {}, {}}, TAnovaOrder::SSThenDF, rows + 10, fsItalic);
+  BottomBorder(rows + 10, 7, 3);
+  out.NextRow(rows + 11);
 }
 
 // --- the full form --------------------------------------------------------------------------------------
@@ -175,6 +266,78 @@ void RunOneWayComparisons(const TOneWayResult& r, bool EqualSizes) {
   PostHocFisherLSD(groups, error);
 }
 
+// What the full form analyses: Data[0] the response, Data[1] the factor; GroupNames empty or one per code.
+struct TOneWayInput {
+  a2d Data;
+  a1s Names;
+  a1s GroupNames;
+};
+
+// The report of the full form with its comparisons; groups without a name are named "#1", "#2", ...
+void WriteOneWayFull(const TOneWayResult& r, const TOneWayInput& In) {
+  a1s groupNames = In.GroupNames;
+  if (groupNames.empty())
+    for (std::size_t g = 0; g < r.Codes.size(); ++g) groupNames.push_back("#" + std::to_string(g + 1));
+  const TVarianceTests tests = VarianceTests(r);
+  WriteOneWayFullReport(r, groupNames, tests);
+  OutBufIntf->NextRow(1);
+  OutBufIntf->WriteTitle(
+      FormatLangText("qnt.comp_among_factor_", {1, In.Names.size() > 1 ? In.Names[1] : ""}, true), 0);
+  RunOneWayComparisons(r, tests.EqualSizes);
+}
+
+// The full form as 2002 and 2003 run it: Read gives the input, which needs two groups and some spread; the
+// analysis is stage 1, the report and the comparisons stage 2.
+void RunOneWayFull(const std::function<bool(TOneWayInput& In)>& Read) {
+  TOneWayInput in;
+  TOneWayResult r;
+  RunProcedure([&] { return Read(in) && HasGroupsAndSpread(in.Data[0], {TGroupCodes(in.Data[1]).Count()}); },
+               {{"qnt::DoANOVAOneWayFullGr()::1",
+                 [&](TStageFlag& stage) {
+                   stage.Begin();
+                   r = ComputeOneWay(in.Data);
+                   stage.End();
+                 }},
+                {"qnt::DoANOVAOneWayFullGr()::2", [&] { WriteOneWayFull(r, in); }}});
+}
+
+// 2002: every value of column c is a case of group c + 1, named by the column.
+bool ReadColumnsAsGroups(TOneWayInput& In) {
+  a2d columns;
+  a1s names;
+  if (!ReadGroupColumns(columns, names)) return false;
+  In.Data.assign(2, {});
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    for (double v : columns[c]) {
+      In.Data[0].push_back(v);
+      In.Data[1].push_back(static_cast<double>(c + 1));
+    }
+  In.Names = {"Response", "Factor #1"};
+  // Group i carries the name of the column whose number is its code.
+  const TGroupCodes codes(In.Data[1]);
+  In.GroupNames.assign(codes.Count(), "");
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    In.GroupNames[codes.IndexOf(static_cast<double>(c + 1))] = ColumnName(names, c);
+  return true;
+}
+
+// 2003: a response column and a factor column, paired by position, a case missing either dropped.
+bool ReadResponseAndFactor(TOneWayInput& In) {
+  In.Data.assign(2, {});
+  In.Names = {"Response", "Factor #1"};
+  In.Names[0] = ReadNamedSeries(0, In.Data[0], In.Names[0]);
+  if (In.Data[0].size() <= 1) {
+    ShowDataReadError();
+    return false;
+  }
+  In.Names[1] = ReadNamedSeries(1, In.Data[1], In.Names[1]);
+  if (std::min(In.Data[0].size(), In.Data[1].size()) <= 1 || RemoveMissing(In.Data) <= 1) {
+    ShowDataReadError();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // --- run handler content ----------------------------------------------------------------------------------
@@ -209,141 +372,24 @@ const TProcedureSetup& AnovaOneWaySetup2003() {
 // --- procedures -------------------------------------------------------------------------------------------
 
 void TQNTMethods::DoANOVAOneWay(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  a2d data;
+  a2d columns;
   a1s names;
-  if (!ReadGroupColumns(data, names)) {
-    OutBufIntf->CancelRun();
-    return;
-  }
-  if (data.size() < 2 || data[0].size() < 2) {
-    ShowDataReadError();
-    return;
-  }
-  const std::size_t k = data.size();
-  a1d values;
-  std::vector<std::size_t> group;
-  for (std::size_t g = 0; g < k; ++g)
-    for (double v : data[g]) {
-      values.push_back(v);
-      group.push_back(g);
-    }
-  bool begun = false;
-  RunGuarded("qnt::DoANOVAOneWay()", [&] {
-    const TGroupMoments m = GroupMoments(values, group, k);
-    const Extended ssw = m.SSWithin(), sst = m.SSTotal, ssb = m.SSBetween();
-    const Extended dfB = static_cast<Extended>(k) - 1, dfW = m.N - static_cast<Extended>(k);
-    const Extended msb = ssb / dfB, msw = SafeDiv(ssw, dfW);
-    Extended f = kNaN, p = kNaN, crit = kNaN;
-    if (std::isgreater(msw, 0.0L)) {
-      f = msb / msw;
-      p = FUpperP(f, dfW, dfB);
-      crit = FCritical(ProcedureAlpha(), dfW, dfB);
-    }
-    IOutBufSheet& out = *OutBufIntf;
-    const auto rows = static_cast<std::int32_t>(k);
-    out.BeginSheet(7, "$ANOVAS");
-    begun = true;
-    out.ReserveRows(rows + 3);
-    out.WriteTitle("$ANOVAS", 0);
-    out.NextRow(-1);
-    WriteKeyCell(0, 2, "SUMMARY", fsBold, 0);
-    BottomBorder(2, 7, 3);
-    const a1s headers = {"GROUPS", "qnt.size", "SUM", "DS_AVERAGE", "DS_VAR"};
-    for (std::size_t c = 0; c < headers.size(); ++c)
-      WriteKeyCell(static_cast<std::int32_t>(c), 3, headers[c], fsItalic, 0);
-    ItalicCentredRow(3, 7);
-    BottomBorder(3, 7, 1);
-    for (std::size_t g = 0; g < k; ++g) {
-      const auto row = static_cast<std::int32_t>(4 + g);
-      out.WriteLiteralText(0, row, SeriesName(g < names.size() ? names[g] : "", g, TUnnamed::SeriesN), fsItalic, 0);
-      out.WriteInteger(1, row, static_cast<std::int64_t>(m.Count[g]), false);
-      out.WriteNumber(2, row, m.Sum(g), false);
-      out.WriteNumber(3, row, m.Mean[g], false);
-      out.WriteNumber(4, row, m.Variance(g), false);
-    }
-    BottomBorder(rows + 3, 7, 3);
-    WriteKeyCell(0, rows + 5, "ANOVA_SHORT", fsBold, 0);
-    BottomBorder(rows + 5, 7, 3);
-    WriteKeyCell(0, rows + 6, "VARIAT_SOURCE", fsItalic, 0);
-    const a1s literal = {"SS", "df", "MS", "F"};
-    for (std::size_t c = 0; c < literal.size(); ++c)
-      out.WriteText(static_cast<std::int32_t>(c + 1), rows + 6, literal[c], fsItalic, 0);
-    WriteKeyCell(5, rows + 6, "PROB", fsItalic, 0);
-    WriteKeyCell(6, rows + 6, "F_CRIT", fsItalic, 0);
-    ItalicCentredRow(rows + 6, 7);
-    BottomBorder(rows + 6, 7, 1);
-    WriteAnovaLine({"$GROUP0", ssb, dfB, msb, f, p, crit, {}}, TAnovaOrder::SSThenDF, rows + 7);
-    WriteAnovaLine({"$GROUP1", ssw, dfW, msw, {}, {}, {}, {}}, TAnovaOrder::SSThenDF, rows + 8);
-    WriteAnovaLine({"$TOTAL", sst, dfB + dfW, {}, {}, {}, {}, {}}, TAnovaOrder::SSThenDF, rows + 10, fsItalic);
-    BottomBorder(rows + 10, 7, 3);
-    out.NextRow(rows + 11);
-  });
-  if (begun) OutBufIntf->Flush(1.1L);
+  RunProcedure([&] { return ReadGroupColumns(columns, names); },
+               {{"qnt::DoANOVAOneWay()", [&] { WriteOneWayShortReport(ComputeOneWayShort(columns), names); }}});
 }
 
 void TQNTMethods::DoANOVAOneWayFullGr_Pre1(platform::Component*) {
   SelSourceCallback = nullptr;
-  if (!OutBufIntf->IsAccepted()) return;
-  a2d columns;
-  a1s names;
-  if (!ReadGroupColumns(columns, names)) {
-    OutBufIntf->CancelRun();
-    return;
-  }
-  if (columns.size() < 2 || columns[0].size() < 2) {
-    ShowDataReadError();
-    return;
-  }
-  a2d data(2);
-  for (std::size_t c = 0; c < columns.size(); ++c)
-    for (double v : columns[c]) {
-      data[0].push_back(v);
-      data[1].push_back(static_cast<double>(c + 1));
-    }
-  // Group i carries the name of the column whose number is its code.
-  const TGroupCodes codes(data[1]);
-  a1s groupNames(codes.Count());
-  for (std::size_t c = 0; c < columns.size(); ++c)
-    groupNames[codes.IndexOf(static_cast<double>(c + 1))] =
-        SeriesName(c < names.size() ? names[c] : "", c, TUnnamed::SeriesN);
-  DoANOVAOneWayFullGr(data, {"Response", "Factor #1"}, groupNames);
+  RunOneWayFull(ReadColumnsAsGroups);
 }
 
-void TQNTMethods::DoANOVAOneWayFullGr_Pre2(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
-  a2d data(2);
-  a1s names = {"Response", "Factor #1"};
-  names[0] = ReadNamedSeries(0, data[0], names[0]);
-  if (data[0].size() <= 1) {
-    ShowDataReadError();
-    return;
-  }
-  names[1] = ReadNamedSeries(1, data[1], names[1]);
-  if (std::min(data[0].size(), data[1].size()) <= 1 || RemoveMissing(data) <= 1) {
-    ShowDataReadError();
-    return;
-  }
-  DoANOVAOneWayFullGr(data, names, {});
-}
+void TQNTMethods::DoANOVAOneWayFullGr_Pre2(platform::Component*) { RunOneWayFull(ReadResponseAndFactor); }
 
 void TQNTMethods::DoANOVAOneWayFullGr(const a2d& Data, const a1s& Names, a1s GroupNames) {
-  if (!HasGroupsAndSpread(Data[0], {TGroupCodes(Data[1]).Count()})) return;
-  TOneWayResult r;
-  const TGuardResult guard = RunGuardedStage("qnt::DoANOVAOneWayFullGr()::1", [&](TStageFlag& stage) {
-    stage.Begin();
-    r = ComputeOneWay(Data);
-    stage.End();
+  RunOneWayFull([&](TOneWayInput& In) {
+    In = {Data, Names, std::move(GroupNames)};
+    return true;
   });
-  if (guard != TGuardResult::Completed) return;
-  if (GroupNames.empty())
-    for (std::size_t g = 0; g < r.Codes.size(); ++g) GroupNames.push_back("#" + std::to_string(g + 1));
-  const TVarianceTests tests = VarianceTests(r);
-  WriteOneWayFullReport(r, GroupNames, tests);
-  OutBufIntf->NextRow(1);
-  OutBufIntf->WriteTitle(FormatLangText("qnt.comp_among_factor_", {1, Names.size() > 1 ? Names[1] : ""}, true), 0);
-  RunOneWayComparisons(r, tests.EqualSizes);
-  OutBufIntf->Flush(1.1L);
 }
 
 }  // namespace numbra

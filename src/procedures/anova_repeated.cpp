@@ -33,12 +33,10 @@ struct TSubjects {
   std::size_t K() const { return Measures.size(); }
 };
 
-enum class TRead { Ok, Refused, Stopped };
-
 // Reads CodeRows code columns (rows 1 ..) and the measurement columns (the next row), pairs them by position and
 // drops every subject that misses a value in any of them. A refused list read cancels the run; too few subjects
-// show "qnt.data.read_err".
-TRead ReadSubjects(std::size_t CodeRows, TSubjects& S) {
+// show "qnt.data.read_err". False when the run ends there.
+bool ReadSubjects(std::size_t CodeRows, TSubjects& S) {
   S.Codes.assign(CodeRows, {});
   for (std::size_t c = 0; c < CodeRows; ++c) {
     std::string name;
@@ -49,14 +47,14 @@ TRead ReadSubjects(std::size_t CodeRows, TSubjects& S) {
     S.CodeNames.push_back(name);
     if (S.Codes[c].size() <= 1) {
       ShowDataReadError();
-      return TRead::Stopped;
+      return false;
     }
   }
   if (!OutBufIntf->ReadSeriesList(RowReference(CodeRows), S.Measures, S.MeasureNames, true, true, LabelsInFirstRow,
                                   true) ||
       S.Measures.size() < 2) {
     OutBufIntf->CancelRun();
-    return TRead::Refused;
+    return false;
   }
   S.MeasureNames.resize(S.Measures.size());
   for (std::size_t j = 0; j < S.Measures.size(); ++j)
@@ -65,11 +63,11 @@ TRead ReadSubjects(std::size_t CodeRows, TSubjects& S) {
   all.insert(all.end(), S.Measures.begin(), S.Measures.end());
   if (RemoveMissing(all) < 2) {
     ShowDataReadError();
-    return TRead::Stopped;
+    return false;
   }
   S.Codes.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(CodeRows));
   S.Measures.assign(all.begin() + static_cast<std::ptrdiff_t>(CodeRows), all.end());
-  return TRead::Ok;
+  return true;
 }
 
 // All measurements in one column, subject after subject, with a group index per value built by GroupOf(s, j).
@@ -186,8 +184,17 @@ void WriteGroupByMeasureBlock(const std::string& TitleKey, const a1s& GroupLabel
 
 // --- 2006 -----------------------------------------------------------------------------------------------
 
-void AxSReport(const TSubjects& S, bool& Begun) {
-  IOutBufSheet& out = *OutBufIntf;
+// The between-subjects groups by the measurements: the table's lines, and the means and standard deviations of
+// the groups by measurement (rows: groups in ascending code order).
+struct TAxS {
+  TAnovaLine A, Subjects, Between, B, AB, BxS, Within, Total;
+  a1s GroupLabels;
+  std::vector<a1e> Means, SDs;
+  a1e GroupMeans, GroupSDs, MeasureMeans, MeasureSDs;
+  Extended GrandMean = 0, TotalSD = 0;
+};
+
+TAxS ComputeAxS(const TSubjects& S) {
   const std::size_t N = S.N(), k = S.K();
   const TNumericCodes groups = NumericCodes(S.Codes[0]);
   const std::size_t g = groups.Codes.size();
@@ -197,125 +204,152 @@ void AxSReport(const TSubjects& S, bool& Begun) {
   const TGroupMoments byMeasure = MomentsBy(S, k, [](std::size_t, std::size_t j) { return j; });
   const TGroupMoments cells = MomentsBy(S, g * k, [&](std::size_t s, std::size_t j) { return groupOf(s) * k + j; });
 
+  TAxS t;
   const Extended n = static_cast<Extended>(N), kk = static_cast<Extended>(k), gg = static_cast<Extended>(g);
   const Extended ssBetween = subjects.SSBetween(), ssA = byGroup.SSBetween();
   const Extended ssWithin = subjects.SSWithin(), ssB = byMeasure.SSBetween();
   const Extended ssAB = cells.SSBetween() - ssA - ssB;
-  TAnovaLine lineA = Line("$qnt.anova.betw_groups", ssA, gg - 1);
-  const TAnovaLine lineSubj = Line("$qnt.anova.betw_subj", ssBetween - ssA, n - gg);
-  const TAnovaLine lineBetween = Line("$qnt.anova.between", ssBetween, n - 1, false);
-  TAnovaLine lineB = Line("$qnt.anova.within_subj_b", ssB, kk - 1);
-  TAnovaLine lineAB = Line("$qnt.anova.within_subj_axb", ssAB, (gg - 1) * (kk - 1));
-  const TAnovaLine lineBxS = Line("$qnt.anova.within_subj_bxs", ssWithin - ssB - ssAB, (n - gg) * (kk - 1));
-  const TAnovaLine lineWithin = Line("$qnt.anova.within_subj", ssWithin, (kk - 1) * n, false);
-  const TAnovaLine lineTotal = Line("$TOTAL", subjects.SSTotal, kk * n - 1, false);
-  FOver(lineA, lineSubj);
-  FOver(lineB, lineBxS);
-  FOver(lineAB, lineBxS);
+  t.A = Line("$qnt.anova.betw_groups", ssA, gg - 1);
+  t.Subjects = Line("$qnt.anova.betw_subj", ssBetween - ssA, n - gg);
+  t.Between = Line("$qnt.anova.between", ssBetween, n - 1, false);
+  t.B = Line("$qnt.anova.within_subj_b", ssB, kk - 1);
+  t.AB = Line("$qnt.anova.within_subj_axb", ssAB, (gg - 1) * (kk - 1));
+  t.BxS = Line("$qnt.anova.within_subj_bxs", ssWithin - ssB - ssAB, (n - gg) * (kk - 1));
+  t.Within = Line("$qnt.anova.within_subj", ssWithin, (kk - 1) * n, false);
+  t.Total = Line("$TOTAL", subjects.SSTotal, kk * n - 1, false);
+  FOver(t.A, t.Subjects);
+  FOver(t.B, t.BxS);
+  FOver(t.AB, t.BxS);
 
+  t.Means.assign(g, a1e(k));
+  t.SDs.assign(g, a1e(k));
+  for (std::size_t a = 0; a < g; ++a) {
+    t.GroupLabels.push_back(platform::Format("%s (A) - %3s", {S.CodeNames[0], WholeCodeText(groups.Codes[a])}));
+    for (std::size_t j = 0; j < k; ++j) {
+      t.Means[a][j] = cells.Mean[a * k + j];
+      t.SDs[a][j] = SafeSqrt(cells.Variance(a * k + j));
+    }
+    t.GroupMeans.push_back(byGroup.Mean[a]);
+    t.GroupSDs.push_back(SafeSqrt(byGroup.Variance(a)));
+  }
+  for (std::size_t j = 0; j < k; ++j) {
+    t.MeasureMeans.push_back(byMeasure.Mean[j]);
+    t.MeasureSDs.push_back(SafeSqrt(byMeasure.Variance(j)));
+  }
+  t.GrandMean = subjects.GrandMean;
+  t.TotalSD = SafeSqrt(SafeDiv(subjects.SSTotal, subjects.N - 1));
+  return t;
+}
+
+void WriteAxSReport(const TSubjects& S, const TAxS& t) {
+  IOutBufSheet& out = *OutBufIntf;
   out.BeginSheet(8, "$qnt.anova.axs.short");
-  Begun = true;
   out.WriteTitle("$qnt.anova.axs", 0);
   out.NextRow(1);
   AnovaTableHead("d.f.");
-  WriteLines({&lineA, &lineSubj, &lineBetween});
+  WriteLines({&t.A, &t.Subjects, &t.Between});
   out.NextRow(1);
-  WriteLines({&lineB, &lineAB, &lineBxS, &lineWithin});
+  WriteLines({&t.B, &t.AB, &t.BxS, &t.Within});
   out.NextRow(1);
   out.SetRowBorder(2, 0, bsBottom);
-  WriteLine(lineTotal);
+  WriteLine(t.Total);
   out.NextRow(2);
-
-  a1s labels;
-  std::vector<a1e> means(g, a1e(k)), sds(g, a1e(k));
-  a1e groupMeans(g), groupSDs(g), measureMeans(k), measureSDs(k);
-  for (std::size_t a = 0; a < g; ++a) {
-    labels.push_back(platform::Format("%s (A) - %3d", {S.CodeNames[0], static_cast<long long>(groups.Codes[a])}));
-    for (std::size_t j = 0; j < k; ++j) {
-      means[a][j] = cells.Mean[a * k + j];
-      sds[a][j] = SafeSqrt(cells.Variance(a * k + j));
-    }
-    groupMeans[a] = byGroup.Mean[a];
-    groupSDs[a] = SafeSqrt(byGroup.Variance(a));
-  }
-  for (std::size_t j = 0; j < k; ++j) {
-    measureMeans[j] = byMeasure.Mean[j];
-    measureSDs[j] = SafeSqrt(byMeasure.Variance(j));
-  }
-  WriteGroupByMeasureBlock("qnt.anova.means", labels, S.MeasureNames, means, groupMeans, measureMeans,
-                           subjects.GrandMean);
-  WriteGroupByMeasureBlock("qnt.anova.stddevs", labels, S.MeasureNames, sds, groupSDs, measureSDs,
-                           SafeSqrt(SafeDiv(subjects.SSTotal, subjects.N - 1)));
+  WriteGroupByMeasureBlock("qnt.anova.means", t.GroupLabels, S.MeasureNames, t.Means, t.GroupMeans,
+                           t.MeasureMeans, t.GrandMean);
+  WriteGroupByMeasureBlock("qnt.anova.stddevs", t.GroupLabels, S.MeasureNames, t.SDs, t.GroupSDs, t.MeasureSDs,
+                           t.TotalSD);
 }
 
 // --- 2008 -----------------------------------------------------------------------------------------------
 
-void WithinReport(const TSubjects& S, bool& Begun) {
-  IOutBufSheet& out = *OutBufIntf;
+// The measurements of one group of subjects: the table's lines, the treatments' moments, and the sample
+// covariance matrix with the compound-symmetry test on it.
+struct TWithin {
+  TAnovaLine Subjects, Within, Treatments, Residual, Total;
+  TGroupMoments ByTreatment;
+  Extended GrandMean = 0;
+  a2d Covariance;
+  bool ZeroVariance = false;  // a measurement without spread
+  TCompoundSymmetryTest Test;
+};
+
+TWithin ComputeWithin(const TSubjects& S) {
   const std::size_t N = S.N(), k = S.K();
   const TGroupMoments subjects = MomentsBy(S, N, [](std::size_t s, std::size_t) { return s; });
-  const TGroupMoments treatments = MomentsBy(S, k, [](std::size_t, std::size_t j) { return j; });
+  TWithin t;
+  t.ByTreatment = MomentsBy(S, k, [](std::size_t, std::size_t j) { return j; });
   const Extended n = static_cast<Extended>(N), kk = static_cast<Extended>(k);
-  const TAnovaLine lineSubj = Line("$qnt.anova.subj", subjects.SSBetween(), n - 1);
-  const TAnovaLine lineWithin = Line("$qnt.anova.within_subj", subjects.SSWithin(), (kk - 1) * n);
-  TAnovaLine lineTreat = Line("$qnt.anova.treat", treatments.SSBetween(), kk - 1);
-  const TAnovaLine lineResid =
-      Line("$qnt.reg.residuals", subjects.SSWithin() - treatments.SSBetween(), (n - 1) * (kk - 1));
-  const TAnovaLine lineTotal = Line("$TOTAL", subjects.SSTotal, n * kk - 1);
-  FOver(lineTreat, lineResid);
+  t.Subjects = Line("$qnt.anova.subj", subjects.SSBetween(), n - 1);
+  t.Within = Line("$qnt.anova.within_subj", subjects.SSWithin(), (kk - 1) * n);
+  t.Treatments = Line("$qnt.anova.treat", t.ByTreatment.SSBetween(), kk - 1);
+  t.Residual = Line("$qnt.reg.residuals", subjects.SSWithin() - t.ByTreatment.SSBetween(), (n - 1) * (kk - 1));
+  t.Total = Line("$TOTAL", subjects.SSTotal, n * kk - 1);
+  FOver(t.Treatments, t.Residual);
+  t.GrandMean = subjects.GrandMean;
+  std::vector<std::size_t> all(N);
+  for (std::size_t s = 0; s < N; ++s) all[s] = s;
+  t.Covariance = CovarianceAbout(S.Measures, all);
+  for (std::size_t j = 0; j < k; ++j) t.ZeroVariance = t.ZeroVariance || !(t.Covariance[j][j] > 0);
+  t.Test = CompoundSymmetryTest(t.Covariance, n - 1);
+  return t;
+}
 
+// The reliability estimates from the subjects', within-subjects and residual mean squares.
+void WriteReliabilityEstimates(const TWithin& t, Extended k) {
+  IOutBufSheet& out = *OutBufIntf;
+  const Extended msSubj = *t.Subjects.MS, msWithin = *t.Within.MS, msResid = *t.Residual.MS;
+  BoldBlockTitle("$qnt.anova.reliab_est");
+  out.WriteRow({"$qnt.anova.reliab_est.unadj_total", 1 - SafeDiv(msWithin, msSubj)}, 0, true);
+  out.WriteRow({"$qnt.anova.reliab_est.unadj_item", SafeDiv(msSubj - msWithin, (k - 1) * msWithin + msSubj)}, 0,
+               true);
+  out.WriteRow({"$qnt.anova.reliab_est.adj_total", SafeDiv(msSubj - msResid, msSubj)}, 0, true);
+  out.SetRowBorder(2, 0, bsBottom);
+  out.WriteRow({"$qnt.anova.reliab_est.adj_item", SafeDiv(msSubj - msResid, (k - 1) * msResid + msSubj)}, 0, true);
+  out.NextRow(2);
+}
+
+// Box's test that the covariance matrix has equal variances and equal covariances.
+void WriteCompoundSymmetryTest(const TSubjects& S, const TWithin& t) {
+  IOutBufSheet& out = *OutBufIntf;
+  BoldBlockTitle("$qnt.anova.box_test", 0);
+  out.NextRow(1);
+  BoldBlockTitle("$qnt.anova.sample_cov_m", 1);
+  WriteMatrixBlock(ToExtended(t.Covariance), S.MeasureNames, S.MeasureNames);
+  if (t.ZeroVariance) MsgBoxKey("qnt.anova.zero_var", platform::MB_OK, platform::MB_ICONINFORMATION);
+  if (!t.Test.Valid) MsgBoxKey("qnt.anova.zero_det", platform::MB_OK, platform::MB_ICONINFORMATION);
+  BoldBlockTitle("$qnt.anova.assum_pop_cov_m", 1);
+  WriteMatrixBlock(ToExtended(t.Test.P), S.MeasureNames, S.MeasureNames);
+  out.WriteRow({"$qnt.anova.varcovar_determ", t.Test.DetS}, 0, true);
+  out.WriteRow({"$qnt.anova.hom_mat_determ", t.Test.DetP}, 0, true);
+  if (t.Test.Valid && !t.ZeroVariance) {
+    out.WriteRow({"$qnt.chi2", t.Test.ChiSquare}, 0, true);
+    out.WriteRow({"$DF", static_cast<std::int64_t>(t.Test.DF)}, 0, true);
+    out.WriteRow({"$PROB", t.Test.P_Value}, 0, true);
+  }
+  out.SetRowBorder(2, 0, bsTop);
+}
+
+void WriteWithinReport(const TSubjects& S, const TWithin& t) {
+  IOutBufSheet& out = *OutBufIntf;
   out.BeginSheet(8, "$qnt.anova.within");
-  Begun = true;
   out.WriteTitle("$qnt.anova.within", 0);
   out.NextRow(1);
   AnovaTableHead("d.f.");
-  WriteLines({&lineSubj, &lineWithin, &lineTreat, &lineResid});
+  WriteLines({&t.Subjects, &t.Within, &t.Treatments, &t.Residual});
   out.NextRow(1);
   out.SetRowBorder(2, 0, bsBottom);
-  WriteLine(lineTotal);
+  WriteLine(t.Total);
   out.NextRow(2);
 
   BoldBlockTitle("$SUMMARY");
   CentredHeader({"$qnt.anova.treat", "$DS_AVERAGE", "$DS_STDDEV"});
-  for (std::size_t j = 0; j < k; ++j)
-    out.WriteRow({UserText(S.MeasureNames[j]), treatments.Mean[j], SafeSqrt(treatments.Variance(j))}, 0, true);
+  for (std::size_t j = 0; j < S.K(); ++j)
+    out.WriteRow({UserText(S.MeasureNames[j]), t.ByTreatment.Mean[j], SafeSqrt(t.ByTreatment.Variance(j))}, 0, true);
   out.SetRowBorder(2, 0, bsTop);
-  out.WriteRow({"$TOTAL", subjects.GrandMean, SafeSqrt(*lineTotal.MS)}, 0, true);
+  out.WriteRow({"$TOTAL", t.GrandMean, SafeSqrt(*t.Total.MS)}, 0, true);
   out.NextRow(2);
-
-  const Extended msSubj = *lineSubj.MS, msWithin = *lineWithin.MS, msResid = *lineResid.MS;
-  BoldBlockTitle("$qnt.anova.reliab_est");
-  out.WriteRow({"$qnt.anova.reliab_est.unadj_total", 1 - SafeDiv(msWithin, msSubj)}, 0, true);
-  out.WriteRow({"$qnt.anova.reliab_est.unadj_item", SafeDiv(msSubj - msWithin, (kk - 1) * msWithin + msSubj)}, 0,
-               true);
-  out.WriteRow({"$qnt.anova.reliab_est.adj_total", SafeDiv(msSubj - msResid, msSubj)}, 0, true);
-  out.SetRowBorder(2, 0, bsBottom);
-  out.WriteRow({"$qnt.anova.reliab_est.adj_item", SafeDiv(msSubj - msResid, (kk - 1) * msResid + msSubj)}, 0, true);
-  out.NextRow(2);
-
-  // Box's test that the covariance matrix has equal variances and equal covariances.
-  BoldBlockTitle("$qnt.anova.box_test", 0);
-  out.NextRow(1);
-  std::vector<std::size_t> all(N);
-  for (std::size_t s = 0; s < N; ++s) all[s] = s;
-  const a2d cov = CovarianceAbout(S.Measures, all);
-  bool zeroVar = false;
-  for (std::size_t j = 0; j < k; ++j) zeroVar = zeroVar || !(cov[j][j] > 0);
-  BoldBlockTitle("$qnt.anova.sample_cov_m", 1);
-  WriteMatrixBlock(ToExtended(cov), S.MeasureNames, S.MeasureNames);
-  if (zeroVar) MsgBoxKey("qnt.anova.zero_var", platform::MB_OK, platform::MB_ICONINFORMATION);
-  const TCompoundSymmetryTest test = CompoundSymmetryTest(cov, n - 1);
-  if (!test.Valid) MsgBoxKey("qnt.anova.zero_det", platform::MB_OK, platform::MB_ICONINFORMATION);
-  BoldBlockTitle("$qnt.anova.assum_pop_cov_m", 1);
-  WriteMatrixBlock(ToExtended(test.P), S.MeasureNames, S.MeasureNames);
-  out.WriteRow({"$qnt.anova.varcovar_determ", test.DetS}, 0, true);
-  out.WriteRow({"$qnt.anova.hom_mat_determ", test.DetP}, 0, true);
-  if (test.Valid && !zeroVar) {
-    out.WriteRow({"$qnt.chi2", test.ChiSquare}, 0, true);
-    out.WriteRow({"$DF", static_cast<std::int64_t>(test.DF)}, 0, true);
-    out.WriteRow({"$PROB", test.P_Value}, 0, true);
-  }
-  out.SetRowBorder(2, 0, bsTop);
+  WriteReliabilityEstimates(t, static_cast<Extended>(S.K()));
+  WriteCompoundSymmetryTest(S, t);
 }
 
 // --- 2007 -----------------------------------------------------------------------------------------------
@@ -325,6 +359,12 @@ struct TABRDesign {
   std::size_t a = 0, b = 0, n = 0;
   std::size_t GroupOf(std::size_t s) const { return A.Index[s] * b + B.Index[s]; }
 };
+
+// An A x B group by the positions of its levels: "nameA(A)-1 nameB(B)-2".
+std::string ABRGroupLabel(const TSubjects& S, const TABRDesign& D, std::size_t g) {
+  return platform::Format("%s(A)-%d %s(B)-%d", {S.CodeNames[0], static_cast<int>(g / D.b + 1), S.CodeNames[1],
+                                                static_cast<int>(g % D.b + 1)});
+}
 
 // The design needs the same number of subjects in every A x B group; otherwise it says which group differs.
 bool BalancedABR(const TSubjects& S, TABRDesign& D) {
@@ -341,8 +381,7 @@ bool BalancedABR(const TSubjects& S, TABRDesign& D) {
   }
   for (std::size_t g = 0; g < counts.size(); ++g) {
     if (counts[g] == D.n) continue;
-    const std::string group = platform::Format("%s(A)-%d %s(B)-%d", {S.CodeNames[0], static_cast<int>(g / D.b + 1),
-                                                                      S.CodeNames[1], static_cast<int>(g % D.b + 1)});
+    const std::string group = ABRGroupLabel(S, D, g);
     MsgBoxText(FormatLangText("qnt.anova.abr.unbalanced",
                               {group, static_cast<int>(counts[g]), static_cast<int>(D.n)}, true),
                "", platform::MB_ICONINFORMATION);
@@ -351,92 +390,98 @@ bool BalancedABR(const TSubjects& S, TABRDesign& D) {
   return true;
 }
 
-void ABRReport(const TSubjects& S, const TABRDesign& D, bool& Begun) {
-  IOutBufSheet& out = *OutBufIntf;
+// The margins of the two treatments A and B by the measurements C, and the table's lines.
+struct TABR {
+  TGroupMoments CellsAB, CellsAC, CellsBC, CellsABC;
+  TAnovaLine Between, A, B, AB, BetweenError, Within, C, AC, BC, ABC, WithinError, Total;
+};
+
+TABR ComputeABR(const TSubjects& S, const TABRDesign& D) {
   const std::size_t N = S.N(), k = S.K(), a = D.a, b = D.b;
+  TABR t;
   const TGroupMoments subjects = MomentsBy(S, N, [](std::size_t s, std::size_t) { return s; });
   const TGroupMoments mA = MomentsBy(S, a, [&](std::size_t s, std::size_t) { return D.A.Index[s]; });
   const TGroupMoments mB = MomentsBy(S, b, [&](std::size_t s, std::size_t) { return D.B.Index[s]; });
   const TGroupMoments mC = MomentsBy(S, k, [](std::size_t, std::size_t j) { return j; });
-  const TGroupMoments mAB = MomentsBy(S, a * b, [&](std::size_t s, std::size_t) { return D.GroupOf(s); });
-  const TGroupMoments mAC = MomentsBy(S, a * k, [&](std::size_t s, std::size_t j) { return D.A.Index[s] * k + j; });
-  const TGroupMoments mBC = MomentsBy(S, b * k, [&](std::size_t s, std::size_t j) { return D.B.Index[s] * k + j; });
-  const TGroupMoments mABC = MomentsBy(S, a * b * k, [&](std::size_t s, std::size_t j) { return D.GroupOf(s) * k + j; });
+  t.CellsAB = MomentsBy(S, a * b, [&](std::size_t s, std::size_t) { return D.GroupOf(s); });
+  t.CellsAC = MomentsBy(S, a * k, [&](std::size_t s, std::size_t j) { return D.A.Index[s] * k + j; });
+  t.CellsBC = MomentsBy(S, b * k, [&](std::size_t s, std::size_t j) { return D.B.Index[s] * k + j; });
+  t.CellsABC = MomentsBy(S, a * b * k, [&](std::size_t s, std::size_t j) { return D.GroupOf(s) * k + j; });
 
   const Extended fa = static_cast<Extended>(a), fb = static_cast<Extended>(b), fk = static_cast<Extended>(k);
   const Extended fn = static_cast<Extended>(D.n), subjectsN = fn * fa * fb;
   const Extended ssA = mA.SSBetween(), ssB = mB.SSBetween(), ssC = mC.SSBetween();
-  const Extended ssAB = mAB.SSBetween() - ssA - ssB;
-  const Extended ssAC = mAC.SSBetween() - ssA - ssC, ssBC = mBC.SSBetween() - ssB - ssC;
-  const Extended ssABC = mABC.SSBetween() - ssA - ssB - ssC - ssAB - ssAC - ssBC;
+  const Extended ssAB = t.CellsAB.SSBetween() - ssA - ssB;
+  const Extended ssAC = t.CellsAC.SSBetween() - ssA - ssC, ssBC = t.CellsBC.SSBetween() - ssB - ssC;
+  const Extended ssABC = t.CellsABC.SSBetween() - ssA - ssB - ssC - ssAB - ssAC - ssBC;
   const Extended ssBetween = subjects.SSBetween(), ssWithin = subjects.SSWithin();
   const std::string nameA = S.CodeNames[0], nameB = S.CodeNames[1];
   auto effect = [](const std::string& name, const char* letters) {
     return FormatLangText("qnt.anova.eff", {name, letters}, true);
   };
-  const TAnovaLine lineBetween = Line("$qnt.anova.between", ssBetween, subjectsN - 1, false);
-  TAnovaLine lineA = Line(effect(nameA, "A"), ssA, fa - 1);
-  TAnovaLine lineB = Line(effect(nameB, "B"), ssB, fb - 1);
-  TAnovaLine lineAB = Line(effect(nameA + "x" + nameB, "AB"), ssAB, (fa - 1) * (fb - 1));
-  const TAnovaLine lineBetweenErr = Line("$qnt.anova.betw_err", ssBetween - mAB.SSBetween(), fa * fb * (fn - 1));
-  const TAnovaLine lineWithin = Line("$qnt.anova.within_subj", ssWithin, subjectsN * (fk - 1), false);
-  TAnovaLine lineC = Line(FormatLangText("qnt.anova.repl", {"C"}, true), ssC, fk - 1);
-  TAnovaLine lineAC = Line(effect(nameA + " x C", "AC"), ssAC, (fa - 1) * (fk - 1));
-  TAnovaLine lineBC = Line(effect(nameB + " x C", "BC"), ssBC, (fb - 1) * (fk - 1));
-  TAnovaLine lineABC = Line(effect(nameA + " x" + nameB + " x C", "ABC"), ssABC, (fa - 1) * (fb - 1) * (fk - 1));
-  const TAnovaLine lineWithinErr =
-      Line("$qnt.anova.within_err", ssWithin - ssC - ssAC - ssBC - ssABC, fa * fb * (fn - 1) * (fk - 1));
-  const TAnovaLine lineTotal = Line("$TOTAL", subjects.SSTotal, subjectsN * fk - 1, false);
-  for (TAnovaLine* l : {&lineA, &lineB, &lineAB}) FOver(*l, lineBetweenErr);
-  for (TAnovaLine* l : {&lineC, &lineAC, &lineBC, &lineABC}) FOver(*l, lineWithinErr);
+  t.Between = Line("$qnt.anova.between", ssBetween, subjectsN - 1, false);
+  t.A = Line(effect(nameA, "A"), ssA, fa - 1);
+  t.B = Line(effect(nameB, "B"), ssB, fb - 1);
+  t.AB = Line(effect(nameA + "x" + nameB, "AB"), ssAB, (fa - 1) * (fb - 1));
+  t.BetweenError = Line("$qnt.anova.betw_err", ssBetween - t.CellsAB.SSBetween(), fa * fb * (fn - 1));
+  t.Within = Line("$qnt.anova.within_subj", ssWithin, subjectsN * (fk - 1), false);
+  t.C = Line(FormatLangText("qnt.anova.repl", {"C"}, true), ssC, fk - 1);
+  t.AC = Line(effect(nameA + " x C", "AC"), ssAC, (fa - 1) * (fk - 1));
+  t.BC = Line(effect(nameB + " x C", "BC"), ssBC, (fb - 1) * (fk - 1));
+  t.ABC = Line(effect(nameA + " x" + nameB + " x C", "ABC"), ssABC, (fa - 1) * (fb - 1) * (fk - 1));
+  t.WithinError = Line("$qnt.anova.within_err", ssWithin - ssC - ssAC - ssBC - ssABC, fa * fb * (fn - 1) * (fk - 1));
+  t.Total = Line("$TOTAL", subjects.SSTotal, subjectsN * fk - 1, false);
+  for (TAnovaLine* l : {&t.A, &t.B, &t.AB}) FOver(*l, t.BetweenError);
+  for (TAnovaLine* l : {&t.C, &t.AC, &t.BC, &t.ABC}) FOver(*l, t.WithinError);
+  return t;
+}
 
-  out.BeginSheet(8, "$qnt.anova.abr.short");
-  Begun = true;
-  out.WriteTitle("$qnt.anova.abr", 0);
-  out.NextRow(1);
-  AnovaTableHead("d.f");
-  WriteLines({&lineBetween, &lineA, &lineB, &lineAB, &lineBetweenErr});
-  out.NextRow(1);
-  WriteLines({&lineWithin, &lineC, &lineAC, &lineBC, &lineABC, &lineWithinErr});
-  out.NextRow(1);
-  out.SetRowBorder(2, 0, bsBottom);
-  WriteLine(lineTotal);
+// "name (A)-1", "name (B)-2": a level by its position.
+std::string ABRLevelLabel(const std::string& Name, const char* Letter, std::size_t Level) {
+  return platform::Format("%s (%s)-%d", {Name, Letter, static_cast<int>(Level + 1)});
+}
 
-  // Means of every margin.
-  out.NextRow(2);
-  BoldBlockTitle("$qnt.anova.rep_mes");
-  const std::string meansText = GetLangText("qnt.anova.means", true);
-  auto levelA = [&](std::size_t i) { return platform::Format("%s (A)-%d", {nameA, static_cast<int>(i + 1)}); };
-  auto levelB = [&](std::size_t j) { return platform::Format("%s (B)-%d", {nameB, static_cast<int>(j + 1)}); };
-  auto groupLabel = [&](std::size_t g) {
-    return platform::Format("%s(A)-%d %s(B)-%d", {nameA, static_cast<int>(g / b + 1), nameB, static_cast<int>(g % b + 1)});
-  };
-  auto block = [&](const std::string& title, std::size_t rows, std::size_t cols, const TGroupMoments& m,
-                   const auto& rowName, const a1s& colNames) {
-    out.NextRow(1);
-    BoldBlockTitle(title + meansText);
-    std::vector<a1e> values(rows, a1e(cols));
-    a1s names;
-    for (std::size_t r = 0; r < rows; ++r) {
-      names.push_back(rowName(r));
-      for (std::size_t c = 0; c < cols; ++c) values[r][c] = m.Mean[r * cols + c];
-    }
-    WriteMatrixBlock(values, names, colNames);
-  };
+// The means of a margin as a matrix of Rows x Cols, under the title Title followed by "Means".
+template <class RowName>
+void WriteMeansBlock(const std::string& Title, std::size_t Rows, std::size_t Cols, const TGroupMoments& M,
+                     RowName rowName, const a1s& ColNames) {
+  OutBufIntf->NextRow(1);
+  BoldBlockTitle(Title + GetLangText("qnt.anova.means", true));
+  std::vector<a1e> values(Rows, a1e(Cols));
+  a1s names;
+  for (std::size_t r = 0; r < Rows; ++r) {
+    names.push_back(rowName(r));
+    for (std::size_t c = 0; c < Cols; ++c) values[r][c] = M.Mean[r * Cols + c];
+  }
+  WriteMatrixBlock(values, names, ColNames);
+}
+
+void WriteABRMeans(const TSubjects& S, const TABRDesign& D, const TABR& t) {
+  const std::size_t k = S.K(), a = D.a, b = D.b;
+  auto levelA = [&](std::size_t i) { return ABRLevelLabel(S.CodeNames[0], "A", i); };
+  auto levelB = [&](std::size_t j) { return ABRLevelLabel(S.CodeNames[1], "B", j); };
+  auto group = [&](std::size_t g) { return ABRGroupLabel(S, D, g); };
   a1s bNames;
   for (std::size_t j = 0; j < b; ++j) bNames.push_back(levelB(j));
-  block("ABR ", a * b, k, mABC, groupLabel, S.MeasureNames);
-  block("AB ", a, b, mAB, levelA, bNames);
-  block("AC ", a, k, mAC, levelA, S.MeasureNames);
-  block("BC ", b, k, mBC, levelB, S.MeasureNames);
+  WriteMeansBlock("ABR ", a * b, k, t.CellsABC, group, S.MeasureNames);
+  WriteMeansBlock("AB ", a, b, t.CellsAB, levelA, bNames);
+  WriteMeansBlock("AC ", a, k, t.CellsAC, levelA, S.MeasureNames);
+  WriteMeansBlock("BC ", b, k, t.CellsBC, levelB, S.MeasureNames);
+}
 
-  // One covariance matrix per group, the pooled matrix and the tests on them.
+// One covariance matrix per group, the pooled matrix, Box's M for equal group matrices and the compound-symmetry
+// test of the pooled matrix, each written as it is found.
+void WriteABRCovarianceTests(const TSubjects& S, const TABRDesign& D) {
+  IOutBufSheet& out = *OutBufIntf;
+  const std::size_t N = S.N(), k = S.K(), a = D.a, b = D.b;
+  const Extended fa = static_cast<Extended>(a), fb = static_cast<Extended>(b), fk = static_cast<Extended>(k);
+  const Extended fn = static_cast<Extended>(D.n);
   a2d pooled(k, a1d(k, 0));
   Extended sumLogDet = 0;
   bool allPositive = true;
   for (std::size_t g = 0; g < a * b; ++g) {
     out.NextRow(2);
-    BoldBlockTitle(groupLabel(g) + " " + GetLangText("qnt.anova.box_test2", true));
+    BoldBlockTitle(ABRGroupLabel(S, D, g) + " " + GetLangText("qnt.anova.box_test2", true));
     std::vector<std::size_t> rows;
     for (std::size_t s = 0; s < N; ++s)
       if (D.GroupOf(s) == g) rows.push_back(s);
@@ -458,7 +503,7 @@ void ABRReport(const TSubjects& S, const TABRDesign& D, bool& Begun) {
   out.NextRow(2);
 
   // Box's M for equal group covariance matrices, each group weighted by its degrees of freedom n - 1.
-  const Extended groups = fa * fb, errorDF = subjectsN - groups;
+  const Extended groups = fa * fb, errorDF = fn * fa * fb - groups;
   Extended chi = kNaN, df = 0, p = kNaN;
   if (std::isgreater(detPooled, 0.0L) && allPositive) {
     const Extended m = errorDF * std::log(detPooled) - sumLogDet;
@@ -485,6 +530,25 @@ void ABRReport(const TSubjects& S, const TABRDesign& D, bool& Begun) {
   out.WriteRow({"$qnt.chi2", test.ChiSquare}, 0, true);
   out.WriteRow({"$DF", static_cast<std::int64_t>(test.DF)}, 0, true);
   out.WriteRow({probText, test.P_Value}, 0, true);
+}
+
+void WriteABRReport(const TSubjects& S, const TABRDesign& D, const TABR& t) {
+  IOutBufSheet& out = *OutBufIntf;
+  out.BeginSheet(8, "$qnt.anova.abr.short");
+  out.WriteTitle("$qnt.anova.abr", 0);
+  out.NextRow(1);
+  AnovaTableHead("d.f");
+  WriteLines({&t.Between, &t.A, &t.B, &t.AB, &t.BetweenError});
+  out.NextRow(1);
+  WriteLines({&t.Within, &t.C, &t.AC, &t.BC, &t.ABC, &t.WithinError});
+  out.NextRow(1);
+  out.SetRowBorder(2, 0, bsBottom);
+  WriteLine(t.Total);
+  // Means of every margin.
+  out.NextRow(2);
+  BoldBlockTitle("$qnt.anova.rep_mes");
+  WriteABRMeans(S, D, t);
+  WriteABRCovarianceTests(S, D);
 }
 
 }  // namespace
@@ -578,42 +642,23 @@ const TProcedureSetup& AnovaWithinSetup2008() {
 
 // --- procedures -------------------------------------------------------------------------------------------
 
-namespace {
-
-// The skeleton of the three: read, then one guarded block for the computation and the report, and the report
-// flushed after it on the normal and the error path alike.
-// A run whose sheet was never begun has nothing to flush (and must not write an earlier run's buffer again).
-template <class Report>
-void RunRepeated(const std::string& Where, const TSubjects& Subjects, Report report) {
-  bool begun = false;
-  RunGuarded(Where, [&] { report(Subjects, begun); });
-  if (begun) OutBufIntf->Flush(1.1L);
-}
-
-}  // namespace
-
 void TQNTMethods::ANOVA_AxS(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   TSubjects subjects;
-  if (ReadSubjects(1, subjects) != TRead::Ok) return;
-  RunRepeated("qnt::ANOVA_AxS()", subjects, AxSReport);
+  RunProcedure([&] { return ReadSubjects(1, subjects); },
+               {{"qnt::ANOVA_AxS()", [&] { WriteAxSReport(subjects, ComputeAxS(subjects)); }}});
 }
 
 void TQNTMethods::ANOVA_Within(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   TSubjects subjects;
-  if (ReadSubjects(0, subjects) != TRead::Ok) return;
-  RunRepeated("qnt::ANOVA_Within()", subjects, WithinReport);
+  RunProcedure([&] { return ReadSubjects(0, subjects); },
+               {{"qnt::ANOVA_Within()", [&] { WriteWithinReport(subjects, ComputeWithin(subjects)); }}});
 }
 
 void TQNTMethods::ANOVA_ABR(platform::Component*) {
-  if (!OutBufIntf->IsAccepted()) return;
   TSubjects subjects;
-  if (ReadSubjects(2, subjects) != TRead::Ok) return;
   TABRDesign design;
-  if (!BalancedABR(subjects, design)) return;
-  RunRepeated("qnt::ANOVA_ABR()", subjects,
-              [&design](const TSubjects& S, bool& Begun) { ABRReport(S, design, Begun); });
+  RunProcedure([&] { return ReadSubjects(2, subjects) && BalancedABR(subjects, design); },
+               {{"qnt::ANOVA_ABR()", [&] { WriteABRReport(subjects, design, ComputeABR(subjects, design)); }}});
 }
 
 }  // namespace numbra

@@ -10,6 +10,7 @@
 
 #include "procedures/anova_factorial.h"
 #include "procedures/anova_test_support.h"
+#include "procedures/nps_test_support.h"
 
 namespace numbra::test {
 namespace {
@@ -376,6 +377,17 @@ TEST(ThreeWayErrorTerms, AllRandomMainEffectsUseTheCompositeTerm) {
   EXPECT_DOUBLE_EQ(static_cast<double>(one[2].MS), 1);  // C over the error
   EXPECT_DOUBLE_EQ(static_cast<double>(one[3].MS), 2);  // AB over ABC
   EXPECT_DOUBLE_EQ(static_cast<double>(one[4].MS), 1);
+}
+
+// An error while the report or the comparisons are written is reported under the analysis' second stage, the
+// part written before it flushed.
+TEST_F(AnovaFactorialTest, AFailureInTheReportIsReportedUnderTheSecondStage) {
+  LoadDesign("warpbreaks.csv", {true, true});
+  ExpectTitleFailureReported(*spy_, Reports, Boxes, [] { QNTMethods.DoANOVATwoWay(); }, "qnt::DoANOVATwoWay()::2");
+  SelSources.clear();
+  LoadDesign("npk.csv", {true, true, true});
+  ExpectTitleFailureReported(*spy_, Reports, Boxes, [] { QNTMethods.DoANOVAThreeWay(); },
+                             "qnt::DoANOVAThreeWay()::2");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "procedures/anova_test_support.h"
+#include "procedures/nps_test_support.h"
 #include "procedures/post_hoc.h"
 
 namespace numbra::test {
@@ -300,6 +301,31 @@ TEST(PostHocRanks, StepsCountTheMeansSpannedInTheirOrder) {
   const TPostHocGroups g{{"a", "b", "c", "d"}, {3, 3, 0, 3}, {5, 1, kNaN, 3}, {}};
   const std::vector<std::size_t> rank = MeanRanks(g);
   EXPECT_EQ(rank, (std::vector<std::size_t>{3, 1, 0, 2}));
+}
+
+// An error while the full form's report or its comparisons are written is reported under its second stage, the
+// part written before it flushed; the first block title is the report's, the second the comparisons'.
+TEST_F(AnovaOneWayTest, AFailureInTheFullReportIsReportedUnderTheSecondStage) {
+  for (int title : {1, 2}) {
+    SCOPED_TRACE(title);
+    SelSources.clear();
+    AddNumericRow({{4.2, 5.1, 3.9}, {6.3, 5.8, 7.0, 6.1}}, {"a", "b"});
+    spy_->Logged.clear();
+    spy_->Titles = 0;
+    spy_->FailOnTitle = title;
+    const std::size_t reports = Reports.size();
+    QNTMethods.DoANOVAOneWayFullGr_Pre1();
+    spy_->FailOnTitle = 0;
+    ASSERT_EQ(spy_->Logged.size(), 1u);
+    EXPECT_EQ(spy_->Logged[0].Where, "qnt::DoANOVAOneWayFullGr()::2");
+    ASSERT_EQ(Reports.size(), reports + 1);
+    EXPECT_EQ(FindRow(Reports.back(), "Between Groups", false) >= 0, title == 2);
+  }
+  SelSources.clear();
+  AddNumericRow({{4.2, 5.1, 3.9, 6.3, 5.8, 7.0, 6.1}}, {"y"});
+  AddNumericRow({{1, 1, 1, 2, 2, 2, 2}}, {"g"});
+  ExpectTitleFailureReported(*spy_, Reports, Boxes, [] { QNTMethods.DoANOVAOneWayFullGr_Pre2(); },
+                             "qnt::DoANOVAOneWayFullGr()::2");
 }
 
 }  // namespace

@@ -60,6 +60,36 @@ TEST_F(AnovaRepeatedTest, GroupsByMeasuresMatchesAovStrata) {
   }
 }
 
+TEST_F(AnovaRepeatedTest, GroupCodesAreLabelledByTheirDecimalText) {
+  // A code within the 64-bit integer range keeps all its digits; one beyond it is labelled by its general text.
+  struct TCase {
+    double Code;
+    const char* Label;
+  };
+  const TCase cases[] = {{-2, "g (A) -  -2"},
+                         {1e16, "g (A) - 10000000000000000"},
+                         {-0x1p63, "g (A) - -9223372036854775808"},
+                         {0x1p63, "g (A) - 9.22337203685478E18"},
+                         {1e308, "g (A) - 1E308"},
+                         {-1e308, "g (A) - -1E308"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    SelSources.clear();
+    Reports.clear();
+    AddNumericRow({{c.Code, c.Code, 5, 5}}, {"g"});
+    AddNumericRow({{1, 2, 4, 7}, {3, 5, 6, 6}}, {"m1", "m2"});
+    QNTMethods.ANOVA_AxS();
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    // The first row under the label is the group's means: subjects 1 and 2.
+    const int row = FindRow(r, c.Label);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(r.Number(row, 1), 1.5);
+    EXPECT_EQ(r.Number(row, 2), 4);
+    EXPECT_GE(FindRow(r, "g (A) -   5"), 0);
+  }
+}
+
 TEST_F(AnovaRepeatedTest, ZeroErrorGivesAMissingFNotANumber) {
   // Subject plus treatment effects and nothing else: the B x subjects error is 0.
   AddNumericRow({{1, 1, 2, 2}}, {"g"});
