@@ -74,8 +74,8 @@ class TQNTMethods {
   void DoANOVAOneWay(platform::Component* Sender = nullptr);              // 2001
   void DoANOVAOneWayFullGr_Pre1(platform::Component* Sender = nullptr);   // 2002: one group per column
   void DoANOVAOneWayFullGr_Pre2(platform::Component* Sender = nullptr);   // 2003: response and factor columns
-  // The full one-way analysis of Data[0] (response) grouped by the rounded Data[1]; GroupNames empty or one name
-  // per group in code order.
+  // The full one-way analysis of Data[0] (response) grouped by the rounded Data[1], run in the procedure frame
+  // (acceptance, guarded stages, flush); GroupNames empty or one name per group in code order.
   void DoANOVAOneWayFullGr(const a2d& Data, const a1s& Names, a1s GroupNames);
   void DoANOVATwoWay(platform::Component* Sender = nullptr);    // 2004
   void DoANOVAThreeWay(platform::Component* Sender = nullptr);  // 2005
