@@ -126,6 +126,16 @@ void WriteLines(std::initializer_list<const TAnovaLine*> Lines) {
   for (const TAnovaLine* l : Lines) WriteLine(*l);
 }
 
+// A repeated-measures sheet up to its first lines: the sheet, its title, the analysis-of-variance table's head.
+void BeginAnovaSheet(const std::string& SheetKey, const std::string& TitleKey, const char* DFText,
+                     std::initializer_list<const TAnovaLine*> FirstLines) {
+  OutBufIntf->BeginSheet(8, SheetKey);
+  OutBufIntf->WriteTitle(TitleKey, 0);
+  OutBufIntf->NextRow(1);
+  AnovaTableHead(DFText);
+  WriteLines(FirstLines);
+}
+
 // A matrix with its column names over it and its row names beside it, from the current row.
 void WriteMatrixBlock(const std::vector<a1e>& M, const a1s& RowNames, const a1s& ColNames) {
   IOutBufSheet& out = *OutBufIntf;
@@ -243,11 +253,7 @@ TAxS ComputeAxS(const TSubjects& S) {
 
 void WriteAxSReport(const TSubjects& S, const TAxS& t) {
   IOutBufSheet& out = *OutBufIntf;
-  out.BeginSheet(8, "$qnt.anova.axs.short");
-  out.WriteTitle("$qnt.anova.axs", 0);
-  out.NextRow(1);
-  AnovaTableHead("d.f.");
-  WriteLines({&t.A, &t.Subjects, &t.Between});
+  BeginAnovaSheet("$qnt.anova.axs.short", "$qnt.anova.axs", "d.f.", {&t.A, &t.Subjects, &t.Between});
   out.NextRow(1);
   WriteLines({&t.B, &t.AB, &t.BxS, &t.Within});
   out.NextRow(1);
@@ -331,11 +337,8 @@ void WriteCompoundSymmetryTest(const TSubjects& S, const TWithin& t) {
 
 void WriteWithinReport(const TSubjects& S, const TWithin& t) {
   IOutBufSheet& out = *OutBufIntf;
-  out.BeginSheet(8, "$qnt.anova.within");
-  out.WriteTitle("$qnt.anova.within", 0);
-  out.NextRow(1);
-  AnovaTableHead("d.f.");
-  WriteLines({&t.Subjects, &t.Within, &t.Treatments, &t.Residual});
+  BeginAnovaSheet("$qnt.anova.within", "$qnt.anova.within", "d.f.",
+                  {&t.Subjects, &t.Within, &t.Treatments, &t.Residual});
   out.NextRow(1);
   out.SetRowBorder(2, 0, bsBottom);
   WriteLine(t.Total);
@@ -534,11 +537,8 @@ void WriteABRCovarianceTests(const TSubjects& S, const TABRDesign& D) {
 
 void WriteABRReport(const TSubjects& S, const TABRDesign& D, const TABR& t) {
   IOutBufSheet& out = *OutBufIntf;
-  out.BeginSheet(8, "$qnt.anova.abr.short");
-  out.WriteTitle("$qnt.anova.abr", 0);
-  out.NextRow(1);
-  AnovaTableHead("d.f");
-  WriteLines({&t.Between, &t.A, &t.B, &t.AB, &t.BetweenError});
+  BeginAnovaSheet("$qnt.anova.abr.short", "$qnt.anova.abr", "d.f",
+                  {&t.Between, &t.A, &t.B, &t.AB, &t.BetweenError});
   out.NextRow(1);
   WriteLines({&t.Within, &t.C, &t.AC, &t.BC, &t.ABC, &t.WithinError});
   out.NextRow(1);
