@@ -749,10 +749,11 @@ struct WorksheetFindings {
 };
 
 // Scans every worksheet part of an xlsx package for its inline-string, Boolean and error cells (see
-// InlineStringScanner) on a thread of its own, while liborcus reads the package. liborcus's parser must never meet a
-// part that ends inside a tag, so it may start on a part only once AwaitPart has seen the scan go past it sound.
-// A package that cannot be read gives no findings (liborcus then reports the damage). The thread is joined by
-// Finish or, stopped early, by the destructor.
+// InlineStringScanner) on a thread of its own, while the loader and liborcus read the rest of the package and
+// decompress the sheets. liborcus's parser must never meet a part that ends inside a tag, so it starts on the
+// first sheet only once AwaitEnd has seen the scan through every worksheet part. A package that cannot be read gives
+// no findings (liborcus then reports the damage). The thread is joined by Finish or, stopped early, by the
+// destructor.
 class WorksheetScan {
  public:
   explicit WorksheetScan(std::string path) : thread_([this, path = std::move(path)] { Run(path); }) {}
@@ -763,11 +764,10 @@ class WorksheetScan {
     if (thread_.joinable()) thread_.join();
   }
 
-  // Waits until the scan has read the worksheet part `part` (to its end when `part` is none it reads); the first
-  // damaged part met so far, empty when there is none.
-  std::string AwaitPart(const std::string& part) {
+  // Waits until the scan has read every worksheet part; the first damaged one, empty when there is none.
+  std::string AwaitEnd() {
     std::unique_lock<std::mutex> lock(mutex_);
-    scanned_.wait(lock, [&] { return finished_ || done_.count(part) > 0; });
+    end_reached_.wait(lock, [this] { return ended_; });
     return findings_.damaged;
   }
 
@@ -786,8 +786,8 @@ class WorksheetScan {
       error_ = std::current_exception();
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    finished_ = true;
-    scanned_.notify_all();
+    ended_ = true;
+    end_reached_.notify_all();
   }
 
   void Scan(const std::string& path) {
@@ -805,20 +805,17 @@ class WorksheetScan {
       while (!stop_ && (n = unzReadCurrentFile(z, buf.data(), static_cast<unsigned>(buf.size()))) > 0)
         scanner.Feed(std::string_view(buf.data(), static_cast<size_t>(n)));
       unzCloseCurrentFile(z);
-      std::lock_guard<std::mutex> lock(mutex_);
       if (scanner.EndedInsideMarkup() && findings_.damaged.empty()) findings_.damaged = name;
       if (!scanner.cells.empty()) findings_.cells[name] = std::move(scanner.cells);
-      done_.insert(name);
-      scanned_.notify_all();
     }
   }
 
-  std::mutex mutex_;  // guards done_, finished_ and findings_ while the thread runs
-  std::condition_variable scanned_;
-  std::set<std::string> done_;  // the worksheet parts read to their end
-  bool finished_ = false;
+  std::mutex mutex_;  // guards ended_
+  std::condition_variable end_reached_;
+  bool ended_ = false;
+  // Written by the thread before it sets ended_, read once ended_ is set.
   WorksheetFindings findings_;
-  std::exception_ptr error_;  // written by the thread, read after it is joined
+  std::exception_ptr error_;
   std::atomic<bool> stop_ = false;
   std::thread thread_;  // last: it starts on the members above
 };
@@ -996,32 +993,22 @@ void SetInlineStrings(const std::map<std::string, std::vector<InlineCell>>& foun
   }
 }
 
-// The part of the sheet named `name`; empty when no sheet or more than one has that name.
-std::string SheetPart(const std::vector<std::pair<std::string, std::string>>& sheet_parts, std::string_view name) {
-  std::string part;
-  int count = 0;
-  for (const auto& [sheet, sheet_part] : sheet_parts)
-    if (sheet == name && ++count == 1) part = sheet_part;
-  return count == 1 ? part : std::string();
-}
-
 [[noreturn]] void FailDamagedPart(const std::string& path, const std::string& part) {
   Fail(path, std::string(kDamaged) + " (" + part + " ends inside a tag)");
 }
 
 // Reads an xlsx package into `factory` with liborcus (as it stands or, when it names parts by absolute path,
 // through a copy with relative names), then sets the inline strings, Booleans and errors that `scan` found in the
-// worksheet parts. liborcus parses a sheet's part only after the scan has found it sound; a damaged part is the
-// fault reported, whatever liborcus made of the package.
+// worksheet parts. liborcus parses a sheet's part only after the scan has found every part sound; a damaged part
+// is the fault reported, whatever liborcus made of the package.
 void ReadXlsx(const std::string& path, std::vector<ZipEntry>& entries,
               const std::vector<std::pair<std::string, std::string>>& sheet_parts, Factory& factory,
               WorksheetScan& scan) {
   bool absolute = false;
   for (ZipEntry& e : entries)
     if (e.name.size() > 5 && e.name.compare(e.name.size() - 5, 5, ".rels") == 0) absolute |= RelativiseRels(e.name, e.data);
-  factory.BeforeSheet([&](std::string_view name) {
-    if (const std::string damaged = scan.AwaitPart(SheetPart(sheet_parts, name)); !damaged.empty())
-      FailDamagedPart(path, damaged);
+  factory.BeforeSheet([&](std::string_view) {
+    if (const std::string damaged = scan.AwaitEnd(); !damaged.empty()) FailDamagedPart(path, damaged);
   });
   std::exception_ptr read_error;
   try {
