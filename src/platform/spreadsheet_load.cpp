@@ -333,6 +333,7 @@ size_t MarkupEnd(std::string_view xml, size_t pos) {
   // A '>' inside a quoted attribute value ends nothing: a quote skips to its mate.
   const char* const end = xml.data() + xml.size();
   for (const char* p = xml.data() + pos + 1; p < end; ++p) {
+    if (*p > '>') continue;  // letters, the most of a tag
     if (*p == '>') return static_cast<size_t>(p - xml.data()) + 1;
     if (*p == '"' || *p == '\'') {
       p = static_cast<const char*>(std::memchr(p + 1, *p, static_cast<size_t>(end - p - 1)));
@@ -685,6 +686,10 @@ class InlineStringScanner {
       if (end == std::string_view::npos) {
         pos = lt;
         break;
+      }
+      if (xml[lt + 1] == '/') {  // a closing tag, as half the tags are: no row or cell begins
+        pos = end;
+        continue;
       }
       const size_t next = Tag(xml, lt, end - 1);
       if (next == std::string_view::npos) {  // a cell it reads not complete yet
