@@ -6,7 +6,7 @@
 // before liborcus reads it; only the .rels parts are decompressed, the rest is copied as it is compressed. The copy
 // is made with minizip, which is already installed as a dependency of libxlsxwriter and both reads and writes zip
 // archives (orcus's own zip reader cannot write). liborcus 0.17 also drops inline strings; those are read from the
-// worksheet parts before it reads them (see InlineStrings).
+// worksheet parts on a second thread while it reads them (see WorksheetScan).
 //
 // liborcus does not report whether a sheet is hidden, so the loader reads that from the package itself
 // (workbook.xml of an xlsx, the table styles of an ods's content.xml).
@@ -14,17 +14,23 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <charconv>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 #include <unistd.h>
 
@@ -268,7 +274,11 @@ class Factory : public ss::iface::import_factory {
     imports_.push_back(std::make_unique<SheetImport>(*sheets.back(), strings_, table_, csv_));
     return imports_.back().get();
   }
+  // Called with a sheet's name before liborcus reads its cells: liborcus asks for the sheet by name once it holds
+  // the sheet's part decompressed, just before it parses the part.
+  void BeforeSheet(std::function<void(std::string_view)> f) { before_sheet_ = std::move(f); }
   ss::iface::import_sheet* get_sheet(std::string_view name) override {
+    if (before_sheet_) before_sheet_(name);
     for (size_t i = 0; i < sheets.size(); ++i)
       if (sheets[i]->name == name) return imports_[i].get();
     return nullptr;
@@ -288,6 +298,7 @@ class Factory : public ss::iface::import_factory {
   SharedStrings strings_;
   ReferenceResolver resolver_;
   std::vector<std::unique_ptr<SheetImport>> imports_;
+  std::function<void(std::string_view)> before_sheet_;
 };
 
 // ---- zip packages ---------------------------------------------------------------------------------------
@@ -312,21 +323,21 @@ constexpr const char* kDamaged = "the file is damaged or truncated";
 // or a quoted value (and aborts on its own assertion), so the parts held in memory are checked before it reads them.
 // Where the markup opened at xml[pos] ('<') ends, just past it; npos when the part ends first.
 size_t MarkupEnd(std::string_view xml, size_t pos) {
-  for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
-                                    {"<![CDATA[", "]]>"}, {"<?", "?>"}})
-    if (xml.substr(pos, open.size()) == open) {
-      const size_t end = xml.find(close, pos + open.size());
-      return end == std::string_view::npos ? end : end + close.size();
-    }
-  char quote = 0;  // inside a quoted attribute value, a '>' is no end
-  for (size_t i = pos + 1; i < xml.size(); ++i) {
-    const char ch = xml[i];
-    if (quote) {
-      if (ch == quote) quote = 0;
-    } else if (ch == '"' || ch == '\'') {
-      quote = ch;
-    } else if (ch == '>') {
-      return i + 1;
+  if (pos + 1 < xml.size() && (xml[pos + 1] == '!' || xml[pos + 1] == '?'))
+    for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
+                                      {"<![CDATA[", "]]>"}, {"<?", "?>"}})
+      if (xml.substr(pos, open.size()) == open) {
+        const size_t end = xml.find(close, pos + open.size());
+        return end == std::string_view::npos ? end : end + close.size();
+      }
+  // A '>' inside a quoted attribute value ends nothing: a quote skips to its mate.
+  const char* const end = xml.data() + xml.size();
+  for (const char* p = xml.data() + pos + 1; p < end; ++p) {
+    if (*p > '>') continue;  // letters, the most of a tag
+    if (*p == '>') return static_cast<size_t>(p - xml.data()) + 1;
+    if (*p == '"' || *p == '\'') {
+      p = static_cast<const char*>(std::memchr(p + 1, *p, static_cast<size_t>(end - p - 1)));
+      if (!p) break;
     }
   }
   return std::string_view::npos;
@@ -417,6 +428,18 @@ std::string_view AttributeView(std::string_view tag, std::string_view attr) {
 
 std::string Attribute(std::string_view tag, std::string_view attr) { return std::string(AttributeView(tag, attr)); }
 
+// The name of the element that the text of a tag (between '<' and '>') opens, without its namespace prefix; empty
+// for a closing tag.
+std::string_view LocalName(std::string_view tag) {
+  size_t end = 0, colon = std::string_view::npos;
+  for (; end < tag.size(); ++end) {
+    const char ch = tag[end];
+    if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '/') break;
+    if (ch == ':' && colon == std::string_view::npos) colon = end;
+  }
+  return colon == std::string_view::npos ? tag.substr(0, end) : tag.substr(colon + 1, end - colon - 1);
+}
+
 // Each start tag of element `element` (with any namespace prefix) in the XML text.
 template <class F>
 void ForEachTag(std::string_view xml, std::string_view element, F f) {
@@ -425,10 +448,7 @@ void ForEachTag(std::string_view xml, std::string_view element, F f) {
     size_t end = xml.find('>', pos);
     if (end == std::string_view::npos) return;
     std::string_view tag = xml.substr(pos + 1, end - pos - 1);
-    size_t name_end = tag.find_first_of(" \t\r\n/");
-    std::string_view name = tag.substr(0, name_end);
-    if (size_t colon = name.find(':'); colon != std::string_view::npos) name = name.substr(colon + 1);
-    if (name == element && !tag.empty() && tag[0] != '/') f(tag);
+    if (!tag.empty() && LocalName(tag) == element) f(tag);
     pos = end + 1;
   }
 }
@@ -622,7 +642,7 @@ std::string InlineText(std::string_view inner) {
 
 // liborcus 0.17 drops inline strings (t="inlineStr", as streaming writers write every text) and hands over no
 // cached result for a formula whose result is a Boolean (t="b") or an error (t="e"). Those cells are read from
-// the worksheet parts before liborcus reads the package, and set into the sheets afterwards.
+// the worksheet parts beside liborcus, and set into the sheets once it has read them.
 struct InlineCell {
   int row, col;  // 0-based
   Variant value;  // an empty text is an empty cell, as an empty shared string is
@@ -667,6 +687,10 @@ class InlineStringScanner {
         pos = lt;
         break;
       }
+      if (xml[lt + 1] == '/') {  // a closing tag, as half the tags are: no row or cell begins
+        pos = end;
+        continue;
+      }
       const size_t next = Tag(xml, lt, end - 1);
       if (next == std::string_view::npos) {  // a cell it reads not complete yet
         pos = lt;
@@ -684,8 +708,7 @@ class InlineStringScanner {
   // Handles the tag xml[lt..gt]; where scanning goes on, or npos when the cell it opens is not all there yet.
   size_t Tag(std::string_view xml, size_t lt, size_t gt) {
     std::string_view tag = xml.substr(lt + 1, gt - lt - 1);
-    std::string_view name = tag.substr(0, tag.find_first_of(" \t\r\n/"));
-    if (size_t colon = name.find(':'); colon != std::string_view::npos) name = name.substr(colon + 1);
+    const std::string_view name = LocalName(tag);
     if (name == "row") {
       int r = 0;
       std::string_view value = AttributeView(tag, "r");
@@ -724,30 +747,83 @@ class InlineStringScanner {
   int row_ = -1, col_ = -1;
 };
 
-// The inline-string, Boolean and error cells of every worksheet part of an xlsx package (part name -> cells); none when the file
-// cannot be read (liborcus then reports the damage).
-// `damaged` names a part that ends inside a tag or a quoted value (empty when none does).
-std::map<std::string, std::vector<InlineCell>> InlineStrings(const std::string& path, std::string& damaged) {
-  std::map<std::string, std::vector<InlineCell>> found;
-  unzFile z = unzOpen(path.c_str());
-  if (!z) return found;
-  std::unique_ptr<void, int (*)(unzFile)> guard(z, unzClose);
-  std::vector<char> buf(1 << 18);
-  for (int rc = unzGoToFirstFile(z); rc == UNZ_OK; rc = unzGoToNextFile(z)) {
-    char name[1024];
-    unz_file_info info;
-    if (unzGetCurrentFileInfo(z, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
-    if (!IsWorksheetPart(name) || unzOpenCurrentFile(z) != UNZ_OK) continue;
-    InlineStringScanner scanner;
-    int n;
-    while ((n = unzReadCurrentFile(z, buf.data(), static_cast<unsigned>(buf.size()))) > 0)
-      scanner.Feed(std::string_view(buf.data(), static_cast<size_t>(n)));
-    unzCloseCurrentFile(z);
-    if (scanner.EndedInsideMarkup() && damaged.empty()) damaged = name;
-    if (!scanner.cells.empty()) found[name] = std::move(scanner.cells);
+// What the scan of an xlsx package's worksheet parts found.
+struct WorksheetFindings {
+  std::map<std::string, std::vector<InlineCell>> cells;  // part name -> its inline-string, Boolean and error cells
+  std::string damaged;  // the first part that ends inside a tag or a quoted value; empty when none does
+};
+
+// Scans every worksheet part of an xlsx package for its inline-string, Boolean and error cells (see
+// InlineStringScanner) on a thread of its own, while the loader and liborcus read the rest of the package and
+// decompress the sheets. liborcus's parser must never meet a part that ends inside a tag, so it starts on the
+// first sheet only once AwaitEnd has seen the scan through every worksheet part. A package that cannot be read gives
+// no findings (liborcus then reports the damage). The thread is joined by Finish or, stopped early, by the
+// destructor.
+class WorksheetScan {
+ public:
+  explicit WorksheetScan(std::string path) : thread_([this, path = std::move(path)] { Run(path); }) {}
+  WorksheetScan(const WorksheetScan&) = delete;
+  WorksheetScan& operator=(const WorksheetScan&) = delete;
+  ~WorksheetScan() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
   }
-  return found;
-}
+
+  // Waits until the scan has read every worksheet part; the first damaged one, empty when there is none.
+  std::string AwaitEnd() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    end_reached_.wait(lock, [this] { return ended_; });
+    return findings_.damaged;
+  }
+
+  // Waits for the end of the scan; what it found. Rethrows what the scan threw.
+  WorksheetFindings Finish() {
+    thread_.join();
+    if (error_) std::rethrow_exception(error_);
+    return std::move(findings_);
+  }
+
+ private:
+  void Run(const std::string& path) {
+    try {
+      Scan(path);
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    end_reached_.notify_all();
+  }
+
+  void Scan(const std::string& path) {
+    unzFile z = unzOpen(path.c_str());
+    if (!z) return;
+    std::unique_ptr<void, int (*)(unzFile)> guard(z, unzClose);
+    std::vector<char> buf(1 << 18);
+    for (int rc = unzGoToFirstFile(z); rc == UNZ_OK && !stop_; rc = unzGoToNextFile(z)) {
+      char name[1024];
+      unz_file_info info;
+      if (unzGetCurrentFileInfo(z, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+      if (!IsWorksheetPart(name) || unzOpenCurrentFile(z) != UNZ_OK) continue;
+      InlineStringScanner scanner;
+      int n;
+      while (!stop_ && (n = unzReadCurrentFile(z, buf.data(), static_cast<unsigned>(buf.size()))) > 0)
+        scanner.Feed(std::string_view(buf.data(), static_cast<size_t>(n)));
+      unzCloseCurrentFile(z);
+      if (scanner.EndedInsideMarkup() && findings_.damaged.empty()) findings_.damaged = name;
+      if (!scanner.cells.empty()) findings_.cells[name] = std::move(scanner.cells);
+    }
+  }
+
+  std::mutex mutex_;  // guards ended_
+  std::condition_variable end_reached_;
+  bool ended_ = false;
+  // Written by the thread before it sets ended_, read once ended_ is set.
+  WorksheetFindings findings_;
+  std::exception_ptr error_;
+  std::atomic<bool> stop_ = false;
+  std::thread thread_;  // last: it starts on the members above
+};
 
 // A temporary file removed when it goes out of scope.
 struct TempFile {
@@ -922,6 +998,42 @@ void SetInlineStrings(const std::map<std::string, std::vector<InlineCell>>& foun
   }
 }
 
+[[noreturn]] void FailDamagedPart(const std::string& path, const std::string& part) {
+  Fail(path, std::string(kDamaged) + " (" + part + " ends inside a tag)");
+}
+
+// Reads an xlsx package into `factory` with liborcus (as it stands or, when it names parts by absolute path,
+// through a copy with relative names), then sets the inline strings, Booleans and errors that `scan` found in the
+// worksheet parts. liborcus parses a sheet's part only after the scan has found every part sound; a damaged part
+// is the fault reported, whatever liborcus made of the package.
+void ReadXlsx(const std::string& path, std::vector<ZipEntry>& entries,
+              const std::vector<std::pair<std::string, std::string>>& sheet_parts, Factory& factory,
+              WorksheetScan& scan) {
+  bool absolute = false;
+  for (ZipEntry& e : entries)
+    if (e.name.size() > 5 && e.name.compare(e.name.size() - 5, 5, ".rels") == 0) absolute |= RelativiseRels(e.name, e.data);
+  factory.BeforeSheet([&](std::string_view) {
+    if (const std::string damaged = scan.AwaitEnd(); !damaged.empty()) FailDamagedPart(path, damaged);
+  });
+  std::exception_ptr read_error;
+  try {
+    std::optional<TempFile> copy;
+    if (absolute) {
+      copy.emplace();
+      CopyWithRelativeTargets(path, copy->path);
+    }
+    orcus::orcus_xlsx reader(&factory);
+    reader.read_file(copy ? copy->path : path);
+  } catch (...) {
+    read_error = std::current_exception();
+  }
+  factory.BeforeSheet(nullptr);
+  const WorksheetFindings found = scan.Finish();
+  if (!found.damaged.empty()) FailDamagedPart(path, found.damaged);
+  if (read_error) std::rethrow_exception(read_error);
+  SetInlineStrings(found.cells, sheet_parts, factory);
+}
+
 enum class Format { Xlsx, Ods, Csv };
 
 // The text of a csv file as UTF-8: a byte order mark is dropped, and a file that is not valid UTF-8 is taken as
@@ -980,6 +1092,9 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
     format = Format::Csv;
   }
 
+  // The worksheet parts of an xlsx are scanned beside all the loader does until liborcus has read them.
+  std::optional<WorksheetScan> scan;
+  if (format == Format::Xlsx) scan.emplace(path);
   // The xlsx shared strings as the package holds them (see XlsxSharedStrings); other formats hand over each
   // text as it stands.
   std::vector<Variant> xlsx_strings;
@@ -994,25 +1109,7 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
       const auto sheet_parts = XlsxSheetParts(entries);
       if (std::string sheet = XlsxSheetWithoutPart(sheet_parts, entries); !sheet.empty())
         Fail(path, "the file is damaged: the sheet \"" + sheet + "\" has no data part");
-      // The inline strings, Booleans and errors are read from the worksheet parts before liborcus reads the package
-      // (as it stands or, when it names parts by absolute path, through a copy with relative names). The same pass
-      // refuses a part that ends inside a tag or a quoted value, which liborcus's parser would read past.
-      bool absolute = false;
-      for (ZipEntry& e : entries)
-        if (e.name.size() > 5 && e.name.compare(e.name.size() - 5, 5, ".rels") == 0) absolute |= RelativiseRels(e.name, e.data);
-      std::string damaged;
-      const auto scanned = InlineStrings(path, damaged);
-      if (!damaged.empty()) Fail(path, std::string(kDamaged) + " (" + damaged + " ends inside a tag)");
-      {
-        std::optional<TempFile> copy;
-        if (absolute) {
-          copy.emplace();
-          CopyWithRelativeTargets(path, copy->path);
-        }
-        orcus::orcus_xlsx reader(factory.get());
-        reader.read_file(copy ? copy->path : path);
-      }
-      SetInlineStrings(scanned, sheet_parts, *factory);
+      ReadXlsx(path, entries, sheet_parts, *factory, *scan);
     } else if (format == Format::Ods) {
       hidden = OdsHiddenSheets(entries);
       factory->TakeStyles();  // the ods reader needs a styles target

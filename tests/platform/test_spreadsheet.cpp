@@ -457,6 +457,25 @@ TEST_F(SpreadsheetTest, BadFilesGiveAClearErrorNamingTheFile) {
   EXPECT_EQ(SpreadsheetApplication().WorkbooksCount(), 0);
 }
 
+// A worksheet part that ends inside a tag, after sound parts that liborcus may already be reading while the parts
+// are checked, is refused by name.
+TEST_F(SpreadsheetTest, ADamagedWorksheetPartAfterSoundOnesIsRefusedByName) {
+  const std::pair<const char*, const char*> cases[] = {{"sheet_damaged_middle.xlsx", "xl/worksheets/sheet2.xml"},
+                                                       {"sheet_damaged_last.xlsx", "xl/worksheets/sheet3.xml"}};
+  for (const auto& [file, part] : cases) {
+    const std::string path = Data(file);
+    SCOPED_TRACE(path);
+    try {
+      SpreadsheetApplication().OpenWorkbook(path);
+      ADD_FAILURE() << "no error";
+    } catch (const ESpreadsheetError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Cannot open \"" + path + "\": the file is damaged or truncated (" + part + " ends inside a tag)");
+    }
+  }
+  EXPECT_EQ(SpreadsheetApplication().WorkbooksCount(), 0);
+}
+
 // ---- saving -----------------------------------------------------------------------------------------------------
 
 int CountCharts(const std::string& path) {

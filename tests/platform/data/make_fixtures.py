@@ -196,12 +196,29 @@ def write_inline_strings():
             z.writestr(item.filename, sheet if item.filename == "xl/worksheets/sheet1.xml" else src.read(item.filename))
 
 
+# Packages whose one damaged worksheet part comes after others: the middle part of the inline-string workbook (after
+# its large first sheet) cut inside a quoted value, and the last part of the libxlsxwriter workbook cut inside a
+# tag. Each must be refused naming that part.
+def write_damaged_parts():
+    for source, part, cut, name in [("sheet_inline_strings.xlsx", "xl/worksheets/sheet2.xml", '<c r="B', "sheet_damaged_middle.xlsx"),
+                                    ("sheet_xlsxwriter.xlsx", "xl/worksheets/sheet3.xml", '<c r="A1" t="s"', "sheet_damaged_last.xlsx")]:
+        with zipfile.ZipFile(path(source)) as src, zipfile.ZipFile(path(name), "w", zipfile.ZIP_DEFLATED) as z:
+            for item in src.infolist():
+                data = src.read(item.filename)
+                if item.filename == part:
+                    data = data[: data.index(cut.encode()) + len(cut)]
+                z.writestr(item.filename, data)
+
+
 if __name__ == "__main__":
     if sys.argv[1:] == ["blank-labels"]:  # only the blank-label workbooks
         write_blank_labels()
         sys.exit()
     if sys.argv[1:] == ["inline-strings"]:  # only the inline-string workbook
         write_inline_strings()
+        sys.exit()
+    if sys.argv[1:] == ["damaged-parts"]:  # only the workbooks with a damaged worksheet part
+        write_damaged_parts()
         sys.exit()
     write_openpyxl()
     write_blank_labels()
@@ -211,3 +228,4 @@ if __name__ == "__main__":
     write_encoded_csv()
     write_broken()
     write_inline_strings()
+    write_damaged_parts()
