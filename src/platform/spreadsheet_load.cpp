@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <condition_variable>
@@ -318,11 +319,25 @@ enum class Worksheets { Hold, Skip };
 
 constexpr const char* kDamaged = "the file is damaged or truncated";
 
-// Whether every tag of an XML part closes before the part ends, quoted attribute values, comments, CDATA sections
-// and processing instructions included. liborcus 0.17's parser reads past the end of a part that stops inside a tag
-// or a quoted value (and aborts on its own assertion), so the parts held in memory are checked before it reads them.
-// Where the markup opened at xml[pos] ('<') ends, just past it; npos when the part ends first.
-size_t MarkupEnd(std::string_view xml, size_t pos) {
+// liborcus 0.17's parser reads past the end of a part that stops inside a tag or a quoted value (and aborts on its
+// own assertion), and past the end of a quoted value holding a '&' that opens no reference closed inside it, so
+// the parts are checked before it reads them.
+
+// Whether the quoted attribute value [p, end) is well-formed enough for liborcus: no '<', and every '&' opening a
+// reference (letters, digits, '#') closed by ';' within the value.
+bool AttributeValueSound(const char* p, const char* end) {
+  if (std::memchr(p, '<', static_cast<size_t>(end - p))) return false;
+  for (const char* amp; (amp = static_cast<const char*>(std::memchr(p, '&', static_cast<size_t>(end - p))));) {
+    p = amp + 1;
+    while (p < end && (std::isalnum(static_cast<unsigned char>(*p)) || *p == '#')) ++p;
+    if (p == amp + 1 || p == end || *p != ';') return false;
+  }
+  return true;
+}
+
+// Where the markup opened at xml[pos] ('<') ends, just past it; npos when the part ends first. A quoted value
+// that is not sound (AttributeValueSound) sets bad_value.
+size_t MarkupEnd(std::string_view xml, size_t pos, bool& bad_value) {
   if (pos + 1 < xml.size() && (xml[pos + 1] == '!' || xml[pos + 1] == '?'))
     for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
                                       {"<![CDATA[", "]]>"}, {"<?", "?>"}})
@@ -336,17 +351,28 @@ size_t MarkupEnd(std::string_view xml, size_t pos) {
     if (*p > '>') continue;  // letters, the most of a tag
     if (*p == '>') return static_cast<size_t>(p - xml.data()) + 1;
     if (*p == '"' || *p == '\'') {
-      p = static_cast<const char*>(std::memchr(p + 1, *p, static_cast<size_t>(end - p - 1)));
+      const char* const value = p + 1;
+      p = static_cast<const char*>(std::memchr(value, *p, static_cast<size_t>(end - value)));
       if (!p) break;
+      if (!AttributeValueSound(value, p)) bad_value = true;
     }
   }
   return std::string_view::npos;
 }
 
-bool TagsClose(std::string_view xml) {
+// What makes an XML part unsafe for liborcus, in words to follow its name; empty when nothing does.
+const char* MarkupFault(bool ended_inside, bool bad_value) {
+  if (ended_inside) return "ends inside a tag";
+  return bad_value ? "holds a malformed attribute value" : "";
+}
+
+// The fault of a part held in memory (MarkupFault), every tag checked: attribute values, comments, CDATA sections
+// and processing instructions included.
+const char* PartFault(std::string_view xml) {
+  bool bad_value = false;
   for (size_t pos = 0; (pos = xml.find('<', pos)) != std::string_view::npos;)
-    if ((pos = MarkupEnd(xml, pos)) == std::string_view::npos) return false;
-  return true;
+    if ((pos = MarkupEnd(xml, pos, bad_value)) == std::string_view::npos) return MarkupFault(true, bad_value);
+  return MarkupFault(false, bad_value);
 }
 
 // Reads the entries of a zip file, the worksheet parts as `sheets` says; false when the file is no readable zip
@@ -682,7 +708,7 @@ class InlineStringScanner {
         pos = xml.size();
         break;
       }
-      const size_t end = MarkupEnd(xml, lt);  // a '>' inside a quoted value ends nothing
+      const size_t end = MarkupEnd(xml, lt, bad_value_);  // a '>' inside a quoted value ends nothing
       if (end == std::string_view::npos) {
         pos = lt;
         break;
@@ -700,8 +726,8 @@ class InlineStringScanner {
     }
     pending_.erase(0, pos);
   }
-  // After the last piece: whether the part ended inside a tag or a quoted value.
-  bool EndedInsideMarkup() const { return !pending_.empty(); }
+  // After the last piece: what makes the part unsafe for liborcus (MarkupFault); empty when nothing does.
+  const char* Fault() const { return MarkupFault(!pending_.empty(), bad_value_); }
   std::vector<InlineCell> cells;
 
  private:
@@ -744,13 +770,14 @@ class InlineStringScanner {
   }
 
   std::string pending_;
+  bool bad_value_ = false;
   int row_ = -1, col_ = -1;
 };
 
 // What the scan of an xlsx package's worksheet parts found.
 struct WorksheetFindings {
   std::map<std::string, std::vector<InlineCell>> cells;  // part name -> its inline-string, Boolean and error cells
-  std::string damaged;  // the first part that ends inside a tag or a quoted value; empty when none does
+  std::string damaged;  // the first unsafe part and its fault ("... ends inside a tag"); empty when none is
 };
 
 // Scans every worksheet part of an xlsx package for its inline-string, Boolean and error cells (see
@@ -810,7 +837,8 @@ class WorksheetScan {
       while (!stop_ && (n = unzReadCurrentFile(z, buf.data(), static_cast<unsigned>(buf.size()))) > 0)
         scanner.Feed(std::string_view(buf.data(), static_cast<size_t>(n)));
       unzCloseCurrentFile(z);
-      if (scanner.EndedInsideMarkup() && findings_.damaged.empty()) findings_.damaged = name;
+      if (const std::string fault = scanner.Fault(); !fault.empty() && findings_.damaged.empty())
+        findings_.damaged = std::string(name) + " " + fault;
       if (!scanner.cells.empty()) findings_.cells[name] = std::move(scanner.cells);
     }
   }
@@ -998,8 +1026,9 @@ void SetInlineStrings(const std::map<std::string, std::vector<InlineCell>>& foun
   }
 }
 
-[[noreturn]] void FailDamagedPart(const std::string& path, const std::string& part) {
-  Fail(path, std::string(kDamaged) + " (" + part + " ends inside a tag)");
+// Refuses a package for one of its parts: `damaged` names the part and its fault.
+[[noreturn]] void FailDamagedPart(const std::string& path, const std::string& damaged) {
+  Fail(path, std::string(kDamaged) + " (" + damaged + ")");
 }
 
 // Reads an xlsx package into `factory` with liborcus (as it stands or, when it names parts by absolute path,
@@ -1070,8 +1099,8 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
     std::string error;
     if (!ReadZip(path, entries, error, Worksheets::Skip)) Fail(path, error);
     for (const ZipEntry& e : entries)
-      if (e.held && (e.name.ends_with(".xml") || e.name.ends_with(".rels")) && !TagsClose(e.data))
-        Fail(path, std::string(kDamaged) + " (" + e.name + " ends inside a tag)");
+      if (e.held && (e.name.ends_with(".xml") || e.name.ends_with(".rels")))
+        if (const std::string fault = PartFault(e.data); !fault.empty()) FailDamagedPart(path, e.name + " " + fault);
     const ZipEntry* mimetype = FindEntry(entries, "mimetype");
     if (mimetype && mimetype->data.find("opendocument.spreadsheet") != std::string::npos) format = Format::Ods;
     else if (FindEntry(entries, "[Content_Types].xml") &&

@@ -476,6 +476,25 @@ TEST_F(SpreadsheetTest, ADamagedWorksheetPartAfterSoundOnesIsRefusedByName) {
   EXPECT_EQ(SpreadsheetApplication().WorkbooksCount(), 0);
 }
 
+// An attribute value liborcus's parser would read past (a '&' opening no reference closed inside the value, a
+// '<') is refused naming its part, in the shared strings held in memory and in a worksheet part scanned beside.
+TEST_F(SpreadsheetTest, AMalformedAttributeValueIsRefusedByItsPart) {
+  const std::pair<const char*, const char*> cases[] = {{"sheet_bad_value_strings.xlsx", "xl/sharedStrings.xml"},
+                                                       {"sheet_bad_value_sheet.xlsx", "xl/worksheets/sheet1.xml"}};
+  for (const auto& [file, part] : cases) {
+    const std::string path = Data(file);
+    SCOPED_TRACE(path);
+    try {
+      SpreadsheetApplication().OpenWorkbook(path);
+      ADD_FAILURE() << "no error";
+    } catch (const ESpreadsheetError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open \"" + path + "\": the file is damaged or truncated (" + part +
+                                           " holds a malformed attribute value)");
+    }
+  }
+  EXPECT_EQ(SpreadsheetApplication().WorkbooksCount(), 0);
+}
+
 // ---- saving -----------------------------------------------------------------------------------------------------
 
 int CountCharts(const std::string& path) {

@@ -210,6 +210,20 @@ def write_damaged_parts():
                 z.writestr(item.filename, data)
 
 
+# Packages with an attribute value liborcus's parser reads past: a '&' that opens no reference closed inside the
+# value (in the shared strings, with references further on, as the fuzzer found), and a '<' (in a worksheet part).
+# Each must be refused naming the part.
+def write_bad_attribute_values():
+    for part, old, new, name in [("xl/sharedStrings.xml", 'count="9"', 'count="9&><x/>" a="&#65;"', "sheet_bad_value_strings.xlsx"),
+                                 ("xl/worksheets/sheet1.xml", '<c r="B1"', '<c r="B<1"', "sheet_bad_value_sheet.xlsx")]:
+        with zipfile.ZipFile(path("sheet_xlsxwriter.xlsx")) as src, zipfile.ZipFile(path(name), "w", zipfile.ZIP_DEFLATED) as z:
+            for item in src.infolist():
+                data = src.read(item.filename)
+                if item.filename == part:
+                    data = data.replace(old.encode(), new.encode(), 1)
+                z.writestr(item.filename, data)
+
+
 if __name__ == "__main__":
     if sys.argv[1:] == ["blank-labels"]:  # only the blank-label workbooks
         write_blank_labels()
@@ -220,6 +234,9 @@ if __name__ == "__main__":
     if sys.argv[1:] == ["damaged-parts"]:  # only the workbooks with a damaged worksheet part
         write_damaged_parts()
         sys.exit()
+    if sys.argv[1:] == ["bad-values"]:  # only the workbooks with a malformed attribute value
+        write_bad_attribute_values()
+        sys.exit()
     write_openpyxl()
     write_blank_labels()
     write_libxlsxwriter()
@@ -229,3 +246,4 @@ if __name__ == "__main__":
     write_broken()
     write_inline_strings()
     write_damaged_parts()
+    write_bad_attribute_values()
