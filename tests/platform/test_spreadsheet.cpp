@@ -457,42 +457,31 @@ TEST_F(SpreadsheetTest, BadFilesGiveAClearErrorNamingTheFile) {
   EXPECT_EQ(SpreadsheetApplication().WorkbooksCount(), 0);
 }
 
+// Opening the fixture `file` fails naming the damaged part and its fault (`damaged`), and opens no workbook.
+void ExpectDamagedPart(const std::string& file, const std::string& damaged) {
+  const std::string path = Data(file);
+  SCOPED_TRACE(path);
+  try {
+    SpreadsheetApplication().OpenWorkbook(path);
+    ADD_FAILURE() << "no error";
+  } catch (const ESpreadsheetError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot open \"" + path + "\": the file is damaged or truncated (" + damaged + ")");
+  }
+  EXPECT_EQ(SpreadsheetApplication().WorkbooksCount(), 0);
+}
+
 // A worksheet part that ends inside a tag, after sound parts that liborcus may already be reading while the parts
 // are checked, is refused by name.
 TEST_F(SpreadsheetTest, ADamagedWorksheetPartAfterSoundOnesIsRefusedByName) {
-  const std::pair<const char*, const char*> cases[] = {{"sheet_damaged_middle.xlsx", "xl/worksheets/sheet2.xml"},
-                                                       {"sheet_damaged_last.xlsx", "xl/worksheets/sheet3.xml"}};
-  for (const auto& [file, part] : cases) {
-    const std::string path = Data(file);
-    SCOPED_TRACE(path);
-    try {
-      SpreadsheetApplication().OpenWorkbook(path);
-      ADD_FAILURE() << "no error";
-    } catch (const ESpreadsheetError& e) {
-      EXPECT_EQ(std::string(e.what()),
-                "Cannot open \"" + path + "\": the file is damaged or truncated (" + part + " ends inside a tag)");
-    }
-  }
-  EXPECT_EQ(SpreadsheetApplication().WorkbooksCount(), 0);
+  ExpectDamagedPart("sheet_damaged_middle.xlsx", "xl/worksheets/sheet2.xml ends inside a tag");
+  ExpectDamagedPart("sheet_damaged_last.xlsx", "xl/worksheets/sheet3.xml ends inside a tag");
 }
 
 // An attribute value liborcus's parser would read past (a '&' opening no reference closed inside the value, a
 // '<') is refused naming its part, in the shared strings held in memory and in a worksheet part scanned beside.
 TEST_F(SpreadsheetTest, AMalformedAttributeValueIsRefusedByItsPart) {
-  const std::pair<const char*, const char*> cases[] = {{"sheet_bad_value_strings.xlsx", "xl/sharedStrings.xml"},
-                                                       {"sheet_bad_value_sheet.xlsx", "xl/worksheets/sheet1.xml"}};
-  for (const auto& [file, part] : cases) {
-    const std::string path = Data(file);
-    SCOPED_TRACE(path);
-    try {
-      SpreadsheetApplication().OpenWorkbook(path);
-      ADD_FAILURE() << "no error";
-    } catch (const ESpreadsheetError& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot open \"" + path + "\": the file is damaged or truncated (" + part +
-                                           " holds a malformed attribute value)");
-    }
-  }
-  EXPECT_EQ(SpreadsheetApplication().WorkbooksCount(), 0);
+  ExpectDamagedPart("sheet_bad_value_strings.xlsx", "xl/sharedStrings.xml holds a malformed attribute value");
+  ExpectDamagedPart("sheet_bad_value_sheet.xlsx", "xl/worksheets/sheet1.xml holds a malformed attribute value");
 }
 
 // ---- saving -----------------------------------------------------------------------------------------------------
