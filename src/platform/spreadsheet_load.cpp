@@ -796,10 +796,12 @@ class WorksheetScan {
     if (thread_.joinable()) thread_.join();
   }
 
-  // Waits until the scan has read every worksheet part; the first damaged one, empty when there is none.
+  // Waits until the scan has read every worksheet part; the first damaged one, empty when there is none. Rethrows
+  // what the scan threw, so that liborcus never parses parts the scan did not see through.
   std::string AwaitEnd() {
     std::unique_lock<std::mutex> lock(mutex_);
     end_reached_.wait(lock, [this] { return ended_; });
+    if (error_) std::rethrow_exception(error_);
     return findings_.damaged;
   }
 

@@ -253,8 +253,9 @@ using TReadStep = std::function<bool()>;
 void RunProcedure(const TReadStep& Read, const std::vector<TGuardedStep>& Steps);
 void RunProcedure(IOutBufSheet& Out, const TReadStep& Read, const std::vector<TGuardedStep>& Steps);
 
-// A message that belongs after the report (a step that ends early with a note in the report and a box saying
-// why): inside RunProcedure it is shown once the pending sheet has been flushed; outside, at once.
+// What belongs after the report: a message (a step that ends early with a note in the report and a box saying
+// why), or the progress reaching 100. Inside RunProcedure it is done once the pending sheet has been flushed;
+// outside, at once.
 void ShowAfterReport(std::function<void()> Show);
 
 // For the caller that runs a procedure callback (the dialog's close handling): runs it and reports whatever
