@@ -320,24 +320,49 @@ enum class Worksheets { Hold, Skip };
 constexpr const char* kDamaged = "the file is damaged or truncated";
 
 // liborcus 0.17's parser reads past the end of a part that stops inside a tag or a quoted value (and aborts on its
-// own assertion), and past the end of a quoted value holding a '&' that opens no reference closed inside it, so
-// the parts are checked before it reads them.
+// own assertion), and past the end of a quoted value holding a '&' that opens no reference closed inside it; a
+// character reference that is no number (&#z;, &#x;) or too large for one throws from its parser thread, which
+// ends the process. So the parts are checked before it reads them.
 
-// Whether the quoted attribute value [p, end) is well-formed enough for liborcus: no '<', and every '&' opening a
-// reference (letters, digits, '#') closed by ';' within the value.
-bool AttributeValueSound(const char* p, const char* end) {
-  if (std::memchr(p, '<', static_cast<size_t>(end - p))) return false;
+// Whether a reference's body (between '&' and ';') is one liborcus decodes: a name of letters and digits, or a
+// character number (#digits, #x and hexadecimal digits) of a Unicode code point.
+bool ReferenceSound(std::string_view body) {
+  const auto all_of = [](std::string_view s, auto is) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [&](char c) { return is(static_cast<unsigned char>(c)) != 0; });
+  };
+  if (body.empty() || body[0] != '#') return all_of(body, [](unsigned char c) { return std::isalnum(c); });
+  const bool hex = body.size() > 1 && body[1] == 'x';
+  const std::string_view digits = body.substr(hex ? 2 : 1);
+  if (!all_of(digits, [hex](unsigned char c) { return hex ? std::isxdigit(c) : std::isdigit(c); })) return false;
+  unsigned long point = 0;
+  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), point, hex ? 16 : 10);
+  return ec == std::errc() && point <= 0x10FFFF;
+}
+
+// Whether every '&' in [p, end) opens a sound reference (ReferenceSound) closed by ';' within it.
+bool ReferencesSound(const char* p, const char* end) {
   for (const char* amp; (amp = static_cast<const char*>(std::memchr(p, '&', static_cast<size_t>(end - p))));) {
-    p = amp + 1;
-    while (p < end && (std::isalnum(static_cast<unsigned char>(*p)) || *p == '#')) ++p;
-    if (p == amp + 1 || p == end || *p != ';') return false;
+    const char* const semicolon = static_cast<const char*>(std::memchr(amp, ';', static_cast<size_t>(end - amp)));
+    if (!semicolon || !ReferenceSound(std::string_view(amp + 1, static_cast<size_t>(semicolon - amp - 1)))) return false;
+    p = semicolon + 1;
   }
   return true;
 }
 
+// Whether the quoted attribute value [p, end) is well-formed enough for liborcus: no '<', its references sound.
+bool AttributeValueSound(const char* p, const char* end) {
+  return !std::memchr(p, '<', static_cast<size_t>(end - p)) && ReferencesSound(p, end);
+}
+
+// What the checks of a part found wrong.
+struct MarkupFaults {
+  bool bad_value = false;      // an attribute value (AttributeValueSound)
+  bool bad_reference = false;  // a reference in the text between tags (ReferencesSound)
+};
+
 // Where the markup opened at xml[pos] ('<') ends, just past it; npos when the part ends first. A quoted value
-// that is not sound (AttributeValueSound) sets bad_value.
-size_t MarkupEnd(std::string_view xml, size_t pos, bool& bad_value) {
+// that is not sound (AttributeValueSound) sets faults.bad_value.
+size_t MarkupEnd(std::string_view xml, size_t pos, MarkupFaults& faults) {
   if (pos + 1 < xml.size() && (xml[pos + 1] == '!' || xml[pos + 1] == '?'))
     for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
                                       {"<![CDATA[", "]]>"}, {"<?", "?>"}})
@@ -354,25 +379,35 @@ size_t MarkupEnd(std::string_view xml, size_t pos, bool& bad_value) {
       const char* const value = p + 1;
       p = static_cast<const char*>(std::memchr(value, *p, static_cast<size_t>(end - value)));
       if (!p) break;
-      if (!AttributeValueSound(value, p)) bad_value = true;
+      if (!AttributeValueSound(value, p)) faults.bad_value = true;
     }
   }
   return std::string_view::npos;
 }
 
-// What makes an XML part unsafe for liborcus, in words to follow its name; empty when nothing does.
-const char* MarkupFault(bool ended_inside, bool bad_value) {
-  if (ended_inside) return "ends inside a tag";
-  return bad_value ? "holds a malformed attribute value" : "";
+// Checks the text xml[from, to) between two tags: its references (ReferencesSound).
+void CheckText(std::string_view xml, size_t from, size_t to, MarkupFaults& faults) {
+  if (!ReferencesSound(xml.data() + from, xml.data() + to)) faults.bad_reference = true;
 }
 
-// The fault of a part held in memory (MarkupFault), every tag checked: attribute values, comments, CDATA sections
-// and processing instructions included.
+// What makes an XML part unsafe for liborcus, in words to follow its name; empty when nothing does.
+const char* MarkupFault(bool ended_inside, const MarkupFaults& faults) {
+  if (ended_inside) return "ends inside a tag";
+  if (faults.bad_value) return "holds a malformed attribute value";
+  return faults.bad_reference ? "holds a malformed character reference" : "";
+}
+
+// The fault of a part held in memory (MarkupFault), every tag and the text between them checked: attribute
+// values, comments, CDATA sections and processing instructions included.
 const char* PartFault(std::string_view xml) {
-  bool bad_value = false;
-  for (size_t pos = 0; (pos = xml.find('<', pos)) != std::string_view::npos;)
-    if ((pos = MarkupEnd(xml, pos, bad_value)) == std::string_view::npos) return MarkupFault(true, bad_value);
-  return MarkupFault(false, bad_value);
+  MarkupFaults faults;
+  size_t text = 0;
+  for (size_t pos = 0; (pos = xml.find('<', pos)) != std::string_view::npos; text = pos) {
+    CheckText(xml, text, pos, faults);
+    if ((pos = MarkupEnd(xml, pos, faults)) == std::string_view::npos) return MarkupFault(true, faults);
+  }
+  CheckText(xml, text, xml.size(), faults);
+  return MarkupFault(false, faults);
 }
 
 // Reads the entries of a zip file, the worksheet parts as `sheets` says; false when the file is no readable zip
@@ -705,10 +740,11 @@ class InlineStringScanner {
     while (true) {
       const size_t lt = xml.find('<', pos);
       if (lt == std::string_view::npos) {
-        pos = xml.size();
+        pos = TextEnd(xml, pos);
         break;
       }
-      const size_t end = MarkupEnd(xml, lt, bad_value_);  // a '>' inside a quoted value ends nothing
+      CheckText(xml, pos, lt, faults_);
+      const size_t end = MarkupEnd(xml, lt, faults_);  // a '>' inside a quoted value ends nothing
       if (end == std::string_view::npos) {
         pos = lt;
         break;
@@ -727,10 +763,18 @@ class InlineStringScanner {
     pending_.erase(0, pos);
   }
   // After the last piece: what makes the part unsafe for liborcus (MarkupFault); empty when nothing does.
-  const char* Fault() const { return MarkupFault(!pending_.empty(), bad_value_); }
+  const char* Fault() const { return MarkupFault(!pending_.empty(), faults_); }
   std::vector<InlineCell> cells;
 
  private:
+  // Checks the text from xml[from] to the end of the piece as far as it is complete: up to a reference the next
+  // piece may close (a '&' with no ';' after it), which is left for then. Where the text left begins.
+  size_t TextEnd(std::string_view xml, size_t from) {
+    size_t to = xml.rfind('&');
+    if (to == std::string_view::npos || to < from || xml.find(';', to) != std::string_view::npos) to = xml.size();
+    CheckText(xml, from, to, faults_);
+    return to;
+  }
   // Handles the tag xml[lt..gt]; where scanning goes on, or npos when the cell it opens is not all there yet.
   size_t Tag(std::string_view xml, size_t lt, size_t gt) {
     std::string_view tag = xml.substr(lt + 1, gt - lt - 1);
@@ -770,7 +814,7 @@ class InlineStringScanner {
   }
 
   std::string pending_;
-  bool bad_value_ = false;
+  MarkupFaults faults_;
   int row_ = -1, col_ = -1;
 };
 

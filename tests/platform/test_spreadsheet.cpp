@@ -478,10 +478,18 @@ TEST_F(SpreadsheetTest, ADamagedWorksheetPartAfterSoundOnesIsRefusedByName) {
 }
 
 // An attribute value liborcus's parser would read past (a '&' opening no reference closed inside the value, a
-// '<') is refused naming its part, in the shared strings held in memory and in a worksheet part scanned beside.
-TEST_F(SpreadsheetTest, AMalformedAttributeValueIsRefusedByItsPart) {
-  ExpectDamagedPart("sheet_bad_value_strings.xlsx", "xl/sharedStrings.xml holds a malformed attribute value");
-  ExpectDamagedPart("sheet_bad_value_sheet.xlsx", "xl/worksheets/sheet1.xml holds a malformed attribute value");
+// '<'), or a character reference it fails on (no number, one beyond Unicode), is refused naming its part, in the
+// parts held in memory and in a worksheet part scanned beside.
+TEST_F(SpreadsheetTest, AMalformedAttributeValueOrReferenceIsRefusedByItsPart) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"sheet_bad_value_strings.xlsx", "xl/sharedStrings.xml holds a malformed attribute value"},
+      {"sheet_bad_value_sheet.xlsx", "xl/worksheets/sheet1.xml holds a malformed attribute value"},
+      {"sheet_bad_reference_strings.xlsx", "xl/sharedStrings.xml holds a malformed character reference"},
+      {"sheet_bad_reference_sheet.xlsx", "xl/worksheets/sheet1.xml holds a malformed character reference"},
+      {"sheet_bad_number_sheet.xlsx", "xl/worksheets/sheet1.xml holds a malformed attribute value"},
+      {"sheet_bad_reference.ods", "content.xml holds a malformed character reference"},  // ended the process
+  };
+  for (const auto& [file, damaged] : cases) ExpectDamagedPart(file, damaged);
 }
 
 // ---- saving -----------------------------------------------------------------------------------------------------

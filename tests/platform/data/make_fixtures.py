@@ -211,17 +211,24 @@ def write_damaged_parts():
 
 
 # Packages with an attribute value liborcus's parser reads past: a '&' that opens no reference closed inside the
-# value (in the shared strings, with references further on, as the fuzzer found), and a '<' (in a worksheet part).
+# value (in the shared strings, with references further on, as the fuzzer found), and a '<' (in a worksheet part);
+# and with character references liborcus's parser fails on: no number (&#x;, &#zz;, in text) or one too large (in
+# an attribute value). The ods one ends the process unchecked: liborcus parses content.xml on a thread of its own.
 # Each must be refused naming the part.
 def write_bad_attribute_values():
-    for part, old, new, name in [("xl/sharedStrings.xml", 'count="9"', 'count="9&><x/>" a="&#65;"', "sheet_bad_value_strings.xlsx"),
-                                 ("xl/worksheets/sheet1.xml", '<c r="B1"', '<c r="B<1"', "sheet_bad_value_sheet.xlsx")]:
-        with zipfile.ZipFile(path("sheet_xlsxwriter.xlsx")) as src, zipfile.ZipFile(path(name), "w", zipfile.ZIP_DEFLATED) as z:
+    for source, part, old, new, name in [
+            ("sheet_xlsxwriter.xlsx", "xl/sharedStrings.xml", 'count="9"', 'count="9&><x/>" a="&#65;"', "sheet_bad_value_strings.xlsx"),
+            ("sheet_xlsxwriter.xlsx", "xl/worksheets/sheet1.xml", '<c r="B1"', '<c r="B<1"', "sheet_bad_value_sheet.xlsx"),
+            ("sheet_xlsxwriter.xlsx", "xl/sharedStrings.xml", '<t>Height</t>', '<t>Height&#x;</t>', "sheet_bad_reference_strings.xlsx"),
+            ("sheet_xlsxwriter.xlsx", "xl/worksheets/sheet1.xml", '<v>1.5</v>', '<v>1.5&#zz;</v>', "sheet_bad_reference_sheet.xlsx"),
+            ("sheet_handmade.ods", "content.xml", '<text:p>Height</text:p>', '<text:p>Height&#zz;</text:p>', "sheet_bad_reference.ods"),
+            ("sheet_xlsxwriter.xlsx", "xl/worksheets/sheet1.xml", '<c r="B2"', '<c r="B2&#99999999999;"', "sheet_bad_number_sheet.xlsx")]:
+        with zipfile.ZipFile(path(source)) as src, zipfile.ZipFile(path(name), "w", zipfile.ZIP_DEFLATED) as z:
             for item in src.infolist():
                 data = src.read(item.filename)
                 if item.filename == part:
                     data = data.replace(old.encode(), new.encode(), 1)
-                z.writestr(item.filename, data)
+                z.writestr(item, data)  # as the source stored it: an ods keeps its mimetype uncompressed
 
 
 if __name__ == "__main__":
