@@ -226,22 +226,27 @@ TEST_F(NumbraProgram, AReportNeverReplacesAnInput) {
   EXPECT_EQ(Slurp(dir_ + "/in.xlsx"), original);
 }
 
-// `numbra help N` answers for every listed procedure with its rows, options and an example command line that
-// runs (to a report, or to the procedure's own message about the sample's data); `numbra list` gives every
-// procedure a title of its own; `numbra help` names the script verbs.
-TEST_F(NumbraProgram, HelpForEveryListedProcedure) {
-  InstallSettings();
-  Result list = Run({"list"});
-  ASSERT_EQ(list.status, 0) << list.err;
-  std::istringstream lines(list.out);
-  std::vector<std::string> numbers;
-  std::set<std::string> titles;
-  for (std::string line; std::getline(lines, line);) {
-    numbers.push_back(line.substr(0, line.find('\t')));
-    EXPECT_TRUE(titles.insert(line.substr(line.find('\t') + 1)).second) << "a title given twice: " << line;
+// `numbra list` and `numbra help`: the procedures listed, and each one's help.
+class ProcedureHelp : public NumbraProgram {
+ protected:
+  // The numbers `numbra list` gives, each line's title checked to be the only one of its kind.
+  std::vector<std::string> ListedProcedures() {
+    Result list = Run({"list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    std::istringstream lines(list.out);
+    std::vector<std::string> numbers;
+    std::set<std::string> titles;
+    for (std::string line; std::getline(lines, line);) {
+      numbers.push_back(line.substr(0, line.find('\t')));
+      EXPECT_TRUE(titles.insert(line.substr(line.find('\t') + 1)).second) << "a title given twice: " << line;
+    }
+    EXPECT_GE(numbers.size(), 60u);
+    return numbers;
   }
-  ASSERT_GE(numbers.size(), 60u);
-  for (const std::string& n : numbers) {
+
+  // `numbra help N` answers with the procedure's rows, options and an example command line that runs (to a
+  // report, or to the procedure's own message about the sample's data).
+  void ExpectHelpAndItsExampleRun(const std::string& n) {
     SCOPED_TRACE(n);
     Result help = Run({"help", n});
     ASSERT_EQ(help.status, 0) << help.err;
@@ -256,6 +261,13 @@ TEST_F(NumbraProgram, HelpForEveryListedProcedure) {
     Result run = Run(args);
     EXPECT_TRUE(run.status == 0 || run.status == 3) << help.out << run.err;
   }
+};
+
+// `numbra list` gives every procedure a title of its own; `numbra help` names the script verbs and refuses an
+// unknown number.
+TEST_F(ProcedureHelp, ListAndHelpNameEveryProcedureAndVerb) {
+  InstallSettings();
+  ListedProcedures();
   Result none = Run({"help", "9999"});
   EXPECT_EQ(none.status, 2);
   EXPECT_TRUE(Contains(none.err, "no procedure 9999")) << none.err;
@@ -264,6 +276,21 @@ TEST_F(NumbraProgram, HelpForEveryListedProcedure) {
                            "click ", "close ", "wait "})
     EXPECT_TRUE(Contains(verbs.out, std::string("\n  ") + verb)) << verb << "\n" << verbs.out;
 }
+
+// Every listed procedure's help, in shards that run side by side (shard k takes the listed numbers k,
+// k + kHelpShards, ...), as one run of them all under the sanitizers takes minutes.
+constexpr int kHelpShards = 8;
+
+class ProcedureHelpShard : public ProcedureHelp, public testing::WithParamInterface<int> {};
+
+TEST_P(ProcedureHelpShard, HelpForEveryListedProcedure) {
+  InstallSettings();
+  const std::vector<std::string> numbers = ListedProcedures();
+  for (std::size_t i = static_cast<std::size_t>(GetParam()); i < numbers.size(); i += kHelpShards)
+    ExpectHelpAndItsExampleRun(numbers[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, ProcedureHelpShard, testing::Range(0, kHelpShards));
 
 // Programs starting at once on fresh settings: the copy of the product's settings into the user's hive is one
 // locked write, so none of them reads a hive that holds only part of it.
