@@ -356,6 +356,7 @@ bool AttributeValueSound(const char* p, const char* end) {
 
 // What the checks of a part found wrong.
 struct MarkupFaults {
+  bool ended_inside = false;   // the part ends inside a tag
   bool bad_value = false;      // an attribute value (AttributeValueSound)
   bool bad_reference = false;  // a reference in the text between tags (ReferencesSound)
 };
@@ -390,24 +391,32 @@ void CheckText(std::string_view xml, size_t from, size_t to, MarkupFaults& fault
   if (!ReferencesSound(xml.data() + from, xml.data() + to)) faults.bad_reference = true;
 }
 
+// Checks every tag of `xml` and the text between them: attribute values, comments, CDATA sections and processing
+// instructions included.
+void CheckMarkup(std::string_view xml, MarkupFaults& faults) {
+  size_t text = 0;
+  for (size_t pos = 0; (pos = xml.find('<', pos)) != std::string_view::npos; text = pos) {
+    CheckText(xml, text, pos, faults);
+    if ((pos = MarkupEnd(xml, pos, faults)) == std::string_view::npos) {
+      faults.ended_inside = true;
+      return;
+    }
+  }
+  CheckText(xml, text, xml.size(), faults);
+}
+
 // What makes an XML part unsafe for liborcus, in words to follow its name; empty when nothing does.
-const char* MarkupFault(bool ended_inside, const MarkupFaults& faults) {
-  if (ended_inside) return "ends inside a tag";
+const char* MarkupFault(const MarkupFaults& faults) {
+  if (faults.ended_inside) return "ends inside a tag";
   if (faults.bad_value) return "holds a malformed attribute value";
   return faults.bad_reference ? "holds a malformed character reference" : "";
 }
 
-// The fault of a part held in memory (MarkupFault), every tag and the text between them checked: attribute
-// values, comments, CDATA sections and processing instructions included.
+// The fault of a part held in memory (MarkupFault); empty when it has none.
 const char* PartFault(std::string_view xml) {
   MarkupFaults faults;
-  size_t text = 0;
-  for (size_t pos = 0; (pos = xml.find('<', pos)) != std::string_view::npos; text = pos) {
-    CheckText(xml, text, pos, faults);
-    if ((pos = MarkupEnd(xml, pos, faults)) == std::string_view::npos) return MarkupFault(true, faults);
-  }
-  CheckText(xml, text, xml.size(), faults);
-  return MarkupFault(false, faults);
+  CheckMarkup(xml, faults);
+  return MarkupFault(faults);
 }
 
 // Reads the entries of a zip file, the worksheet parts as `sheets` says; false when the file is no readable zip
@@ -763,7 +772,11 @@ class InlineStringScanner {
     pending_.erase(0, pos);
   }
   // After the last piece: what makes the part unsafe for liborcus (MarkupFault); empty when nothing does.
-  const char* Fault() const { return MarkupFault(!pending_.empty(), faults_); }
+  const char* Fault() const {
+    MarkupFaults faults = faults_;
+    faults.ended_inside |= !pending_.empty();
+    return MarkupFault(faults);
+  }
   std::vector<InlineCell> cells;
 
  private:
@@ -801,6 +814,7 @@ class InlineStringScanner {
       }
       if (inline_text || boolean || error) {
         const std::string_view inner = xml.substr(gt + 1, close - gt - 1);
+        CheckMarkup(inner, faults_);  // the loop that checks the rest passes over the cell
         if (inline_text) {
           std::string text = InlineText(inner);
           cells.push_back({row_, col_, text.empty() ? Variant() : Variant(std::move(text))});

@@ -136,6 +136,28 @@ TEST_F(NumbraProgram, EveryWayOfWritingAWorkbookGivesTheSameReport) {
   for (const Kind& k : kinds) EXPECT_EQ(report(std::string(k.name) + ".xlsx"), expected) << k.name;
 }
 
+// A worksheet part dense with references ("&amp;" for each '&' of a formula's text), large enough that the
+// loader's scan receives it in many pieces, many of them cut inside a reference: the scan waits for the rest of
+// it, and nothing is refused.
+TEST_F(NumbraProgram, ReferencesCutBetweenThePiecesOfAWorksheetPartRead) {
+  InstallSettings();
+  constexpr int kRows = 20000;
+  lxw_workbook* wb = workbook_new((dir_ + "/refs.xlsx").c_str());
+  lxw_worksheet* ws = workbook_add_worksheet(wb, "data");
+  worksheet_write_string(ws, 0, 0, "lengths", nullptr);
+  worksheet_write_string(ws, 0, 1, "C & D", nullptr);
+  const std::string formula = "=LEN(\"" + std::string(20, '&') + "\")";
+  for (int r = 1; r <= kRows; ++r) {
+    worksheet_write_formula(ws, static_cast<lxw_row_t>(r), 0, formula.c_str(), nullptr);
+    worksheet_write_number(ws, static_cast<lxw_row_t>(r), 1, r, nullptr);
+  }
+  ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+  Result r = Run({"run", "1001", "--workbook", "refs.xlsx", "--select", "1=B1:B20001", "--labels", "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* line : {"Variable #1 (C & D)", "Count\t20000\t", "Mean\t10,000.5000\t"})
+    EXPECT_TRUE(Contains(r.out, line)) << line << "\n" << r.out.substr(0, 2000);
+}
+
 }  // namespace
 }  // namespace numbra::test
 

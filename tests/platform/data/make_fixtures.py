@@ -213,7 +213,8 @@ def write_damaged_parts():
 # Packages with an attribute value liborcus's parser reads past: a '&' that opens no reference closed inside the
 # value (in the shared strings, with references further on, as the fuzzer found), and a '<' (in a worksheet part);
 # and with character references liborcus's parser fails on: no number (&#x;, &#zz;, in text) or one too large (in
-# an attribute value). The ods one ends the process unchecked: liborcus parses content.xml on a thread of its own.
+# an attribute value), also inside an inline-string cell. The ods one ends the process unchecked: liborcus parses
+# content.xml on a thread of its own.
 # Each must be refused naming the part.
 def write_bad_attribute_values():
     for source, part, old, new, name in [
@@ -222,7 +223,12 @@ def write_bad_attribute_values():
             ("sheet_xlsxwriter.xlsx", "xl/sharedStrings.xml", '<t>Height</t>', '<t>Height&#x;</t>', "sheet_bad_reference_strings.xlsx"),
             ("sheet_xlsxwriter.xlsx", "xl/worksheets/sheet1.xml", '<v>1.5</v>', '<v>1.5&#zz;</v>', "sheet_bad_reference_sheet.xlsx"),
             ("sheet_handmade.ods", "content.xml", '<text:p>Height</text:p>', '<text:p>Height&#zz;</text:p>', "sheet_bad_reference.ods"),
-            ("sheet_xlsxwriter.xlsx", "xl/worksheets/sheet1.xml", '<c r="B2"', '<c r="B2&#99999999999;"', "sheet_bad_number_sheet.xlsx")]:
+            ("sheet_xlsxwriter.xlsx", "xl/worksheets/sheet1.xml", '<c r="B2"', '<c r="B2&#99999999999;"', "sheet_bad_number_sheet.xlsx"),
+            ("sheet_xlsxwriter.xlsx", "xl/worksheets/sheet1.xml", '<c r="C2" t="s"><v>3</v></c>',
+             '<c r="C2" t="inlineStr"><is><t>a&#zz;</t></is></c>', "sheet_bad_reference_inline.xlsx"),
+            ("sheet_xlsxwriter.xlsx", "xl/worksheets/sheet1.xml", '<c r="C2" t="s"><v>3</v></c>',
+             '<c r="C2" t="inlineStr"><is><t a="&b">a</t></is></c><c r="D2"><f>"&amp;"</f><v>0</v></c>',
+             "sheet_bad_value_inline.xlsx")]:
         with zipfile.ZipFile(path(source)) as src, zipfile.ZipFile(path(name), "w", zipfile.ZIP_DEFLATED) as z:
             for item in src.infolist():
                 data = src.read(item.filename)
