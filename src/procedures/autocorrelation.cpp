@@ -20,7 +20,7 @@ namespace numbra {
 namespace {
 
 constexpr const char* kWhere = "qnt::DoACF()";
-// The fewest values (after differencing) whose correlations have Fisher limits.
+// The fewest values (after differencing) the correlations are taken of.
 constexpr std::size_t kMinACFValues = 4;
 // A Yule-Walker system whose prediction-error ratio falls to this is singular.
 constexpr Extended kSingularRatio = 1e-12L;
@@ -125,12 +125,17 @@ void WriteACFHeader(bool WhiteNoise) {
 }
 
 // The series of 5001 prepared for the correlations: Original is the input (less its mean when asked), X the
-// series the correlations are taken of (the differences when asked), V its variance about its mean (about zero
-// with the mean removed).
+// series the correlations are taken of (the differences when asked), Centre the value its products are taken
+// about and V its variance about Centre.
 struct TACFSeries {
   a1d Original, X;
-  Extended Mean = 0, V = 0;
+  Extended Mean = 0, Centre = 0, V = 0;
 };
+
+// The centre of the products: the mean of the series correlated, so that the correlations of differences are
+// R's acf(diff(x, lag)) with or without the mean removed. A series whose mean was removed and that is not
+// differenced is centred already, and its products are taken about zero.
+Extended ACFCentre(const TACFSeries& s, const TACFOptions& o) { return o.RemoveMean && !o.Difference ? 0 : s.Mean; }
 
 TACFSeries PrepareACFSeries(a1d x, const TACFOptions& o) {
   TACFSeries s;
@@ -143,9 +148,9 @@ TACFSeries PrepareACFSeries(a1d x, const TACFOptions& o) {
   s.Original = std::move(x);
   if (s.X.empty()) return s;
   s.Mean = ArithmeticMean(s.X);
-  const Extended centre = o.RemoveMean ? 0 : s.Mean;
+  s.Centre = ACFCentre(s, o);
   Extended ss = 0;
-  for (double v : s.X) ss += (v - centre) * (v - centre);
+  for (double v : s.X) ss += (v - s.Centre) * (v - s.Centre);
   s.V = ss / static_cast<Extended>(s.X.size());
   return s;
 }
@@ -175,7 +180,7 @@ void WriteACF(const TACFSeries& series, const std::string& Name, std::int32_t L,
   if (o.Difference) BeginDifferencesChart(series);
 
   const Extended m = series.Mean;
-  const Extended centre = o.RemoveMean ? 0 : m;
+  const Extended centre = series.Centre;
   const Extended V = series.V;
 
   WriteKeyCell(0, 0, "qnt.ds.mean_over", fsBold, 0);
@@ -187,37 +192,32 @@ void WriteACF(const TACFSeries& series, const std::string& Name, std::int32_t L,
   out.NextRow(1);
   WriteACFHeader(o.WhiteNoise);
 
-  const Extended s = std::sqrt(1 / (nx - 3));
-  const Extended q = std::fabs(NormalQuantile(ProcedureAlpha() / 2));
-
   a1d r(static_cast<std::size_t>(L) + 1, 1.0);
   for (std::int32_t k = 1; k <= L; ++k) {
     Extended c = 0;
     for (std::size_t j = 0; j + k < n; ++j) c += (x[j] - centre) * (x[j + k] - centre);
     const Extended rk = (c / nx) / V;
     r[k] = static_cast<double>(rk);
-    Extended lcl = 1, ucl = 1;
-    if (std::fabs(rk) < 1) {
-      const Extended z = 0.5L * std::log((1 + rk) / (1 - rk));
-      lcl = std::tanh(z - q * s);
-      ucl = std::tanh(z + q * s);
-    }
     out.WriteInteger(0, k, k, false);
     out.WriteNumber(1, k, rk, false);
-    out.WriteNumber(2, k, lcl, false);
-    out.WriteNumber(3, k, ucl, false);
   }
 
+  // The limits of every lag, in the table and on both charts, are z standard errors either side, z the normal
+  // quantile of the chosen level: the table's limits, the charts' lines and the standard errors shown agree on
+  // which correlations are significant.
+  const Extended z = std::fabs(NormalQuantile(ProcedureAlpha() / 2));
   std::int32_t singular = 0;
   const a1d partial = PartialAutocorrelations(r, singular);
-  a1d acfLimit(L), pacfLimit(L, static_cast<double>(std::sqrt(1 / nx)));
+  a1d acfLimit(L), pacfLimit(L, static_cast<double>(z * std::sqrt(1 / nx)));
   a1d acf(r.begin() + 1, r.end());
   Extended sumSq = 0, q2 = 0;
   for (std::int32_t k = 1; k <= L; ++k) {
     const Extended se = o.WhiteNoise ? std::sqrt((nx - k) / (nx * (nx + 2))) : std::sqrt((1 + 2 * sumSq) / nx);
     sumSq += static_cast<Extended>(r[k]) * r[k];
     q2 += static_cast<Extended>(r[k]) * r[k] / (nx - k);
-    acfLimit[k - 1] = static_cast<double>(2 * se);
+    acfLimit[k - 1] = static_cast<double>(z * se);
+    out.WriteNumber(2, k, r[k] - z * se, false);
+    out.WriteNumber(3, k, r[k] + z * se, false);
     out.WriteNumber(4, k, se, false);
     out.WriteNumber(5, k, partial[k - 1], false);
     out.WriteNumber(6, k, nx * (nx + 2) * q2, false);
@@ -233,7 +233,6 @@ void WriteACF(const TACFSeries& series, const std::string& Name, std::int32_t L,
     out.NextRow(20);
   }
   if (o.PlotACF) WriteCorrelogram(FormatLangText("qnt.time.acf.plot", {Name}, true), "qnt.time.acf", acf, acfLimit);
-  // The partial correlations' limits are one standard error either side, the same at every lag.
   if (o.PlotPACF)
     WriteCorrelogram(FormatLangText("qnt.time.pcf.plot", {Name}, true), "qnt.time.pcf", partial, pacfLimit);
 }
@@ -248,7 +247,7 @@ struct TACFInput {
 
 bool ReadACFInput(TACFInput& In) {
   const std::string ref = RowReference(0);
-  OutBufIntf->ReadSeries(ref, In.X, In.Name, LabelsInFirstRow, false);
+  if (!ReadTimeSeries(0, In.X, In.Name)) return false;
   In.Name = SeriesName(In.Name, 0, TUnnamed::VarN, ref);
   if (In.X.size() < 2 || !ReadLagCount(In.Lags)) {
     ShowDataReadError();
@@ -260,7 +259,8 @@ bool ReadACFInput(TACFInput& In) {
 // Prepares the series and writes the report, or ends with a message when the prepared series cannot carry it.
 void RunACF(TACFInput& In) {
   const TACFSeries series = PrepareACFSeries(std::move(In.X), In.Options);
-  // Fisher's limits need more than three values; a constant series has no variance to scale by.
+  // Fewer than four values leave no lag to correlate (at most n - 3 lags); a constant series has no variance to
+  // scale by.
   if (series.X.size() < kMinACFValues) {
     ShowDataReadError();
     return;

@@ -1,5 +1,5 @@
 #pragma once
-// Autocorrelation (procedure 5001): the autocorrelation function with Fisher limits, the partial
+// Autocorrelation (procedure 5001): the autocorrelation function with limits of z standard errors, the partial
 // autocorrelations of the Yule-Walker equations, their standard errors and the Box-Ljung statistic, with up to
 // three charts.
 #include <cstdint>

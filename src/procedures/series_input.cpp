@@ -1,11 +1,16 @@
 #include "procedures/series_input.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 #include <variant>
 
 #include "frame/globals.h"
+#include "frame/input_read.h"
+#include "frame/messages.h"
 #include "platform/locale.h"
+#include "platform/message_box.h"
 
 namespace numbra {
 
@@ -20,6 +25,28 @@ std::int32_t AdvOptItemIndex(std::size_t Index, std::int32_t Default) {
   if (const auto* i = std::get_if<std::int32_t>(&v)) return *i;
   if (const auto* d = std::get_if<double>(&v)) return static_cast<std::int32_t>(*d);
   return Default;
+}
+
+bool ReadTimeSeries(std::size_t Row, a1d& Values, std::string& Name) {
+  OutBufIntf->ReadSeries(RowReference(Row), Values, Name, LabelsInFirstRow, true);
+  if (!SeriesHasNoGap(Row, Values)) return false;
+  std::erase_if(Values, [](double v) { return std::isnan(v); });
+  return true;
+}
+
+bool SeriesHasNoGap(std::size_t Row, const a1d& Values) {
+  const auto present = [](double v) { return !std::isnan(v); };
+  const auto first = std::find_if(Values.begin(), Values.end(), present);
+  const auto last = std::find_if(Values.rbegin(), Values.rend(), present).base();
+  const auto gap = std::find_if_not(first, std::max(first, last), present);
+  if (gap >= last) return true;
+  const auto position = static_cast<std::size_t>(gap - Values.begin());
+  const auto blanks = std::count_if(gap, last, [](double v) { return std::isnan(v); });
+  const recSelSource* row = FindSourceRow(SelSources, RowReference(Row));
+  const std::string cell = row ? SourceCellAddress(*row, 0, position) : std::to_string(position + 1);
+  MsgBoxText(FormatLangText("qnt.time.gap", {static_cast<std::int32_t>(blanks), cell}, true), "",
+             platform::MB_ICONINFORMATION);
+  return false;
 }
 
 a1d PointNumbers(std::size_t N) {

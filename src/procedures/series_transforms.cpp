@@ -16,13 +16,17 @@ namespace numbra {
 
 namespace {
 
-// The series of row 0 (missing cells left out) with its name ("" when the row has none).
-a1d ReadRowSeries(std::string& Name) {
-  a1d x;
+// The series of row 0 with its name ("" when the row has none), missing cells left out. Read as a time series
+// (ReadTimeSeries) a missing cell between its first and last value ends the run with its message: False.
+bool ReadRowSeries(a1d& x, std::string& Name, bool TimeSeries) {
   const std::string ref = RowReference(0);
-  OutBufIntf->ReadSeries(ref, x, Name, LabelsInFirstRow, false);
+  if (TimeSeries) {
+    if (!ReadTimeSeries(0, x, Name)) return false;
+  } else {
+    OutBufIntf->ReadSeries(ref, x, Name, LabelsInFirstRow, false);
+  }
   Name = SeriesName(Name, 0, TUnnamed::Empty, ref, false);
-  return x;
+  return true;
 }
 
 // At least Count values, else the read error (too short a series) and False.
@@ -40,10 +44,10 @@ void WriteColumn(std::int32_t Col, const a1d& Values) {
 
 // --- 5002 --------------------------------------------------------------------------------------------------
 
-// The series of row 0: at least Count values, else the read error and False.
-bool ReadSeriesOfAtLeast(std::size_t Count, a1d& x, std::string& Name) {
-  x = ReadRowSeries(Name);
-  return HasValues(x, Count);
+// The series of row 0 (a time series unless TimeSeries is off): at least Count values, else the read error and
+// False.
+bool ReadSeriesOfAtLeast(std::size_t Count, a1d& x, std::string& Name, bool TimeSeries = true) {
+  return ReadRowSeries(x, Name, TimeSeries) && HasValues(x, Count);
 }
 
 void WriteMovingAverage(const a1d& x) {
@@ -212,18 +216,25 @@ void WriteExpSmooth(const TExpSmoothInput& In) {
 // --- 5007, 5008 --------------------------------------------------------------------------------------------
 
 // The real and imaginary parts of rows 0 and 1, read with their blanks and paired by position; an observation
-// missing either part is dropped. Without row 1 the imaginary parts are zero. False when fewer than two remain.
+// missing either part is dropped. Without row 1 the imaginary parts are zero. Each part is a time series: a
+// missing cell between its first and last value ends the run with its message. False after the message (the
+// read error when fewer than two observations remain).
 bool ReadComplexSeries(TComplexArray& Input) {
   a1d re, im;
   std::string name;
   OutBufIntf->ReadSeries(RowReference(0), re, name, LabelsInFirstRow, true);
+  if (!SeriesHasNoGap(0, re)) return false;
   if (RowReference(1).empty()) {
     im.assign(re.size(), 0.0);
   } else {
     OutBufIntf->ReadSeries(RowReference(1), im, name, LabelsInFirstRow, true);
+    if (!SeriesHasNoGap(1, im)) return false;
   }
   RemoveMissingPairs(re, im);
-  if (re.size() < 2) return false;
+  if (re.size() < 2) {
+    ShowDataReadError();
+    return false;
+  }
   Input.resize(re.size());
   for (std::size_t i = 0; i < re.size(); ++i) Input[i] = MakeComplex(re[i], im[i]);
   return true;
@@ -248,11 +259,7 @@ void WriteFourier(const TComplexArray& Input, bool Inverse) {
 
 void RunFourier(bool Inverse) {
   TComplexArray input;
-  const auto read = [&] {
-    if (ReadComplexSeries(input)) return true;
-    ShowDataReadError();
-    return false;
-  };
+  const auto read = [&] { return ReadComplexSeries(input); };
   RunProcedure(read, {{Inverse ? "qnt::DoTNB_FFT_Inv()" : "qnt::DoTNB_FFT()", [&] { WriteFourier(input, Inverse); }}});
 }
 
@@ -314,7 +321,8 @@ void TQNTMethods::DoMovingAverage(platform::Component*) {
 void TQNTMethods::DP_RemoveMean(platform::Component*) {
   a1d x;
   std::string name;
-  RunProcedure([&] { return ReadSeriesOfAtLeast(2, x, name); },
+  // The series without the time-series gap check: its missing cells are left out.
+  RunProcedure([&] { return ReadSeriesOfAtLeast(2, x, name, false); },
                {{"qnt::DP_RemoveMean()", [&] { WriteRemovedMean(std::move(x)); }}});
 }
 

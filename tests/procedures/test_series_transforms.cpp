@@ -10,6 +10,7 @@
 #include <string>
 
 #include "numeric/complex_fft.h"
+#include "procedures/autocorrelation.h"
 #include "procedures/series_test_support.h"
 #include "procedures/series_transforms.h"
 
@@ -268,12 +269,12 @@ TEST_F(TransformTest, FourierLayoutAndPairing) {
   QNTMethods.DoTNB_FFT_Inv();
   EXPECT_EQ(Column(2, 0, 4), (a1d{1, 1, 1, 1}));
 
-  // Real and imaginary parts pair by position: a blank in either drops that observation only, and a shorter
-  // imaginary column shortens the series.
+  // Real and imaginary parts pair by position: a blank before the first value of either drops that observation
+  // only, and a shorter imaginary column shortens the series (a blank inside either is a gap, below).
   Reports.clear();
   UseDefaults(SetupOf(5007));
-  AddNumericRow({{1, kNaN, 3, 5, 7}}, {"re"});
-  AddNumericRow({{2, 9, kNaN, 6}}, {"im"});
+  AddNumericRow({{kNaN, 1, 5, 7}}, {"re"});
+  AddNumericRow({{9, 2, 6}}, {"im"});
   QNTMethods.DoTNB_FFT();
   ASSERT_EQ(Reports.size(), 1u);
   // (1 + 2i) and (5 + 6i): sum and difference.
@@ -307,6 +308,76 @@ TEST_F(TransformTest, FourierTakesALengthWithALargePrimeFactor) {
     EXPECT_NEAR(Reports[0].Number(2 + bin.k, 1), bin.im, 1e-11) << bin.k;
   }
   EXPECT_FALSE(Reports[0].Has(2 + 1031, 0));
+}
+
+// A blank between the first and the last value of a time series would set every later value at the wrong time:
+// each procedure that reads one (5001, 5002, 5005 to 5008) ends with a message naming the first such cell and
+// their number, and writes no report. Blanks before the first and after the last value are passed over: the
+// report is that of the values alone.
+TEST_F(TransformTest, ABlankInsideASeriesEndsWithItsCell) {
+  const a1d values = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3};
+  // The series in Data!B2:B..., under its label in B1; the imaginary parts, when given, in Data!C2:C....
+  const auto run = [&](std::int32_t number, const a1d& series, const a1d& im) {
+    const TProcedureSetup& setup = number == 5001 ? AutocorrelationSetup5001() : SetupOf(number);
+    Reports.clear();
+    Boxes.clear();
+    UseDefaults(setup);
+    AddNumericRow({series}, {"x"});
+    SelSources.back().Sheet = "Data";
+    SelSources.back().FirstColumn = 1;
+    SelSources.back().FirstRow = 1;
+    if (number == 5001) AddTypedRow("3");
+    if (!im.empty()) {
+      AddNumericRow({im}, {"im"});
+      SelSources.back().Sheet = "Data";
+      SelSources.back().FirstColumn = 2;
+      SelSources.back().FirstRow = 1;
+    }
+    (QNTMethods.*setup.Procedure)(nullptr);
+  };
+  const auto texts = [](const TReport& r) {
+    std::map<std::pair<int, int>, std::string> t;
+    for (const auto& [cell, value] : r.Cells) t[cell] = value.ToText();
+    return t;
+  };
+  const struct {
+    const char* label;
+    a1d series, im;
+    bool complexOnly;
+    const char* message;  // none: the report of the values alone
+  } cases[] = {
+      {"one blank", {3, 1, kNaN, 4, 1, 5, 9, 2, 6, 5, 3}, {}, false,
+       "Cannot do the analysis: 1 cell(s) between the first and the last value of the series hold no number, the "
+       "first being cell Data!B4. Each time point needs a value."},
+      {"three blanks, one after the last value", {3, kNaN, kNaN, 1, 4, 1, 5, kNaN, 9, 2, 6, 5, 3, kNaN}, {}, false,
+       "Cannot do the analysis: 3 cell(s) between the first and the last value of the series hold no number, the "
+       "first being cell Data!B3. Each time point needs a value."},
+      {"a blank inside the imaginary parts", values, {1, 2, 3, kNaN, 5}, true,
+       "Cannot do the analysis: 1 cell(s) between the first and the last value of the series hold no number, the "
+       "first being cell Data!C5. Each time point needs a value."},
+      {"blanks before the first and after the last value", {kNaN, kNaN, 3, 1, 4, 1, 5, 9, 2, 6, 5, 3, kNaN}, {},
+       false, nullptr},
+  };
+  for (std::int32_t number : {5001, 5002, 5005, 5006, 5007, 5008}) {
+    run(number, values, {});
+    ASSERT_EQ(Reports.size(), 1u) << number << ": " << BoxText();
+    const auto alone = texts(Reports[0]);
+    for (const auto& c : cases) {
+      if (c.complexOnly && number < 5007) continue;
+      SCOPED_TRACE(std::to_string(number) + " " + c.label);
+      run(number, c.series, c.im);
+      if (c.message) {
+        EXPECT_TRUE(Reports.empty());
+        ASSERT_EQ(Boxes.count(), 1u);
+        EXPECT_EQ(BoxText(), c.message);
+        EXPECT_EQ(Boxes.boxes()[0].icon(), platform::MB_ICONINFORMATION);
+      } else {
+        EXPECT_EQ(Boxes.count(), 0u) << BoxText();
+        ASSERT_EQ(Reports.size(), 1u);
+        EXPECT_EQ(texts(Reports[0]), alone);
+      }
+    }
+  }
 }
 
 }  // namespace
