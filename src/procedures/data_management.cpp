@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <random>
@@ -34,6 +35,39 @@ bool ReadColumns(a2d& Data, a1s& Names, bool CutToShortest, bool KeepMissing) {
   }
   Names.resize(Data.size());
   return true;
+}
+
+// The columns of row 0 with their missing cells kept, so that position i of every column is input row i; a column
+// without any value is left out with its name. False after CancelRun when the row holds no data.
+bool ReadColumnsByRow(a2d& Data, a1s& Names) {
+  a2d data;
+  a1s names;
+  if (!ReadColumns(data, names, false, true)) return false;
+  for (std::size_t k = 0; k < data.size(); ++k) {
+    if (CountPresent(data[k]) == 0) continue;
+    Data.push_back(std::move(data[k]));
+    Names.push_back(names[k]);
+  }
+  return true;
+}
+
+// The number of input rows of columns read by row: through the last row that holds a value in any of them.
+std::size_t RowCount(const a2d& Columns) {
+  std::size_t rows = 0;
+  for (const a1d& c : Columns)
+    for (std::size_t i = c.size(); i > rows; --i)
+      if (!std::isnan(c[i - 1])) {
+        rows = i;
+        break;
+      }
+  return rows;
+}
+
+// The cell of column Col at input row Row written at report row Line, when it holds a value: a blank input cell
+// stays a blank cell.
+void WriteCellOfRow(const a2d& Columns, std::size_t Col, std::size_t Row, std::int32_t Line) {
+  if (Row < Columns[Col].size() && !std::isnan(Columns[Col][Row]))
+    OutBufIntf->WriteNumber(static_cast<std::int32_t>(Col), Line, Columns[Col][Row], false);
 }
 
 // A typed positive whole number of row Row below a sheet's rows (truncated); False when it is none.
@@ -262,18 +296,21 @@ void TQNTMethods::DoDataUnstackCol(platform::Component*) {
 // --- 20003 -------------------------------------------------------------------------------------------------
 
 void StandardizeColumn(a1d& x, TStandardizeMethod Method, double A, double B) {
-  const std::size_t n = x.size();
+  a1d present;
+  std::copy_if(x.begin(), x.end(), std::back_inserter(present), [](double v) { return !std::isnan(v); });
+  const std::size_t n = present.size();
   if (n == 0) return;
-  const TMeanAndSS s = MeanAndSS(x);
+  const TMeanAndSS s = MeanAndSS(present);
   const bool needsSD = Method == TStandardizeMethod::MeanAndSD || Method == TStandardizeMethod::SD;
   const Extended sd = n > 1 ? std::sqrt(s.SS / static_cast<Extended>(n - 1)) : 0;
-  const auto [mn, mx] = std::minmax_element(x.begin(), x.end());
+  const auto [mn, mx] = std::minmax_element(present.begin(), present.end());
   const Extended lo = *mn, range = static_cast<Extended>(*mx) - *mn;
   if ((needsSD && sd == 0) || (Method == TStandardizeMethod::Range && range == 0)) {
     std::fill(x.begin(), x.end(), kNaN);
     return;
   }
   for (double& v : x) {
+    if (std::isnan(v)) continue;
     Extended y = v;
     switch (Method) {
       case TStandardizeMethod::MeanAndSD:
@@ -307,8 +344,8 @@ struct TStandardizeInput {
 };
 
 bool ReadStandardize(TStandardizeInput& In) {
-  if (!ReadColumns(In.Data, In.Names, false, false)) return false;
-  if (In.Data.empty() || In.Data[0].empty()) {
+  if (!ReadColumnsByRow(In.Data, In.Names)) return false;
+  if (In.Data.empty()) {
     ShowDataReadError();
     return false;
   }
@@ -332,17 +369,18 @@ bool ReadStandardize(TStandardizeInput& In) {
   return true;
 }
 
-// Standardizes and writes one column at a time, each freed once written.
+// Standardizes and writes one column at a time, each freed once written. Output row j is input row j: a blank
+// input cell stays blank, a value the method cannot standardize shows as missing.
 void WriteStandardized(TStandardizeInput& In) {
   IOutBufSheet& out = *OutBufIntf;
   WriteNameHeader("qnt.data.standartize", In.Names);
-  std::size_t longest = 0;
-  for (const a1d& c : In.Data) longest = std::max(longest, c.size());
-  out.ReserveRows(static_cast<std::int32_t>(std::min<std::size_t>(longest + 20, kMaxRows)));
+  out.ReserveRows(static_cast<std::int32_t>(std::min<std::size_t>(RowCount(In.Data) + 20, kMaxRows)));
   for (std::size_t c = 0; c < In.Data.size(); ++c) {
-    StandardizeColumn(In.Data[c], static_cast<TStandardizeMethod>(In.Method), In.A, In.B);
-    for (std::size_t j = 0; j < In.Data[c].size(); ++j)
-      out.WriteNumber(static_cast<std::int32_t>(c), static_cast<std::int32_t>(j), In.Data[c][j], false);
+    a1d z = In.Data[c];
+    StandardizeColumn(z, static_cast<TStandardizeMethod>(In.Method), In.A, In.B);
+    for (std::size_t j = 0; j < z.size(); ++j)
+      if (!std::isnan(In.Data[c][j]))
+        out.WriteNumber(static_cast<std::int32_t>(c), static_cast<std::int32_t>(j), z[j], false);
     a1d().swap(In.Data[c]);
   }
 }
@@ -367,16 +405,9 @@ struct TCaseRows {
 };
 
 bool ReadCaseRows(TCaseRows& c) {
-  a2d data;
-  a1s names;
-  if (!ReadColumns(data, names, false, true)) return false;
+  if (!ReadColumnsByRow(c.Columns, c.Names)) return false;
   std::size_t longest = 0;
-  for (std::size_t k = 0; k < data.size(); ++k) {
-    if (CountPresent(data[k]) == 0) continue;
-    longest = std::max(longest, data[k].size());
-    c.Columns.push_back(std::move(data[k]));
-    c.Names.push_back(names[k]);
-  }
+  for (const a1d& col : c.Columns) longest = std::max(longest, col.size());
   for (std::size_t i = 0; i < longest; ++i)
     if (std::all_of(c.Columns.begin(), c.Columns.end(),
                     [i](const a1d& col) { return i < col.size() && !std::isnan(col[i]); }))
@@ -386,8 +417,7 @@ bool ReadCaseRows(TCaseRows& c) {
 
 // One sampled case: the cells of input row Row in report row Line.
 void WriteCaseRow(const TCaseRows& c, std::size_t Row, std::int32_t Line) {
-  for (std::size_t k = 0; k < c.Columns.size(); ++k)
-    OutBufIntf->WriteNumber(static_cast<std::int32_t>(k), Line, c.Columns[k][Row], false);
+  for (std::size_t k = 0; k < c.Columns.size(); ++k) WriteCellOfRow(c.Columns, k, Row, Line);
 }
 
 // The cases of 20101 with the sample size and whether rows are drawn with replacement; False after the message.
@@ -445,20 +475,22 @@ void TQNTMethods::DoDataSamplingRandom(platform::Component*) {
 
 namespace {
 
-// The columns of 20102 with the first position and the period (both from 1); False after the message.
+// The columns of 20102, read by row, with their number of rows and the first row and the period (both from 1);
+// False after the message.
 struct TPeriodicSampleInput {
   a2d Data;
   a1s Names;
-  std::size_t First = 0, Period = 0;
+  std::size_t Rows = 0, First = 0, Period = 0;
 };
 
 bool ReadPeriodicSample(TPeriodicSampleInput& In) {
-  if (!ReadColumns(In.Data, In.Names, false, false)) return false;
-  if (In.Data.empty() || In.Data[0].size() < 2) {
+  if (!ReadColumnsByRow(In.Data, In.Names)) return false;
+  if (In.Data.empty() || CountPresent(In.Data[0]) < 2) {
     ShowDataReadError();
     return false;
   }
-  const std::size_t count = In.Data[0].size();
+  In.Rows = RowCount(In.Data);
+  const std::size_t count = In.Rows;
   if (!TypedCount(2, In.First)) {
     ShowInformation(GetLangText("qnt.data.samp.svpos", true));
     return false;
@@ -478,13 +510,12 @@ bool ReadPeriodicSample(TPeriodicSampleInput& In) {
   return true;
 }
 
+// Whole rows: input rows First, First + Period, ... at report rows 1, 2, ..., each with its blank cells.
 void WritePeriodicSample(const TPeriodicSampleInput& In) {
   BeginSampleSheet("qnt.data.samp.per", In.Names);
-  for (std::size_t c = 0; c < In.Data.size(); ++c) {
-    std::int32_t row = 1;
-    for (std::size_t i = In.First - 1; i < In.Data[c].size(); i += In.Period)
-      OutBufIntf->WriteNumber(static_cast<std::int32_t>(c), row++, In.Data[c][i], false);
-  }
+  std::int32_t line = 1;
+  for (std::size_t i = In.First - 1; i < In.Rows; i += In.Period, ++line)
+    for (std::size_t c = 0; c < In.Data.size(); ++c) WriteCellOfRow(In.Data, c, i, line);
 }
 
 }  // namespace

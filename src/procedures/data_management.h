@@ -14,8 +14,8 @@ const std::vector<const TProcedureSetup*>& DataManagementSetups();
 
 // Standardization methods (lines of "qnt.data.standartize.opts").
 enum class TStandardizeMethod : std::int32_t { MeanAndSD = 0, Mean = 1, SD = 2, AandB = 3, Range = 4 };
-// One column standardized in place; a column whose standard deviation (or range) the method needs is 0, or
-// undefined, becomes NaN throughout.
+// One column standardized in place, its missing values (NaN) left as they are and not counted; a column whose
+// standard deviation (or range) the method needs is 0, or undefined, becomes NaN throughout.
 void StandardizeColumn(a1d& Values, TStandardizeMethod Method, double A, double B);
 
 // The competition ranks of Values (1 for the first in sort order, equal values sharing the lower rank), ascending

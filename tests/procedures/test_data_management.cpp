@@ -180,6 +180,53 @@ TEST_F(DataManagementTest, StandardizeMethods) {
   }
 }
 
+// Output row j is input row j: a blank input cell stays a blank cell and the statistics are those of the values
+// present (R's scale with its NA handling; methods 1 to 4 by their formulas). The column used to close up: x's
+// 5.1 of input row 3 stood in row 2, beside y's standardized 12 of row 2.
+TEST_F(DataManagementTest, StandardizeKeepsEachValueOnItsRow) {
+  const a1d x{4.2, kNaN, 5.1, 6.3, kNaN, 3.8, 7.0};
+  const a1d y{kNaN, 12, 15, 11, 19, 14, kNaN, kNaN};  // the range goes on under the last value
+  const struct {
+    std::int32_t method;
+    double a, b;
+    a1d ex, ey;  // R's results, NaN where the input is blank; ey empty: not checked
+  } cases[] = {
+      {0, 0, 0,
+       {-0.7946763854935367, kNaN, -0.13244606424892322, 0.75052769741056202, kNaN, -1.0890009727133654,
+        1.2655957250452619},
+       {kNaN, -0.70637742897472888, 0.25686451962717444, -1.0274580785086966, 1.5411871177630456,
+        -0.064216129906793332, kNaN, kNaN}},
+      {1, 0, 0, {-1.08, kNaN, -0.18, 1.02, kNaN, -1.48, 1.72}, {}},
+      {2, 0, 0,
+       {3.0904081658081979, kNaN, 3.7526384870528116, 4.635612248712297, kNaN, 2.7960835785883695,
+        5.1506802763469963},
+       {}},
+      {3, 2, 5, {0.44, kNaN, 0.62, 0.86, kNaN, 0.36, 1}, {}},
+      {4, 2, 5, {2.375, kNaN, 3.21875, 4.34375, kNaN, 2, 5}, {}},
+  };
+  for (const auto& c : cases) {
+    Reports.clear();
+    Prepare(20003);
+    SetPick(0, c.method);
+    SetOption(1, c.a);
+    SetOption(2, c.b);
+    AddNumericRow({x, y}, {"x", "y"});
+    Run(20003);
+    const TReport& r = Only();
+    const a1d* expected[] = {&c.ex, &c.ey};
+    for (int col = 0; col < 2; ++col) {
+      if (expected[col]->empty()) continue;
+      for (std::size_t j = 0; j < expected[col]->size(); ++j) {
+        const int row = 1 + static_cast<int>(j);
+        const double e = (*expected[col])[j];
+        ASSERT_EQ(r.Has(row, col), !std::isnan(e)) << "method " << c.method << " column " << col << " row " << j;
+        if (!std::isnan(e)) ExpectRel(r.Number(row, col), e, 1e-14, "method " + std::to_string(c.method));
+      }
+    }
+    EXPECT_FALSE(r.Has(1 + static_cast<int>(x.size()), 0));
+  }
+}
+
 TEST_F(DataManagementTest, RandomSamplesComeFromTheColumnAndRepeatWithTheSeed) {
   const a1d source{11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
   for (bool replace : {false, true}) {
@@ -327,6 +374,41 @@ TEST_F(DataManagementTest, PeriodicSamplingPicksItsPositions) {
     EXPECT_TRUE(Reports.empty()) << c.message;
     EXPECT_EQ(BoxText(), c.message);
   }
+}
+
+// Periodic sampling draws whole rows: report row i holds input row First + (i - 1) * Period of every column, its
+// blank cells blank. Each column used to close up over its blanks and be sampled on its own: rows (2, 20),
+// (5, 40), (7, 70), (9, 90), each value beside another row's.
+TEST_F(DataManagementTest, PeriodicSamplingDrawsWholeRows) {
+  Prepare(20102);
+  AddNumericRow({{1, 2, 3, kNaN, 5, 6, 7, 8, 9, 10}, {10, 20, 30, 40, 50, kNaN, 70, 80, 90, 100, kNaN}}, {"x", "y"});
+  AddTypedRow("2");
+  AddTypedRow("2");
+  Run(20102);
+  const TReport& r = Only();
+  // R: x[seq(2, 10, by = 2)] and y[seq(2, 10, by = 2)].
+  const a1d ex{2, kNaN, 6, 8, 10}, ey{20, 40, kNaN, 80, 100};
+  for (int i = 0; i < 5; ++i) {
+    const a1d* e[] = {&ex, &ey};
+    for (int col = 0; col < 2; ++col) {
+      const double v = (*e[col])[static_cast<std::size_t>(i)];
+      ASSERT_EQ(r.Has(1 + i, col), !std::isnan(v)) << "row " << i << " column " << col;
+      if (!std::isnan(v)) {
+        EXPECT_EQ(r.Number(1 + i, col), v);
+      }
+    }
+  }
+  EXPECT_FALSE(r.Has(6, 0));
+  EXPECT_FALSE(r.Has(6, 1));
+  // The first row and the period are checked against the rows (10), blanks included.
+  Reports.clear();
+  Boxes.clear();
+  Prepare(20102);
+  AddNumericRow({{1, 2, kNaN, 4, 5, 6, 7, 8, 9, 10}});
+  AddTypedRow("3");
+  AddTypedRow("10");
+  Run(20102);
+  EXPECT_EQ(Only().Number(1, 0), 10);
 }
 
 TEST_F(DataManagementTest, CompetitionRanksShareTheLowerRank) {
