@@ -1,8 +1,9 @@
 #pragma once
 // Small helpers shared by the time-series, control-chart, box-plot and data-management procedures: the typed
-// number of a row, the chosen line of a pick list, the points 1 .. N, a two-pass mean and lag differences. The input rows'
-// references and series names are in input_rows.h; real options (AdvOptReal) and the cell that shows a name from
-// the user's data (WriteNameCell) are in qnt_methods.h.
+// number of a row, the chosen line of a pick list, the reading of a time series with its gap check, the points
+// 1 .. N, a two-pass mean and lag differences. The input rows' references and series names are in input_rows.h;
+// real options (AdvOptReal) and the cell that shows a name from the user's data (WriteNameCell) are in
+// qnt_methods.h.
 #include <cstdint>
 #include <string>
 
