@@ -6,6 +6,8 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "frame/messages.h"
 #include "numeric/arrays.h"
@@ -149,7 +151,25 @@ void PostHocScheffe(const TPostHocGroups& Groups, const TPostHocError& Error) {
                  });
 }
 
-void PostHocBonferroni(const TPostHocGroups& Groups) {
+namespace {
+
+// The Bonferroni t of one pair on the two groups' own pooled variance (NaN without degrees of freedom or spread),
+// with its degrees of freedom.
+std::pair<Extended, Extended> PooledPairT(const TPostHocGroups& Groups, std::size_t i, std::size_t j, Extended d) {
+  const Extended ni = Groups.Counts[i];
+  const Extended nj = Groups.Counts[j];
+  const Extended df = ni + nj - 2;
+  if (!(df > 0)) return {kNaN, df};
+  // A group of one value adds nothing to the pooled sum of squares.
+  const Extended ssi = ni > 1 ? (ni - 1) * Groups.Variances[i] : 0;
+  const Extended ssj = nj > 1 ? (nj - 1) * Groups.Variances[j] : 0;
+  const Extended se = SafeSqrt((1 / ni + 1 / nj) * (ssi + ssj) / df);
+  return {std::isgreater(se, 0.0L) ? std::fabs(d) / se : kNaN, df};
+}
+
+}  // namespace
+
+void PostHocBonferroni(const TPostHocGroups& Groups, const std::optional<TPostHocError>& Error) {
   const Extended alpha = ProcedureAlpha();
   const Extended k = static_cast<Extended>(Groups.NonEmpty());
   const Extended m = k * (k - 1) / 2;
@@ -163,21 +183,15 @@ void PostHocBonferroni(const TPostHocGroups& Groups) {
   };
   WritePairTable("$qnt.bonferroni_diff", {"GROUPS", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, true, alphaRow,
                  Groups, [&](std::size_t i, std::size_t j, Extended d) {
-                   const Extended ni = Groups.Counts[i];
-                   const Extended nj = Groups.Counts[j];
-                   const Extended df = ni + nj - 2;
-                   Extended t = kNaN;
-                   Extended p = kNaN;
-                   if (df > 0) {
-                     // A group of one value adds nothing to the pooled sum of squares.
-                     const Extended ssi = ni > 1 ? (ni - 1) * Groups.Variances[i] : 0;
-                     const Extended ssj = nj > 1 ? (nj - 1) * Groups.Variances[j] : 0;
-                     const Extended se = SafeSqrt((1 / ni + 1 / nj) * (ssi + ssj) / df);
-                     if (std::isgreater(se, 0.0L)) {
-                       t = std::fabs(d) / se;
-                       p = TwoSidedP(t, df);
-                     }
+                   Extended t = kNaN, df = kNaN;
+                   if (Error) {
+                     const Extended se = PairSE(Groups, i, j, Error->MSE);
+                     if (std::isgreater(se, 0.0L)) t = std::fabs(d) / se;
+                     df = Error->DF;
+                   } else {
+                     std::tie(t, df) = PooledPairT(Groups, i, j, d);
                    }
+                   const Extended p = std::isnan(t) ? kNaN : TwoSidedP(t, df);
                    TPairResult r{{t, p}, {false, true}, std::nullopt};
                    if (!std::isnan(p)) r.Significant = AtMost(p, limit);
                    return r;
@@ -254,7 +268,7 @@ void PostHocTukeyHSD(const TPostHocGroups& Groups, Extended n, const TPostHocErr
 void RunFactorComparisons(const TPostHocGroups& Groups, const TPostHocError& Error, bool EqualSizes) {
   const Extended n = Groups.SmallestCount();
   PostHocScheffe(Groups, Error);
-  PostHocBonferroni(Groups);
+  PostHocBonferroni(Groups, Error);
   PostHocFisherLSD(Groups, Error);
   if (!EqualSizes) return;
   PostHocTukeyHSD(Groups, n, Error);

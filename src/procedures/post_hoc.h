@@ -4,6 +4,7 @@
 // heading, a header row and one row per pair of groups (in group order, pairs with an empty group left out), and
 // leaves the current row on the table's last row.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "numeric/arrays.h"
@@ -34,8 +35,10 @@ struct TPostHocError {
 
 // Scheffe: t = |d| / sqrt((1/ni + 1/nj) MSE) against sqrt((k - 1) F(1 - alpha; k - 1, dfE)).
 void PostHocScheffe(const TPostHocGroups& Groups, const TPostHocError& Error);
-// Bonferroni: the two groups' own pooled variance, t with ni + nj - 2 df, significant when p <= alpha / m.
-void PostHocBonferroni(const TPostHocGroups& Groups);
+// Bonferroni: t on the two groups' own pooled variance with ni + nj - 2 df, or, given an error term, on its mean
+// square with its df (a factorial design, whose levels' own variances hold the other factors' effects);
+// significant when p <= alpha / m.
+void PostHocBonferroni(const TPostHocGroups& Groups, const std::optional<TPostHocError>& Error = std::nullopt);
 // Fisher LSD: t = |d| / sqrt((1/ni + 1/nj) MSE) with dfE degrees of freedom, significant when p <= alpha.
 void PostHocFisherLSD(const TPostHocGroups& Groups, const TPostHocError& Error);
 // Tukey-Kramer: q = |d| / sqrt((1/ni + 1/nj) / 2 MSE), studentized range of k means, significant when p <= alpha.
@@ -54,7 +57,8 @@ void PostHocTukeyHSD(const TPostHocGroups& Groups, Extended n, const TPostHocErr
 std::vector<std::size_t> MeanRanks(const TPostHocGroups& Groups);
 
 // The routines in the order the analyses run them: Scheffe, Bonferroni, Fisher LSD, and, when the groups have
-// equal sizes, Tukey HSD, Tukey B, Tukey-Kramer and Newman-Keuls. One-way uses its own order.
+// equal sizes, Tukey HSD, Tukey B, Tukey-Kramer and Newman-Keuls, all on Error (Bonferroni too). One-way uses its
+// own order, and Bonferroni there the groups' own variances.
 void RunFactorComparisons(const TPostHocGroups& Groups, const TPostHocError& Error, bool EqualSizes);
 
 }  // namespace numbra

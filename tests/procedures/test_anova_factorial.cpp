@@ -118,6 +118,51 @@ TEST_F(AnovaFactorialTest, AFixedFactorOverARandomOneIsComparedOnItsOwnErrorTerm
   EXPECT_EQ(r.Number(keuls + 1, 4), 4);  // the error df of the comparisons
 }
 
+TEST_F(AnovaFactorialTest, BonferroniComparisonsUseTheErrorTermOfTheEffect) {
+  // t = |d| / sqrt((1/ni + 1/nj) MS) and p on that term's df, as R computes them (tests/reference/anova_factorial.R):
+  // warpbreaks' tension and tension within wool 1 on MSE (48 df); random_3x3's fixed a over MS(AB) (4 df);
+  // random_2x4x4's random b over MS(BC) (9 df). The levels' own variances gave other figures.
+  struct TCase {
+    const char* file;
+    std::vector<bool> fixed;
+    const char* block;  // the heading above the table
+    const char* pair;
+    double t, p;
+  };
+  const std::vector<TCase> cases = {
+      {"warpbreaks.csv", {true, true}, "Comparisons among groups (Factor 2 - tension)", "1 vs 2", 2.7421591521725022,
+       0.0085521421442937302},
+      {"warpbreaks.csv", {true, true}, "Comparisons among groups (Factor 2 - tension)", "1 vs 3", 4.0370676406984058,
+       0.00019384562189929359},
+      {"warpbreaks.csv", {true, true}, "Comparisons among groups (Factor 2 - tension)", "2 vs 3", 1.2949084885259039,
+       0.20154598749878888},
+      {"warpbreaks.csv", {true, true}, "Factor 1 (wool) group '1' comparisons", "1 vs 2", 3.9857208482764133,
+       0.00022807961686278994},
+      {"random_3x3.csv", {true, false}, "Comparisons among groups (Factor 1 - a)", "1 vs 2", 11.439968105244741,
+       0.00033315527089737047},
+      {"random_2x4x4.csv", {true, false, false}, "Comparisons among groups (Factor 2 - b)", "1 vs 2",
+       2.4556988522194354, 0.036414689126722626},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.block + " " + c.pair);
+    SelSources.clear();
+    Reports.clear();
+    LoadDesign(c.file, {});
+    for (std::size_t f = 0; f < c.fixed.size(); ++f) SelSources[f + 1].FixedFactor = c.fixed[f];
+    SetNoInteraction(false);
+    if (c.fixed.size() == 2)
+      QNTMethods.DoANOVATwoWay();
+    else
+      QNTMethods.DoANOVAThreeWay();
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    const int table = FindRow(r, "Bonferroni Test for Differences Between Means", true, FindRow(r, c.block));
+    const int row = FindRow(r, c.pair, true, table);
+    ExpectRel(r.Number(row, 2), c.t, 1e-10);
+    ExpectRel(r.Number(row, 3), c.p, 1e-9);
+  }
+}
+
 TEST_F(AnovaFactorialTest, QuasiFTestsTakeSatterthwaiteDegreesOfFreedom) {
   // a fixed (2 levels), b and c random (4 levels): a over MS(AB) + MS(AC) - MS(ABC), whose degrees of freedom by
   // subtraction were 3 + 3 - 9 = -3 (no test); Satterthwaite's are 1.7726.
