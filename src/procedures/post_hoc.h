@@ -46,8 +46,8 @@ void PostHocTukeyKramer(const TPostHocGroups& Groups, const TPostHocError& Error
 // Newman-Keuls: q = |d| / sqrt(MSE / n), range of the r means the pair spans in the order of the means,
 // significant when p < alpha.
 void PostHocNewmanKeuls(const TPostHocGroups& Groups, Extended n, const TPostHocError& Error);
-// Tukey B: as Newman-Keuls, with the mean of the probabilities for r and for k means, significant when
-// p <= alpha.
+// Tukey B: q as Newman-Keuls, significant when q reaches the mean of the critical values of k means (Tukey HSD)
+// and of the r means the pair spans (Newman-Keuls); p is the level at which that mean equals q.
 void PostHocTukeyB(const TPostHocGroups& Groups, Extended n, const TPostHocError& Error);
 // Tukey HSD: q = |d| / sqrt(MSE / n), range of k means, significant when p <= alpha.
 void PostHocTukeyHSD(const TPostHocGroups& Groups, Extended n, const TPostHocError& Error);
