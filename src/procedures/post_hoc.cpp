@@ -98,7 +98,8 @@ void WritePairTable(const std::string& Heading, const a1s& HeaderKeys, bool Bord
         else
           out.WriteNumber(col, 0, *r.Cells[c], c < r.Percent.size() && r.Percent[c]);
       }
-      if (r.Significant) WriteKeyCell(col, 0, *r.Significant ? "ACCEPTED" : "REJECTED", fsItalic, 0);
+      if (r.Significant)
+        WriteKeyCell(col, 0, *r.Significant ? "qnt.posthoc.significant" : "qnt.posthoc.not_significant", fsItalic, 0);
     }
   }
   out.SetRowBorder(1, 0, bsBottom);

@@ -107,7 +107,7 @@ TEST_F(TukeyBTest, PIsTheLevelOfTheMeanCriticalValue) {
     ExpectRel(r.Number(first + i, 2), q[i], 1e-10);
     EXPECT_EQ(r.Number(first + i, 3), steps[i]);
     ExpectAbs(r.Number(first + i, 5), p[i], 1e-8 * p[i]);  // relative
-    EXPECT_EQ(r.Text(first + i, 6), i == 2 ? "accepted" : "rejected");
+    EXPECT_EQ(r.Text(first + i, 6), i == 2 ? "Significant" : "Not significant");
   }
 }
 
@@ -139,7 +139,7 @@ TEST_F(TukeyBTest, VerdictAndPFollowTheMeanCriticalValue) {
     EXPECT_EQ(r.Number(row, 3), c.steps);
     EXPECT_EQ(r.Number(row, 4), 20);
     ExpectAbs(r.Number(row, 5), c.p, 1e-8 * c.p);  // relative
-    EXPECT_EQ(r.Text(row, 6), c.significant ? "accepted" : "rejected");
+    EXPECT_EQ(r.Text(row, 6), c.significant ? "Significant" : "Not significant");
   }
 }
 
