@@ -2,7 +2,8 @@
 // control charts' D3 and D4 (subgroups of 2 to 25: the published tables, checked against d2 and d3 by
 // integration) and the S chart's limits through c4, Tukey B's p and verdict (the mean of the critical values of the
 // r means a pair spans and of all k means), the prevalence survey's sample size (rounded up from the unrounded
-// size) and the Lilliefors p beyond 100 values on both sides of 0.1. Expected values: tests/reference/constant_tables.R.
+// size) and the Lilliefors p beyond 100 values on both sides of 0.1. Expected values:
+// tests/reference/constant_tables.R.
 #include <gtest/gtest.h>
 
 #include <cmath>
