@@ -128,6 +128,32 @@ struct TLogChiDensity {
   Extended operator()(Extended u) const { return std::exp(LogScale - Nu * (std::expm1(2 * u) / 2 - u)); }
 };
 
+// A root of a decreasing f inside [lo, hi], where f(lo) = flo > 0 > f(hi) = fhi: regula falsi with the Illinois
+// correction, falling back to bisection when the secant leaves the bracket or an end value is infinite.
+template <class F>
+Extended DecreasingRoot(const F& f, Extended lo, Extended flo, Extended hi, Extended fhi, const char* Failure) {
+  int side = 0;
+  for (int i = 0; i < 200; ++i) {
+    Extended x = std::isfinite(fhi) && std::isfinite(flo) ? (lo * fhi - hi * flo) / (fhi - flo) : (lo + hi) / 2;
+    if (!(x > lo && x < hi)) x = (lo + hi) / 2;
+    const Extended fx = f(x);
+    if (fx == 0 || hi - lo <= 1e-14L * hi) return x;
+    if (fx > 0) {
+      lo = x;
+      flo = fx;
+      if (side == 1) fhi /= 2;
+      side = 1;
+    } else {
+      hi = x;
+      fhi = fx;
+      if (side == -1) flo /= 2;
+      side = -1;
+    }
+    if (hi - lo <= 1e-14L * hi) return (lo + hi) / 2;
+  }
+  throw EMathError(Failure);
+}
+
 }  // namespace
 
 Extended NormalRangeUpper(Extended w, Extended r) {
@@ -171,27 +197,25 @@ Extended StudentizedRangeCritical(Extended alpha, Extended df, Extended r) {
     hi *= 2;
     fhi = gap(hi);
   }
-  // Regula falsi with the Illinois correction, falling back to bisection when the secant leaves the bracket.
-  int side = 0;
-  for (int i = 0; i < 200; ++i) {
-    Extended q = std::isfinite(fhi) ? (lo * fhi - hi * flo) / (fhi - flo) : (lo + hi) / 2;
-    if (!(q > lo && q < hi)) q = (lo + hi) / 2;
-    const Extended fq = gap(q);
-    if (fq == 0 || hi - lo <= 1e-14L * hi) return q;
-    if (fq > 0) {
-      lo = q;
-      flo = fq;
-      if (side == 1) fhi /= 2;
-      side = 1;
-    } else {
-      hi = q;
-      fhi = fq;
-      if (side == -1) flo /= 2;
-      side = -1;
-    }
-    if (hi - lo <= 1e-14L * hi) return (lo + hi) / 2;
-  }
-  throw EMathError("Studentized range quantile did not converge");
+  return DecreasingRoot(gap, lo, flo, hi, fhi, "Studentized range quantile did not converge");
+}
+
+Extended StudentizedRangeMeanCriticalLevel(Extended q, Extended df, Extended r, Extended k) {
+  const Extended atK = StudentizedRangeUpper(q, df, k);
+  if (!(q > 0) || r >= k || atK == 0) return atK;
+  constexpr Extended kInf = std::numeric_limits<Extended>::infinity();
+  // ln P(Q_k > q + t) - ln P(Q_r > q - t): falls from >= 0 at t = 0 to < 0 at t = q, where the tail of r is 1.
+  const auto gap = [&](Extended t) {
+    const Extended upperK = StudentizedRangeUpper(q + t, df, k), upperR = StudentizedRangeUpper(q - t, df, r);
+    if (upperK == 0) return -kInf;
+    if (upperR == 0) return kInf;
+    return std::log(upperK) - std::log(upperR);
+  };
+  const Extended atR = StudentizedRangeUpper(q, df, r);
+  const Extended atZero = atR == 0 ? kInf : std::log(atK) - std::log(atR);
+  if (!(atZero > 0)) return atK;
+  const Extended t = DecreasingRoot(gap, 0, atZero, q, gap(q), "Studentized range level did not converge");
+  return StudentizedRangeUpper(q + t, df, k);
 }
 
 }  // namespace numbra

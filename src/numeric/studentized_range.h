@@ -28,4 +28,11 @@ Extended StudentizedRangeLower(Extended q, Extended df, Extended r);
 // of the upper tail, to about 1e-12 relative.
 Extended StudentizedRangeCritical(Extended alpha, Extended df, Extended r);
 
+// The level alpha at which the mean of the critical values of k means and of r means equals q:
+// (StudentizedRangeCritical(alpha, df, k) + StudentizedRangeCritical(alpha, df, r)) / 2 = q (2 <= r <= k; 1 for
+// q <= 0). At that level the two critical values are q + t and q - t, so the root is found over t, where the
+// upper tails of k means at q + t and of r means at q - t meet; alpha lies between the tails of r and of k means
+// at q.
+Extended StudentizedRangeMeanCriticalLevel(Extended q, Extended df, Extended r, Extended k);
+
 }  // namespace numbra

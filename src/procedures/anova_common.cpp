@@ -172,9 +172,11 @@ std::vector<Extended> TypeIIISumsOfSquares(const TGroupMoments& Cells, const std
   std::vector<std::vector<std::size_t>> index(Levels.size(), std::vector<std::size_t>(cells));
   for (std::size_t g = 0; g < cells; ++g)
     for (std::size_t f = Levels.size(), rest = g; f-- > 0; rest /= Levels[f]) index[f][g] = rest % Levels[f];
+  // The cell means less the grand mean (found on the shifted values): the model has a constant, so the residual
+  // sums of squares are those of the means, and a large common offset no longer costs the fit its digits.
   a1d means(cells), counts(cells);
   for (std::size_t g = 0; g < cells; ++g) {
-    means[g] = static_cast<double>(Cells.Mean[g]);
+    means[g] = static_cast<double>(Cells.Effect[g]);
     counts[g] = static_cast<double>(Cells.Count[g]);
   }
   const Extended model = CellResidualSS(means, counts, index, Levels, Model, Model.size());

@@ -73,10 +73,10 @@ using TEffect = std::vector<std::size_t>;
 // residual sum of squares of the model without that effect less that of the whole model. Each fit is a
 // least-squares fit on a constant and the sum-to-zero coded effects (a factor of L levels gives L - 1 columns; an
 // interaction the products of its factors' columns) by the regression core's QR. A model on the factors is fitted
-// to the cell means weighted by the cell counts, which gives the same residual sums of squares as the fit to the
-// cases less the spread within the cells. Cells are the moments of the cells in row-major order of the factors
-// (the last factor varies fastest); Levels the factors' level counts. The whole model's residual sum of squares
-// (the spread within the cells included) goes to ResidualSS.
+// to the cell means less the grand mean, weighted by the cell counts, which gives the same residual sums of squares
+// as the fit to the cases less the spread within the cells, whatever offset the data share. Cells are the moments
+// of the cells in row-major order of the factors (the last factor varies fastest); Levels the factors' level counts.
+// The whole model's residual sum of squares (the spread within the cells included) goes to ResidualSS.
 std::vector<Extended> TypeIIISumsOfSquares(const TGroupMoments& Cells, const std::vector<std::size_t>& Levels,
                                            const std::vector<TEffect>& Model, Extended& ResidualSS);
 

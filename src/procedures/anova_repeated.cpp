@@ -276,6 +276,9 @@ struct TWithin {
   Extended GrandMean = 0;
   a2d Covariance;
   bool ZeroVariance = false;  // a measurement without spread
+  // No more subjects than measurements: the sample covariance matrix has rank below k, so its determinant is
+  // rounding noise and the test is not computed.
+  bool FewSubjects = false;
   TCompoundSymmetryTest Test;
 };
 
@@ -297,6 +300,11 @@ TWithin ComputeWithin(const TSubjects& S) {
   t.Covariance = CovarianceAbout(S.Measures, all);
   for (std::size_t j = 0; j < k; ++j) t.ZeroVariance = t.ZeroVariance || !(t.Covariance[j][j] > 0);
   t.Test = CompoundSymmetryTest(t.Covariance, n - 1);
+  t.FewSubjects = N <= k;
+  if (t.FewSubjects) {
+    t.Test.Valid = false;
+    t.Test.DetS = t.Test.ChiSquare = t.Test.DF = t.Test.P_Value = kNaN;
+  }
   return t;
 }
 
@@ -322,12 +330,19 @@ void WriteCompoundSymmetryTest(const TSubjects& S, const TWithin& t) {
   BoldBlockTitle("$qnt.anova.sample_cov_m", 1);
   WriteMatrixBlock(ToExtended(t.Covariance), S.MeasureNames, S.MeasureNames);
   if (t.ZeroVariance) MsgBoxKey("qnt.anova.zero_var", platform::MB_OK, platform::MB_ICONINFORMATION);
-  if (!t.Test.Valid) MsgBoxKey("qnt.anova.zero_det", platform::MB_OK, platform::MB_ICONINFORMATION);
+  if (!t.Test.Valid && !t.FewSubjects) MsgBoxKey("qnt.anova.zero_det", platform::MB_OK, platform::MB_ICONINFORMATION);
   BoldBlockTitle("$qnt.anova.assum_pop_cov_m", 1);
   WriteMatrixBlock(ToExtended(t.Test.P), S.MeasureNames, S.MeasureNames);
   out.WriteRow({"$qnt.anova.varcovar_determ", t.Test.DetS}, 0, true);
   out.WriteRow({"$qnt.anova.hom_mat_determ", t.Test.DetP}, 0, true);
-  if (t.Test.Valid && !t.ZeroVariance) {
+  if (t.FewSubjects) {
+    out.WriteRow({"$qnt.chi2", kNaN}, 0, true);
+    out.WriteRow({"$DF", kNaN}, 0, true);
+    out.WriteRow({"$PROB", kNaN}, 0, true);
+    const platform::FormatArgs sizes{static_cast<int>(S.N()), static_cast<int>(S.K())};
+    out.WriteText(0, 0, FormatLangText("qnt.anova.box_few_subjects", sizes, true), fsItalic, 0);
+    out.NextRow(1);
+  } else if (t.Test.Valid && !t.ZeroVariance) {
     out.WriteRow({"$qnt.chi2", t.Test.ChiSquare}, 0, true);
     out.WriteRow({"$DF", static_cast<std::int64_t>(t.Test.DF)}, 0, true);
     out.WriteRow({"$PROB", t.Test.P_Value}, 0, true);

@@ -4,12 +4,16 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <numeric>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "frame/messages.h"
 #include "numeric/arrays.h"
 #include "numeric/distributions.h"
+#include "numeric/studentized_range.h"
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "procedures/qnt_methods.h"
@@ -24,6 +28,20 @@ constexpr std::int32_t kTableWidth = 8;
 Extended RangeP(Extended q, Extended df, Extended r) {
   if (!std::isfinite(q) || !std::isgreater(df, 0.0L)) return kNaN;
   return ValueOrNaN([&] { return StudentizedRangeP(q, df, r); });
+}
+
+// The usable degrees of freedom of the studentized range (at least 1, as StudentizedRangeP demands).
+bool RangeDF(Extended df) { return std::isgreaterequal(df, 1.0L); }
+
+Extended RangeCritical(Extended alpha, Extended df, Extended r) {
+  if (!RangeDF(df)) return kNaN;
+  return ValueOrNaN([&] { return StudentizedRangeCritical(alpha, df, r); });
+}
+
+// Tukey B's p: the level at which the mean of the critical values of k and of r means equals q.
+Extended MeanCriticalP(Extended q, Extended df, Extended r, Extended k) {
+  if (!std::isfinite(q) || !RangeDF(df)) return kNaN;
+  return ValueOrNaN([&] { return StudentizedRangeMeanCriticalLevel(q, df, r, k); });
 }
 
 Extended TwoSidedP(Extended t, Extended df) {
@@ -80,7 +98,8 @@ void WritePairTable(const std::string& Heading, const a1s& HeaderKeys, bool Bord
         else
           out.WriteNumber(col, 0, *r.Cells[c], c < r.Percent.size() && r.Percent[c]);
       }
-      if (r.Significant) WriteKeyCell(col, 0, *r.Significant ? "ACCEPTED" : "REJECTED", fsItalic, 0);
+      if (r.Significant)
+        WriteKeyCell(col, 0, *r.Significant ? "qnt.posthoc.significant" : "qnt.posthoc.not_significant", fsItalic, 0);
     }
   }
   out.SetRowBorder(1, 0, bsBottom);
@@ -149,7 +168,25 @@ void PostHocScheffe(const TPostHocGroups& Groups, const TPostHocError& Error) {
                  });
 }
 
-void PostHocBonferroni(const TPostHocGroups& Groups) {
+namespace {
+
+// The Bonferroni t of one pair on the two groups' own pooled variance (NaN without degrees of freedom or spread),
+// with its degrees of freedom.
+std::pair<Extended, Extended> PooledPairT(const TPostHocGroups& Groups, std::size_t i, std::size_t j, Extended d) {
+  const Extended ni = Groups.Counts[i];
+  const Extended nj = Groups.Counts[j];
+  const Extended df = ni + nj - 2;
+  if (!(df > 0)) return {kNaN, df};
+  // A group of one value adds nothing to the pooled sum of squares.
+  const Extended ssi = ni > 1 ? (ni - 1) * Groups.Variances[i] : 0;
+  const Extended ssj = nj > 1 ? (nj - 1) * Groups.Variances[j] : 0;
+  const Extended se = SafeSqrt((1 / ni + 1 / nj) * (ssi + ssj) / df);
+  return {std::isgreater(se, 0.0L) ? std::fabs(d) / se : kNaN, df};
+}
+
+}  // namespace
+
+void PostHocBonferroni(const TPostHocGroups& Groups, const std::optional<TPostHocError>& Error) {
   const Extended alpha = ProcedureAlpha();
   const Extended k = static_cast<Extended>(Groups.NonEmpty());
   const Extended m = k * (k - 1) / 2;
@@ -163,21 +200,15 @@ void PostHocBonferroni(const TPostHocGroups& Groups) {
   };
   WritePairTable("$qnt.bonferroni_diff", {"GROUPS", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, true, alphaRow,
                  Groups, [&](std::size_t i, std::size_t j, Extended d) {
-                   const Extended ni = Groups.Counts[i];
-                   const Extended nj = Groups.Counts[j];
-                   const Extended df = ni + nj - 2;
-                   Extended t = kNaN;
-                   Extended p = kNaN;
-                   if (df > 0) {
-                     // A group of one value adds nothing to the pooled sum of squares.
-                     const Extended ssi = ni > 1 ? (ni - 1) * Groups.Variances[i] : 0;
-                     const Extended ssj = nj > 1 ? (nj - 1) * Groups.Variances[j] : 0;
-                     const Extended se = SafeSqrt((1 / ni + 1 / nj) * (ssi + ssj) / df);
-                     if (std::isgreater(se, 0.0L)) {
-                       t = std::fabs(d) / se;
-                       p = TwoSidedP(t, df);
-                     }
+                   Extended t = kNaN, df = kNaN;
+                   if (Error) {
+                     const Extended se = PairSE(Groups, i, j, Error->MSE);
+                     if (std::isgreater(se, 0.0L)) t = std::fabs(d) / se;
+                     df = Error->DF;
+                   } else {
+                     std::tie(t, df) = PooledPairT(Groups, i, j, d);
                    }
+                   const Extended p = std::isnan(t) ? kNaN : TwoSidedP(t, df);
                    TPairResult r{{t, p}, {false, true}, std::nullopt};
                    if (!std::isnan(p)) r.Significant = AtMost(p, limit);
                    return r;
@@ -209,22 +240,47 @@ void PostHocTukeyKramer(const TPostHocGroups& Groups, const TPostHocError& Error
 
 namespace {
 
-// Newman-Keuls and Tukey B: the same table, with the step r from the order of the means.
+// Tukey B's critical value for a pair r means apart: the mean of the critical values of k means (Tukey HSD) and of
+// r means (Newman-Keuls) at the level, found once per step.
+class TTukeyBCritical {
+ public:
+  TTukeyBCritical(Extended df, Extended k) : df_(df), k_(k) {}
+  Extended operator()(std::size_t r) {
+    const Extended alpha = ProcedureAlpha();
+    if (!ofK_) ofK_ = RangeCritical(alpha, df_, k_);
+    auto it = cache_.find(r);
+    if (it == cache_.end()) {
+      const Extended steps = static_cast<Extended>(r);
+      it = cache_.emplace(r, (*ofK_ + (steps == k_ ? *ofK_ : RangeCritical(alpha, df_, steps))) / 2).first;
+    }
+    return it->second;
+  }
+
+ private:
+  Extended df_, k_;
+  std::optional<Extended> ofK_;
+  std::map<std::size_t, Extended> cache_;
+};
+
+// Newman-Keuls and Tukey B: the same table, with the step r from the order of the means. Newman-Keuls is
+// significant when the p of the range of r means is below the level; Tukey B when q reaches the mean of the two
+// critical values, and its p is the level at which that mean equals q.
 void WriteOrderedMeansTable(const std::string& Heading, const TPostHocGroups& Groups, Extended n,
                             const TPostHocError& Error, bool TukeyB) {
   const Extended alpha = ProcedureAlpha();
   const Extended k = static_cast<Extended>(Groups.NonEmpty());
   const std::vector<std::size_t> rank = MeanRanks(Groups);
   const Extended se = SafeSqrt(SafeDiv(Error.MSE, n));
+  TTukeyBCritical critical(Error.DF, k);
   WritePairTable(Heading, {"GROUPS", "RANK_DIFF", "STATS", "DF", "qnt.df_error", "PROB", "qnt.acceptedQ"}, true,
                  nullptr, Groups, [&](std::size_t i, std::size_t j, Extended d) {
                    const Extended q = std::fabs(SafeDiv(d, se));
                    const std::size_t lo = std::min(rank[i], rank[j]);
                    const std::size_t hi = std::max(rank[i], rank[j]);
-                   const Extended r = static_cast<Extended>(hi - lo + 1);
-                   Extended p = RangeP(q, Error.DF, r);
-                   if (TukeyB) p = (p + RangeP(q, Error.DF, k)) / 2;
-                   const bool significant = TukeyB ? AtMost(p, alpha) : std::isless(p, alpha);
+                   const std::size_t steps = hi - lo + 1;
+                   const Extended r = static_cast<Extended>(steps);
+                   const Extended p = TukeyB ? MeanCriticalP(q, Error.DF, r, k) : RangeP(q, Error.DF, r);
+                   const bool significant = TukeyB ? std::isgreaterequal(q, critical(steps)) : std::isless(p, alpha);
                    return TPairResult{{q, r, Error.DF, p}, {false, false, false, true}, significant, {false, true, true}};
                  });
 }
@@ -254,7 +310,7 @@ void PostHocTukeyHSD(const TPostHocGroups& Groups, Extended n, const TPostHocErr
 void RunFactorComparisons(const TPostHocGroups& Groups, const TPostHocError& Error, bool EqualSizes) {
   const Extended n = Groups.SmallestCount();
   PostHocScheffe(Groups, Error);
-  PostHocBonferroni(Groups);
+  PostHocBonferroni(Groups, Error);
   PostHocFisherLSD(Groups, Error);
   if (!EqualSizes) return;
   PostHocTukeyHSD(Groups, n, Error);

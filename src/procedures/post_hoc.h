@@ -4,6 +4,7 @@
 // heading, a header row and one row per pair of groups (in group order, pairs with an empty group left out), and
 // leaves the current row on the table's last row.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "numeric/arrays.h"
@@ -34,8 +35,10 @@ struct TPostHocError {
 
 // Scheffe: t = |d| / sqrt((1/ni + 1/nj) MSE) against sqrt((k - 1) F(1 - alpha; k - 1, dfE)).
 void PostHocScheffe(const TPostHocGroups& Groups, const TPostHocError& Error);
-// Bonferroni: the two groups' own pooled variance, t with ni + nj - 2 df, significant when p <= alpha / m.
-void PostHocBonferroni(const TPostHocGroups& Groups);
+// Bonferroni: t on the two groups' own pooled variance with ni + nj - 2 df, or, given an error term, on its mean
+// square with its df (a factorial design, whose levels' own variances hold the other factors' effects);
+// significant when p <= alpha / m.
+void PostHocBonferroni(const TPostHocGroups& Groups, const std::optional<TPostHocError>& Error = std::nullopt);
 // Fisher LSD: t = |d| / sqrt((1/ni + 1/nj) MSE) with dfE degrees of freedom, significant when p <= alpha.
 void PostHocFisherLSD(const TPostHocGroups& Groups, const TPostHocError& Error);
 // Tukey-Kramer: q = |d| / sqrt((1/ni + 1/nj) / 2 MSE), studentized range of k means, significant when p <= alpha.
@@ -43,8 +46,8 @@ void PostHocTukeyKramer(const TPostHocGroups& Groups, const TPostHocError& Error
 // Newman-Keuls: q = |d| / sqrt(MSE / n), range of the r means the pair spans in the order of the means,
 // significant when p < alpha.
 void PostHocNewmanKeuls(const TPostHocGroups& Groups, Extended n, const TPostHocError& Error);
-// Tukey B: as Newman-Keuls, with the mean of the probabilities for r and for k means, significant when
-// p <= alpha.
+// Tukey B: q as Newman-Keuls, significant when q reaches the mean of the critical values of k means (Tukey HSD)
+// and of the r means the pair spans (Newman-Keuls); p is the level at which that mean equals q.
 void PostHocTukeyB(const TPostHocGroups& Groups, Extended n, const TPostHocError& Error);
 // Tukey HSD: q = |d| / sqrt(MSE / n), range of k means, significant when p <= alpha.
 void PostHocTukeyHSD(const TPostHocGroups& Groups, Extended n, const TPostHocError& Error);
@@ -54,7 +57,8 @@ void PostHocTukeyHSD(const TPostHocGroups& Groups, Extended n, const TPostHocErr
 std::vector<std::size_t> MeanRanks(const TPostHocGroups& Groups);
 
 // The routines in the order the analyses run them: Scheffe, Bonferroni, Fisher LSD, and, when the groups have
-// equal sizes, Tukey HSD, Tukey B, Tukey-Kramer and Newman-Keuls. One-way uses its own order.
+// equal sizes, Tukey HSD, Tukey B, Tukey-Kramer and Newman-Keuls, all on Error (Bonferroni too). One-way uses its
+// own order, and Bonferroni there the groups' own variances.
 void RunFactorComparisons(const TPostHocGroups& Groups, const TPostHocError& Error, bool EqualSizes);
 
 }  // namespace numbra

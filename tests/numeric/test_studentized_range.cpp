@@ -85,5 +85,28 @@ TEST(StudentizedRangeIntegral, CriticalValueIsTheRootOfTheTail) {
     EXPECT_NEAR(static_cast<double>(StudentizedRangeCritical(c.a, c.df, c.r)), c.want, 1e-9 * c.want) << Name(c);
 }
 
+TEST(StudentizedRangeIntegral, MeanCriticalLevelIsWhereTheMeanCriticalValueIsQ) {
+  // q, df, r, k: at the level found, the critical values of k and of r means average to q. The p of these rows
+  // against R: tests/procedures/test_constant_tables.cpp.
+  struct TLevelCase {
+    double q, df, r, k;
+  };
+  const TLevelCase cases[] = {{1.88, 27, 2, 3}, {3.47, 20, 2, 4}, {5.03, 20, 3, 4}, {12, 10, 2, 6},
+                              {4, kInf, 3, 10}, {30, 5, 2, 3},   {0.3, 2, 2, 5}};
+  for (const TLevelCase& c : cases) {
+    const std::string name = std::to_string(c.q) + ", " + std::to_string(c.df) + ", " + std::to_string(c.r) +
+                             ", " + std::to_string(c.k);
+    const Extended p = StudentizedRangeMeanCriticalLevel(c.q, c.df, c.r, c.k);
+    // Between the tails of r and of k means at q.
+    EXPECT_GE(p, StudentizedRangeUpper(c.q, c.df, c.r)) << name;
+    EXPECT_LE(p, StudentizedRangeUpper(c.q, c.df, c.k)) << name;
+    const Extended mean = (StudentizedRangeCritical(p, c.df, c.k) + StudentizedRangeCritical(p, c.df, c.r)) / 2;
+    EXPECT_NEAR(static_cast<double>(mean), c.q, 1e-9 * c.q) << name;
+  }
+  // All k means: the range's own tail; q <= 0: 1.
+  EXPECT_EQ(StudentizedRangeMeanCriticalLevel(4.2, 15, 5, 5), StudentizedRangeUpper(4.2, 15, 5));
+  EXPECT_EQ(StudentizedRangeMeanCriticalLevel(0, 15, 2, 5), 1.0L);
+}
+
 }  // namespace
 }  // namespace numbra

@@ -118,6 +118,51 @@ TEST_F(AnovaFactorialTest, AFixedFactorOverARandomOneIsComparedOnItsOwnErrorTerm
   EXPECT_EQ(r.Number(keuls + 1, 4), 4);  // the error df of the comparisons
 }
 
+TEST_F(AnovaFactorialTest, BonferroniComparisonsUseTheErrorTermOfTheEffect) {
+  // t = |d| / sqrt((1/ni + 1/nj) MS) and p on that term's df, as R computes them (tests/reference/anova_factorial.R):
+  // warpbreaks' tension and tension within wool 1 on MSE (48 df); random_3x3's fixed a over MS(AB) (4 df);
+  // random_2x4x4's random b over MS(BC) (9 df). The levels' own variances gave other figures.
+  struct TCase {
+    const char* file;
+    std::vector<bool> fixed;
+    const char* block;  // the heading above the table
+    const char* pair;
+    double t, p;
+  };
+  const std::vector<TCase> cases = {
+      {"warpbreaks.csv", {true, true}, "Comparisons among groups (Factor 2 - tension)", "1 vs 2", 2.7421591521725022,
+       0.0085521421442937302},
+      {"warpbreaks.csv", {true, true}, "Comparisons among groups (Factor 2 - tension)", "1 vs 3", 4.0370676406984058,
+       0.00019384562189929359},
+      {"warpbreaks.csv", {true, true}, "Comparisons among groups (Factor 2 - tension)", "2 vs 3", 1.2949084885259039,
+       0.20154598749878888},
+      {"warpbreaks.csv", {true, true}, "Factor 1 (wool) group '1' comparisons", "1 vs 2", 3.9857208482764133,
+       0.00022807961686278994},
+      {"random_3x3.csv", {true, false}, "Comparisons among groups (Factor 1 - a)", "1 vs 2", 11.439968105244741,
+       0.00033315527089737047},
+      {"random_2x4x4.csv", {true, false, false}, "Comparisons among groups (Factor 2 - b)", "1 vs 2",
+       2.4556988522194354, 0.036414689126722626},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.block + " " + c.pair);
+    SelSources.clear();
+    Reports.clear();
+    LoadDesign(c.file, {});
+    for (std::size_t f = 0; f < c.fixed.size(); ++f) SelSources[f + 1].FixedFactor = c.fixed[f];
+    SetNoInteraction(false);
+    if (c.fixed.size() == 2)
+      QNTMethods.DoANOVATwoWay();
+    else
+      QNTMethods.DoANOVAThreeWay();
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    const int table = FindRow(r, "Bonferroni Test for Differences Between Means", true, FindRow(r, c.block));
+    const int row = FindRow(r, c.pair, true, table);
+    ExpectRel(r.Number(row, 2), c.t, 1e-10);
+    ExpectRel(r.Number(row, 3), c.p, 1e-9);
+  }
+}
+
 TEST_F(AnovaFactorialTest, QuasiFTestsTakeSatterthwaiteDegreesOfFreedom) {
   // a fixed (2 levels), b and c random (4 levels): a over MS(AB) + MS(AC) - MS(ABC), whose degrees of freedom by
   // subtraction were 3 + 3 - 9 = -3 (no test); Satterthwaite's are 1.7726.
@@ -204,6 +249,61 @@ TEST_F(AnovaFactorialTest, UnbalancedDesignsTakeTypeIIISumsOfSquares) {
   EXPECT_EQ(FindRow(Reports[0], "Type III sums of squares (unbalanced design: each effect adjusted for all the others)",
                     false),
             -1);
+}
+
+TEST_F(AnovaFactorialTest, TypeIIISumsOfSquaresIgnoreALargeOffset) {
+  // The unbalanced designs above with the response 10 y rounded (whole numbers, so offset + response is exact) and
+  // shifted by 1e9 or 1e12: the sums of squares, F and p of the unshifted design (car::Anova type III,
+  // tests/reference/anova_type3.R). Effects in table order; the last sum of squares is the error's.
+  struct TCase {
+    const char* file;
+    int factors;
+    bool noInteraction;
+    std::vector<double> ss, f, p;
+  };
+  const std::vector<TCase> cases = {
+      {"toothgrowth_unbalanced.csv", 2, false,
+       {19021.186440677979, 206629.10344827588, 9500.1685823754815, 67942.666666666686},
+       {13.71800933522216, 74.510072725279514, 3.4257432286270664},
+       {0.00053937981834928264, 1.3817334419422533e-15, 0.040499804404324179}},
+      {"toothgrowth_unbalanced.csv", 2, true, {19418.223230490024, 206799.98485677803, 77442.835249042168},
+       {12.787876135607263, 68.094092847834659}, {0.00077449422271765847, 3.9805162317623091e-15}},
+      {"npk_unbalanced.csv", 3, false,
+       {22028.222222222219, 1783.1428571428623, 4656.7936507936538, 142.50793650793639, 6173.9999999999927,
+        528.28571428571013, 613.36507936508133, 32402.666666666672},
+       {8.837756837571666, 0.71539967316035336, 1.8683128176791259, 0.057174404614944434, 2.4770183523989764,
+        0.21194904593390146, 0.24608301883834838},
+       {0.010787844123976546, 0.41295509972951538, 0.1948416348416297, 0.81474730043558197, 0.13953438903377124,
+        0.65285013462854713, 0.62812784774152763}},
+  };
+  for (const TCase& c : cases) {
+    for (double offset : {1e9, 1e12}) {
+      SCOPED_TRACE(std::string(c.file) + (c.noInteraction ? " additive" : "") + " offset " + std::to_string(offset));
+      SelSources.clear();
+      Reports.clear();
+      const TCsv csv = ReadCsv(c.file);
+      a1d y = csv.Numbers(0);
+      for (double& v : y) v = offset + std::round(10 * v);
+      AddNumericRow({y}, {"y"});
+      for (int f = 1; f <= c.factors; ++f) {
+        AddNumericRow({csv.Numbers(static_cast<std::size_t>(f))}, {csv.Names[static_cast<std::size_t>(f)]});
+        SelSources[static_cast<std::size_t>(f)].FixedFactor = true;
+      }
+      SetNoInteraction(c.noInteraction);
+      if (c.factors == 2)
+        QNTMethods.DoANOVATwoWay();
+      else
+        QNTMethods.DoANOVAThreeWay();
+      ASSERT_EQ(Reports.size(), 1u);
+      const TReport& r = Reports[0];
+      const int a = FindRow(r, "Factor #1 (" + csv.Names[1] + ")");
+      for (std::size_t e = 0; e < c.ss.size(); ++e) ExpectRel(r.Number(a + static_cast<int>(e), 1), c.ss[e], 1e-10);
+      for (std::size_t e = 0; e < c.f.size(); ++e) {
+        ExpectRel(r.Number(a + static_cast<int>(e), 4), c.f[e], 1e-10);
+        ExpectRel(r.Number(a + static_cast<int>(e), 5), c.p[e], 1e-9);
+      }
+    }
+  }
 }
 
 TEST_F(AnovaFactorialTest, ConstantDataOrASingleLevelEndWithAMessage) {

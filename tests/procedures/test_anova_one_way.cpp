@@ -53,8 +53,8 @@ TEST_F(AnovaOneWayTest, FullFormMatchesRBalanced) {
     ExpectAbs(r.Number(bonferroni + 1 + p, 3), bonf[p], 1e-9);
     ExpectRel(r.Number(scheffe + 1 + p, 3), 2.5900312077383152, 1e-9);
     // The verdicts compare with alpha itself (LSD too, not alpha / 2).
-    EXPECT_EQ(r.Text(fisher + 1 + p, 4), lsd[p] <= 0.05 ? "accepted" : "rejected");
-    EXPECT_EQ(r.Text(bonferroni + 1 + p, 4), bonf[p] <= 0.05 / 3 ? "accepted" : "rejected");
+    EXPECT_EQ(r.Text(fisher + 1 + p, 4), lsd[p] <= 0.05 ? "Significant" : "Not significant");
+    EXPECT_EQ(r.Text(bonferroni + 1 + p, 4), bonf[p] <= 0.05 / 3 ? "Significant" : "Not significant");
   }
   ExpectRel(r.Number(bonferroni - 1, 1), 0.05 / 3);
   // Newman-Keuls: the means rank trt1 < ctrl < trt2, so the pairs span 2, 2 and 3 means (R's ptukey).
@@ -64,6 +64,35 @@ TEST_F(AnovaOneWayTest, FullFormMatchesRBalanced) {
   for (int p = 0; p < 3; ++p) {
     EXPECT_EQ(r.Number(keuls + 1 + p, 3), steps[p]);
     ExpectAbs(r.Number(keuls + 1 + p, 5), keulsP[p], 2e-4);
+  }
+}
+
+TEST_F(AnovaOneWayTest, EveryPostHocTableSaysWhetherTheDifferenceIsSignificant) {
+  const TCsv pg = ReadCsv("plantgrowth.csv");
+  AddNumericRow({pg.Numbers(0), pg.Numbers(1), pg.Numbers(2)}, pg.Names);
+  QNTMethods.DoANOVAOneWayFullGr_Pre1();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  struct TTable {
+    const char* heading;
+    int header;   // rows below the heading
+    int verdict;  // column
+  };
+  const TTable tables[] = {{"Scheffe contrasts among pairs of means", 1, 4},
+                           {"Tukey HSD Test for Differences Between Means", 1, 4},
+                           {"Tukey B Test for Contrasts on Ordered Means", 1, 6},
+                           {"Tukey-Kramer Test for Differences Between Means", 1, 4},
+                           {"Neuman-Keuls Test for Contrasts on Ordered Means", 1, 6},
+                           {"Bonferroni Test for Differences Between Means", 2, 4},
+                           {"Fisher LSD", 1, 4}};
+  for (const TTable& t : tables) {
+    SCOPED_TRACE(t.heading);
+    const int header = FindRow(r, t.heading) + t.header;
+    EXPECT_EQ(r.Text(header, t.verdict), "Difference significant?");
+    for (int pair = 1; pair <= 3; ++pair) {
+      const std::string verdict = r.Text(header + pair, t.verdict);
+      EXPECT_TRUE(verdict == "Significant" || verdict == "Not significant") << verdict;
+    }
   }
 }
 
@@ -118,7 +147,7 @@ TEST_F(AnovaOneWayTest, FullFormMatchesRUnbalanced) {
   }
   ExpectRel(r.Number(FindRow(r, "Scheffe contrasts among pairs of means") + 2, 3), 3.4322207256543029, 1e-9);
   // LSD p = 0.046 for (1, 4) is significant at 0.05 (the limit is alpha, not alpha / 2).
-  EXPECT_EQ(r.Text(fisher + 2, 4), "accepted");
+  EXPECT_EQ(r.Text(fisher + 2, 4), "Significant");
 }
 
 TEST_F(AnovaOneWayTest, ShortFormMatchesR) {

@@ -139,6 +139,45 @@ TEST_F(AnovaRepeatedTest, WithinSubjectsWithASingularMatrixLeavesTheTestOut) {
   EXPECT_EQ(FindRow(Reports[0], "Chi-Square", false), -1);
 }
 
+TEST_F(AnovaRepeatedTest, WithinSubjectsNeedMoreSubjectsThanMeasurementsForTheBoxTest) {
+  // The first n plants of CO2 over its 7 concentrations. Up to 7 subjects the sample covariance matrix is singular
+  // (rank n - 1): the test is not computed and a note says why. 8 subjects: R's det, chi-square and p
+  // (tests/reference/anova_repeated.R).
+  struct TCase {
+    std::size_t n;
+    double detS, chi, df, p;
+  };
+  const TCase cases[] = {{5, kNaN, kNaN, kNaN, kNaN},
+                         {7, kNaN, kNaN, kNaN, kNaN},
+                         {8, 519.86252272709476, 34.099706970805137, 26, 0.13253221201450277}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.n);
+    SelSources.clear();
+    Reports.clear();
+    const TCsv csv = ReadCsv("co2.csv");
+    a2d measures;
+    for (std::size_t j = 0; j < 7; ++j) {
+      measures.push_back(csv.Numbers(2 + j));
+      measures.back().resize(c.n);
+    }
+    AddNumericRow(measures, a1s(csv.Names.begin() + 2, csv.Names.end()));
+    const std::size_t boxes = Boxes.count();
+    QNTMethods.ANOVA_Within();
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    EXPECT_EQ(Boxes.count(), boxes);
+    ExpectRel(r.Number(FindRow(r, "Determinant of the variance-covariance matrix"), 1), c.detS, 1e-9);
+    const int chi = FindRow(r, "Chi-Square");
+    ExpectRel(r.Number(chi, 1), c.chi, 1e-9);
+    ExpectRel(r.Number(chi + 1, 1), c.df, 0);
+    ExpectRel(r.Number(chi + 2, 1), c.p, 1e-9);
+    const std::string note = "Not computed: the test needs more subjects than measurements (" +
+                             std::to_string(c.n) + " subjects, 7 measurements).";
+    EXPECT_EQ(FindRow(r, note, false) == chi + 3, c.n <= 7);
+    EXPECT_FALSE(r.Has(chi + (c.n <= 7 ? 4 : 3), 0));
+  }
+}
+
 TEST_F(AnovaRepeatedTest, TwoTreatmentsMatchAovStrata) {
   LoadCO2({0, 1}, 7);
   QNTMethods.ANOVA_ABR();

@@ -1,9 +1,9 @@
 // Constants the procedures keep in tables or short formulas, against their definitions evaluated in R: the
 // control charts' D3 and D4 (subgroups of 2 to 25: the published tables, checked against d2 and d3 by
-// integration) and the S chart's limits
-// through c4, Tukey B's p (the mean of the p of the r means a pair spans and of all k means), the prevalence
-// survey's sample size (rounded up from the unrounded size) and the Lilliefors p beyond 100
-// values on both sides of 0.1. Expected values: tests/reference/constant_tables.R.
+// integration) and the S chart's limits through c4, Tukey B's p and verdict (the mean of the critical values of the
+// r means a pair spans and of all k means), the prevalence survey's sample size (rounded up from the unrounded
+// size) and the Lilliefors p beyond 100 values on both sides of 0.1. Expected values:
+// tests/reference/constant_tables.R.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "procedures/anova_test_support.h"
 #include "procedures/control_charts.h"
 #include "procedures/correlation.h"
+#include "procedures/post_hoc.h"
 #include "procedures/sample_sizes.h"
 #include "procedures/series_test_support.h"
 
@@ -89,9 +90,10 @@ TEST_F(ControlChartConstantsTest, SChartLimitsFollowC4OfTheSubgroupSize) {
 
 class TukeyBTest : public ProcedureTest {};
 
-// Tukey B on PlantGrowth: the pairs (ranked trt1 < ctrl < trt2) span 2, 2 and 3 of the k = 3 means, so the first
-// two p are means of two different ranges' p and the third is the range of all three alone.
-TEST_F(TukeyBTest, PIsTheMeanOfTheTwoRangesP) {
+// Tukey B on PlantGrowth: the pairs (ranked trt1 < ctrl < trt2) span 2, 2 and 3 of the k = 3 means. Each p is the
+// level at which the mean of the critical values of 3 means and of r means equals q; for r = k it is the range's
+// own p. The verdict compares q with that mean at 5 % (3.2041 for r = 2, 3.5064 for r = 3).
+TEST_F(TukeyBTest, PIsTheLevelOfTheMeanCriticalValue) {
   const TCsv pg = ReadCsv("plantgrowth.csv");
   AddNumericRow({pg.Numbers(0), pg.Numbers(1), pg.Numbers(2)}, pg.Names);
   QNTMethods.DoANOVAOneWayFullGr_Pre1();
@@ -99,15 +101,46 @@ TEST_F(TukeyBTest, PIsTheMeanOfTheTwoRangesP) {
   const TReport& r = Reports[0];
   const int first = FindRow(r, "Tukey B Test for Contrasts on Ordered Means") + 2;
   const double q[] = {1.8820223996884529, 2.5059813084800382, 4.3880037081684913};
-  const double p[] = {0.29262951212821159, 0.14283883318119528, 0.012006423979452729};
+  const double p[] = {0.2801508899130597, 0.13289323974867073, 0.012006423979493646};
   const int steps[] = {2, 2, 3};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE("pair " + std::to_string(i + 1));
     ExpectRel(r.Number(first + i, 2), q[i], 1e-10);
     EXPECT_EQ(r.Number(first + i, 3), steps[i]);
-    // The studentized range's p holds about four decimals.
-    ExpectAbs(r.Number(first + i, 5), p[i], 2e-4);
-    EXPECT_EQ(r.Text(first + i, 6), p[i] <= 0.05 ? "accepted" : "rejected");
+    ExpectAbs(r.Number(first + i, 5), p[i], 1e-8 * p[i]);  // relative
+    EXPECT_EQ(r.Text(first + i, 6), i == 2 ? "Significant" : "Not significant");
+  }
+}
+
+// Four groups of 5 with MSE 5 (so q is the difference) and 20 error df. The pair 1 vs 2 (q 3.47, r 2) lies above
+// the mean critical value 3.4541 at 5 %: significant with p 4.888 %, where the mean of the two ranges' p (6.12 %)
+// said otherwise. Expected values: tests/reference/constant_tables.R.
+TEST_F(TukeyBTest, VerdictAndPFollowTheMeanCriticalValue) {
+  struct TPair {
+    const char* label;
+    int steps;
+    double q, p;
+    bool significant;
+  };
+  const TPair pairs[] = {{"1 vs 2", 2, 3.47, 0.048880001261152883, true},
+                         {"1 vs 3", 3, 6, 0.0015234096404769812, true},
+                         {"1 vs 4", 4, 8.5, 3.9179729448613843e-05, true},
+                         {"2 vs 3", 2, 2.53, 0.17022152400205559, false},
+                         {"2 vs 4", 3, 5.03, 0.0072694734010369938, true},
+                         {"3 vs 4", 2, 2.5, 0.17648112095504026, false}};
+  OutBufIntf->BeginSheet(8, "x");
+  PostHocTukeyB({{"1", "2", "3", "4"}, {5, 5, 5, 5}, {0, 3.47, 6, 8.5}, {}}, 5, {5, 20});
+  OutBufIntf->Flush(1.1);
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  for (const TPair& c : pairs) {
+    SCOPED_TRACE(c.label);
+    const int row = FindRow(r, c.label);
+    ExpectRel(r.Number(row, 2), c.q, 1e-14);
+    EXPECT_EQ(r.Number(row, 3), c.steps);
+    EXPECT_EQ(r.Number(row, 4), 20);
+    ExpectAbs(r.Number(row, 5), c.p, 1e-8 * c.p);  // relative
+    EXPECT_EQ(r.Text(row, 6), c.significant ? "Significant" : "Not significant");
   }
 }
 

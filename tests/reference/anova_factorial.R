@@ -56,3 +56,12 @@ write.csv(q3[, c("y", "a", "b", "c")], "random_2x4x4.csv", row.names = FALSE, qu
 s4 <- summary(aov(y ~ factor(a) * factor(b) * factor(c), q3))[[1]]; m4 <- s4$`Mean Sq`; d4 <- s4$Df
 den4 <- m4[4] + m4[5] - m4[7]; sdf4 <- den4^2 / (m4[4]^2 / d4[4] + m4[5]^2 / d4[5] + m4[7]^2 / d4[7])
 print(c(den4, sdf4, m4[1] / den4, pf(m4[1] / den4, d4[1], sdf4, lower.tail = FALSE), qf(0.95, d4[1], sdf4)))
+# Bonferroni comparisons on the error term of the effect's F test: t = |d| / sqrt((1/ni + 1/nj) MS), p on its df.
+bonf <- function(m, n, ms, dfe) { t <- abs(m[1] - m[2]) / sqrt((1 / n[1] + 1 / n[2]) * ms)
+  c(t, 2 * pt(t, dfe, lower.tail = FALSE)) }
+for (p in list(c(1, 2), c(1, 3), c(2, 3))) print(bonf(mt[p], c(18, 18), ms[4], df[4]))  # tension on MSE
+print(bonf(m1[1:2], c(9, 9), ms[4], df[4]))                                          # within wool 1
+print(bonf(ma[1:2], c(9, 9), msab, dfab))                                            # random_3x3: a over AB
+mb <- tapply(q3$y, q3$b, mean)
+print(c(m4[2] / m4[6], pf(m4[2] / m4[6], d4[2], d4[6], lower.tail = FALSE)))        # random b over BC: significant
+print(bonf(mb[1:2], c(16, 16), m4[6], d4[6]))                                        # random_2x4x4: b over BC

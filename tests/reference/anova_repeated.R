@@ -30,3 +30,10 @@ print(c(sapply(Sg, det), det(Sp), x2, dfm, pchisq(x2, dfm, lower.tail = FALSE)))
 P <- matrix(mean(Sp[upper.tri(Sp)]), k, k); diag(P) <- mean(diag(Sp))
 M2 <- -(N - G) * log(det(Sp) / det(P)); c2 <- k * (k + 1)^2 * (2 * k - 3) / (6 * (k - 1) * (k^2 + k - 4) * (N - G))
 dfe <- (k^2 + k - 4) / 2; x2 <- M2 * (1 - c2); print(c(det(P), x2, dfe, pchisq(x2, dfe, lower.tail = FALSE)))
+# 2008 on the first n plants only: with n <= k = 7 the sample covariance matrix has rank n - 1 (no test); with 8
+# plants the compound-symmetry test as above.
+for (n in c(5, 7)) cat(n, "plants: rank", qr(cov(as.matrix(w[1:n, 4:10])))$rank, "\n")
+Y <- as.matrix(w[1:8, 4:10]); n <- nrow(Y); k <- ncol(Y); S <- cov(Y)
+P <- matrix(mean(S[upper.tri(S)]), k, k); diag(P) <- mean(diag(S))
+M <- -(n - 1) * log(det(S) / det(P)); C <- k * (k + 1)^2 * (2 * k - 3) / (6 * (n - 1) * (k - 1) * (k^2 + k - 4))
+x2 <- (1 - C) * M; df <- (k^2 + k - 4) / 2; print(c(det(S), det(P), x2, df, pchisq(x2, df, lower.tail = FALSE)))

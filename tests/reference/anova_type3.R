@@ -1,6 +1,7 @@
 # Expected values of the unbalanced designs in tests/procedures/test_anova_factorial.cpp: type III sums of squares
 # (sum-to-zero contrasts, car::Anova type = 3) of ToothGrowth less 5 rows, of a 2 x 2 design with cells of 8, 4, 4
-# and 8, and of npk less 3 rows (three-way). Writes the data files; run in tests/procedures/data.
+# and 8, and of npk less 3 rows (three-way), and of the large-offset designs. Writes the data files; run in
+# tests/procedures/data.
 library(car)
 options(digits = 17, contrasts = c("contr.sum", "contr.poly"))
 f17 <- function(x) paste(sprintf("%.17g", x), collapse = ", ")
@@ -30,3 +31,10 @@ cat("A over AB ", f17(c(s$ms[1] / s$ms[3], pf(s$ms[1] / s$ms[3], s$df[1], s$df[3
 np <- data.frame(yield = npk$yield, N = as.integer(npk$N), P = as.integer(npk$P), K = as.integer(npk$K))[-c(2, 9, 17), ]
 write.csv(np, "npk_unbalanced.csv", row.names = FALSE, quote = FALSE)
 show(lm(yield ~ factor(N) * factor(P) * factor(K), np))
+# Large offsets: the unbalanced designs above with the response 10 y rounded to whole numbers, so that 1e9 or 1e12
+# plus the response is exact and its type III sums of squares are those of the unshifted response below.
+tg$y <- round(10 * tg$len)
+show(lm(y ~ factor(supp) * factor(dose), tg))
+show(lm(y ~ factor(supp) + factor(dose), tg))
+np$y <- round(10 * np$yield)
+show(lm(y ~ factor(N) * factor(P) * factor(K), np))

@@ -33,14 +33,34 @@ cat("c4:", g(c4), "\n")
 cat("B3:", g(pmax(0, 1 - 3 * sqrt(1 - c4^2) / c4)), "\n")
 cat("B4:", g(1 + 3 * sqrt(1 - c4^2) / c4), "\n")
 
-# Tukey B on PlantGrowth (means ranked trt1 < ctrl < trt2, 10 per group, 27 error df): the mean of the p of the
-# range of the r means a pair spans and the p of the range of all k = 3 means.
+# Tukey B: a pair r means apart is significant when q reaches the mean of the critical values of k and of r means;
+# its p is the level at which that mean equals q. At that level the two critical values are q + t and q - t, so
+# t is the root where the upper tails of k means at q + t and of r means at q - t meet (tukey_upper integrates the
+# studentized range directly; 2 means have a closed form). qtukey's root on alpha and the former rule (the mean of
+# the two p) are printed beside. PlantGrowth (trt1 < ctrl < trt2, 10 per group, 27 error df), then four groups of
+# 5 with MSE 5 (q = the difference) and 20 error df. About 4 minutes.
+source("studentized_range.R")
+upper <- function(q, r, df)
+  if (q <= 0) 1 else if (r == 2) 2 * pt(q / sqrt(2), df, lower.tail = FALSE) else tukey_upper(q, r, df)
+tukeyb_p <- function(q, r, k, df) {
+  if (r == k) return(upper(q, k, df))
+  t <- uniroot(function(t) log(upper(q + t, k, df)) - log(upper(q - t, r, df)), c(0, q), tol = 1e-15 * q)$root
+  upper(q + t, k, df)
+}
+by_qtukey <- function(q, r, k, df) uniroot(function(a) (qtukey(a, k, df, lower.tail = FALSE) +
+  qtukey(a, r, df, lower.tail = FALSE)) / 2 - q, c(1e-9, 0.99), tol = 1e-14)$root
+crit <- function(r, k, df) (qtukey(0.05, k, df, lower.tail = FALSE) + qtukey(0.05, r, df, lower.tail = FALSE)) / 2
+tukeyb <- function(q, r, k, df) {
+  cat("tukeyB q:", g(q), "\n")
+  cat("tukeyB p:", g(mapply(tukeyb_p, q, r, k, df)), "\n")
+  cat("  by qtukey:", g(mapply(by_qtukey, q, r, k, df)), "\n")
+  cat("  critical (5%):", g(mapply(crit, r, k, df)), "\n")
+  cat("  mean of the two p (the former rule):", g((mapply(upper, q, r, df) + mapply(upper, q, k, df)) / 2), "\n")
+}
 a <- summary(aov(weight ~ group, PlantGrowth))[[1]]; mse <- a$`Mean Sq`[2]
 m <- tapply(PlantGrowth$weight, PlantGrowth$group, mean)
-q <- abs(c(m[1] - m[2], m[1] - m[3], m[2] - m[3])) / sqrt(mse / 10)
-r <- c(2, 2, 3)
-cat("tukeyB q:", g(q), "\n")
-cat("tukeyB p:", g((ptukey(q, r, 27, lower.tail = FALSE) + ptukey(q, 3, 27, lower.tail = FALSE)) / 2), "\n")
+tukeyb(abs(c(m[1] - m[2], m[1] - m[3], m[2] - m[3])) / sqrt(mse / 10), c(2, 2, 3), 3, 27)
+tukeyb(c(3.47, 6, 8.5, 2.53, 5.03, 2.5), c(2, 3, 4, 2, 3, 2), 4, 20)
 
 # Sample size of a prevalence survey: n0 = z^2 P (1 - P) / D^2, with a population N: N n0 / (n0 + N - 1); with no
 # prevalence log((1 - C) / 2) / log(1 - D). Unrounded, as (confidence, population, P, D).
