@@ -8,15 +8,15 @@ p17 <- function(label, x) cat(label, sprintf("%.17g", x), "\n")
 x <- mtcars$hp; o <- order(x)
 p17("hp ranks", rank(x)[o]); p17("hp positions", o)
 
-# 4005: Spearman and Kendall of mtcars mpg and wt (ties in both); longley GNP and Employed (no ties).
+# 4005: Spearman and Kendall of mtcars mpg and wt (ties in both); longley GNP and Employed (no ties); two binary
+# variables (all ties). z is R's, with the tie-corrected variance of S.
 rc <- function(x, y) {
-  s <- cor.test(x, y, method = "spearman", exact = FALSE)
+  s <- suppressWarnings(cor.test(x, y, method = "spearman", exact = FALSE))
   k <- cor.test(x, y, method = "kendall", exact = FALSE)
   n <- length(x)
-  z <- abs(k$estimate) / sqrt(2 * (2 * n + 5) / (9 * n * (n - 1)))
+  z <- abs(k$statistic)
   p17("rs t p", c(s$estimate, s$estimate * sqrt((n - 2) / (1 - s$estimate^2)), s$p.value))
-  p17("tau z p", c(k$estimate, z, 2 * pnorm(-z)))
-  p17("R kendall z (no ties: equals z)", k$statistic)
+  p17("tau z p", c(k$estimate, z, k$p.value))
   p17("sumD2", sum((rank(x) - rank(y))^2))
   p17("pearson", cor(x, y))
   ox <- outer(x, x, "-"); oy <- outer(y, y, "-"); s2 <- sign(ox) * sign(oy)
@@ -25,6 +25,7 @@ rc <- function(x, y) {
 }
 rc(mtcars$mpg, mtcars$wt)
 rc(longley$GNP, longley$Employed)
+rc(rep(c(0, 1), each = 20), c(rep(0, 14), rep(1, 6), rep(0, 5), rep(1, 15)))
 
 # 4006: ToothGrowth len, OJ against VC (ties), and longley Employed in odd against even years (no ties).
 two <- function(x, y) {
