@@ -181,7 +181,7 @@ TTwoIndependent TwoIndependentTests(const a1d& X, const a1d& Y) {
   r.N2 = static_cast<std::int32_t>(n2);
   const Extended a = static_cast<Extended>(n1), b = static_cast<Extended>(n2), N = a + b;
 
-  // The pooled sample in ascending order; equal values keep the first sample before the second.
+  // The pooled sample in ascending order (the count of runs below takes every order of equal values).
   a1d pooled(X);
   pooled.insert(pooled.end(), Y.begin(), Y.end());
   a1d ranks;

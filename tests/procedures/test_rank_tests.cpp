@@ -25,8 +25,9 @@ TEST_F(ProcedureTest, RankAndPercentileListsValuesInOrderWithAveragedTies) {
   // Row 0 title, row 1 empty, row 2 heading, row 3 header, rows 4..7 values.
   EXPECT_EQ(r.Text(2, 0), "x");
   EXPECT_EQ(r.Text(3, 4), "Rank (descending)");
-  const double expected[4][5] = {{2, 1, 1, 0, 4}, {4, 2, 2, 1.0 / 3, 3}, {1, 3, 3.5, 5.0 / 6, 1.5},
-                                 {3, 3, 3.5, 5.0 / 6, 1.5}};
+  // The tied 3s in the order the exchange sort leaves them: input positions 3, then 1.
+  const double expected[4][5] = {{2, 1, 1, 0, 4}, {4, 2, 2, 1.0 / 3, 3}, {3, 3, 3.5, 5.0 / 6, 1.5},
+                                 {1, 3, 3.5, 5.0 / 6, 1.5}};
   for (int i = 0; i < 4; ++i)
     for (int c = 0; c < 5; ++c) EXPECT_DOUBLE_EQ(r.Number(4 + i, c), expected[i][c]) << i << "," << c;
   // A series of one value: its heading and the single "#N/A" cell.
@@ -35,11 +36,11 @@ TEST_F(ProcedureTest, RankAndPercentileListsValuesInOrderWithAveragedTies) {
 }
 
 TEST_F(ProcedureTest, RankAndPercentileMatchesRsRanks) {
-  // rank(mtcars$hp) in the order of order(mtcars$hp).
+  // rank(mtcars$hp) in the order of the exchange sort (tests/reference/rank_tests.R).
   const a1d ranks = {1, 2, 3, 4.5, 4.5, 6, 7, 8, 9, 10, 11, 13, 13, 13, 15, 16.5, 16.5, 18.5, 18.5, 21, 21, 21,
                      24, 24, 24, 26, 27, 28, 29.5, 29.5, 31, 32};
-  const std::vector<int> positions = {19, 8, 20, 18, 26, 27, 3, 9, 21, 6, 32, 1, 2, 4, 28, 10, 11, 22, 23, 5, 25,
-                                      30, 12, 13, 14, 15, 16, 17, 7, 24, 29, 31};
+  const std::vector<int> positions = {19, 8, 20, 18, 26, 27, 3, 9, 21, 6, 32, 1, 4, 2, 28, 10, 11, 22, 23, 5, 30,
+                                      25, 12, 13, 14, 15, 16, 17, 7, 24, 29, 31};
   const TRankPercentile p = RankAndPercentile(Column("mtcars.csv", 1));
   ASSERT_EQ(p.Rank.size(), ranks.size());
   for (std::size_t i = 0; i < ranks.size(); ++i) {

@@ -4,9 +4,19 @@
 options(digits = 17)
 p17 <- function(label, x) cat(label, sprintf("%.17g", x), "\n")
 
-# 4011: ranks of mtcars$hp (ties averaged).
-x <- mtcars$hp; o <- order(x)
+# 4011: ranks of mtcars$hp (ties averaged), listed in the order of the exchange sort (for i < j, swap when
+# x[i] > x[j]), written out as defined.
+exchange_order <- function(x) {
+  o <- seq_along(x); n <- length(x)
+  for (i in 1:(n - 1)) for (j in (i + 1):n) if (x[i] > x[j]) {
+    t <- x[i]; x[i] <- x[j]; x[j] <- t
+    t <- o[i]; o[i] <- o[j]; o[j] <- t
+  }
+  o
+}
+x <- mtcars$hp; o <- exchange_order(x)
 p17("hp ranks", rank(x)[o]); p17("hp positions", o)
+p17("3, 1, 3, 2 positions", exchange_order(c(3, 1, 3, 2)))
 
 # 4005: Spearman and Kendall of mtcars mpg and wt (ties in both); longley GNP and Employed (no ties); two binary
 # variables (all ties). z is R's, with the tie-corrected variance of S.
