@@ -164,10 +164,9 @@ TieGroupSums TieGroups(a1d v) {
   return sums;
 }
 
-// The variance of S = C - D under independence with the correction for ties in X and in Y (Kendall).
-Extended KendallScoreVariance(const a1d& X, const a1d& Y) {
-  const Extended n = static_cast<Extended>(X.size());
-  const TieGroupSums x = TieGroups(X), y = TieGroups(Y);
+// The variance of S = C - D under independence with the correction for the tie groups x of X and y of Y
+// (Kendall).
+Extended KendallScoreVariance(Extended n, const TieGroupSums& x, const TieGroupSums& y) {
   Extended v = (n * (n - 1) * (2 * n + 5) - x.Spread - y.Spread) / 18 + x.Pairs * y.Pairs / (2 * n * (n - 1));
   if (n > 2) v += x.Triples * y.Triples / (9 * n * (n - 1) * (n - 2));
   return v;
@@ -189,7 +188,13 @@ Extended KendallTau(const a1d& X, const a1d& Y, Extended& Z, std::int64_t& Conco
     return kNaN;
   }
   const Extended tau = static_cast<Extended>(c - d) / std::sqrt(denom);
-  Z = std::fabs(static_cast<Extended>(c - d)) / std::sqrt(KendallScoreVariance(X, Y));
+  const Extended nn = static_cast<Extended>(n);
+  const TieGroupSums x = TieGroups(X), y = TieGroups(Y);
+  // Without ties tau is S / (n(n - 1)/2) and the variance of S is n(n - 1)(2n + 5)/18: z in its usual form.
+  if (x.Pairs == 0 && y.Pairs == 0)
+    Z = std::fabs(tau / std::sqrt(2 * (2 * nn + 5) / (9 * nn * (nn - 1))));
+  else
+    Z = std::fabs(static_cast<Extended>(c - d)) / std::sqrt(KendallScoreVariance(nn, x, y));
   return tau;
 }
 
