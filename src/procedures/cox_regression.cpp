@@ -96,6 +96,7 @@ std::vector<std::size_t> AliasedCovariates(std::vector<std::vector<Extended>> In
   const std::size_t k = Info.size();
   Extended largest = 0;
   for (std::size_t p = 0; p < k; ++p) largest = std::max(largest, std::fabs(Info[p][p]));
+  if (!std::isfinite(largest)) return {};  // values beyond the arithmetic: the fit reports them
   std::vector<bool> used(k, false), involved(k, false);
   for (std::size_t p = 0; p < k; ++p) {
     const Extended pivot = Info[p][p];
@@ -428,7 +429,12 @@ bool CoxDataFit(const TCoxInput& In) {
       return false;
     }
   }
-  const std::vector<std::size_t> collinear = CollinearCovariates(In.X, In.T, In.S);
+  std::vector<std::size_t> collinear;
+  try {
+    collinear = CollinearCovariates(In.X, In.T, In.S);
+  } catch (const EMathError&) {
+    // Values beyond the arithmetic: the fit's guarded stage reports them.
+  }
   if (!collinear.empty()) {
     std::string names;
     for (std::size_t j : collinear) names += (names.empty() ? "\"" : ", \"") + In.Names[j] + "\"";
