@@ -143,6 +143,35 @@ bool CountPairsSorted(const a1d& X, const a1d& Y, std::int64_t& C, std::int64_t&
   return true;
 }
 
+// Sums over the groups of t tied values of v (a value that is not a number sorts last, tied with its kind):
+// t(t - 1), t(t - 1)(2t + 5) and t(t - 1)(t - 2), the terms of the tie-corrected variance of Kendall's S.
+struct TieGroupSums {
+  Extended Pairs = 0, Spread = 0, Triples = 0;
+};
+
+TieGroupSums TieGroups(a1d v) {
+  std::sort(v.begin(), v.end(), [](double a, double b) { return std::isnan(b) ? !std::isnan(a) : a < b; });
+  TieGroupSums sums;
+  for (std::size_t i = 0; i < v.size();) {
+    std::size_t j = i + 1;
+    while (j < v.size() && (v[j] == v[i] || (std::isnan(v[j]) && std::isnan(v[i])))) ++j;
+    const Extended t = static_cast<Extended>(j - i);
+    sums.Pairs += t * (t - 1);
+    sums.Spread += t * (t - 1) * (2 * t + 5);
+    sums.Triples += t * (t - 1) * (t - 2);
+    i = j;
+  }
+  return sums;
+}
+
+// The variance of S = C - D under independence with the correction for the tie groups x of X and y of Y
+// (Kendall).
+Extended KendallScoreVariance(Extended n, const TieGroupSums& x, const TieGroupSums& y) {
+  Extended v = (n * (n - 1) * (2 * n + 5) - x.Spread - y.Spread) / 18 + x.Pairs * y.Pairs / (2 * n * (n - 1));
+  if (n > 2) v += x.Triples * y.Triples / (9 * n * (n - 1) * (n - 2));
+  return v;
+}
+
 }  // namespace
 
 Extended KendallTau(const a1d& X, const a1d& Y, Extended& Z, std::int64_t& Concordant, std::int64_t& Discordant) {
@@ -160,7 +189,12 @@ Extended KendallTau(const a1d& X, const a1d& Y, Extended& Z, std::int64_t& Conco
   }
   const Extended tau = static_cast<Extended>(c - d) / std::sqrt(denom);
   const Extended nn = static_cast<Extended>(n);
-  Z = std::fabs(tau / std::sqrt(2 * (2 * nn + 5) / (9 * nn * (nn - 1))));
+  const TieGroupSums x = TieGroups(X), y = TieGroups(Y);
+  // Without ties tau is S / (n(n - 1)/2) and the variance of S is n(n - 1)(2n + 5)/18: z in its usual form.
+  if (x.Pairs == 0 && y.Pairs == 0)
+    Z = std::fabs(tau / std::sqrt(2 * (2 * nn + 5) / (9 * nn * (nn - 1))));
+  else
+    Z = std::fabs(static_cast<Extended>(c - d)) / std::sqrt(KendallScoreVariance(nn, x, y));
   return tau;
 }
 

@@ -10,8 +10,8 @@
 namespace numbra {
 
 // Kendall's tau-b of the pairs (X[i], Y[i]). A pair tied in X only counts in the X tie factor, one tied in Y only
-// in the Y factor, one tied in both in neither. Z is |tau| over its standard error under independence,
-// sqrt(2(2n + 5) / (9n(n - 1))). Concordant and Discordant return the pair counts. tau and Z are NaN when every
+// in the Y factor, one tied in both in neither. Z is |S| = |C - D| over the square root of the variance of S
+// under independence, corrected for the groups of tied values in X and in Y. Concordant and Discordant return the pair counts. tau and Z are NaN when every
 // pair is tied in one of the variables (a zero denominator).
 // Raises std::invalid_argument "Kendall's Tau Error. Length1 = a and Length2 = b" when the lengths differ or are
 // below 2.

@@ -5,9 +5,10 @@
 
 namespace numbra {
 
-// Sorts Values ascending in place (equal values keep their input order), and returns in Ranks[i] the 1-based rank
-// of the i-th smallest value, each run of equal values sharing the average of the ranks it covers, and in Index[i]
-// its 0-based input position. O(n log n).
+// Sorts Values ascending in place, equal values in the order the exchange sort (for i < j, swap the i-th and
+// j-th values when the i-th is greater) leaves them: 3, 1, 3, 2 gives the input positions 1, 3, 2, 0. Returns in
+// Ranks[i] the 1-based rank of the i-th smallest value, each run of equal values sharing the average of the ranks
+// it covers, and in Index[i] its 0-based input position. O(n log n).
 void RankValues(a1d& Values, a1d& Ranks, a1i& Index);
 
 // Sum over the runs of equal values of t^3 - t, for a sorted series: the tie term of the rank tests.

@@ -144,9 +144,10 @@ bool TableFitsReport(std::size_t Rows, std::size_t Cols) {
   return c + 1 <= platform::kMaxCols && 6 * (r + 3) <= platform::kMaxRows && 6 * r * c <= kMaxCells;
 }
 
-// A fresh ChiData counted from the pairs; the grand-total cell holds Total (0: the sum of the counts). False,
-// with ChiData untouched, when the table would not fit a report.
-bool FillChiData(const std::vector<TChiCase>& Cases, std::int32_t CaseCount, double Total) {
+// A fresh ChiData counted from the pairs; its totals, the grand total too, are left for ChiSqOutput to sum from
+// the counts (4004's typed total only turns the proportions into counts), so the table and its statistic are one.
+// False, with ChiData untouched, when the table would not fit a report.
+bool FillChiData(const std::vector<TChiCase>& Cases, std::int32_t CaseCount) {
   TLabelSet rows, cols;
   for (const TChiCase& c : Cases) {
     rows.Add(c.Row);
@@ -174,7 +175,6 @@ bool FillChiData(const std::vector<TChiCase>& Cases, std::int32_t CaseCount, dou
     d.LastCount = c.Count;
     d.Observed[d.CurRow][d.CurCol] += c.Count;
   }
-  d.Observed[d.RowCount][d.ColCount] = Total;
   return true;
 }
 
@@ -188,7 +188,7 @@ bool CountChiCases(TChiInput Input, const std::string& Where) {
     std::int32_t caseCount = 0;
     double total = 0;
     if (!ReadChiCases(Input, cases, caseCount, total)) return;
-    if (!FillChiData(cases, caseCount, total)) {
+    if (!FillChiData(cases, caseCount)) {
       ShowDataReadError();
       return;
     }
@@ -226,8 +226,8 @@ void ChiSqOutput() {
     o[r][j] = 0;
     for (std::int32_t i = 0; i < r; ++i) o[r][j] += o[i][j];
   }
-  if (o[r][c] == 0)
-    for (std::int32_t i = 0; i < r; ++i) o[r][c] += o[i][c];
+  o[r][c] = 0;
+  for (std::int32_t i = 0; i < r; ++i) o[r][c] += o[i][c];
   const double grand = o[r][c];
 
   // Rows and columns whose total is 0 take no part in the statistic (their expected counts are 0) or its

@@ -23,6 +23,13 @@ constexpr const char* kWhere = "qnt::DoSurvCoxRegression()";
 constexpr Extended kZ975 = 1.96L;
 // A converged fit's last Newton step moves no standardized coefficient by more than this, relative to 1 + |beta|.
 constexpr Extended kCoxStepTolerance = 1e-3L;
+// A pivot of the information below this share of its largest diagonal element marks a covariate as a linear
+// combination of those before it (the double epsilon to the power 0.75, the tolerance of the usual Cholesky
+// check for aliased covariates).
+constexpr Extended kCoxAliasTolerance = 1.8189894035458617e-12L;
+// A covariate before an aliased one takes part in the combination when its coefficient in it (on the
+// standardized scale) is at least this large.
+constexpr Extended kCoxAliasShare = 1e-3L;
 
 // One case of the fit, in the working order.
 struct TCoxCase {
@@ -81,6 +88,38 @@ void EliminateInformation(std::vector<std::vector<Extended>>& Info) {
   }
 }
 
+// The covariates that take part in a (near) linear dependence among the standardized covariates in Info, the
+// information at Beta = 0: Gauss-Jordan elimination as EliminateInformation does it, a covariate whose pivot falls
+// below kCoxAliasTolerance of the largest diagonal element being left out, with the covariates its column then
+// expresses it by. Ascending indices; empty when the information is of full rank.
+std::vector<std::size_t> AliasedCovariates(std::vector<std::vector<Extended>> Info) {
+  const std::size_t k = Info.size();
+  Extended largest = 0;
+  for (std::size_t p = 0; p < k; ++p) largest = std::max(largest, std::fabs(Info[p][p]));
+  if (!std::isfinite(largest)) return {};  // values beyond the arithmetic: the fit reports them
+  std::vector<bool> used(k, false), involved(k, false);
+  for (std::size_t p = 0; p < k; ++p) {
+    const Extended pivot = Info[p][p];
+    if (!(pivot > kCoxAliasTolerance * largest)) {
+      involved[p] = true;
+      for (std::size_t j = 0; j < p; ++j)
+        if (used[j] && std::fabs(Info[j][p]) >= kCoxAliasShare) involved[j] = true;
+      continue;
+    }
+    used[p] = true;
+    for (Extended& v : Info[p]) v /= pivot;
+    for (std::size_t i = 0; i < k; ++i) {
+      if (i == p) continue;
+      const Extended f = Info[i][p];
+      for (std::size_t c = 0; c < k; ++c) Info[i][c] -= f * Info[p][c];
+    }
+  }
+  std::vector<std::size_t> out;
+  for (std::size_t j = 0; j < k; ++j)
+    if (involved[j]) out.push_back(j);
+  return out;
+}
+
 // One pass over the cases at Beta: returns -2 log partial likelihood and leaves the information with the score in
 // Info and each case's baseline survival factor.
 Extended CoxPass(std::vector<TCoxCase>& Cases, const std::vector<Extended>& Beta,
@@ -136,25 +175,40 @@ bool StepStillLarge(const std::vector<Extended>& Beta, const std::vector<Extende
   return false;
 }
 
-}  // namespace
-
-TCoxFit FitCoxRegression(const a2d& X, const a1d& T, const a1d& S) {
+// The mean and the standard deviation about it (divisor n) of each covariate; raises EMathError for a covariate
+// without spread.
+void CovariateScales(const a2d& X, a1d& Mean, a1d& SD) {
   const std::size_t k = X.size();
-  const std::size_t n = T.size();
-  TCoxFit fit;
-  fit.Mean.assign(k, 0);
-  fit.SD.assign(k, 0);
-  // Means, then standard deviations about them (divisor n).
+  Mean.assign(k, 0);
+  SD.assign(k, 0);
   for (std::size_t j = 0; j < k; ++j) {
+    const std::size_t n = X[j].size();
     Extended sum = 0;
     for (std::size_t i = 0; i < n; ++i) sum += X[j][i];
     const Extended mean = sum / n;
     Extended ss = 0;
     for (std::size_t i = 0; i < n; ++i) ss += (X[j][i] - mean) * (X[j][i] - mean);
-    fit.Mean[j] = static_cast<double>(mean);
-    fit.SD[j] = static_cast<double>(std::sqrt(ss / n));
-    if (!(fit.SD[j] > 0)) throw EMathError(kZeroDivideMessage);
+    Mean[j] = static_cast<double>(mean);
+    SD[j] = static_cast<double>(std::sqrt(ss / n));
+    if (!(SD[j] > 0)) throw EMathError(kZeroDivideMessage);
   }
+}
+
+}  // namespace
+
+std::vector<std::size_t> CollinearCovariates(const a2d& X, const a1d& T, const a1d& S) {
+  a1d mean, sd;
+  CovariateScales(X, mean, sd);
+  std::vector<TCoxCase> cases = SortedCases(X, T, S, mean, sd);
+  std::vector<std::vector<Extended>> info;
+  CoxPass(cases, std::vector<Extended>(X.size(), 0), info);
+  return AliasedCovariates(std::move(info));
+}
+
+TCoxFit FitCoxRegression(const a2d& X, const a1d& T, const a1d& S) {
+  const std::size_t k = X.size();
+  TCoxFit fit;
+  CovariateScales(X, fit.Mean, fit.SD);
   std::vector<TCoxCase> cases = SortedCases(X, T, S, fit.Mean, fit.SD);
 
   // Newton-Raphson on the standardized scale. A pass whose -2 log partial likelihood is higher than the last
@@ -361,8 +415,8 @@ bool ReadCoxInput(TCoxInput& In) {
   return true;
 }
 
-// The data give no partial likelihood to maximise: every case censored, or a covariate without spread. Shows
-// the message that says so and returns false.
+// The data give no partial likelihood to maximise: every case censored, a covariate without spread, or
+// covariates that are collinear (or nearly so). Shows the message that says so and returns false.
 bool CoxDataFit(const TCoxInput& In) {
   if (std::none_of(In.S.begin(), In.S.end(), [](double s) { return s == 1; })) {
     MsgBoxKey("qnt.surv.cox.no_events", platform::MB_OK, platform::MB_ICONINFORMATION);
@@ -374,6 +428,18 @@ bool CoxDataFit(const TCoxInput& In) {
       MsgBoxText(FormatLangText("qnt.surv.cox.constant", {In.Names[j]}, true), "", platform::MB_ICONINFORMATION);
       return false;
     }
+  }
+  std::vector<std::size_t> collinear;
+  try {
+    collinear = CollinearCovariates(In.X, In.T, In.S);
+  } catch (const EMathError&) {
+    // Values beyond the arithmetic: the fit's guarded stage reports them.
+  }
+  if (!collinear.empty()) {
+    std::string names;
+    for (std::size_t j : collinear) names += (names.empty() ? "\"" : ", \"") + In.Names[j] + "\"";
+    MsgBoxText(FormatLangText("qnt.surv.cox.collinear", {names}, true), "", platform::MB_ICONINFORMATION);
+    return false;
   }
   return true;
 }

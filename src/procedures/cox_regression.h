@@ -1,7 +1,9 @@
 #pragma once
 // Cox proportional-hazards regression, procedure 3008: the content of its run handler and the partial-likelihood
 // fit (Newton-Raphson, Breslow's handling of tied event times) behind the report.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "numeric/arrays.h"
 #include "procedures/qnt_methods.h"
@@ -30,6 +32,11 @@ struct TCoxFit {
   // Every case's time, ascending, with the survivor value reached there (the chart).
   a1d Times, Survival;
 };
+
+// The covariates of X ([covariate][case], none without spread) that are collinear or nearly so, by index,
+// ascending: those whose pivot in the information at Beta = 0 (standardized covariates) falls below about 2e-12
+// of its largest diagonal element, with the earlier covariates they are a combination of. Empty when none.
+std::vector<std::size_t> CollinearCovariates(const a2d& X, const a1d& T, const a1d& S);
 
 // Fits the model of the times T and status codes S (0 censored, 1 event) on the covariates X ([covariate][case]),
 // all of one length. Raises EMathError when a covariate has no spread or the information matrix has a zero pivot.

@@ -78,11 +78,26 @@ bool SolveInterruptedSeries(TMatrix4& A, TVector4& B, Extended& Det) {
   return true;
 }
 
+namespace {
+
+// Whether the Count values of S from First on are all the same (so have no spread).
+bool ConstantRun(const a1d& S, std::size_t First, std::size_t Count) {
+  return std::all_of(S.begin() + static_cast<std::ptrdiff_t>(First),
+                     S.begin() + static_cast<std::ptrdiff_t>(First + Count), [&](double v) { return v == S[First]; });
+}
+
+}  // namespace
+
 std::vector<Extended> LaggedCorrelations(const a1d& S) {
   const std::size_t len = S.size();
   std::vector<Extended> r((3 * len) / 4);
   for (std::size_t j = 1; j <= r.size(); ++j) {
     const std::size_t m = len - j;
+    // A constant run of values (one pair among them) has no correlation.
+    if (ConstantRun(S, 0, m) || ConstantRun(S, j, m)) {
+      r[j - 1] = kNaN;
+      continue;
+    }
     Extended sa = 0, sc = 0, saa = 0, scc = 0, sac = 0;
     for (std::size_t t = 0; t < m; ++t) {
       const Extended a = S[t], c = S[t + j];
@@ -94,7 +109,7 @@ std::vector<Extended> LaggedCorrelations(const a1d& S) {
     }
     const Extended num = sac - sa * sc / m;
     const Extended den = (scc - sc * sc / m) * (saa - sa * sa / m);
-    r[j - 1] = den > 0 ? num / std::sqrt(den) : 1;
+    r[j - 1] = den > 0 ? num / std::sqrt(den) : kNaN;
   }
   return r;
 }
@@ -265,8 +280,9 @@ void WriteGammaTable(const std::vector<TGammaFit>& Fits) {
 
 void WriteGammaChart(const std::vector<TGammaFit>& Fits) {
   IOutBufSheet& out = *OutBufIntf;
-  out.BeginChart(GetLangText("qnt.time.int.plot_ts", true), 1);
-  out.SetChartAxis(kCategoryAxis, GetLangText("qnt.time.int.gamma_inc", true), 2, kNaN, kNaN);
+  // The chart shows the estimated changes in level and slope and the posterior at each gamma.
+  out.BeginChart(GetLangText("qnt.time.int.plot_est", true), 1);
+  out.SetChartAxis(kCategoryAxis, GetLangText("GAMMA", true), 2, kNaN, kNaN);
   out.SetChartAxisUnit(kValueAxis, 1.0);
   out.SetChartAxisUnit(kCategoryAxis, 0.05);
   a1d x(Fits.size()), level(Fits.size()), slope(Fits.size()), posterior(Fits.size());
@@ -282,7 +298,7 @@ void WriteGammaChart(const std::vector<TGammaFit>& Fits) {
   for (int s = 1; s <= 3; ++s)
     out.AddLineSeries(*series[s - 1], x, GetLangText(platform::Format("qnt.time.int.plot%d", s), true), 0, 0, 0, 0,
                       -1, -1);
-  out.SetChartAxis(kValueAxis, "t", 2, kNaN, 5 * largest);
+  out.SetChartAxis(kValueAxis, GetLangText("qnt.time.int.est_axis", true), 2, kNaN, 5 * largest);
   out.EndChart(TBufRect{0, 0, 12, 30});
   out.NextRow(30);
 }
@@ -327,6 +343,15 @@ bool TimePointsPresent(const a2d& Pre, const a1s& PreNames, const a2d& Post, con
     offset += phase->size();
   }
   return true;
+}
+
+// The model's four coefficients and its residual variance need at least 5 time points. False after the message.
+bool EnoughTimePoints(const a2d& Pre, const a2d& Post) {
+  const std::size_t n = Pre.size() + Post.size();
+  if (n >= 5) return true;
+  MsgBoxText(FormatLangText("qnt.time.int.few_points", {static_cast<std::int32_t>(n)}, true), "",
+             platform::MB_ICONINFORMATION);
+  return false;
 }
 
 // The value of each time point: the mean of the values present in its column, each column with its own count.
@@ -378,7 +403,7 @@ void TQNTMethods::DoInterruptedSerAnalysis(platform::Component*) {
   a1s preNames, postNames;
   const auto read = [&] {
     return ReadPhase(0, pre, preNames) && ReadPhase(1, post, postNames) &&
-           TimePointsPresent(pre, preNames, post, postNames);
+           TimePointsPresent(pre, preNames, post, postNames) && EnoughTimePoints(pre, post);
   };
   RunProcedure(read, {{kWhere, [&] { WriteInterruptedSeries(TimePointMeans(pre, post), pre.size()); }}});
 }

@@ -27,7 +27,7 @@ using TVector4 = std::array<Extended, 4>;
 bool SolveInterruptedSeries(TMatrix4& A, TVector4& B, Extended& Det);
 
 // r_j, j = 1 .. (3 Len) div 4, of the series S: the correlation of its first Len - j values with its last
-// Len - j values; 1 where either spread is 0.
+// Len - j values; NaN where either spread is 0 (a constant run, or a single pair).
 std::vector<Extended> LaggedCorrelations(const a1d& S);
 
 // The fit of one gamma.

@@ -92,6 +92,16 @@ Extended T975Critical(std::int32_t df) {
   return kT975[static_cast<std::size_t>(k)];
 }
 
+// The multiplier of the Finney limits at the chosen significance level: the normal quantile for a homogeneous
+// fit (Df < 0), Student's t on Df degrees of freedom for a heterogeneous one. At 5 % the tabled 1.96 and
+// T975Critical, at any other level the quantiles of the two distributions at 1 - alpha/2.
+Extended FinneyLimitsT(std::int32_t Df) {
+  const Extended alpha = ProcedureAlpha();
+  const bool tabled = alpha == 0.05;
+  if (Df < 0) return tabled ? 1.96L : NormalQuantile(1 - alpha / 2);
+  return tabled ? T975Critical(Df) : TQuantile(1 - alpha / 2, Df);
+}
+
 // --- data --------------------------------------------------------------------------------------------------
 
 recProbit MakeProbitData(const a1d& Doses, const a1d& Effects, const a1d& GroupSizes) {
@@ -263,10 +273,10 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, int MaxP
   const Extended chi = Rec.Sxx == 0 ? 0 : syy - sxy * sxy / Rec.Sxx;
   if (chi < ChiSq95Critical(dc - 2)) {
     Rec.Heterogeneity = 1;
-    Rec.TValue = 1.96L;
+    Rec.TValue = FinneyLimitsT(-1);
   } else {
     Rec.Heterogeneity = dc < 3 ? kNaN : chi / (dc - 2);
-    Rec.TValue = dc < 4 ? kNaN : T975Critical(dc - 2);
+    Rec.TValue = dc < 4 ? kNaN : FinneyLimitsT(dc - 2);
   }
   Rec.SlopeSE = std::isnan(Rec.Heterogeneity) ? kNaN : std::sqrt(std::fabs(Rec.Heterogeneity / Rec.Sxx));
   Rec.X10 = (ProbitOf(0.1L) - a) / b;

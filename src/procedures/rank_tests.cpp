@@ -181,7 +181,7 @@ TTwoIndependent TwoIndependentTests(const a1d& X, const a1d& Y) {
   r.N2 = static_cast<std::int32_t>(n2);
   const Extended a = static_cast<Extended>(n1), b = static_cast<Extended>(n2), N = a + b;
 
-  // The pooled sample in ascending order; equal values keep the first sample before the second.
+  // The pooled sample in ascending order (the count of runs below takes every order of equal values).
   a1d pooled(X);
   pooled.insert(pooled.end(), Y.begin(), Y.end());
   a1d ranks;
@@ -197,7 +197,8 @@ TTwoIndependent TwoIndependentTests(const a1d& X, const a1d& Y) {
   const Extended expected = m / N + 1;
   const Extended sdRuns = SafeSqrt(m * (m - N) / (N * N * (N - 1)));
   r.RunsZ = std::isgreater(sdRuns, 0) ? (r.Runs - expected + 0.5L) / sdRuns : kNaN;
-  r.RunsP = std::isnan(r.RunsZ) ? kNaN : NormalCDF(r.RunsZ);
+  // Below the mean the lower tail is the upper tail of -z, computed directly, so a small p keeps its digits.
+  r.RunsP = std::isnan(r.RunsZ) ? kNaN : (r.RunsZ < 0 ? NormalUpperTail(-r.RunsZ) : NormalCDF(r.RunsZ));
 
   SData sx, sy;
   sx.Values = X;
@@ -385,10 +386,10 @@ void WriteRankCorrelations(const TRankCorrInput& Input) {
                       {"SPEARMAN_R", "RANK_DIFF_SQR_SUM", "TTEST_VALUE_R", "PROB", "KENDALL_TAU", "INV_COUNT", "Z",
                        "PROB", "GAMMA", "PEARSON_COR"},
                       0, 0, true);
-  // Rows 1..10 of the value column; the two p-levels and gamma are shown as percentages.
+  // Rows 1..10 of the value column; the two p-levels are shown as percentages, gamma as a coefficient.
   const std::pair<Extended, bool> values[] = {{r.Spearman, false}, {r.SumD2, false}, {r.T, false},
                                               {r.PT, true},        {r.Tau, false},   {0, false},
-                                              {r.Z, false},        {r.PZ, true},     {r.Gamma, true},
+                                              {r.Z, false},        {r.PZ, true},     {r.Gamma, false},
                                               {r.Pearson, false}};
   for (std::int32_t row = 1; row <= 10; ++row) {
     const auto& [value, percent] = values[row - 1];

@@ -120,7 +120,7 @@ TKruskalWallis KruskalWallis(const a2d& Groups) {
   }
   const Extended df = static_cast<Extended>(k) - 1;
   r.MedianChi2 = MedianTestChiSquare(r.Sizes, r.AtOrBelow);
-  r.MedianP = std::isgreater(r.MedianChi2, 0.0L) ? ChiSquareUpperP(r.MedianChi2, df) : kNaN;
+  r.MedianP = ChiSquareUpperP(r.MedianChi2, df);  // 1 for a table as even as it can be, NaN with a single row
 
   r.H = 12 * sum / (N * (N + 1));
   const Extended ties = 1 - TieTerm(pooled) / (N * N * N - N);
@@ -157,7 +157,7 @@ TConcordance KendallConcordance(const a2d& Columns) {
   r.W = s / denominator;
   r.AverageCorrelation = n > 1 ? (nn * r.W - 1) / (nn - 1) : kNaN;
   r.Chi2 = nn * r.W * (kk - 1);
-  r.P = r.Chi2 > 0 ? ChiSquareUpperP(r.Chi2, kk - 1) : kNaN;
+  r.P = ChiSquareUpperP(r.Chi2, kk - 1);  // 1 when every column has the same rank sum
   return r;
 }
 
@@ -232,6 +232,11 @@ void WriteKruskalWallis(const a2d& Groups, const a1s& Names) {
   const std::string observed = GetLangText("OBSERVED", true), expected = GetLangText("EXCEPTED", true);
   const std::string difference = observed + " - " + expected;
   const std::int64_t below = std::accumulate(r.AtOrBelow.begin(), r.AtOrBelow.end(), std::int64_t{0});
+  // The expected counts of the chi-square: group size times the share of all values at or below the median,
+  // or above it.
+  const Extended N = static_cast<Extended>(r.N);
+  auto expectedBelow = [&](std::size_t g) { return static_cast<Extended>(r.Sizes[g]) * below / N; };
+  auto expectedAbove = [&](std::size_t g) { return static_cast<Extended>(r.Sizes[g]) * (r.N - below) / N; };
   // One row of the median table: its label, a value per group, and the total when there is one.
   auto writeRow = [&](const std::string& label, auto value, bool total, std::int64_t totalValue) {
     out.WriteText(0, 0, label, fsItalic, 0);
@@ -239,15 +244,14 @@ void WriteKruskalWallis(const a2d& Groups, const a1s& Names) {
     if (total) out.WriteInteger(k + 1, 0, totalValue, false);
     out.NextRow(1);
   };
-  auto half = [&](std::size_t g) { return static_cast<Extended>(r.Sizes[g]) / 2; };
   auto c = [&](std::size_t g) { return static_cast<Extended>(r.AtOrBelow[g]); };
+  auto cAbove = [&](std::size_t g) { return r.Sizes[g] - c(g); };
   writeRow(FormatLangText("MEDT_LGTM", {"<=", observed}, true), c, true, below);
-  writeRow(FormatLangText("MEDT_LGTM", {"<=", expected}, true), half, false, 0);
-  writeRow(difference, [&](std::size_t g) { return c(g) - half(g); }, false, 0);
-  writeRow(FormatLangText("MEDT_LGTM", {">", observed}, true),
-           [&](std::size_t g) { return r.Sizes[g] - c(g); }, true, r.N - below);
-  writeRow(FormatLangText("MEDT_LGTM", {">", expected}, true), half, false, 0);
-  writeRow(difference, [&](std::size_t g) { return half(g) - c(g); }, false, 0);
+  writeRow(FormatLangText("MEDT_LGTM", {"<=", expected}, true), expectedBelow, false, 0);
+  writeRow(difference, [&](std::size_t g) { return c(g) - expectedBelow(g); }, false, 0);
+  writeRow(FormatLangText("MEDT_LGTM", {">", observed}, true), cAbove, true, r.N - below);
+  writeRow(FormatLangText("MEDT_LGTM", {">", expected}, true), expectedAbove, false, 0);
+  writeRow(difference, [&](std::size_t g) { return cAbove(g) - expectedAbove(g); }, false, 0);
   out.WriteText(0, 0, GetLangText("TOTAL", true) + ": " + observed, fsItalic, 0);
   for (std::int32_t g = 0; g < k; ++g) out.WriteInteger(g + 1, 0, r.Sizes[static_cast<std::size_t>(g)], false);
   out.WriteInteger(k + 1, 0, r.N, false);

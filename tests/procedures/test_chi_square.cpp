@@ -179,6 +179,44 @@ TEST_F(ChiSquareTest, CountsTruncatedAndRoundedHalfToEven) {
   }
 }
 
+// 4004: the typed total turns the proportions into counts (halves to even); the table is then the rounded counts
+// with their own sums as the totals, the grand total too, and the statistic is that table's (chisq.test).
+TEST_F(ChiSquareTest, ProportionsGiveOneTableOfRoundedCounts) {
+  struct TCase {
+    const char* Name;
+    a1d Values;
+    const char* Total;
+    double Counts[4], X2, P, Expected;
+  } cases[] = {{"four halves of 6", {0.25, 0.25, 0.25, 0.25}, "6", {2, 2, 2, 2}, 0, 1, 2},
+               {"sum above the total", {0.125, 0.375, 0.3, 0.2}, "5", {1, 2, 2, 1}, 0.66666666666666663,
+                0.4142161782425251, 1.5}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SelSources.clear();
+    Reports.clear();
+    AddTextRow({"r1", "r1", "r2", "r2"});
+    AddTextRow({"c1", "c2", "c1", "c2"});
+    AddNumericRow({c.Values});
+    recSelSource total;
+    total.Reference = c.Total;
+    SelSources.push_back(total);
+    QNTMethods.DoNPSChiSq_Pre3();
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    const double rows[] = {c.Counts[0] + c.Counts[1], c.Counts[2] + c.Counts[3]};
+    for (int i = 0; i < 2; ++i) {
+      for (int j = 0; j < 2; ++j) {
+        EXPECT_EQ(Cell(r, "Observed Frequencies", i, j), c.Counts[2 * i + j]);
+        ExpectNear(Cell(r, "Expected Frequencies", i, j), c.Expected, 1e-12, "expected");
+      }
+      EXPECT_EQ(Cell(r, "Observed Frequencies", i, 2), rows[i]);
+    }
+    EXPECT_EQ(Cell(r, "Observed Frequencies", 2, 0), c.Counts[0] + c.Counts[2]);
+    EXPECT_EQ(Cell(r, "Observed Frequencies", 2, 2), rows[0] + rows[1]);
+    ExpectSummary(r, c.X2, 1, c.P, 1e-12 * c.P);
+  }
+}
+
 TEST_F(ChiSquareTest, BadInputShowsOneMessageAndWritesNothing) {
   struct TCase {
     const char* What;

@@ -224,6 +224,52 @@ TEST_F(CoxRegressionTest, NonConvergenceIsReported) {
   }
 }
 
+// Covariates that are collinear, or so nearly that coxph leaves one out as aliased (NA), end with a message that
+// names them; a dependence coxph still fits through is fitted as it fits it.
+TEST_F(CoxRegressionTest, CollinearCovariatesAreNamed) {
+  const TCsv lung = ReadCsv("lung.csv");
+  const a1d age = Column(lung, 2), sex = Column(lung, 3);
+  a1d twice, nearly, loosely;
+  for (std::size_t i = 0; i < age.size(); ++i) {
+    const double noise = std::sin(static_cast<double>(i + 1) * 1.7);
+    twice.push_back(2 * age[i] + 1);
+    nearly.push_back(age[i] + 1e-6 * noise);
+    loosely.push_back(age[i] + 1e-3 * noise);
+  }
+  struct Case {
+    const char* Title;
+    a2d X;
+    a1s Names;
+    std::string Named;  // empty: fitted
+  };
+  const Case cases[] = {
+      {"2 age + 1", {age, twice}, {"age", "age2"}, "\"age\", \"age2\""},
+      {"age plus noise of 1e-6", {age, sex, nearly}, {"age", "sex", "agen"}, "\"age\", \"agen\""},
+      {"age plus noise of 1e-3", {age, sex, loosely}, {"age", "sex", "agem"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Reports.clear();
+    Boxes.clear();
+    Arrange(c.X, c.Names, Column(lung, 0), Column(lung, 1));
+    QNTMethods.DoSurvCoxRegression();
+    if (c.Named.empty()) {
+      EXPECT_EQ(Boxes.count(), 0u);
+      ASSERT_EQ(Reports.size(), 1u);
+      // coxph: -66.3728696, -0.5207202, 66.3905834.
+      const double beta[] = {-66.3728696, -0.5207202, 66.3905834};
+      for (int j = 0; j < 3; ++j) EXPECT_NEAR(Reports[0].Number(kFirstCoefRow + j, 1), beta[j], 1e-3) << j;
+      continue;
+    }
+    EXPECT_TRUE(Reports.empty());
+    ASSERT_EQ(Boxes.count(), 1u);
+    EXPECT_EQ(Boxes.last().text, "Cannot do the analysis: the covariates " + c.Named +
+                                     " are collinear (one of them is a linear combination of the others, or nearly "
+                                     "so). Leave out one of them.");
+    EXPECT_TRUE(spy_->Logged.empty());
+  }
+}
+
 TEST_F(CoxRegressionTest, SkeletonPaths) {
   const std::string readErr = "Cannot do the analysis. Check the variables and options for analysis.";
   struct Case {

@@ -142,6 +142,49 @@ TEST_F(InterruptedSeriesTest, NileAgainstR) {
   }
 }
 
+// An autocorrelation is undefined (NaN, not 1) where one of the two runs it compares has no spread: a constant
+// phase, or a lag of a single pair; elsewhere it is R's cor of the lagged values.
+TEST_F(InterruptedSeriesTest, UndefinedAutocorrelationsAreNaN) {
+  struct Case {
+    const char* Name;
+    a1d S;
+    std::vector<double> R;  // NaN: undefined
+  };
+  const double nan = kNaN;
+  const Case cases[] = {
+      {"constant", {0.1, 0.1, 0.1, 0.1}, {nan, nan, nan}},
+      // cor(c(1, 2, 4), c(2, 4, 3)) and cor(c(1, 2), c(4, 3)); the last lag is a single pair.
+      {"one pair at the last lag", {1, 2, 4, 3}, {0.32732683535398854, -1, nan}},
+      // The first run of lag 1 (5, 5, 5) is constant, the second (5, 5, 7) is not.
+      {"constant first run", {5, 5, 5, 7}, {nan, nan, nan}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<Extended> r = LaggedCorrelations(c.S);
+    ASSERT_EQ(r.size(), c.R.size());
+    for (std::size_t j = 0; j < r.size(); ++j) {
+      if (std::isnan(c.R[j]))
+        EXPECT_TRUE(std::isnan(static_cast<double>(r[j]))) << j;
+      else
+        EXPECT_NEAR(static_cast<double>(r[j]), c.R[j], 1e-15) << j;
+    }
+  }
+}
+
+// The gamma chart is titled and its axes named by what it plots: the changes in level and slope and the
+// posterior, over gamma.
+TEST_F(InterruptedSeriesTest, GammaChartNamesWhatItPlots) {
+  const a1d y = Nile();
+  Arrange(Columns(y, 0, kPre), Columns(y, kPre, 40));
+  QNTMethods.DoInterruptedSerAnalysis();
+  ASSERT_EQ(Reports.size(), 1u);
+  ASSERT_EQ(Reports[0].Charts.size(), 5u);
+  const TBufChartRec& chart = Reports[0].Charts[4];
+  EXPECT_EQ(chart.Title, "Change in Level, Change in Slope and Posterior by Gamma");
+  EXPECT_EQ(chart.CategoryAxis.Title, "Gamma");
+  EXPECT_EQ(chart.ValueAxis.Title, "Change in Level and Slope; Posterior");
+}
+
 // A blank cell leaves its time point the mean of the values present: two replicates of LakeHuron per point, one
 // blank, against lm on the column means (the change in level at gamma 0.01 and its t).
 TEST_F(InterruptedSeriesTest, BlankCellKeepsEachPointsOwnMean) {
@@ -241,20 +284,28 @@ TEST_F(InterruptedSeriesTest, SkeletonPaths) {
   EXPECT_EQ(Reports.size(), 0u);
   EXPECT_EQ(spy_->CancelRuns, 1);
 
-  // Four points leave no degrees of freedom: the correlograms are written, then the error box.
+  // Four points leave the model no degrees of freedom: a message, no report, nothing logged.
   Arrange({{1}, {2}}, {{3}, {4}});
   QNTMethods.DoInterruptedSerAnalysis();
   ASSERT_EQ(Boxes.count(), 1u);
-  EXPECT_NE(Boxes.boxes()[0].text.find("The analysis stopped with an error:"), std::string::npos);
+  EXPECT_EQ(Boxes.boxes()[0].text, "Cannot do the analysis: the model of level, slope and their changes needs at "
+                                   "least 5 time points; there are 4.");
+  EXPECT_EQ(Reports.size(), 0u);
+  EXPECT_TRUE(spy_->Logged.empty());
+
+  // Five points: two pre-treatment points give one lag of a single pair, whose r is undefined; their one
+  // difference gives no lag.
+  Boxes.clear();
+  Arrange({{1}, {2}}, {{3}, {5}, {4}});
+  QNTMethods.DoInterruptedSerAnalysis();
+  EXPECT_EQ(Boxes.count(), 0u);
   ASSERT_EQ(Reports.size(), 1u);
   const std::vector<int> lags = LagRows(Reports[0]);
   ASSERT_EQ(lags.size(), 4u);
-  // Two pre-treatment points: one lag with r = 1 (a single pair has no spread); their one difference: no lag.
-  EXPECT_EQ(Reports[0].Number(lags[0], 1), 1);
+  EXPECT_TRUE(std::isnan(Reports[0].Number(lags[0], 1)));
   EXPECT_FALSE(Reports[0].Has(lags[2], 0) && Reports[0].At(lags[2], 0).IsInteger());
-  EXPECT_EQ(Reports[0].Charts.size(), 4u);
-  ASSERT_EQ(spy_->Logged.size(), 1u);
-  EXPECT_EQ(spy_->Logged[0].Where, "qnt::DoInterruptedSerAnalysis()");
+  EXPECT_EQ(Reports[0].Charts.size(), 5u);
+  Reports.clear();
 
   // Cancelled.
   Reports.clear();

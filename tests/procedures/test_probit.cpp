@@ -184,6 +184,42 @@ TEST_F(ProbitTest, HeterogeneousFits) {
   EXPECT_TRUE(std::isnan(Reports[0].Number(ld50 + 1, 3)));
 }
 
+// Fieller's limits of LD50 at the chosen level (1 %): qnorm(0.995) for Bliss's homogeneous data, qt(0.995, 6)
+// with the variance scaled by chi / 6 for a heterogeneous set; at 5 % the tabled 1.96 and 2.447 stay.
+TEST_F(ProbitTest, FiellerLimitsFollowTheChosenLevel) {
+  struct Case {
+    const char* Name;
+    a1d Dose, Effect, Group;
+    double T, LD50, Lower, Upper;
+  };
+  const Case cases[] = {
+      {"Bliss (homogeneous)", kDose, kEffect, kGroup, 2.5758293035488999, 59.000044353857497, 57.611786956936889,
+       60.324959502415958},
+      {"heterogeneous", {1, 2, 4, 8, 16, 32, 64, 128}, {2, 9, 5, 20, 14, 31, 24, 39}, a1d(8, 40),
+       3.7074280213247786, 15.477716490937478, 2.8564003546464858, 164.58550326198036},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ReliabilityLevel = 3;
+    recProbit rec = MakeProbitData(c.Dose, c.Effect, c.Group);
+    FitProbit(rec, true, 49);
+    EXPECT_NEAR(static_cast<double>(rec.TValue), c.T, 1e-8 * c.T);  // the normal quantile's approximation
+    Reports.clear();
+    Arrange(c.Dose, c.Effect, c.Group);
+    QNTMethods.DoProbitAnalysis();
+    ASSERT_EQ(Reports.size(), 1u);
+    const int ld50 = FindRow(Reports[0], "LD50");
+    EXPECT_NEAR(Reports[0].Number(ld50, 1), c.LD50, 1e-5 * c.LD50);
+    // The heterogeneity factor is the chi-square of the last pass's working probits, within 1e-4 of glm's.
+    EXPECT_NEAR(Reports[0].Number(ld50 + 1, 1), c.Lower, 3e-4 * c.Lower);
+    EXPECT_NEAR(Reports[0].Number(ld50 + 1, 3), c.Upper, 3e-4 * c.Upper);
+
+    ReliabilityLevel = 1;
+    FitProbit(rec, true, 49);
+    EXPECT_EQ(rec.TValue, rec.Heterogeneity > 1 ? T975Critical(6) : 1.96L);
+  }
+}
+
 TEST_F(ProbitTest, PassesAreCappedAndSaySo) {
   recProbit rec = MakeProbitData(kDose, kEffect, kGroup);
   FitProbit(rec, true, 49, 1);

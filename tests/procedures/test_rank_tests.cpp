@@ -25,8 +25,9 @@ TEST_F(ProcedureTest, RankAndPercentileListsValuesInOrderWithAveragedTies) {
   // Row 0 title, row 1 empty, row 2 heading, row 3 header, rows 4..7 values.
   EXPECT_EQ(r.Text(2, 0), "x");
   EXPECT_EQ(r.Text(3, 4), "Rank (descending)");
-  const double expected[4][5] = {{2, 1, 1, 0, 4}, {4, 2, 2, 1.0 / 3, 3}, {1, 3, 3.5, 5.0 / 6, 1.5},
-                                 {3, 3, 3.5, 5.0 / 6, 1.5}};
+  // The tied 3s in the order the exchange sort leaves them: input positions 3, then 1.
+  const double expected[4][5] = {{2, 1, 1, 0, 4}, {4, 2, 2, 1.0 / 3, 3}, {3, 3, 3.5, 5.0 / 6, 1.5},
+                                 {1, 3, 3.5, 5.0 / 6, 1.5}};
   for (int i = 0; i < 4; ++i)
     for (int c = 0; c < 5; ++c) EXPECT_DOUBLE_EQ(r.Number(4 + i, c), expected[i][c]) << i << "," << c;
   // A series of one value: its heading and the single "#N/A" cell.
@@ -35,11 +36,11 @@ TEST_F(ProcedureTest, RankAndPercentileListsValuesInOrderWithAveragedTies) {
 }
 
 TEST_F(ProcedureTest, RankAndPercentileMatchesRsRanks) {
-  // rank(mtcars$hp) in the order of order(mtcars$hp).
+  // rank(mtcars$hp) in the order of the exchange sort (tests/reference/rank_tests.R).
   const a1d ranks = {1, 2, 3, 4.5, 4.5, 6, 7, 8, 9, 10, 11, 13, 13, 13, 15, 16.5, 16.5, 18.5, 18.5, 21, 21, 21,
                      24, 24, 24, 26, 27, 28, 29.5, 29.5, 31, 32};
-  const std::vector<int> positions = {19, 8, 20, 18, 26, 27, 3, 9, 21, 6, 32, 1, 2, 4, 28, 10, 11, 22, 23, 5, 25,
-                                      30, 12, 13, 14, 15, 16, 17, 7, 24, 29, 31};
+  const std::vector<int> positions = {19, 8, 20, 18, 26, 27, 3, 9, 21, 6, 32, 1, 4, 2, 28, 10, 11, 22, 23, 5, 30,
+                                      25, 12, 13, 14, 15, 16, 17, 7, 24, 29, 31};
   const TRankPercentile p = RankAndPercentile(Column("mtcars.csv", 1));
   ASSERT_EQ(p.Rank.size(), ranks.size());
   for (std::size_t i = 0; i < ranks.size(); ++i) {
@@ -70,14 +71,35 @@ struct TRankCorrCase {
   std::int64_t Discordant;
 };
 
+// rep(c(0, 1), each = 20) and c(rep(0, 14), rep(1, 6), rep(0, 5), rep(1, 15)).
+a1d BinaryX() {
+  a1d v(40, 0.0);
+  for (std::size_t i = 20; i < 40; ++i) v[i] = 1;
+  return v;
+}
+a1d BinaryY() {
+  a1d v(40, 0.0);
+  for (std::size_t i = 14; i < 40; ++i) v[i] = (i < 20 || i >= 25) ? 1 : 0;
+  return v;
+}
+
+bool HasPercentFormat(const TReport& R, int Row, int Col) {
+  for (const TBufFormatRec& f : R.Formats)
+    if (f.Row == Row && f.Col == Col && f.Kind == fkPercent) return true;
+  return false;
+}
+
 TEST_F(ProcedureTest, RankCorrelationsEqualR) {
   const TRankCorrCase cases[] = {
       {"mtcars mpg, wt (ties)", Column("mtcars.csv", 0), Column("mtcars.csv", 2), -0.88642203327029789,
-       -10.489014719853987, 1.4875948581274329e-11, -0.727832149528431, 5.8542165449770822, 4.7926384287724709e-09,
+       -10.489014719853987, 1.4875948581274329e-11, -0.727832149528431, 5.7981318949817302, 6.705770405595863e-09,
        10281, -0.8676593765172278, -0.73608247422680417, 421},
       {"longley GNP, Employed", Column("longley.csv", 0), Column("longley.csv", 2), 0.98529411764705876,
        21.576049822104249, 3.8367195447680345e-12, 0.93333333333333324, 5.0425218915763788, 4.5943617441659662e-07,
        10, 0.98355161117966938, 0.93333333333333335, 4},
+      // Two binary variables: every value tied, so z needs the tie-corrected variance of S to match R.
+      {"binary", BinaryX(), BinaryY(), 0.45056355688958294, 3.1111485472440665, 0.003528071682970316,
+       0.45056355688958294, 2.8137685109267081, 0.0048964474442625685, 4390, 0.45056355688958294, 0.75, 30},
   };
   for (const TRankCorrCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -100,6 +122,8 @@ TEST_F(ProcedureTest, RankCorrelationsEqualR) {
     ExpectRel(r.Number(7, 7), c.Z, kStatTol, "z");
     ExpectProb(r.Number(8, 7), c.PZ, "p of z");
     ExpectRel(r.Number(9, 7), c.Gamma, kStatTol, "gamma");
+    EXPECT_FALSE(HasPercentFormat(r, 9, 7)) << "gamma is a coefficient";
+    EXPECT_TRUE(HasPercentFormat(r, 8, 7)) << "p of z is a p-level";
     ExpectRel(r.Number(10, 7), c.Pearson, kStatTol, "Pearson r");
     EXPECT_EQ(r.Number(2, 0), 1);
     EXPECT_EQ(r.Number(2, 1), c.X[0]);
@@ -168,6 +192,13 @@ struct TTwoIndepCase {
   int Runs;
   double RunsZ, RunsP;
 };
+
+// From, From + 1, ..., To.
+a1d Sequence(int From, int To) {
+  a1d v;
+  for (int i = From; i <= To; ++i) v.push_back(i);
+  return v;
+}
 
 a1d Select(const a1d& v, bool (*keep)(std::size_t)) {
   a1d out;
@@ -267,6 +298,10 @@ TEST_F(TwoSampleTest, RunsTestOrdersTiesForTheMostRuns) {
       {"InsectSprays A, B", a, b, 15, 1.0435588874209025, 0.8516552387588986, true},
       {"InsectSprays A, A", a, a, 24, 4.800370882136151, 0.9999992081397161, true},
       {"separated", {1, 2, 3}, {4, 5, 6}, 2, -1.3693063937629153, 0.08545176011539873, false},
+      // Far in the lower tail: p keeps its digits (it was 0 for 60 against 60).
+      {"separated 30, 30", Sequence(1, 30), Sequence(31, 60), 2, -7.421834051611176, 5.77547435842487e-14, false},
+      {"separated 60, 60", Sequence(1, 60), Sequence(61, 120), 2, -10.725751129321228, 3.852921160506776e-27,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -275,7 +310,7 @@ TEST_F(TwoSampleTest, RunsTestOrdersTiesForTheMostRuns) {
     const TReport& r = Reports[0];
     EXPECT_EQ(r.Number(13, 1), c.Runs);
     ExpectRel(r.Number(13, 3), c.Z, kStatTol, "runs z");
-    ExpectProb(r.Number(14, 1), c.P, "runs p");
+    EXPECT_NEAR(r.Number(14, 1), c.P, 1e-9 * c.P) << "runs p";
     if (c.Ties) {
       EXPECT_EQ(r.Text(15, 0), "Values tied across the samples: they are ordered for the largest number of runs.");
       EXPECT_EQ(r.Text(17, 0), "Rosenbaum Criterion");

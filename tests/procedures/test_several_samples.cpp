@@ -108,6 +108,59 @@ TEST_F(ProcedureTest, MedianTestIsTheTwoByKTablesChiSquare) {
   EXPECT_TRUE(std::isnan(Reports[0].Number(12, 3)));  // the chi-square beside the overall median
 }
 
+// The median table's expected counts are the chi-square's (group size x share at or below / above the median),
+// shown here where ties at the median leave the shares away from one half: chisq.test()$expected on pbc.
+TEST_F(ProcedureTest, MedianTableShowsTheChiSquaresExpectedCounts) {
+  const TCsv csv = ReadCsv("pbc_bili_stage.csv");
+  a2d stages(4);
+  for (std::size_t i = 0; i < csv.Columns[0].size(); ++i)
+    stages.at(static_cast<std::size_t>(std::stoi(csv.Columns[1][i]) - 1)).push_back(std::stod(csv.Columns[0][i]));
+  AddNumericRow(stages);
+  QNTMethods.DoNPSKWANOVA();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  // Four groups: the table's rows 17 (<= observed) to 23 (total).
+  EXPECT_EQ(r.Text(18, 0), "<= Median (excepted)");
+  EXPECT_EQ(r.Text(21, 0), "> Median (excepted)");
+  const double observedBelow[] = {19, 59, 83, 54}, observedAbove[] = {2, 33, 72, 90};
+  const double expectedBelow[] = {10.958737864077669, 48.009708737864081, 80.885922330097088, 75.145631067961162};
+  const double expectedAbove[] = {10.041262135922331, 43.990291262135919, 74.114077669902912, 68.854368932038838};
+  for (int g = 0; g < 4; ++g) {
+    SCOPED_TRACE(g);
+    EXPECT_EQ(r.Number(17, 1 + g), observedBelow[g]);
+    ExpectRel(r.Number(18, 1 + g), expectedBelow[g], kStatTol, "expected at or below");
+    ExpectRel(r.Number(19, 1 + g), observedBelow[g] - expectedBelow[g], kStatTol, "difference at or below");
+    EXPECT_EQ(r.Number(20, 1 + g), observedAbove[g]);
+    ExpectRel(r.Number(21, 1 + g), expectedAbove[g], kStatTol, "expected above");
+    ExpectRel(r.Number(22, 1 + g), observedAbove[g] - expectedAbove[g], kStatTol, "difference above");
+  }
+}
+
+// A statistic of exactly 0 (nothing speaks against equal groups) has p 1, not "#N/A": the median test with every
+// group split evenly at the median, and Friedman's with equal rank sums (chisq.test, friedman.test).
+TEST_F(ProcedureTest, StatisticOfZeroHasPOne) {
+  struct Case {
+    const char* Name;
+    a2d Columns;
+    void (TQNTMethods::*Run)(platform::Component*);
+    int StatRow, StatCol, PRow, PCol;
+  };
+  const Case cases[] = {
+      {"median test", {{1, 6}, {2, 5}, {3, 4}}, &TQNTMethods::DoNPSKWANOVA, 12, 3, 13, 1},
+      {"Friedman", {{1, 2}, {2, 1}}, &TQNTMethods::DoNPSKendallConcord, 2, 1, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SelSources.clear();
+    Reports.clear();
+    AddNumericRow(c.Columns);
+    (QNTMethods.*c.Run)(nullptr);
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(Reports[0].Number(c.StatRow, c.StatCol), 0);
+    EXPECT_EQ(Reports[0].Number(c.PRow, c.PCol), 1);
+  }
+}
+
 // A range with no number at all shows the read-error box, as the other procedures of the family do.
 TEST_F(ProcedureTest, KruskalWallisRangeWithoutNumbersShowsTheReadError) {
   AddNumericRow({{kNaN, kNaN}, {kNaN, kNaN}, {kNaN, kNaN}});

@@ -31,3 +31,10 @@ cat("survived", paste(ch$Survived, collapse = ", "), "\n")
 cat("freq", paste(ch$Freq, collapse = ", "), "\n")
 c5 <- suppressWarnings(chisq.test(margin.table(Titanic[1:3, , "Child", ], c(1, 3)), correct = FALSE))
 cat("children X2", g(c5$statistic), "df", c5$parameter, "p", g(c5$p.value), "\n")
+# 4004 with proportions that do not round to counts summing to the typed total: the table of the rounded
+# counts (halves to even) is the one tested. 0.25 x 6 = 1.5 -> 2 in each of four cells; 0.125, 0.375, 0.3, 0.2
+# of 5 -> 1, 2, 2, 1.
+for (m in list(matrix(c(2, 2, 2, 2), 2, byrow = TRUE), matrix(c(1, 2, 2, 1), 2, byrow = TRUE))) {
+  ct <- suppressWarnings(chisq.test(m, correct = FALSE))
+  cat("4004 rounded", g(ct$statistic), "p", g(ct$p.value), "expected", paste(g(ct$expected), collapse = ", "), "\n")
+}

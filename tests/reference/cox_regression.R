@@ -55,3 +55,14 @@ for (f in list(Surv(time, status) ~ bili, Surv(time, status) ~ bili + protime + 
   fp <- coxph(f, data = p, ties = "breslow")
   print(coef(fp)); print(sqrt(diag(vcov(fp)))); print(-2 * fp$loglik); print(fp$n)
 }
+
+# Collinear covariates on lung (tests/procedures/data/lung.csv, status already 0/1): coxph leaves out (NA) the
+# covariate that is 2 age + 1 and the one that is age plus noise of size 1e-6; with noise of 1e-3 it fits both.
+dl <- read.csv("tests/procedures/data/lung.csv")
+noise <- sin(seq_len(nrow(dl)) * 1.7)
+dl$age2 <- 2 * dl$age + 1
+dl$agen <- dl$age + 1e-6 * noise
+dl$agem <- dl$age + 1e-3 * noise
+print(coef(coxph(Surv(time, status) ~ age + age2, data = dl, ties = "breslow")))
+print(coef(coxph(Surv(time, status) ~ age + sex + agen, data = dl, ties = "breslow")))
+print(coef(coxph(Surv(time, status) ~ age + sex + agem, data = dl, ties = "breslow")))

@@ -51,3 +51,8 @@ yf <- numeric(n); yf[1] <- y[1]; for (i in 2:n) yf[i] <- phi * yf[i - 1] + (y[i]
 level <- phi^(0:(n - 1))
 X <- cbind(1, c(rep(0, npre), rep(1, n - npre)), level, c(rep(0, npre), level[1:(n - npre)]))
 print(coef(lm(yf ~ 0 + X)))
+
+# Lagged correlations where a run has no spread are undefined (NA); elsewhere cor of the lagged values:
+# c(1, 2, 4, 3) at lags 1 and 2 (lag 3 is a single pair).
+x <- c(1, 2, 4, 3)
+print(c(cor(x[1:3], x[2:4]), cor(x[1:2], x[3:4])), digits = 17)

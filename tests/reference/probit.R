@@ -62,3 +62,22 @@ fall(2^(0:5), rep(20, 6), 20 - c(1, 4, 9, 13, 18, 20))
 # A slope that is not significant (g >= 1): Fieller's limits do not exist; the delta method's errors at the
 # 10, 50 and 90 % levels.
 fall(c(1, 2, 4, 8), rep(10, 4), c(5, 6, 4, 6))
+
+# Fieller's limits follow the chosen level: at 1 % a homogeneous fit takes qnorm(0.995), a heterogeneous one
+# (chi at or above the tabled 0.95 quantile, 12.59 for 6 df) qt(0.995, k - 2) with the variance scaled by chi/(k - 2).
+fieller <- function(dose, n, r, level) {
+  x <- log10(dose)
+  fit <- glm(cbind(r, n - r) ~ x, family = binomial(link = "probit"))
+  b <- coef(fit)[2]; a <- coef(fit)[1] + 5; x50 <- (5 - a) / b
+  w <- fit$weights; sw <- sum(w); xbar <- sum(w * x) / sw; sxx <- sum(w * (x - xbar)^2)
+  chi <- sum(residuals(fit, type = "pearson")^2); k <- length(x)
+  het <- chi >= qchisq(0.95, k - 2)
+  h <- if (het) chi / (k - 2) else 1
+  t <- if (het) qt(1 - level / 2, k - 2) else qnorm(1 - level / 2)
+  g <- h * t^2 / (b^2 * sxx)
+  se <- sqrt(((x50 - xbar)^2 / sxx + (1 - g) / sw) * h) / ((1 - g) * abs(b))
+  f <- g / (1 - g) * (x50 - xbar) + x50
+  print(c(het, chi, t, g, 10^x50, 10^(f - t * se), 10^(f + t * se)))
+}
+fieller(dose, n, r, 0.01)
+fieller(2^(0:7), rep(40, 8), c(2, 9, 5, 20, 14, 31, 24, 39), 0.01)

@@ -1,6 +1,7 @@
 # Expected values of tests/numeric/test_rank_correlation.cpp: Spearman's rs (R's cor on average ranks), the
 # Pearson r of the raw values, t = rs sqrt((n - 2)/(1 - rs^2)), the sum of squared rank differences, Kendall's
-# tau-b (cor(method = "kendall")) with z = |tau| / sqrt(2(2n + 5)/(9n(n - 1))), the pair counts, and the
+# tau-b (cor(method = "kendall")) with z = |S| over the tie-corrected sd of S (cor.test(exact = FALSE)), the pair
+# counts, and the
 # population covariance.
 sets <- list(
   tied_x = list(x = c(1, 2, 2, 3), y = c(4, 3, 2, 1)),
@@ -17,7 +18,7 @@ for (nm in names(sets)) {
   t <- rs * sqrt((n - 2) / (1 - rs^2))
   sumd2 <- sum((rank(x) - rank(y))^2)
   tau <- cor(x, y, method = "kendall")
-  z <- abs(tau / sqrt(2 * (2 * n + 5) / (9 * n * (n - 1))))
+  z <- abs(unname(suppressWarnings(cor.test(x, y, method = "kendall", exact = FALSE))$statistic))
   cc <- 0; dd <- 0
   for (i in 2:n) for (j in 1:(i - 1)) {
     s <- sign(x[i] - x[j]) * sign(y[i] - y[j])

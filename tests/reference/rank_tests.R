@@ -4,19 +4,29 @@
 options(digits = 17)
 p17 <- function(label, x) cat(label, sprintf("%.17g", x), "\n")
 
-# 4011: ranks of mtcars$hp (ties averaged).
-x <- mtcars$hp; o <- order(x)
+# 4011: ranks of mtcars$hp (ties averaged), listed in the order of the exchange sort (for i < j, swap when
+# x[i] > x[j]), written out as defined.
+exchange_order <- function(x) {
+  o <- seq_along(x); n <- length(x)
+  for (i in 1:(n - 1)) for (j in (i + 1):n) if (x[i] > x[j]) {
+    t <- x[i]; x[i] <- x[j]; x[j] <- t
+    t <- o[i]; o[i] <- o[j]; o[j] <- t
+  }
+  o
+}
+x <- mtcars$hp; o <- exchange_order(x)
 p17("hp ranks", rank(x)[o]); p17("hp positions", o)
+p17("3, 1, 3, 2 positions", exchange_order(c(3, 1, 3, 2)))
 
-# 4005: Spearman and Kendall of mtcars mpg and wt (ties in both); longley GNP and Employed (no ties).
+# 4005: Spearman and Kendall of mtcars mpg and wt (ties in both); longley GNP and Employed (no ties); two binary
+# variables (all ties). z is R's, with the tie-corrected variance of S.
 rc <- function(x, y) {
-  s <- cor.test(x, y, method = "spearman", exact = FALSE)
+  s <- suppressWarnings(cor.test(x, y, method = "spearman", exact = FALSE))
   k <- cor.test(x, y, method = "kendall", exact = FALSE)
   n <- length(x)
-  z <- abs(k$estimate) / sqrt(2 * (2 * n + 5) / (9 * n * (n - 1)))
+  z <- abs(k$statistic)
   p17("rs t p", c(s$estimate, s$estimate * sqrt((n - 2) / (1 - s$estimate^2)), s$p.value))
-  p17("tau z p", c(k$estimate, z, 2 * pnorm(-z)))
-  p17("R kendall z (no ties: equals z)", k$statistic)
+  p17("tau z p", c(k$estimate, z, k$p.value))
   p17("sumD2", sum((rank(x) - rank(y))^2))
   p17("pearson", cor(x, y))
   ox <- outer(x, x, "-"); oy <- outer(y, y, "-"); s2 <- sign(ox) * sign(oy)
@@ -25,6 +35,7 @@ rc <- function(x, y) {
 }
 rc(mtcars$mpg, mtcars$wt)
 rc(longley$GNP, longley$Employed)
+rc(rep(c(0, 1), each = 20), c(rep(0, 14), rep(1, 6), rep(0, 5), rep(1, 15)))
 
 # 4006: ToothGrowth len, OJ against VC (ties), and longley Employed in odd against even years (no ties).
 two <- function(x, y) {

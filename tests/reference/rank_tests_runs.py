@@ -47,3 +47,6 @@ tooth_vc = [4.2, 11.5, 7.3, 5.8, 6.4, 10, 11.2, 11.2, 5.2, 7, 16.5, 16.5, 15.2, 
             15.5, 23.6, 18.5, 33.9, 25.5, 26.4, 32.5, 26.7, 21.5, 23.3, 29.5]
 print("ToothGrowth OJ, VC", runs_test(tooth_oj, tooth_vc))
 print("e2e pairs", runs_test([1, 2, 3, 4, 5, 6], [2, 1, 4, 3, 6, 8]))
+# Two samples that do not overlap (two runs): p far in the lower tail.
+print("separated 30, 30", runs_test(list(range(1, 31)), list(range(31, 61))))
+print("separated 60, 60", runs_test(list(range(1, 61)), list(range(61, 121))))

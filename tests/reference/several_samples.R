@@ -61,3 +61,15 @@ p17("4009 means", c(mean(anscombe$y1), mean(y2, na.rm = TRUE), mean(c(anscombe$y
 m <- cbind(anscombe$y1, y2, anscombe$y3)[-3, ]
 f <- friedman.test(m)
 p17("4009 chi2 (10 cases)", f$statistic)
+
+# 4007's median table on pbc: the expected counts are those of the chi-square (row total x column total / n),
+# at or below the median first, then above.
+p17("pbc median expected (<=, >)", c(mt$expected[2, ], mt$expected[1, ]))
+p17("pbc median observed (<=, >)", c(cg, n - cg))
+
+# A statistic of exactly 0 has p 1: a median test with every group split evenly, and a Friedman table whose
+# columns have equal rank sums.
+g0 <- list(c(1, 6), c(2, 5), c(3, 4))
+n0 <- sapply(g0, length); m0 <- median(unlist(g0)); c0 <- sapply(g0, function(v) sum(v <= m0))
+p17("even median chi2 p", unlist(suppressWarnings(chisq.test(rbind(n0 - c0, c0), correct = FALSE))[c("statistic", "p.value")]))
+p17("even friedman chi2 p", unlist(friedman.test(cbind(c(1, 2), c(2, 1)))[c("statistic", "p.value")]))
