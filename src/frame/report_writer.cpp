@@ -174,13 +174,15 @@ sp::Range PutSeriesData(sp::Workbook& wb, sp::Worksheet& data, std::int32_t k, c
   return range;
 }
 
-void ApplyAxis(sp::Axis& axis, const TChartAxis& a) {
+// Title and ends of an axis; its tick labels in the number format of the report's cells (NumberFormat).
+void ApplyAxis(sp::Axis& axis, const TChartAxis& a, const std::string& NumberFormat) {
   if (!a.Title.empty()) axis.SetAxisTitle(a.Title);
+  axis.SetTickLabelNumberFormat(NumberFormat);
   if (!std::isnan(a.Min)) axis.SetMinimumScale(a.Min);
   if (!std::isnan(a.Max)) axis.SetMaximumScale(a.Max);
 }
 
-void WriteCharts(sp::Workbook& wb, sp::Worksheet& sheet, const TOutBufSheet& buffer) {
+void WriteCharts(sp::Workbook& wb, sp::Worksheet& sheet, const TOutBufSheet& buffer, const std::string& NumberFormat) {
   sp::Worksheet& data = wb.AddWorksheet();
   data.SetName(kChartsDataSheet);
   data.SetVisible(sp::xlSheetHidden);
@@ -197,8 +199,8 @@ void WriteCharts(sp::Workbook& wb, sp::Worksheet& sheet, const TOutBufSheet& buf
       chart.SetTitleFontSize(12);
     }
     chart.SetHasLegend(rec.Legend != 0);
-    ApplyAxis(chart.Axes(sp::xlValue, sp::xlPrimary), rec.ValueAxis);
-    ApplyAxis(chart.Axes(sp::xlCategory, sp::xlPrimary), rec.CategoryAxis);
+    ApplyAxis(chart.Axes(sp::xlValue, sp::xlPrimary), rec.ValueAxis, NumberFormat);
+    ApplyAxis(chart.Axes(sp::xlCategory, sp::xlPrimary), rec.CategoryAxis, NumberFormat);
     try {
       while (chart.SeriesCount() > 0) chart.SeriesCollection(1).Delete();
     } catch (const std::exception&) {
@@ -292,9 +294,10 @@ void WriteOutputSheet(void* /*Sender*/, const TOutBufSheet& Buffer) {
   const std::string name = ReportSheetName(Buffer.SheetName());
   if (!name.empty()) sheet.SetName(name);
 
-  WriteCells(sheet, Buffer, FloatNumberFormat(), GetLangText("N_A", true));
+  const std::string numberFormat = FloatNumberFormat();
+  WriteCells(sheet, Buffer, numberFormat, GetLangText("N_A", true));
   for (const TBufFormatRec& f : Buffer.Formats()) ApplyFormat(sheet, f);
-  if (Buffer.ChartCount() > 0) WriteCharts(wb, sheet, Buffer);
+  if (Buffer.ChartCount() > 0) WriteCharts(wb, sheet, Buffer, numberFormat);
 
   app.SetScreenUpdating(true);
   screen.Release();

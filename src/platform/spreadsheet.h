@@ -335,6 +335,10 @@ class Axis {
   void SetMinimumScale(double v) { min_ = v; }
   std::optional<double> MaximumScale() const { return max_; }
   void SetMaximumScale(double v) { max_ = v; }
+  // The number format of the tick labels (TickLabels.NumberFormat); empty: the format of the source data. Only
+  // an axis of numbers the chart places itself shows it: the value axis, and the x axis of an XY scatter chart.
+  const std::string& TickLabelNumberFormat() const { return tick_format_; }
+  void SetTickLabelNumberFormat(std::string_view format) { tick_format_ = format; }
   int Type() const { return type_; }
 
  private:
@@ -344,6 +348,7 @@ class Axis {
   bool has_title_ = false;
   std::string title_;
   std::optional<double> min_, max_;
+  std::string tick_format_;
 };
 
 class Series {

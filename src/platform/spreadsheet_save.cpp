@@ -308,13 +308,16 @@ class Writer {
       chart_title_set_name_font(primary, &font);
     }
     if (!ch.HasLegend()) chart_legend_set_position(primary, LXW_CHART_LEGEND_NONE);
-    auto axis = [](lxw_chart_axis* a, const Axis& ax) {
+    auto axis = [](lxw_chart_axis* a, const Axis& ax, bool numbers) {
       if (ax.HasTitle() && !ax.AxisTitle().empty()) chart_axis_set_name(a, Utf8(ax.AxisTitle()).c_str());
       if (ax.MinimumScale()) chart_axis_set_min(a, *ax.MinimumScale());
       if (ax.MaximumScale()) chart_axis_set_max(a, *ax.MaximumScale());
+      if (numbers && !ax.TickLabelNumberFormat().empty())
+        chart_axis_set_num_format(a, Utf8(ax.TickLabelNumberFormat()).c_str());
     };
-    if (!own_part) axis(primary->x_axis, ch.Axes(xlCategory));  // a column chart's x axis takes no bounds
-    axis(primary->y_axis, ch.Axes(xlValue));
+    // a column chart's x axis takes no bounds; the x axis of a scatter chart is one of numbers
+    if (!own_part) axis(primary->x_axis, ch.Axes(xlCategory), fam1 == 1);
+    axis(primary->y_axis, ch.Axes(xlValue), true);
     // Empty cells are gaps; data on hidden sheets, rows or columns is plotted.
     chart_show_blanks_as(primary, LXW_CHART_BLANKS_AS_GAP);
     chart_show_hidden_data(primary);

@@ -128,6 +128,12 @@ void SeriesXml(std::string& x, const Series& s, int index) {
   x += "</c:ser>";
 }
 
+// The tick labels' number format; without one, that of the source data.
+void NumberFormat(std::string& x, const std::string& format) {
+  if (format.empty()) x += "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/>";
+  else x += "<c:numFmt formatCode=\"" + Xml(format) + "\" sourceLinked=\"0\"/>";
+}
+
 void AxisTitle(std::string& x, const Axis& ax, bool vertical) {
   if (!ax.HasTitle() || ax.AxisTitle().empty()) return;
   x += "<c:title>";
@@ -226,7 +232,8 @@ std::string CombinedChartXml(Chart& chart) {
     x += "<c:delete val=\"0\"/><c:axPos val=\"b\"/>";
   }
   AxisTitle(x, cat, false);
-  x += std::string("<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:tickLblPos val=\"nextTo\"/>") +
+  NumberFormat(x, categories ? std::string() : cat.TickLabelNumberFormat());
+  x += std::string("<c:tickLblPos val=\"nextTo\"/>") +
        "<c:crossAx val=\"" + kValAxisId + "\"/><c:crosses val=\"autoZero\"/>";
   if (categories) x += "<c:auto val=\"1\"/><c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/></c:catAx>";
   else x += std::string("<c:crossBetween val=\"") + between + "\"/></c:valAx>";
@@ -236,7 +243,8 @@ std::string CombinedChartXml(Chart& chart) {
   scaling(val);
   x += "<c:delete val=\"0\"/><c:axPos val=\"l\"/><c:majorGridlines/>";
   AxisTitle(x, val, true);
-  x += std::string("<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:tickLblPos val=\"nextTo\"/>") +
+  NumberFormat(x, val.TickLabelNumberFormat());
+  x += std::string("<c:tickLblPos val=\"nextTo\"/>") +
        "<c:crossAx val=\"" + kCatAxisId + "\"/><c:crosses val=\"autoZero\"/><c:crossBetween val=\"" + between +
        "\"/></c:valAx>";
   x += "</c:plotArea>";

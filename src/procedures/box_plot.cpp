@@ -135,8 +135,8 @@ bool ReadBoxColumns(a2d& Data, a1s& Names) {
   return true;
 }
 
-// The chart of the boxes over the table of their figures; a column of fewer than two values is listed with
-// zeros, not drawn.
+// The chart of the boxes over the table of their figures. A column of one value is listed with that value as
+// its mean, quartiles and median, not drawn (the reader leaves out columns without values).
 void WriteBoxPlot(a2d& Data, const a1s& Names) {
   IOutBufSheet& out = *OutBufIntf;
   out.BeginSheet(0, "$qnt.chart.box");
@@ -144,9 +144,9 @@ void WriteBoxPlot(a2d& Data, const a1s& Names) {
   TBoxChartData chart;
   int boxes = 0;
   for (std::size_t k = 0; k < Data.size(); ++k) {
-    if (Data[k].size() < 2) continue;
+    const bool drawn = Data[k].size() > 1;
     figures[k] = ComputeBoxFigure(std::move(Data[k]));
-    AddBoxPoints(chart, figures[k], boxes++);
+    if (drawn) AddBoxPoints(chart, figures[k], boxes++);
   }
   WriteBoxChart(chart);
 

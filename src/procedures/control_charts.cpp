@@ -152,11 +152,50 @@ bool CountsAreValid(const a1d& Counts) {
   return true;
 }
 
-// Counts of row 0 with the subgroup sizes of row 1 (one typed number, one value for every group, or a column
-// paired by position); every size truncated, at least 1 and at most kMaxSubgroupSize.
-bool ReadCountsAndSizes(a1d& Counts, a1d& Sizes, std::string& Name) {
-  OutBufIntf->ReadSeries(RowReference(0), Counts, Name, LabelsInFirstRow, true);
-  Name = SeriesName(Name, 0, TUnnamed::VarN, RowReference(0));
+// The samples of the attribute charts: counts, subgroup sizes (none in the C chart) and the number of each.
+struct TSamples {
+  a1d Counts, Sizes, Numbers;
+  std::string Name;  // of the counts
+};
+
+// Keeps the entries of Values whose Keep flag is set.
+void KeepWhere(a1d& Values, const std::vector<bool>& Keep) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < Values.size(); ++i)
+    if (Keep[i]) Values[kept++] = Values[i];
+  Values.resize(kept);
+}
+
+// Drops the samples whose count, or size where the chart has sizes, is missing; each sample kept keeps its
+// number. Counts and sizes are paired by position, cut to the shorter.
+void DropMissingSamples(TSamples& In, bool HasSizes) {
+  const std::size_t n = HasSizes ? std::min(In.Counts.size(), In.Sizes.size()) : In.Counts.size();
+  In.Counts.resize(n);
+  In.Numbers.resize(n);
+  std::vector<bool> keep(n);
+  for (std::size_t i = 0; i < n; ++i) keep[i] = !std::isnan(In.Counts[i]) && !(HasSizes && std::isnan(In.Sizes[i]));
+  KeepWhere(In.Counts, keep);
+  KeepWhere(In.Numbers, keep);
+  if (!HasSizes) return;
+  In.Sizes.resize(n);
+  KeepWhere(In.Sizes, keep);
+}
+
+// The counts of row 0 (labels as chosen), each numbered by its row in the selection: a blank row keeps its
+// number unused.
+void ReadNumberedCounts(TSamples& In) {
+  const std::string ref = RowReference(0);
+  OutBufIntf->ReadSeries(ref, In.Counts, In.Name, LabelsInFirstRow, true);
+  In.Name = SeriesName(In.Name, 0, TUnnamed::VarN, ref);
+  In.Numbers = PointNumbers(In.Counts.size());
+}
+
+// Numbered counts of row 0 with the subgroup sizes of row 1 (one typed number, one value for every group, or a
+// column paired by position). Whole sizes are truncated and at least 1; other sizes (inspection units) are real
+// and above 0; none above kMaxSubgroupSize.
+bool ReadCountsAndSizes(TSamples& In, bool WholeSizes) {
+  a1d &Counts = In.Counts, &Sizes = In.Sizes;
+  ReadNumberedCounts(In);
   long double typed = 0;
   a1d sizes;
   if (TypedNumber(1, typed)) {
@@ -167,20 +206,19 @@ bool ReadCountsAndSizes(a1d& Counts, a1d& Sizes, std::string& Name) {
   const std::size_t given = CountPresent(sizes);
   if (given == 1) {
     const double one = *std::find_if(sizes.begin(), sizes.end(), [](double v) { return !std::isnan(v); });
-    Counts.erase(std::remove_if(Counts.begin(), Counts.end(), [](double v) { return std::isnan(v); }), Counts.end());
     Sizes.assign(Counts.size(), one);
   } else {
     Sizes = std::move(sizes);
-    RemoveMissingPairs(Counts, Sizes);
   }
+  DropMissingSamples(In, true);
   if (given == 0 || Counts.size() < 2) {
     ShowDataReadError();
     return false;
   }
   if (!CountsAreValid(Counts)) return false;
   for (double& s : Sizes) {
-    s = std::trunc(s);
-    if (!(s >= 1 && s <= kMaxSubgroupSize)) {
+    if (WholeSizes) s = std::trunc(s);
+    if (!((WholeSizes ? s >= 1 : s > 0) && s <= kMaxSubgroupSize)) {
       ShowParamError("qnt.cc.subgr_size", platform::FloatToStr(s));
       return false;
     }
@@ -194,8 +232,7 @@ struct TLimitChart {
   std::string Title;
   std::uint8_t Legend = 0;
   std::string AxisTitle;
-  double Lower = kNaN, Upper = kNaN;  // value-axis ends; NaN automatic
-  double Unit = 0.05;
+  double Unit = 0.05;  // of the value axis; NaN: a twentieth of the axis
   std::uint8_t LimitStyle = 2;  // S3 of the limit lines
   a1d X, Values, Centre, LCL, UCL;
 };
@@ -212,28 +249,30 @@ void PointsAndLimitsRange(const TLimitChart& c, double& Lo, double& Hi) {
       }
 }
 
-// An end moved outwards by 1 %.
-double WidenUpper(double v) { return v > 0 ? v * 1.01 : v * 0.99; }
-double WidenLower(double v) { return v > 0 ? v * 0.99 : v * 1.01; }
+// The share of the span of points and limits that the value axis shows beyond each of its ends.
+constexpr double kAxisMargin = 0.05;
 
-// Both ends widened to take in every point and limit; NaN (automatic) when nothing spans an axis.
-void WidenToPointsAndLimits(TLimitChart& c) {
+// The value axis of every control chart: from the lowest to the highest point or limit, a small margin either
+// side, so that lines close to each other stay apart; both ends automatic (NaN) when nothing spans an axis.
+void ValueAxisEnds(const TLimitChart& c, double& Lower, double& Upper) {
   double lo = 0, hi = 0;
   PointsAndLimitsRange(c, lo, hi);
-  c.Lower = WidenLower(lo);
-  c.Upper = WidenUpper(hi);
+  const double margin = (hi - lo) * kAxisMargin;
+  Lower = lo - margin;
+  Upper = hi + margin;
+  if (!(std::isfinite(Lower) && std::isfinite(Upper) && Upper > Lower)) Lower = Upper = kNaN;
 }
 
-void WriteLimitChart(TLimitChart c) {
+void WriteLimitChart(const TLimitChart& c) {
   IOutBufSheet& out = *OutBufIntf;
-  if (!std::isgreater(c.Upper, c.Lower)) c.Lower = c.Upper = kNaN;
+  double lower = kNaN, upper = kNaN;
+  ValueAxisEnds(c, lower, upper);
   // A unit that would draw more than a hundred marks is left to the spreadsheet.
-  double lo = 0, hi = 0;
-  PointsAndLimitsRange(c, lo, hi);
-  const double span = std::isnan(c.Lower) ? hi - lo : c.Upper - c.Lower;
-  const double unit = std::isfinite(span) && span > 0 && span / c.Unit <= 100 ? c.Unit : kNaN;
+  const double span = upper - lower;
+  const double given = std::isnan(c.Unit) ? span / 20 : c.Unit;
+  const double unit = std::isfinite(span) && span / given <= 100 ? given : kNaN;
   out.BeginChart(c.Title, c.Legend);
-  out.SetChartAxis(kValueAxis, c.AxisTitle, 2, c.Lower, c.Upper);
+  out.SetChartAxis(kValueAxis, c.AxisTitle, 2, lower, upper);
   out.SetChartAxisUnit(kValueAxis, unit);
   out.SetChartAxis(kCategoryAxis, GetLangText("qnt.sample", true), 2, kNaN, kNaN);
   out.AddLineSeries(c.Values, c.X, GetLangText("VALUE", true), 1, 1, 0, 0, -1, -1);
@@ -290,14 +329,6 @@ void WriteSubgroupTable(const TSubgroups& g, const a1d& StdDevs, const std::vect
                        0, true);
 }
 
-// The X-bar and R charts show a subgroup of one measurement with a standard deviation of 0.
-a1d StdDevsWithSingletonsAtZero(const TSubgroups& g) {
-  a1d sd = g.StdDevs;
-  for (std::size_t j = 0; j < g.Slots(); ++j)
-    if (g.Values[j].size() == 1) sd[j] = 0;
-  return sd;
-}
-
 a1d Constant(std::size_t n, Extended v) { return a1d(n, static_cast<double>(v)); }
 
 // --- the subgroup charts -----------------------------------------------------------------------------------
@@ -314,7 +345,7 @@ void RunXbar(const TSubgroups& g, double k) {
     c.LCL[j] = static_cast<double>(g.GrandMean - half);
     c.UCL[j] = static_cast<double>(g.GrandMean + half);
   }
-  WriteSubgroupTable(g, StdDevsWithSingletonsAtZero(g), {"LCL", "UCL"}, {&c.LCL, &c.UCL});
+  WriteSubgroupTable(g, g.StdDevs, {"LCL", "UCL"}, {&c.LCL, &c.UCL});
   OutBufIntf->NextRow(1);
 
   c.Title = FormatLangText("qnt.cc.xbar.title", {g.Name}, true);
@@ -323,14 +354,7 @@ void RunXbar(const TSubgroups& g, double k) {
   c.X = g.GroupNumbers;
   c.Values = g.Means;
   c.Centre = Constant(G, g.GrandMean);
-  WidenToPointsAndLimits(c);
-  WriteLimitChart(std::move(c));
-}
-
-// The R and S charts' value axis: both ends widened, a lower end of 0 moved just below it.
-void WidenFromZero(TLimitChart& c) {
-  WidenToPointsAndLimits(c);
-  if (c.Lower == 0) c.Lower = -0.01 * c.Upper;
+  WriteLimitChart(c);
 }
 
 struct TConstantLimits {
@@ -354,8 +378,7 @@ void WriteSpreadChart(const TSubgroups& g, const a1d& Spread, const TConstantLim
   c.Centre = Constant(G, L.Centre);
   c.LCL = Constant(G, L.LCL);
   c.UCL = Constant(G, L.UCL);
-  WidenFromZero(c);
-  WriteLimitChart(std::move(c));
+  WriteLimitChart(c);
 }
 
 void RunRChart(const TSubgroups& g, std::size_t m) {
@@ -366,7 +389,7 @@ void RunRChart(const TSubgroups& g, std::size_t m) {
   const Extended rBar = sum / static_cast<Extended>(G);
   const Extended lcl = ControlChartD3(static_cast<std::int32_t>(m)) * rBar;
   const Extended ucl = ControlChartD4(static_cast<std::int32_t>(m)) * rBar;
-  WriteSubgroupTable(g, StdDevsWithSingletonsAtZero(g), {"$DS_RANGE"}, {&g.Ranges});
+  WriteSubgroupTable(g, g.StdDevs, {"$DS_RANGE"}, {&g.Ranges});
   WriteSpreadChart(g, g.Ranges, {"$qnt.mean_range", rBar, lcl, ucl}, "qnt.cc.r.title", "qnt.sample_range");
 }
 
@@ -389,11 +412,22 @@ struct TCusumOptions {
   double K3 = 3;  // limit multiple
   bool AutoTarget = true;
   double Target = 0;
-  std::int32_t Centre = 0;  // 0: the last group
+  std::size_t Centre = 0;  // the slot the V-mask is centred on
   double H = 4, K = 0.5;
 };
 
-bool ReadCusumOptions(std::size_t G, TCusumOptions& o) {
+// The slot of the group numbered Number (0: the last slot); false when no group has that number.
+bool CentreSlot(const a1d& GroupNumbers, double Number, std::size_t& Slot) {
+  if (Number == 0) {
+    Slot = GroupNumbers.size() - 1;
+    return true;
+  }
+  const auto it = std::find(GroupNumbers.begin(), GroupNumbers.end(), Number);
+  Slot = static_cast<std::size_t>(it - GroupNumbers.begin());
+  return it != GroupNumbers.end();
+}
+
+bool ReadCusumOptions(const a1d& GroupNumbers, TCusumOptions& o) {
   if (!ReadSigmas(o.K3)) return false;
   o.AutoTarget = AdvOptBool(1, true);
   std::string text;
@@ -414,11 +448,10 @@ bool ReadCusumOptions(std::size_t G, TCusumOptions& o) {
     return false;
   }
   centre = std::trunc(centre);
-  if (!centreRead || !(centre >= 0 && centre <= static_cast<double>(G))) {
+  if (!centreRead || !CentreSlot(GroupNumbers, centre, o.Centre)) {
     ShowParamError("qnt.cc.subgr_center", text);
     return false;
   }
-  o.Centre = static_cast<std::int32_t>(centre);
   o.H = h;
   o.K = kk;
   return true;
@@ -437,7 +470,7 @@ void RunCusum(const TSubgroups& g, std::size_t m, const TCusumOptions& o) {
   }
   const Extended D = dev / static_cast<Extended>(G);
   const Extended ucl = g.GrandMean + o.K3 * g.Sigma;
-  const Extended lcl = std::max<Extended>(0, g.GrandMean - o.K3 * g.Sigma);
+  const Extended lcl = g.GrandMean - o.K3 * g.Sigma;
   WriteSubgroupTable(g, g.StdDevs, {"$qnt.cc.cum_dev"}, {&cusum});
   OutBufIntf->WriteRow(
       {"$qnt.cc.dev_mean", static_cast<double>(D), "LCL", static_cast<double>(lcl), "UCL", static_cast<double>(ucl)}, 0,
@@ -445,15 +478,16 @@ void RunCusum(const TSubgroups& g, std::size_t m, const TCusumOptions& o) {
   OutBufIntf->WriteRow({"$qnt.cc.target", static_cast<double>(T)}, 0, true);
   OutBufIntf->NextRow(1);
 
-  // The V-mask: its arms meet the centre group at +-w and open by one step per group towards the first.
-  const std::size_t centre = o.Centre == 0 ? G - 1 : static_cast<std::size_t>(o.Centre - 1);
+  // The V-mask: its arms meet the centre group at +-w and open by one step per group towards the first; they
+  // end at the centre group.
+  const std::size_t centre = o.Centre;
   const Extended root = std::sqrt(static_cast<Extended>(m));
   const Extended w = o.H * g.Sigma / root;
   const Extended step = o.K * g.Sigma / root;
   TLimitChart chart;
-  chart.LCL.resize(G);
-  chart.UCL.resize(G);
-  for (std::size_t j = 0; j < G; ++j) {
+  chart.LCL.assign(G, kNaN);
+  chart.UCL.assign(G, kNaN);
+  for (std::size_t j = 0; j <= centre; ++j) {
     const Extended offset = (static_cast<Extended>(j) - static_cast<Extended>(centre)) * step;
     chart.LCL[j] = static_cast<double>(cusum[centre] - w + offset);
     chart.UCL[j] = static_cast<double>(cusum[centre] + w - offset);
@@ -463,13 +497,23 @@ void RunCusum(const TSubgroups& g, std::size_t m, const TCusumOptions& o) {
   chart.X = g.GroupNumbers;
   chart.Values = cusum;
   chart.Centre = Constant(G, D);
-  WriteLimitChart(std::move(chart));
+  WriteLimitChart(chart);
 }
 
 // --- the attribute charts ----------------------------------------------------------------------------------
 
-void RunPChart(const a1d& x, const a1d& sizes, const std::string& name, double k, double p0) {
+// One row per sample: its number, then its entry of each column.
+void WriteSampleRows(const a1d& Numbers, const std::vector<const a1d*>& Columns) {
+  for (std::size_t j = 0; j < Numbers.size(); ++j) {
+    std::vector<TCellValue> row{GroupNumberCell(Numbers[j])};
+    for (const a1d* c : Columns) row.emplace_back((*c)[j]);
+    OutBufIntf->WriteRow(row, 0, true);
+  }
+}
+
+void RunPChart(const TSamples& in, double k, double p0) {
   BeginChartSheet("qnt.cc.p");
+  const a1d &x = in.Counts, &sizes = in.Sizes;
   const std::size_t n = x.size();
   a1d p(n);
   for (std::size_t j = 0; j < n; ++j) {
@@ -487,36 +531,33 @@ void RunPChart(const a1d& x, const a1d& sizes, const std::string& name, double k
     c.UCL[j] = static_cast<double>(std::min<Extended>(1, target + half));
   }
   WriteTableHeader({"$qnt.cc.group_no", "$qnt.cc.p.prop"});
-  for (std::size_t j = 0; j < n; ++j) OutBufIntf->WriteRow({static_cast<std::int64_t>(j + 1), p[j]}, 0, true);
+  WriteSampleRows(in.Numbers, {&p});
   OutBufIntf->NextRow(1);
   OutBufIntf->WriteRow(
       {"$qnt.cc.p.prop.avg", static_cast<double>(pBar), "$qnt.cc.p.prop.target", static_cast<double>(target)}, 0, true);
   OutBufIntf->NextRow(1);
 
-  c.Title = FormatLangText("qnt.cc.p.title", {name}, true);
+  c.Title = FormatLangText("qnt.cc.p.title", {in.Name}, true);
   c.AxisTitle = GetLangText("qnt.cc.p.prop", true);
-  c.X = PointNumbers(n);
+  c.X = in.Numbers;
   c.Values = p;
   // The centre line is the proportion the limits are centred on: the target when one is given.
   c.Centre = Constant(n, target);
   c.LimitStyle = 3;
-  double lo = 0, hi = 0;
-  PointsAndLimitsRange(c, lo, hi);
-  c.Upper = hi < 1 ? WidenUpper(hi) : hi;
-  c.Lower = WidenLower(lo);
-  c.Unit = (c.Upper - c.Lower) / 20;
-  WriteLimitChart(std::move(c));
+  c.Unit = kNaN;
+  WriteLimitChart(c);
 }
 
-void RunCChart(const a1d& counts, const std::string& name, double k) {
+void RunCChart(const TSamples& in, double k) {
   BeginChartSheet("qnt.cc.c");
+  const a1d& counts = in.Counts;
   const std::size_t n = counts.size();
   const Extended total = SumOf(counts);
   const Extended cBar = total / static_cast<Extended>(n);
   const Extended ucl = cBar + k * std::sqrt(cBar);
   const Extended lcl = std::max<Extended>(0, cBar - k * std::sqrt(cBar));
   WriteTableHeader({"$qnt.cc.group_no", "$qnt.cc.c.nonconf"});
-  for (std::size_t j = 0; j < n; ++j) OutBufIntf->WriteRow({static_cast<std::int64_t>(j + 1), counts[j]}, 0, true);
+  WriteSampleRows(in.Numbers, {&counts});
   OutBufIntf->NextRow(1);
   OutBufIntf->WriteRow({"$qnt.cc.c.total", static_cast<double>(total), "$DS_AVERAGE", static_cast<double>(cBar)}, 0,
                        true);
@@ -524,20 +565,20 @@ void RunCChart(const a1d& counts, const std::string& name, double k) {
   OutBufIntf->NextRow(1);
 
   TLimitChart c;
-  c.Title = FormatLangText("qnt.cc.c.title", {name}, true);
+  c.Title = FormatLangText("qnt.cc.c.title", {in.Name}, true);
   // The axis shows the nonconformities it plots.
   c.AxisTitle = GetLangText("qnt.cc.c.nonconf", true);
-  c.X = PointNumbers(n);
+  c.X = in.Numbers;
   c.Values = counts;
   c.Centre = Constant(n, cBar);
   c.LCL = Constant(n, lcl);
   c.UCL = Constant(n, ucl);
-  WidenToPointsAndLimits(c);
-  WriteLimitChart(std::move(c));
+  WriteLimitChart(c);
 }
 
-void RunUChart(const a1d& d, const a1d& sizes, const std::string& name, double k) {
+void RunUChart(const TSamples& in, double k) {
   BeginChartSheet("qnt.cc.u");
+  const a1d &d = in.Counts, &sizes = in.Sizes;
   const std::size_t n = d.size();
   const Extended total = SumOf(d);
   const Extended uBar = total / SumOf(sizes);
@@ -552,21 +593,20 @@ void RunUChart(const a1d& d, const a1d& sizes, const std::string& name, double k
     c.UCL[j] = static_cast<double>(uBar + half);
   }
   WriteTableHeader({"$qnt.cc.group_no", "$qnt.cc.u.def", "$qnt.cc.u.def.per_unit"});
-  for (std::size_t j = 0; j < n; ++j) OutBufIntf->WriteRow({static_cast<std::int64_t>(j + 1), d[j], u[j]}, 0, true);
+  WriteSampleRows(in.Numbers, {&d, &u});
   OutBufIntf->NextRow(1);
   OutBufIntf->WriteRow({"$qnt.cc.c.total", static_cast<double>(total), "$DS_AVERAGE", static_cast<double>(uBar)}, 0,
                        true);
   OutBufIntf->NextRow(1);
 
-  c.Title = FormatLangText("qnt.cc.u.title", {name}, true);
+  c.Title = FormatLangText("qnt.cc.u.title", {in.Name}, true);
   c.AxisTitle = GetLangText("qnt.cc.u.def.per_unit", true);
-  c.X = PointNumbers(n);
+  c.X = in.Numbers;
   c.Values = u;
   c.Centre = Constant(n, uBar);
   c.LimitStyle = 3;
-  WidenToPointsAndLimits(c);
-  c.Unit = (c.Upper - c.Lower) / 20;
-  WriteLimitChart(std::move(c));
+  c.Unit = kNaN;
+  WriteLimitChart(c);
 }
 
 // The subgroup charts: the subgroups with the chart's own inputs (Read), then the subgroups' statistics and the
@@ -689,7 +729,7 @@ void TQNTMethods::DoCCCUSUMChart(platform::Component*) {
   TCusumOptions o;
   std::size_t m = 0;
   const auto read = [&] {
-    if (!ReadCusumOptions(g.Slots(), o)) return false;
+    if (!ReadCusumOptions(g.GroupNumbers, o)) return false;
     m = g.CommonCount();
     return GroupSizesSuit(m >= 1);
   };
@@ -697,42 +737,39 @@ void TQNTMethods::DoCCCUSUMChart(platform::Component*) {
 }
 
 void TQNTMethods::DoCCPChart(platform::Component*) {
-  a1d x, sizes;
-  std::string name;
+  TSamples in;
   double k = 3, p0 = 0;
   const auto read = [&] {
-    if (!ReadCountsAndSizes(x, sizes, name) || !ReadSigmas(k)) return false;
+    if (!ReadCountsAndSizes(in, true) || !ReadSigmas(k)) return false;
     std::string text;
     if (AdvOptReal(1, 0, p0, text) && p0 >= 0 && p0 < 1) return true;
     ShowParamError("qnt.cc.p.prop", text);
     return false;
   };
-  RunProcedure(read, {{"qnt::DoCCPChart()", [&] { RunPChart(x, sizes, name, k, p0); }}});
+  RunProcedure(read, {{"qnt::DoCCPChart()", [&] { RunPChart(in, k, p0); }}});
 }
 
 void TQNTMethods::DoCCCChart(platform::Component*) {
-  a1d counts;
-  std::string name;
+  TSamples in;
   double k = 3;
   const auto read = [&] {
-    const std::string ref = RowReference(0);
-    OutBufIntf->ReadSeries(ref, counts, name, LabelsInFirstRow, false);
-    name = SeriesName(name, 0, TUnnamed::VarN, ref);
-    if (counts.size() < 2) {
+    ReadNumberedCounts(in);
+    DropMissingSamples(in, false);
+    if (in.Counts.size() < 2) {
       ShowDataReadError();
       return false;
     }
-    return CountsAreValid(counts) && ReadSigmas(k);
+    return CountsAreValid(in.Counts) && ReadSigmas(k);
   };
-  RunProcedure(read, {{"qnt::DoCCCChart()", [&] { RunCChart(counts, name, k); }}});
+  RunProcedure(read, {{"qnt::DoCCCChart()", [&] { RunCChart(in, k); }}});
 }
 
 void TQNTMethods::DoCCUChart(platform::Component*) {
-  a1d d, sizes;
-  std::string name;
+  TSamples in;
   double k = 3;
-  RunProcedure([&] { return ReadCountsAndSizes(d, sizes, name) && ReadSigmas(k); },
-               {{"qnt::DoCCUChart()", [&] { RunUChart(d, sizes, name, k); }}});
+  // Inspection units need not be whole.
+  RunProcedure([&] { return ReadCountsAndSizes(in, false) && ReadSigmas(k); },
+               {{"qnt::DoCCUChart()", [&] { RunUChart(in, k); }}});
 }
 
 }  // namespace numbra

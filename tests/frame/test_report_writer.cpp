@@ -358,6 +358,9 @@ TEST_F(ReportWriterTest, ChartsReadTheHiddenDataSheet) {
   EXPECT_EQ(lines.Axes(sp::xlValue).MaximumScale(), 10.0);
   EXPECT_EQ(lines.Axes(sp::xlCategory).AxisTitle(), "Index");
   EXPECT_FALSE(lines.Axes(sp::xlCategory).MinimumScale().has_value());
+  // Tick labels in the report's number format (shown where the axis is one of numbers).
+  EXPECT_EQ(lines.Axes(sp::xlValue).TickLabelNumberFormat(), FloatNumberFormat());
+  EXPECT_EQ(lines.Axes(sp::xlCategory).TickLabelNumberFormat(), FloatNumberFormat());
   ASSERT_EQ(lines.SeriesCount(), 2);
   EXPECT_EQ(lines.SeriesCollection(1).Name(), "line");
   EXPECT_EQ(lines.SeriesCollection(1).ChartType(), sp::xlLine);
@@ -582,6 +585,15 @@ TEST_F(ReportWriterTest, SavedReportReadsBackThroughLiborcus) {
   EXPECT_NE(chart2.find("<c:scatterChart>"), std::string::npos);
   EXPECT_NE(chart2.find("ChartsData_Hidden!$E$2:$E$4"), std::string::npos);
   EXPECT_NE(chart2.find("<c:min val=\"-1\"/>"), std::string::npos);
+  // Tick labels in the cells' number format: the line chart's value axis, both axes of the scatter chart.
+  const std::string ticks = "<c:numFmt formatCode=\"#,##0.0000\" sourceLinked=\"0\"/>";
+  const auto count = [](const std::string& xml, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = xml.find(part); at != std::string::npos; at = xml.find(part, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(chart1, ticks), 1);
+  EXPECT_EQ(count(chart2, ticks), 2);
   EXPECT_NE(chart3.find("<c:barChart>"), std::string::npos);
   EXPECT_NE(chart3.find("ChartsData_Hidden!$H$2:$H$3"), std::string::npos);
   EXPECT_NE(chart3.find("ChartsData_Hidden!$I$2:$I$3"), std::string::npos);

@@ -292,6 +292,39 @@ TEST_F(ChartCombineTest, ScatterSeriesWithoutXValuesIsSaved) {
   EXPECT_EQ(ChartPart(path, 1).find("dispBlanksAs"), std::string::npos);
 }
 
+// The tick labels of an axis of numbers the chart places itself (a value axis, the x axis of a scatter chart)
+// take the axis' number format, in libxlsxwriter's parts and in combined ones; the category axis of a line or
+// column chart shows its categories as the data has them.
+TEST_F(ChartCombineTest, TickLabelsTakeTheAxisNumberFormat) {
+  const struct {
+    const char* label;
+    int first, second;  // chart types of the two series
+    bool xValues;       // of the first series
+    int formatted;      // axes with the format
+  } cases[] = {
+      {"lines", xlLine, xlLine, true, 1},
+      {"scatter", xlXYScatter, xlXYScatter, true, 2},
+      {"columns and a line", xlColumn, xlLine, true, 1},
+      {"scatter without x values", xlXYScatterLinesNoMarkers, xlXYScatter, false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Workbook& wb = NewBook();
+    Chart& ch = NewChart(wb, c.label);
+    ch.Axes(xlValue).SetTickLabelNumberFormat("#,##0.00");
+    ch.Axes(xlCategory).SetTickLabelNumberFormat("#,##0.00");
+    AddSeries(ch, c.first, "a", "ChartsData_Hidden!$C$2:$C$7", c.xValues ? "ChartsData_Hidden!$D$2:$D$7" : nullptr);
+    AddSeries(ch, c.second, "b", "ChartsData_Hidden!$C$2:$C$7", "ChartsData_Hidden!$D$2:$D$7");
+    const std::string path = Temp("ticks.xlsx");
+    wb.SaveAs(path);
+    const std::string chart = ChartPart(path, 1);
+    EXPECT_EQ(Count(chart, "<c:numFmt formatCode=\"#,##0.00\" sourceLinked=\"0\"/>"), c.formatted);
+    if (c.formatted == 1) {
+      EXPECT_EQ(Element(chart, "c:catAx").find("#,##0.00"), std::string::npos);
+    }
+  }
+}
+
 TEST_F(ChartCombineTest, ReplacingPartsFailsCleanly) {
   Workbook& wb = NewBook();
   wb.Worksheets(1).Cells(1, 1).SetValue("kept");

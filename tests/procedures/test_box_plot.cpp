@@ -123,7 +123,8 @@ TEST_F(BoxPlotTest, ColumnsOfOneValueAreListedButNotDrawn) {
   const TReport& r = Reports[0];
   EXPECT_EQ(r.Text(kFirstTableRow, 1), "Var1");
   EXPECT_EQ(r.Text(kFirstTableRow + 1, 1), "Var2");
-  for (int c = 2; c < 6; ++c) EXPECT_EQ(r.Number(kFirstTableRow + 1, c), 0);
+  // One value is its own mean, quartiles and median.
+  for (int c = 2; c < 6; ++c) EXPECT_EQ(r.Number(kFirstTableRow + 1, c), 7);
   EXPECT_EQ(r.Number(kFirstTableRow + 2, 4), 3);
   const TBufChartRec& chart = r.Charts.at(0);
   // The third column is the second box drawn, at X 1.2 .. 1.8.

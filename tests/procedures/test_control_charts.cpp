@@ -30,6 +30,11 @@ const a1d kPLimits = {0.081612586037364793, 0.0053548703995285607, 0, 0, 0, 0, 0
 const a1d kPUcl = {0.15787030167520102, 0.16374465934243404, 0.17069732735568527, 0.1645785088758292, 0.16415842555460103, 0.15820113930508778, 0.16966741133994614, 0.16415842555460103, 0.15887594135905481, 0.1645785088758292, 0.16916567035942615, 0.1629354566199592, 0.15853632057068023, 0.16818739290267551, 0.1610126582223485, 0.16176528236719612, 0.15754371466854281, 0.15853632057068023, 0.16916567035942615, 0.16415842555460103};
 const a1d kUUcl = {0.16118652012169679, 0.16731633591660189, 0.17457135452775729, 0.16818644705554237, 0.1677480955755152, 0.16153174488397859, 0.17349665056549801, 0.1677480955755152, 0.16223589204749134, 0.16818644705554237, 0.17297309038044184, 0.16647194340417884, 0.16188150217360456, 0.17195227058262141, 0.16446552829366617, 0.16525088179647512, 0.16084573082944942, 0.16188150217360456, 0.17297309038044184, 0.1677480955755152};
 const a1d kC = {310, 3.1000000000000001, 0, 8.3820450584977024};
+const a1d kXbarAxis = {73.985770430902534, 74.016245569097464};
+const a1d kCusumBelowZero = {-26.030341863404551, -25.967642136595451};
+const a1d kCusumGapsArms = {-0.028880170263172755, -0.026543489407909262, -0.024206808552645766, -0.021870127697382273, -0.01953344684211878, 0.02720017026315109, 0.024863489407887598, 0.022526808552624102, 0.020190127697360609, 0.017853446842097116};
+const a1d kURealUnits = {2.0487804878048781, 1.2, 3.3333333333333335, 1, 2, 5.333333333333333, 0, 0, 0, 0, 0, 4.7645878734818456, 5.5548727465495435, 5.0851454518897219, 4.3440566548328956, 7.0071437110529029};
+const a1d kUTypedUnits = {1.3333333333333333, 3.5242235633539973};
 const a1d kDiscoveries = {5, 3, 0, 2, 0, 3, 2, 3, 6, 1, 2, 1, 2, 1, 3, 3, 3, 5, 2, 4, 4, 0, 2, 3, 7, 12, 3, 10, 9, 2, 3, 7, 7, 2, 3, 3, 6, 2, 4, 3, 5, 2, 2, 4, 0, 4, 2, 5, 2, 3, 3, 6, 5, 8, 3, 6, 6, 0, 5, 2, 2, 2, 6, 3, 4, 4, 2, 2, 4, 7, 5, 3, 3, 0, 2, 2, 2, 1, 3, 4, 2, 2, 1, 1, 1, 2, 1, 4, 4, 3, 2, 1, 4, 1, 1, 1, 0, 0, 2, 0};
 
 const TProcedureSetup& SetupOf(std::int32_t Number) {
@@ -70,6 +75,19 @@ class ControlChartTest : public SeriesProcedureTest {
           EXPECT_LE(y, c.ValueAxis.Max) << s.Name;
         }
   }
+  // The value axis runs from the lowest to the highest point or limit and 5 % of that span beyond each end.
+  static void ExpectAxisFitsPointsAndLimits(const TBufChartRec& c, const std::string& Label) {
+    double lo = INFINITY, hi = -INFINITY;
+    for (const TChartSeries& s : c.Series)
+      for (double y : s.Y)
+        if (std::isfinite(y)) {
+          lo = std::min(lo, y);
+          hi = std::max(hi, y);
+        }
+    ASSERT_LT(lo, hi) << Label;
+    EXPECT_DOUBLE_EQ(c.ValueAxis.Min, lo - 0.05 * (hi - lo)) << Label;
+    EXPECT_DOUBLE_EQ(c.ValueAxis.Max, hi + 0.05 * (hi - lo)) << Label;
+  }
 };
 
 TEST_F(ControlChartTest, XbarOfPistonRings) {
@@ -103,8 +121,9 @@ TEST_F(ControlChartTest, XbarOfPistonRings) {
   EXPECT_EQ(chart.Series[2].Name, "LCL");
   EXPECT_EQ(chart.Series[3].Color, 255);
   EXPECT_EQ(chart.Series[0].X.front(), 1);
-  EXPECT_DOUBLE_EQ(chart.ValueAxis.Min, kXbar[0] * 0.99);
-  EXPECT_DOUBLE_EQ(chart.ValueAxis.Max, kXbar[1] * 1.01);
+  // The axis spans the limits (every mean lies within them) with a margin of 5 % of that span.
+  ExpectRel(chart.ValueAxis.Min, kXbarAxis[0], 1e-15, "axis minimum");
+  ExpectRel(chart.ValueAxis.Max, kXbarAxis[1], 1e-15, "axis maximum");
   EXPECT_EQ(chart.ValueAxis.Unit, 0.05);
   EXPECT_EQ(chart.Rect.Top, summary + 2);
 }
@@ -134,8 +153,7 @@ TEST_F(ControlChartTest, RChartLimitsFollowD3AndD4) {
   EXPECT_DOUBLE_EQ(r.Number(row, 5), 2.114 * kR[0]);
   const TBufChartRec& chart = r.Charts.at(0);
   EXPECT_EQ(chart.ValueAxis.Title, "Sample Range");
-  EXPECT_DOUBLE_EQ(chart.ValueAxis.Min, -0.01 * chart.ValueAxis.Max);
-  ExpectAxisHoldsEverything(chart);
+  ExpectAxisFitsPointsAndLimits(chart, "R chart");
   EXPECT_DOUBLE_EQ(ControlChartD3(7), 0.076);
   EXPECT_DOUBLE_EQ(ControlChartD4(25), 1.541);
 }
@@ -167,7 +185,7 @@ TEST_F(ControlChartTest, CusumWithItsVMask) {
   ExpectRel(r.Number(row, 5), kCusumFit[2], 1e-12, "UCL");
   ExpectRel(r.Number(row + 1, 1), kCusumFit[3], 1e-14, "target");
   const TBufChartRec& chart = r.Charts.at(0);
-  EXPECT_TRUE(std::isnan(chart.ValueAxis.Min));  // automatic ends
+  ExpectAxisFitsPointsAndLimits(chart, "CUSUM chart");
   for (int j = 0; j < 25; ++j) EXPECT_NEAR(chart.Series[2].Y[j], kVmaskLower[j], 1e-12) << "lower arm " << j;
   // The arms meet the centre (last) group at +-H sigma / sqrt(m).
   EXPECT_NEAR(chart.Series[3].Y[24] - kCusum[24], 4 * kOverall[1] / std::sqrt(5.0), 1e-12);
@@ -242,6 +260,12 @@ TEST_F(ControlChartTest, BadGroupsSizesAndOptionsEndWithTheirMessage) {
       {"size 0", 10105, {1, 2, 3}, {10, 0, 10}, 99, {}, "Incorrect value of 'Subgroup Sizes' : '0'."},
       {"size 1e9", 10107, {1, 2, 3}, {10, 1e9, 10}, 99, {}, "Incorrect value of 'Subgroup Sizes' : '1000000000'."},
       {"target proportion 1", 10105, {1, 2, 3}, {10, 10, 10}, 1, 1.0, "Incorrect value of 'Proportion' : '1'."},
+      {"U size 0", 10107, {1, 2, 3}, {2.5, 0, 1}, 99, {}, "Incorrect value of 'Subgroup Sizes' : '0'."},
+      {"U size -1.5", 10107, {1, 2, 3}, {2.5, -1.5, 1}, 99, {}, "Incorrect value of 'Subgroup Sizes' : '-1.5'."},
+      {"P size 0.5", 10105, {0, 0, 1}, {10, 0.5, 10}, 99, {}, "Incorrect value of 'Subgroup Sizes' : '0'."},
+      // The V-mask is centred on a group by the number the table shows: groups 2 and 4 have no group 1.
+      {"centre on no group", 10104, {2, 2, 4, 4}, {1, 2, 3, 4}, 3, 1.0,
+       "Incorrect value of 'Center V-Mask On Subgroup No. (0 = last [default])' : '1'."},
   };
   for (const auto& c : cases) {
     Reports.clear();
@@ -308,7 +332,8 @@ TEST_F(ControlChartTest, CChartOfDiscoveries) {
   ExpectRel(r.Number(row + 1, 3), kC[3], 1e-15, "UCL");
   const TBufChartRec& chart = r.Charts.at(0);
   EXPECT_EQ(chart.ValueAxis.Title, "Nonconformities");
-  EXPECT_DOUBLE_EQ(chart.ValueAxis.Max, 12 * 1.01);  // the largest count lies above the UCL
+  // The largest count (12) lies above the UCL and the LCL is 0: 12 + 5 % of 12.
+  EXPECT_DOUBLE_EQ(chart.ValueAxis.Max, 12.6);
   ExpectAxisHoldsEverything(chart);
 }
 
@@ -381,7 +406,8 @@ TEST_F(ControlChartTest, CusumWithATypedTarget) {
   const TBufChartRec& chart = r.Charts.at(0);
   EXPECT_NEAR(chart.Series[2].Y[0], -0.067323574539542963, 1e-12);
   EXPECT_NEAR(chart.Series[2].Y[9], -0.046293446842171522, 1e-12);
-  EXPECT_NEAR(chart.Series[2].Y[24], -0.011243234013219118, 1e-12);
+  // The arms end at the group they are centred on.
+  for (int j = 10; j < 25; ++j) EXPECT_TRUE(std::isnan(chart.Series[2].Y[j]) && std::isnan(chart.Series[3].Y[j])) << j;
   // The option is a real number in the Advanced Options.
   EXPECT_EQ(VarType(SetupOf(10104).Options.at(2).Value), varDouble);
 }
@@ -404,6 +430,128 @@ TEST_F(ControlChartTest, PChartCentredOnItsTarget) {
   }
   EXPECT_NEAR(chart.Series[2].Y[0], 0.016437097820326665, 1e-15);
   EXPECT_NEAR(chart.Series[3].Y[0], 0.18356290217967336, 1e-15);
+}
+
+// Every control chart's value axis spans its points and limits with a small margin, whatever their magnitude.
+TEST_F(ControlChartTest, ValueAxisOfEveryChartFitsPointsAndLimits) {
+  for (const std::int32_t number : {10101, 10102, 10103, 10104, 10105, 10106, 10107}) {
+    Reports.clear();
+    Prepare(number);
+    if (number <= 10104)
+      AddPiston();
+    else if (number == 10106)
+      AddNumericRow({kDiscoveries}, {"discoveries"});
+    else
+      AddAttributes();
+    auto procedure = SetupOf(number).Procedure;
+    (QNTMethods.*procedure)(nullptr);
+    ExpectAxisFitsPointsAndLimits(Only().Charts.at(0), std::to_string(number));
+  }
+}
+
+// A subgroup of one measurement has no standard deviation: "#N/A", not 0.
+TEST_F(ControlChartTest, XbarSubgroupOfOneHasNoStandardDeviation) {
+  Prepare(10101);
+  AddNumericRow({{1, 1, 2, 3, 3}});
+  AddNumericRow({{1, 3, 5, 7, 11}});
+  QNTMethods.DoCCXbar();
+  const TReport& r = Only();
+  EXPECT_DOUBLE_EQ(r.Number(kFirst, 3), std::sqrt(2.0));  // sd(c(1, 3))
+  EXPECT_TRUE(std::isnan(r.Number(kFirst + 1, 3)));
+  EXPECT_EQ(r.Number(kFirst + 1, 2), 5);
+  EXPECT_DOUBLE_EQ(r.Number(kFirst + 2, 3), std::sqrt(8.0));  // sd(c(7, 11))
+}
+
+// The table's limits lie about the grand mean also below zero; the V-mask ends at the group it is centred on,
+// chosen by the number the table shows.
+TEST_F(ControlChartTest, CusumLimitsBelowZeroAndTheMaskOnANumberedGroup) {
+  Prepare(10104);
+  AddPiston(-100);
+  QNTMethods.DoCCCUSUMChart();
+  {
+    const TReport& r = Only();
+    ExpectRel(r.Number(kFirst + 27, 3), kCusumBelowZero[0], 1e-14, "LCL");
+    ExpectRel(r.Number(kFirst + 27, 5), kCusumBelowZero[1], 1e-14, "UCL");
+  }
+  Reports.clear();
+  Prepare(10104);
+  const TCsv csv = ReadCsv("piston.csv");
+  a1d groups = csv.Numbers(0);
+  for (double& v : groups) v *= 2;
+  AddNumericRow({groups});
+  AddNumericRow({csv.Numbers(1)});
+  SetOption(3, 10.0);
+  QNTMethods.DoCCCUSUMChart();
+  const TReport& r = Only();
+  EXPECT_EQ(r.Number(kFirst + 4, 0), 10);
+  const TBufChartRec& chart = r.Charts.at(0);
+  for (int j = 0; j < 25; ++j) {
+    if (j < 5) {
+      EXPECT_NEAR(chart.Series[2].Y[j], kCusumGapsArms[j], 1e-12) << "lower arm " << j;
+      EXPECT_NEAR(chart.Series[3].Y[j], kCusumGapsArms[5 + j], 1e-12) << "upper arm " << j;
+    } else {
+      EXPECT_TRUE(std::isnan(chart.Series[2].Y[j]) && std::isnan(chart.Series[3].Y[j])) << j;
+    }
+  }
+}
+
+// Inspection units are real numbers, picked as a column or typed once.
+TEST_F(ControlChartTest, UChartInspectionUnitsAreReal) {
+  Prepare(10107);
+  AddNumericRow({{3, 5, 2, 7, 4}}, {"d"});
+  AddNumericRow({{2.5, 1.5, 2, 3.5, 0.75}}, {"units"});
+  QNTMethods.DoCCUChart();
+  {
+    const TReport& r = Only();
+    ExpectRel(r.Number(kFirst + 6, 3), kURealUnits[0], 1e-15, "u-bar");
+    const TBufChartRec& chart = r.Charts.at(0);
+    for (int j = 0; j < 5; ++j) {
+      ExpectRel(r.Number(kFirst + j, 2), kURealUnits[1 + j], 1e-15, "u");
+      EXPECT_NEAR(chart.Series[2].Y[j], kURealUnits[6 + j], 1e-15) << "LCL " << j;
+      ExpectRel(chart.Series[3].Y[j], kURealUnits[11 + j], 1e-14, "UCL");
+    }
+  }
+  Reports.clear();
+  Prepare(10107);
+  AddNumericRow({{3, 5, 2}}, {"d"});
+  AddTypedRow("2.5");
+  QNTMethods.DoCCUChart();
+  const TReport& r = Only();
+  ExpectRel(r.Number(kFirst + 4, 3), kUTypedUnits[0], 1e-15, "u-bar");
+  ExpectRel(r.Charts.at(0).Series[3].Y[0], kUTypedUnits[1], 1e-14, "UCL");
+}
+
+// A sample keeps the number of its row when an earlier row is blank, in the table and on the chart.
+TEST_F(ControlChartTest, AttributeSamplesKeepTheirRowNumbers) {
+  const struct {
+    std::int32_t number;
+    a1d counts, sizes;
+    const char* typed;
+    a1d numbers;
+  } cases[] = {
+      {10106, {3, kNaN, 5, 2}, {}, nullptr, {1, 3, 4}},
+      {10105, {1, 2, 3, 4}, {10, kNaN, 10, 10}, nullptr, {1, 3, 4}},
+      {10107, {kNaN, 2, 3}, {}, "5", {2, 3}},
+      {10107, {1, 2, kNaN, 3, kNaN}, {4, 4, 4, 4, 4}, nullptr, {1, 2, 4}},
+  };
+  for (const auto& c : cases) {
+    Reports.clear();
+    Prepare(c.number);
+    AddNumericRow({c.counts});
+    if (c.typed)
+      AddTypedRow(c.typed);
+    else if (!c.sizes.empty())
+      AddNumericRow({c.sizes});
+    auto procedure = SetupOf(c.number).Procedure;
+    (QNTMethods.*procedure)(nullptr);
+    const TReport& r = Only();
+    const TBufChartRec& chart = r.Charts.at(0);
+    EXPECT_EQ(chart.Series[0].X, c.numbers) << c.number;
+    for (std::size_t j = 0; j < c.numbers.size(); ++j)
+      EXPECT_EQ(r.Number(kFirst + static_cast<int>(j), 0), c.numbers[j]) << c.number << " row " << j;
+    EXPECT_EQ(r.Text(kFirst + static_cast<int>(c.numbers.size()) + 1, 0),
+              c.number == 10105 ? "Average Observed Proportion" : "Total Nonconformities");
+  }
 }
 
 }  // namespace

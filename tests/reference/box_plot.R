@@ -8,3 +8,5 @@ for (col in c("mpg", "hp", "wt", "qsec", "carb")) {
   cat(sprintf('{"%s", {%s}, {%s}, {%s}},\n', col,
               f(c(mean(x), q[1], q[2], q[3], min(x[x >= l1]), max(x[x <= u1]))), f(sort(mild)), f(sort(ext))))
 }
+# A column of one value (7): its mean, quartiles and median are that value.
+cat("one_value:", f(c(mean(7), quantile(7, c(0.25, 0.5, 0.75), type = 7))), "\n")

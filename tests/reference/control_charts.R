@@ -63,3 +63,18 @@ T2 <- 74.004; cs2 <- cumsum(means - T2)
 cat("cusum_target:", f(c(cs2[1], cs2[25], cs2[10] - w + (0:24 - 9) * step)), "\n")
 # P chart with a target proportion of 0.1: the centre line and the limits about it.
 cat("p_target:", f(c(0.1, pmax(0, 0.1 - 3 * sqrt(0.1 * 0.9 / sizes)), pmin(1, 0.1 + 3 * sqrt(0.1 * 0.9 / sizes)))), "\n")
+# The value axis of every chart runs from the lowest to the highest point or limit, 5 % of that span beyond
+# either end: the X-bar chart of the rings (its points lie within the limits).
+span <- function(v) c(min(v) - 0.05 * diff(range(v)), max(v) + 0.05 * diff(range(v)))
+cat("xbar_axis:", f(span(c(means, gm - 3 * sw / sqrt(m), gm + 3 * sw / sqrt(m)))), "\n")
+# CUSUM of the rings 100 below zero: the table's limits about the grand mean, below zero as well.
+cat("cusum_below_zero:", f(c(mean(x - 100) - 3 * sd(x), mean(x - 100) + 3 * sd(x))), "\n")
+# CUSUM with the subgroups numbered 2, 4, .., 50 and the mask centred on the group numbered 10 (the fifth): the
+# arms end there.
+cat("cusum_gaps_arms:", f(c(cs[5] - w + (0:4 - 4) * step, cs[5] + w - (0:4 - 4) * step)), "\n")
+# U chart with inspection units that are not whole.
+d <- c(3, 5, 2, 7, 4); units <- c(2.5, 1.5, 2, 3.5, 0.75); ub <- sum(d) / sum(units)
+cat("u_real_units:", f(c(ub, d / units, pmax(0, ub - 3 * sqrt(ub / units)), ub + 3 * sqrt(ub / units))), "\n")
+# The same defects with 2.5 units typed once for every sample.
+d3 <- c(3, 5, 2); ub3 <- sum(d3) / (2.5 * 3)
+cat("u_typed_units:", f(c(ub3, ub3 + 3 * sqrt(ub3 / 2.5))), "\n")
