@@ -10,28 +10,30 @@
 #include "numeric/arrays.h"
 #include "numeric/complex_fft.h"
 #include "platform/locale.h"
+#include "procedures/input_rows.h"
 #include "procedures/series_input.h"
 
 namespace numbra {
 
 namespace {
 
-// The series of row 0 with its name ("" when the row has none), missing cells left out. Read as a time series
-// (ReadTimeSeries) a missing cell between its first and last value ends the run with its message: False.
+// The series of row 0 with its name ("" when the row has none). Read as a time series (ReadTimeSeries) its
+// missing cells are left out and one between its first and last value ends the run with its message: False.
+// Otherwise it is read by row: position i is input row i, a missing cell kept as NaN.
 bool ReadRowSeries(a1d& x, std::string& Name, bool TimeSeries) {
   const std::string ref = RowReference(0);
   if (TimeSeries) {
     if (!ReadTimeSeries(0, x, Name)) return false;
   } else {
-    OutBufIntf->ReadSeries(ref, x, Name, LabelsInFirstRow, false);
+    OutBufIntf->ReadSeries(ref, x, Name, LabelsInFirstRow, true);
   }
   Name = SeriesName(Name, 0, TUnnamed::Empty, ref, false);
   return true;
 }
 
-// At least Count values, else the read error (too short a series) and False.
+// At least Count values present, else the read error (too short a series) and False.
 bool HasValues(const a1d& x, std::size_t Count) {
-  if (x.size() >= Count) return true;
+  if (CountPresent(x) >= Count) return true;
   ShowDataReadError();
   return false;
 }
@@ -44,8 +46,8 @@ void WriteColumn(std::int32_t Col, const a1d& Values) {
 
 // --- 5002 --------------------------------------------------------------------------------------------------
 
-// The series of row 0 (a time series unless TimeSeries is off): at least Count values, else the read error and
-// False.
+// The series of row 0 (a time series unless TimeSeries is off, then read by row): at least Count values, else
+// the read error and False.
 bool ReadSeriesOfAtLeast(std::size_t Count, a1d& x, std::string& Name, bool TimeSeries = true) {
   return ReadRowSeries(x, Name, TimeSeries) && HasValues(x, Count);
 }
@@ -82,17 +84,21 @@ void WriteMovingAverage(const a1d& x) {
 
 // --- 5004 --------------------------------------------------------------------------------------------------
 
+// Each value minus the mean of the values present; a missing value (NaN) stays missing.
 void SubtractMean(a1d& x) {
   Extended sum = 0;
-  for (double v : x) sum += v;
-  const Extended m = sum / static_cast<Extended>(x.size());
+  for (double v : x)
+    if (!std::isnan(v)) sum += v;
+  const Extended m = sum / static_cast<Extended>(CountPresent(x));
   for (double& v : x) v = static_cast<double>(v - m);
 }
 
+// Report row i is input row i: a blank input cell stays a blank cell.
 void WriteRemovedMean(a1d x) {
   SubtractMean(x);
   OutBufIntf->BeginSheet(1, "$qnt.time.dp.rm");
-  WriteColumn(0, x);
+  for (std::size_t i = 0; i < x.size(); ++i)
+    if (!std::isnan(x[i])) OutBufIntf->WriteNumber(0, static_cast<std::int32_t>(i), x[i], false);
 }
 
 // --- 5005 --------------------------------------------------------------------------------------------------
@@ -321,7 +327,7 @@ void TQNTMethods::DoMovingAverage(platform::Component*) {
 void TQNTMethods::DP_RemoveMean(platform::Component*) {
   a1d x;
   std::string name;
-  // The series without the time-series gap check: its missing cells are left out.
+  // Read by row: each value is centred on its own, so a blank cell breaks nothing and stays blank.
   RunProcedure([&] { return ReadSeriesOfAtLeast(2, x, name, false); },
                {{"qnt::DP_RemoveMean()", [&] { WriteRemovedMean(std::move(x)); }}});
 }

@@ -1,7 +1,7 @@
 // Procedures 5002 and 5004 to 5008 from input rows to the flushed report: against R's stats::filter (moving
-// average, recursive filter of the exponential smoothing), diff, and fft / fft(inverse = TRUE) on data sets that
-// R ships, with the edge cases and messages of each. Expected values: tests/reference/series_transforms.R (which
-// also writes tests/procedures/data/fft_reference.csv).
+// average, recursive filter of the exponential smoothing), x - mean(x, na.rm = TRUE), diff, and fft /
+// fft(inverse = TRUE) on data sets that R ships, with the edge cases and messages of each. Expected values:
+// tests/reference/series_transforms.R (which also writes tests/procedures/data/fft_reference.csv).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,6 +112,45 @@ TEST_F(TransformTest, RemoveMeanOfLakeHuron) {
     EXPECT_EQ(BoxText(), "Cannot do the analysis. Check the variables and options for analysis.") << number;
     EXPECT_TRUE(spy_->Logged.empty()) << number;
   }
+}
+
+// Each centred value stays on its input row and a blank input cell stays blank, the mean that of the values
+// present (R's x - mean(x, na.rm = TRUE)): centring needs no time order, so a blank is no gap. The column used to
+// close up over its blanks, each value after one standing a row too high.
+TEST_F(TransformTest, RemoveMeanKeepsEachValueOnItsRow) {
+  const struct {
+    const char* label;
+    a1d series, expected;  // expected: NaN where the input is blank
+  } cases[] = {
+      {"a blank inside",
+       {580.38, 581.86, kNaN, 580.80, 579.79, 580.39, 580.42, 580.82},
+       {-0.25714285714286689, 1.2228571428571513, kNaN, 0.16285714285709219, -0.84714285714289872,
+        -0.24714285714287598, -0.21714285714290327, 0.18285714285718768}},
+      {"blanks before, inside and after",
+       {kNaN, kNaN, 581.40, 581.32, 581.44, 581.68, kNaN, kNaN, 581.17, 580.53, 580.01, kNaN},
+       {kNaN, kNaN, 0.32142857142855519, 0.24142857142862795, 0.36142857142863249, 0.6014285714285279, kNaN, kNaN,
+        0.091428571428536998, -0.54857142857144936, -1.0685714285714312, kNaN}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Reports.clear();
+    Prepare(5004, c.series);
+    QNTMethods.DP_RemoveMean();
+    ASSERT_EQ(Reports.size(), 1u) << BoxText();
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+      const int row = static_cast<int>(i);
+      ASSERT_EQ(Reports[0].Has(row, 0), !std::isnan(c.expected[i])) << "row " << i;
+      if (!std::isnan(c.expected[i]))
+        ExpectRel(Reports[0].Number(row, 0), c.expected[i], 1e-12, "row " + std::to_string(i));
+    }
+    EXPECT_FALSE(Reports[0].Has(static_cast<int>(c.expected.size()), 0));
+  }
+  // One value among blanks is still no series.
+  Reports.clear();
+  Prepare(5004, {kNaN, 5, kNaN});
+  QNTMethods.DP_RemoveMean();
+  EXPECT_TRUE(Reports.empty());
+  EXPECT_EQ(BoxText(), "Cannot do the analysis. Check the variables and options for analysis.");
 }
 
 TEST_F(TransformTest, DifferencesMatchDiff) {

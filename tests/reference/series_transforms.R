@@ -11,6 +11,10 @@ cat("ma_forecast:", f(fc[3:n]), "\n"); cat("ma_stderr:", f(se[5:n]), "\n")
 y <- as.numeric(LakeHuron)
 cat("rm:", f(y - mean(y)), "\n")
 cat("diff_2_3:", f(diff(y, lag = 2, differences = 3)), "\n")
+# Remove mean with blank cells: each stays blank on its row, the mean that of the values present.
+g <- function(v) paste(ifelse(is.na(v), "kNaN", sprintf("%.17g", v)), collapse = ", ")
+for (z in list(replace(y[1:8], 3, NA), c(NA, NA, y[9:12], NA, NA, y[13:15], NA)))
+  cat("rm_blanks:", g(z), "->", g(z - mean(z, na.rm = TRUE)), "\n")
 # Simple exponential smoothing with alpha 0.3 started at the mean: S_j = alpha x_(j-1) + (1 - alpha) S_(j-1).
 a <- 0.3; S <- c(mean(x), as.numeric(stats::filter(a * x[-n], 1 - a, method = "recursive", init = mean(x))))
 E <- x - S
