@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "host/dialog_actions.h"
+#include "host/input_notes.h"
 #include "host/report_files.h"
 #include "platform/forms.h"
 #include "platform/locale.h"
@@ -27,6 +28,7 @@ using ListCallback = void (*)(std::int32_t, const char*, void*);
 using ListFn = int (*)(ListCallback, void*);
 using TextCallback = void (*)(const char*, void*);
 using TextFn = int (*)(std::int32_t, TextCallback, void*);
+using RowKindFn = int (*)(std::int32_t);
 
 class Library {
  public:
@@ -59,12 +61,15 @@ class AnsweringSink {
       int answer = next_ < answers_.size() ? answers_[next_++] : r.defaultResult();
       err_ << "[" << platform::MessageBoxResultName(r.accepts(answer) ? answer : r.defaultResult()) << "]\n";
       err_.flush();
+      ++shown_;
       return answer;
     });
   }
   ~AnsweringSink() { platform::SetMessageBoxSink(std::move(previous_)); }
+  int shown() const { return shown_; }
 
  private:
+  int shown_ = 0;
   std::vector<int> answers_;
   std::size_t next_ = 0;
   std::ostream& err_;
@@ -250,6 +255,8 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
   auto lib = LoadLibrary(err);
   if (!lib) return kExitInternal;
   RunTracker tracker;
+  int messagesShown = 0;
+  std::vector<int> textRows;  // the picked rows that read texts
   {
     AnsweringSink sink(o.answers, err);
     lib->find<VoidFn>("nb_init")();
@@ -273,9 +280,18 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
     lib->find<RunFn>("nb_run")(&number);
     queue.Clear();
     platform::UserScript::SetSelectHook(nullptr);
+    if (auto kind = lib->find<RowKindFn>("nb_input_row_reads_text"))
+      for (const auto& [row, ref] : o.selects)
+        if (kind(row) == 1) textRows.push_back(row);
     lib->find<VoidFn>("nb_free")();
+    messagesShown = sink.shown();
   }
+  const RowReadsText readsText = [&textRows](int row) {
+    return std::find(textRows.begin(), textRows.end(), row) != textRows.end();
+  };
+  const bool accepted = tracker.okPressed && !tracker.okRefused;
   if (tracker.labelsOn && !tracker.okRefused) NoteNumbersTakenAsLabels(app, o, err);
+  if (accepted && tracker.errors.empty()) NoteSkippedTexts(app, o, tracker.labelsOn, readsText, err);
   if (!tracker.errors.empty()) {
     for (const std::string& e : tracker.errors) err << "numbra: " << e << "\n";
     return kExitUsage;
@@ -317,8 +333,11 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
         << (tracker.refusedRow > 0 ? ": input row " + std::to_string(tracker.refusedRow) + " is required and empty"
                                    : std::string())
         << "; no report was written\n";
-  else
+  else {
+    // A procedure that ends without a report and without a message read nothing it could use: the rows say what.
+    if (messagesShown == 0) ExplainEmptyRows(app, o, tracker.labelsOn, readsText, err);
     err << "numbra: procedure " << o.procedure << " ended without a report\n";
+  }
   return kExitNoReport;
 }
 

@@ -1,0 +1,67 @@
+// End-to-end runs of what the host tells a user about the cells it picked: the reason a run ended without a
+// report and without a message, and the text cells skipped where numbers are read.
+#include <string>
+#include <vector>
+
+#include "host/numbra_program.h"
+
+namespace numbra::test {
+namespace {
+
+// A column with texts among its numbers, a column of text, and a sheet whose data end at B5.
+const char* kMixed = "x,g\n1,a\nn/a,b\n3,c\n-,d\n";
+
+TEST_F(NumbraProgram, ARunWithoutAReportOrAMessageNamesTheRowThatGaveNoNumbers) {
+  InstallSettings();
+  WriteFile("mixed.csv", kMixed);
+  const struct {
+    std::string select;
+    const char* reason;
+  } cases[] = {
+      {"1=C1:C5", "input row 1 (--select 1=C1:C5) gave no numbers: mixed!C1:C5 lies beyond the data of sheet mixed, "
+                  "which end at B5"},
+      {"1=A7:A9", "gave no numbers: mixed!A7:A9 lies beyond the data of sheet mixed, which end at B5"},
+      {"1=B1:B5", "input row 1 (--select 1=B1:B5) gave no numbers: mixed!B1:B5 holds text only (4 cells; the first "
+                  "is B2: 'a')"},
+  };
+  for (const auto& c : cases) {
+    Result r = Run({"run", "1001", "--workbook", "mixed.csv", "--labels", "--select", c.select});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_TRUE(Contains(r.err, c.reason)) << c.reason << "\n" << r.err;
+    EXPECT_TRUE(Contains(r.err, "procedure 1001 ended without a report")) << r.err;
+  }
+  // Within the data, an empty part of the sheet: a second sheet-sized csv with a blank column.
+  WriteFile("gap.csv", "x,,y\n1,,2\n3,,4\n");
+  Result gap = Run({"run", "1001", "--workbook", "gap.csv", "--labels", "--select", "1=B1:B3"});
+  EXPECT_EQ(gap.status, 3) << gap.err;
+  EXPECT_TRUE(Contains(gap.err, "gave no numbers: the cells of gap!B1:B3 are empty")) << gap.err;
+}
+
+// A run that ends with the procedure's own message gives no reason line: the message is the reason.
+TEST_F(NumbraProgram, AProceduresOwnMessageIsTheOnlyReason) {
+  InstallSettings();
+  WriteFile("mixed.csv", kMixed);
+  Result r = Run({"run", "1013", "--workbook", "mixed.csv", "--labels", "--select", "1=A1:A5", "--select", "2=C1:C5"});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_TRUE(Contains(r.err, "Cannot do the analysis")) << r.err;
+  EXPECT_FALSE(Contains(r.err, "gave no")) << r.err;
+}
+
+TEST_F(NumbraProgram, TextCellsSkippedAmongNumbersAreCountedWithTheFirst) {
+  InstallSettings();
+  WriteFile("mixed.csv", kMixed);
+  Result r = Run({"run", "1001", "--workbook", "mixed.csv", "--labels", "--select", "1=A1:A5"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.err, "input row 1: 2 cells of mixed!A1:A5 hold text and were skipped; the first is A3: 'n/a'"))
+      << r.err;
+  // Without labels the header is one more text; a text row (group labels) is never counted.
+  Result plain = Run({"run", "1001", "--workbook", "mixed.csv", "--no-labels", "--select", "1=A1:A5"});
+  EXPECT_TRUE(Contains(plain.err, "3 cells of mixed!A1:A5 hold text and were skipped; the first is A1: 'x'")) << plain.err;
+  Result groups = Run({"run", "1013", "--workbook", "mixed.csv", "--labels", "--select", "1=A1:A5", "--select",
+                       "2=B1:B5"});
+  EXPECT_TRUE(Contains(groups.err, "input row 1: 2 cells")) << groups.err;
+  EXPECT_FALSE(Contains(groups.err, "input row 2:")) << groups.err;
+}
+
+}  // namespace
+}  // namespace numbra::test
