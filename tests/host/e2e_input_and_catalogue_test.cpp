@@ -187,5 +187,22 @@ TEST_F(NumbraProgram, SemicolonAndTabCsvReadToTheCommaFilesFigures) {
   EXPECT_EQ(printed[2], printed[0]);
 }
 
+// A tab file as R's write.table writes it (texts and header quoted, row names first with no name over them;
+// tests/reference/mtcars_tab.R): the names stand over their columns and the figures are R's means.
+TEST_F(NumbraProgram, AnRWrittenTabFileReadsWithItsQuotedTexts) {
+  InstallSettings();
+  const std::string file = std::string(NUMBRA_SOURCE_DIR) + "/tests/host/data/mtcars_head.tsv";
+  Result r = Run({"run", "1001", "--workbook", file, "--select", "1=B1:D11", "--labels", "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* line : {"Variable #1 (mpg)", "Variable #3 (wt)", "Mean\t20.3700\t", "Mean\t122.8000\t",
+                           "Mean\t3.1280\t", "Count\t10\t"})
+    EXPECT_TRUE(Contains(r.out, line)) << line << "\n" << r.out;
+  // The quoted makes are the group labels.
+  Result groups = Run({"run", "1013", "--workbook", file, "--select", "1=B1:B11", "--select", "2=E1:E11", "--labels",
+                       "--print"});
+  ASSERT_EQ(groups.status, 0) << groups.err;
+  EXPECT_TRUE(Contains(groups.out, "(mpg - Mazda)")) << groups.out;
+}
+
 }  // namespace
 }  // namespace numbra::test
