@@ -46,7 +46,11 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args);
 
 // Whether `ref` is a cell or range reference the host accepts: [Sheet!]A1[:C20] with optional "$" signs; a sheet
 // name with blanks or other characters in single quotes ('My data'!B2:B9).
+// Whole columns (A:B, Sheet1!C:C) and rows (3:5) are references too.
 bool IsValidReference(const std::string& ref);
+// What is wrong with `ref` ("'X' is not a cell reference", "row 2000000 is beyond the sheet's last row, 1048576"),
+// or "" when it is a reference IsValidReference accepts.
+std::string ReferenceProblem(const std::string& ref);
 
 // The file the n-th report workbook (from 1) is saved to: the first to `out`, later ones to out's stem + "-n.xlsx".
 std::string ReportFileName(const std::string& out, int n);

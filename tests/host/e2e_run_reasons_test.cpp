@@ -1,5 +1,6 @@
 // End-to-end runs of what the host tells a user about the cells it picked: the reason a run ended without a
-// report and without a message, and the text cells skipped where numbers are read.
+// report and without a message, the text cells skipped where numbers are read, and references as a spreadsheet
+// user types them (whole columns and rows, and ones past the sheet).
 #include <string>
 #include <vector>
 
@@ -61,6 +62,35 @@ TEST_F(NumbraProgram, TextCellsSkippedAmongNumbersAreCountedWithTheFirst) {
                        "2=B1:B5"});
   EXPECT_TRUE(Contains(groups.err, "input row 1: 2 cells")) << groups.err;
   EXPECT_FALSE(Contains(groups.err, "input row 2:")) << groups.err;
+}
+
+// Whole columns and rows read their used part: the same report as the range written out; a range past the
+// sheet's limits is refused by its row or column.
+TEST_F(NumbraProgram, WholeColumnsAndRowsReadTheirUsedPart) {
+  InstallSettings();
+  WriteFile("values.csv", "x,y\n1,2\n3,5\n6,7\n");
+  const struct {
+    std::vector<std::string> whole, written;
+  } cases[] = {
+      {{"--workbook", kSample, "--labels", "--select", "1=Sample!A:C"}, {"--workbook", kSample, "--labels", "--select", "1=Sample!A1:C31"}},
+      {{"--workbook", kSample, "--labels", "--select", "1=$B:$B"}, {"--workbook", kSample, "--labels", "--select", "1=B1:B31"}},
+      {{"--workbook", "values.csv", "--no-labels", "--select", "1=2:4"}, {"--workbook", "values.csv", "--no-labels", "--select", "1=A2:B4"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> whole{"run", "1001", "--print"}, written{"run", "1001", "--print"};
+    whole.insert(whole.end(), c.whole.begin(), c.whole.end());
+    written.insert(written.end(), c.written.begin(), c.written.end());
+    Result a = Run(whole), b = Run(written);
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_TRUE(Contains(a.out, "Count\t")) << a.out;
+    EXPECT_EQ(a.out, b.out) << c.whole.back();
+  }
+  for (const auto& [ref, message] : {std::pair{"1=A1:A2000000", "--select 1=A1:A2000000: row 2000000 is beyond the sheet's last row, 1048576"},
+                                     {"1=Sample!XFE1:XFE9", "column XFE is beyond the sheet's last column, XFD"}}) {
+    Result r = Run({"run", "1001", "--workbook", kSample, "--select", ref});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(Contains(r.err, message)) << r.err;
+  }
 }
 
 }  // namespace
