@@ -9,6 +9,7 @@
 
 #include "host/dialog_actions.h"
 #include "host/input_notes.h"
+#include "host/interrupt.h"
 #include "host/report_files.h"
 #include "platform/forms.h"
 #include "platform/locale.h"
@@ -214,6 +215,7 @@ void NoteNumbersTakenAsLabels(platform::Application& app, const HostOptions& o, 
 }
 
 int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
+  const InterruptGuard interrupts;
   platform::Application& app = platform::SpreadsheetApplication();
   for (const std::string& file : o.workbooks)
     if (!platform::FileExists(file)) {
@@ -301,8 +303,11 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
   for (platform::Workbook* wb : app.NewWorkbooks()) {
     const std::string file = ReportFileName(o.out, static_cast<int>(saved.size()) + 1);
     try {
+      SetReportBeingSaved(file);
       wb->SaveAs(file);
+      SetReportBeingSaved({});
     } catch (const std::exception& e) {
+      SetReportBeingSaved({});
       err << "numbra: cannot save the report to '" << file << "': " << e.what() << "\n";
       return kExitUsage;
     }
