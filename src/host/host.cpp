@@ -11,6 +11,7 @@
 #include "host/input_notes.h"
 #include "host/interrupt.h"
 #include "host/report_files.h"
+#include "host/saved_settings.h"
 #include "platform/forms.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
@@ -258,6 +259,7 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
   if (!lib) return kExitInternal;
   RunTracker tracker;
   int messagesShown = 0;
+  SavedOptions optionsBefore;
   std::vector<int> textRows;  // the picked rows that read texts
   {
     AnsweringSink sink(o.answers, err);
@@ -268,6 +270,8 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
       err << "numbra: the library offers no procedures (its start-up failed)\n";
       return kExitInternal;
     }
+    // After start-up, which gives a new user the product's settings.
+    optionsBefore = ReadSavedOptions();
     if (std::find(numbers.begin(), numbers.end(), o.procedure) == numbers.end()) {
       lib->find<VoidFn>("nb_free")();
       err << "numbra: there is no procedure " << o.procedure << "; 'numbra list' shows the procedures\n";
@@ -280,6 +284,7 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
     QueueDialogActions(o, script, tracker, queue);
     const std::int32_t number = o.procedure;
     lib->find<RunFn>("nb_run")(&number);
+    NoteChangedOptions(optionsBefore, ReadSavedOptions(), o, err);
     queue.Clear();
     platform::UserScript::SetSelectHook(nullptr);
     if (auto kind = lib->find<RowKindFn>("nb_input_row_reads_text"))

@@ -1,6 +1,6 @@
-// End-to-end runs of what the host tells a user about the cells it picked: the reason a run ended without a
-// report and without a message, the text cells skipped where numbers are read, and references as a spreadsheet
-// user types them (whole columns and rows, and ones past the sheet).
+// End-to-end runs of what the host tells a user: the reason a run ended without a report and without a message,
+// the text cells skipped where numbers are read, references as a spreadsheet user types them (whole columns and
+// rows, and ones past the sheet), and the saved settings a run changed.
 #include <string>
 #include <vector>
 
@@ -90,6 +90,30 @@ TEST_F(NumbraProgram, WholeColumnsAndRowsReadTheirUsedPart) {
     Result r = Run({"run", "1001", "--workbook", kSample, "--select", ref});
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_TRUE(Contains(r.err, message)) << r.err;
+  }
+}
+
+// A run whose flags change a saved general option says which, once; the same flags again change nothing and say
+// nothing, and an option the settings do not keep (--hide-zeros) is not named.
+TEST_F(NumbraProgram, SettingsARunChangesAreSaid) {
+  InstallSettings();
+  const struct {
+    std::vector<std::string> flags;
+    const char* line;  // nullptr: no such line
+  } cases[] = {
+      {{"--decimals", "6", "--alpha", "1"}, "numbra: this run saved --alpha 1, --decimals 6 in the settings; later runs start from them\n"},
+      {{"--decimals", "6", "--alpha", "1"}, nullptr},
+      {{"--hide-zeros", "yes"}, nullptr},
+      {{"--missing", "remove", "--scientific", "yes", "--decimals", "6"},
+       "numbra: this run saved --missing remove, --scientific yes in the settings; later runs start from them\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"run", "1001", "--workbook", kSample, "--labels", "--select", "1=A1:C31"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    Result r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (c.line) EXPECT_TRUE(Contains(r.err, c.line)) << r.err;
+    else EXPECT_FALSE(Contains(r.err, "in the settings")) << r.err;
   }
 }
 
