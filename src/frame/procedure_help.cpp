@@ -136,6 +136,14 @@ std::string ExampleCommand(std::int32_t number) {
   return command + rows + (anyRange ? " --labels" : "");
 }
 
+// The compare-means window's test types, as its list shows them, and what each one is.
+std::string CompareMeansTestType(int index) {
+  const std::string key = "cbTTestType.item" + std::to_string(index);
+  return Catalogue && Catalogue->HasKey("frmTTest", key) ? Catalogue->ReadString("frmTTest", key) : key;
+}
+constexpr const char* kCompareMeansTests[] = {"the pooled t-test (the default)", "Welch's t-test",
+                                              "the paired t-test (samples of equal size, not summary figures)"};
+
 std::string CompareMeansHelp(const TProcedureEntry& entry) {
   std::ostringstream out;
   out << "Procedure 1003: " << GetLangText(entry.TitleKey, true) << "\n"
@@ -144,7 +152,12 @@ std::string CompareMeansHelp(const TProcedureEntry& entry) {
   for (int row = 1; row <= 8; ++row)
     out << "  " << row << ". Variable #" << (row <= 4 ? 1 : 2) << ": " << kCompareMeansRows[(row - 1) % 4] << ", "
         << ((row - 1) % 4 == 0 ? "a range of one column" : "typed, or a cell picked") << "\n";
-  out << "\n\"Labels In First Row\": applies to the ranges (--labels, --no-labels)\n"
+  out << "\nThe test (a script line \"choose cbTTestType N\" picks it; --script FILE):\n";
+  for (int type = 0; type < 3; ++type)
+    out << "  " << type << ". " << Quoted(CompareMeansTestType(type)) << ": " << kCompareMeansTests[type] << "\n";
+  out << "The hypothesized mean difference: script line \"set gsHypMeanDiff TEXT\", default 0\n"
+      << "The significance level in percent: --alpha PERCENT (or script line \"set cbAlpha TEXT\")\n"
+      << "\n\"Labels In First Row\": applies to the ranges (--labels, --no-labels)\n"
       << "Advanced Options: none; --alpha fills the window's significance level.\n\n"
       << "Example, from the repository's folder:\n  numbra run 1003 --workbook " << kExampleWorkbook
       << " --select 1=" << kNumericColumns[0] << " --select 5=" << kNumericColumns[1] << " --labels\n";
@@ -230,6 +243,8 @@ std::string ProcedureHelpText(std::int32_t Number) {
     for (std::size_t k = 0; k < state.options.size(); ++k)
       out << "  " << k + 1 << ". " << state.options[k].Caption << ": " << OptionKindText(state.options[k]) << "\n";
   }
+  out << "The general options take: --alpha 10, 5, 2, 1 or 0.1 (percent), --missing none|remove, --decimals 2 to 15,\n"
+      << "--scientific yes|no, --hide-zeros yes|no\n";
   out << "\nExample, from the repository's folder:\n  " << ExampleCommand(Number) << "\n";
   return out.str();
 }

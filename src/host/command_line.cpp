@@ -147,9 +147,15 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
     throw UsageError("unknown command '" + cmd + "'");
   }
   if (o.command == Command::Help && args.size() == 2) {
-    // help NUMBER: what the procedure's dialog takes.
-    if (!AllDigits(args[1]) || !platform::TryStrToInt(args[1], o.procedure) || o.procedure < 1)
-      throw UsageError("help takes a procedure number, not '" + args[1] + "'");
+    // help NUMBER: what the procedure's dialog takes; help WORD: the procedures that mention the word.
+    if (!AllDigits(args[1])) {
+      if (args[1].find_first_not_of(" \t") == std::string::npos || args[1].rfind("-", 0) == 0)
+        throw UsageError("help takes a procedure number or a word, not '" + args[1] + "'");
+      o.helpWord = args[1];
+      return o;
+    }
+    if (!platform::TryStrToInt(args[1], o.procedure) || o.procedure < 1)
+      throw UsageError("help takes a procedure number or a word, not '" + args[1] + "'");
     return o;
   }
   if (o.command != Command::Run) {
@@ -259,6 +265,7 @@ const char* UsageText() {
          "  numbra about      the About box\n"
          "  numbra help       this text\n"
          "  numbra help N     the input rows and options of procedure N, with an example\n"
+         "  numbra help WORD  the procedures whose title, description or input rows hold WORD\n"
          "\n"
          "ROW counts the dialog's input rows from 1, K the procedure's advanced options from 1.\n"
          "REF is Sheet!A1:C20 or A1:C20 (the first workbook's first sheet); $ signs are allowed; whole columns\n"

@@ -3,7 +3,7 @@
 //   numbra run NUMBER [--workbook FILE]... [--select ROW=REF]... [--type ROW=TEXT]... [--labels | --no-labels]
 //          [--option K=TEXT]... [--alpha PERCENT] [--missing none|remove] [--decimals N] [--scientific yes|no]
 //          [--hide-zeros yes|no] [--answer ok|cancel|yes|no]... [--script FILE] [--out FILE.xlsx] [--print]
-//   numbra list | numbra about | numbra help
+//   numbra list | numbra about | numbra help [NUMBER | WORD]
 // Options take their value as the next argument or after "=" ("--out=r.xlsx").
 #include <cstdint>
 #include <optional>
@@ -25,6 +25,7 @@ enum class Command { Help, List, About, Run };
 struct HostOptions {
   Command command = Command::Help;
   std::int32_t procedure = 0;
+  std::string helpWord;  // help WORD: the word looked for in the procedures' titles, descriptions and rows
   std::vector<std::string> workbooks;
   std::vector<std::pair<int, std::string>> selects;  // input row (from 1), reference
   std::vector<std::pair<int, std::string>> types;    // input row (from 1), typed text

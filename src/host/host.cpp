@@ -159,6 +159,44 @@ int ProcedureHelp(std::int32_t number, std::ostream& out, std::ostream& err) {
   return kExitUsage;
 }
 
+// The part of a procedure's help a word is looked for in: its title, description and input rows (not the
+// headings, the options or the example, which every procedure's help shares).
+std::string SearchedPart(const std::string& help) {
+  std::string part = help.substr(0, help.find("\n\"Labels In First Row\""));
+  const std::size_t heading = part.find("\nInput rows");
+  if (heading != std::string::npos) part.erase(heading, part.find('\n', heading + 1) - heading);
+  return part;
+}
+
+// `numbra help WORD`: the procedures whose title, description or input rows hold WORD, without regard to case.
+int SearchProcedures(const std::string& word, std::ostream& out, std::ostream& err) {
+  auto lib = LoadLibrary(err);
+  if (!lib) return kExitInternal;
+  AnsweringSink sink({}, err);
+  lib->find<VoidFn>("nb_init")();
+  const std::vector<std::int32_t> numbers = ListedProcedures(*lib);
+  const std::string wanted = platform::UpperCase(word);
+  int found = 0;
+  for (std::int32_t number : numbers) {
+    const std::string help = ProcedureText(*lib, "nb_procedure_help", number).value_or("");
+    if (platform::UpperCase(SearchedPart(help)).find(wanted) == std::string::npos) continue;
+    // The help's first line: "Procedure N: title (note)".
+    const std::string first = help.substr(0, help.find('\n'));
+    const std::size_t colon = first.find(": ");
+    out << number << "\t" << (colon == std::string::npos ? first : first.substr(colon + 2)) << "\n";
+    ++found;
+  }
+  lib->find<VoidFn>("nb_free")();
+  if (numbers.empty()) {
+    err << "numbra: the library offers no procedures (its start-up failed)\n";
+    return kExitInternal;
+  }
+  if (found > 0) return 0;
+  err << "numbra: no procedure's title, description or input rows hold '" << word
+      << "'; 'numbra list' shows the procedures\n";
+  return kExitUsage;
+}
+
 // Shows the About box as a user would see it: its caption, version line and citation go to standard output, then
 // the host presses its OK.
 int About(std::ostream& out, std::ostream& err) {
@@ -375,10 +413,12 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return kExitUsage;
   }
   try {
-    if ((o.command != Command::Help || o.procedure > 0) && !SettingsReadable(err)) return kExitUsage;
+    const bool plainHelp = o.command == Command::Help && o.procedure == 0 && o.helpWord.empty();
+    if (!plainHelp && !SettingsReadable(err)) return kExitUsage;
     switch (o.command) {
       case Command::Help:
         if (o.procedure > 0) return ProcedureHelp(o.procedure, out, err);
+        if (!o.helpWord.empty()) return SearchProcedures(o.helpWord, out, err);
         out << UsageText();
         return 0;
       case Command::List: return List(out, err);

@@ -38,6 +38,9 @@ TEST(CommandLine, GoodCommandLines) {
   EXPECT_EQ(ParseCommandLine({"list"}).command, Command::List);
   EXPECT_EQ(ParseCommandLine({"about"}).command, Command::About);
   EXPECT_EQ(ParseCommandLine({"help"}).command, Command::Help);
+  EXPECT_EQ(ParseCommandLine({"help", "12"}).procedure, 12);
+  EXPECT_EQ(ParseCommandLine({"help", "Mann"}).helpWord, "Mann");  // a word that is not a number is looked for
+  EXPECT_EQ(ParseCommandLine({"help", "Mann"}).procedure, 0);
   EXPECT_EQ(ParseCommandLine({"run", "1", "--type", "1="}).types[0].second, "");  // an empty typed text
 }
 
@@ -49,6 +52,8 @@ TEST(CommandLine, BadCommandLinesNameTheArgument) {
       {{}, "command"},
       {{"walk"}, "walk"},
       {{"list", "x"}, "x"},
+      {{"help", "-v"}, "-v"},
+      {{"help", " "}, "' '"},
       {{"run"}, "NUMBER"},
       {{"run", "12a"}, "12a"},
       {{"run", "-5"}, "-5"},

@@ -1,6 +1,6 @@
 // End-to-end runs of what the host tells a user: the reason a run ended without a report and without a message,
 // the text cells skipped where numbers are read, references as a spreadsheet user types them (whole columns and
-// rows, and ones past the sheet), and the saved settings a run changed.
+// rows, and ones past the sheet), the saved settings a run changed, and the procedures found by a word.
 #include <string>
 #include <vector>
 
@@ -115,6 +115,56 @@ TEST_F(NumbraProgram, SettingsARunChangesAreSaid) {
     if (c.line) EXPECT_TRUE(Contains(r.err, c.line)) << r.err;
     else EXPECT_FALSE(Contains(r.err, "in the settings")) << r.err;
   }
+}
+
+// `numbra help WORD` lists the procedures whose title, description or input rows hold the word, in any case; a word
+// no procedure holds is named, status 2. The words of the help's headings and options find nothing of their own.
+TEST_F(NumbraProgram, HelpFindsProceduresByAWord) {
+  InstallSettings();
+  const struct {
+    const char* word;
+    std::vector<const char*> found;
+  } cases[] = {
+      {"mann", {"4006\tComparing Two Independent Samples\n"}},
+      {"KENDALL", {"4005\tRank Correlations\n"}},
+      {"welch", {"1003\tComparing Means\n"}},
+      {"cox", {"3008\tCox Proportional-Hazards Regression\n"}},
+      {"survival time", {"3008\t"}},
+  };
+  for (const auto& c : cases) {
+    Result r = Run({"help", c.word});
+    EXPECT_EQ(r.status, 0) << c.word << "\n" << r.err;
+    for (const char* line : c.found) EXPECT_TRUE(Contains(r.out, line)) << c.word << "\n" << r.out;
+  }
+  for (const char* word : {"zzyzx", "--hide-zeros", "Example"}) {
+    Result r = Run({"help", word});
+    EXPECT_NE(r.status, 0) << word << "\n" << r.out;
+    EXPECT_EQ(r.out, "") << word;
+  }
+  Result none = Run({"help", "zzyzx"});
+  EXPECT_EQ(none.status, 2);
+  EXPECT_TRUE(Contains(none.err, "no procedure's title, description or input rows hold 'zzyzx'")) << none.err;
+}
+
+// `numbra help 1003` names each test its window offers with the script line that picks it, and how the difference
+// and the level are set; the line it names picks the test (Welch's gives its own report).
+TEST_F(NumbraProgram, HelpNamesTheCompareMeansTestsAndTheLinesThatPickThem) {
+  InstallSettings();
+  Result help = Run({"help", "1003"});
+  ASSERT_EQ(help.status, 0) << help.err;
+  for (const char* line : {"choose cbTTestType N", "0. \"Two-Sample T-Test Assuming Equal Variances (homoscedastic)\": the pooled",
+                           "1. \"Two-Sample T-Test Assuming Unequal Variances (heteroscedastic)\": Welch's t-test",
+                           "2. \"Paired Two-Sample T-Test\": the paired t-test", "set gsHypMeanDiff TEXT", "--alpha PERCENT"})
+    EXPECT_TRUE(Contains(help.out, line)) << line << "\n" << help.out;
+  WriteFile("welch.txt", "choose cbTTestType 1\n");
+  const std::vector<std::string> rows{"run", "1003", "--workbook", kSample, "--labels", "--select", "1=Sample!A1:A31",
+                                      "--select", "5=Sample!B1:B31", "--print"};
+  std::vector<std::string> welch = rows;
+  welch.insert(welch.end(), {"--script", "welch.txt"});
+  Result pooled = Run(rows), unequal = Run(welch);
+  ASSERT_EQ(pooled.status, 0) << pooled.err;
+  ASSERT_EQ(unequal.status, 0) << unequal.err;
+  EXPECT_NE(pooled.out, unequal.out);
 }
 
 }  // namespace
