@@ -204,5 +204,18 @@ TEST_F(NumbraProgram, AnRWrittenTabFileReadsWithItsQuotedTexts) {
   EXPECT_TRUE(Contains(groups.out, "(mpg - Mazda)")) << groups.out;
 }
 
+// A workbook as R's openxlsx writes it (tests/reference/openxlsx_drawing.R): its first sheet names a drawing part
+// the package lacks, the second holds a picture. It loads with nothing on standard error but the saved report.
+TEST_F(NumbraProgram, AnOpenxlsxWorkbookWithADrawingLoadsSilently) {
+  InstallSettings();
+  const std::string file = std::string(NUMBRA_SOURCE_DIR) + "/tests/host/data/openxlsx_drawing.xlsx";
+  Result r = Run({"run", "1001", "--workbook", file, "--select", "1=Cars!A1:C11", "--labels", "--print", "--out",
+                  "r.xlsx"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "numbra: report saved to r.xlsx\n");
+  for (const char* line : {"Variable #1 (mpg)", "Mean\t20.3700\t", "Mean\t122.8000\t", "Mean\t3.1280\t"})
+    EXPECT_TRUE(Contains(r.out, line)) << line << "\n" << r.out;
+}
+
 }  // namespace
 }  // namespace numbra::test
