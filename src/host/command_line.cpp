@@ -41,8 +41,9 @@ std::optional<Corner> ParseCorner(std::string_view s) {
     if (c.colText.size() <= 4) c.col = c.col * 26 + (platform::AsciiUpper(s[i]) - 'A' + 1);
   }
   if (i < s.size() && s[i] == '$') {
-    if (c.colText.empty() && i > 0) return std::nullopt;  // "$$3"
-    ++i;
+    // "$$3" is nothing, and a "$" after the column needs a row ("A$" is no column).
+    if (c.colText.empty() && i > 0) return std::nullopt;
+    if (++i >= s.size() || s[i] < '0' || s[i] > '9') return std::nullopt;
   }
   for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
     c.rowText += s[i];

@@ -98,7 +98,7 @@ TEST(CommandLine, ReferencesAndReportNames) {
   for (const char* good : {"A1", "$A$1", "A1:C20", "Sheet1!A1:C20", "'My data'!$B$2:B9", "XFD1048576", "A:B",
                            "Sheet1!C:C", "$C:$D", "3:5", "$3:$3"})
     EXPECT_TRUE(IsValidReference(good)) << good;
-  for (const char* bad : {"", "1A", "A", "3", "A1:", ":A1", "A1:B", "A:3", "0:2", "A1048577", "Sh[1!A1", "!A1", "A1 B2"})
+  for (const char* bad : {"", "1A", "A", "3", "A1:", ":A1", "A1:B", "A:3", "0:2", "A$:B$", "$$3", "A1048577", "Sh[1!A1", "!A1", "A1 B2"})
     EXPECT_FALSE(IsValidReference(bad)) << bad;
   // Past the sheet's limits the reference says so.
   const std::pair<const char*, const char*> beyond[] = {
