@@ -1,5 +1,6 @@
 // End-to-end runs of the mends to input reading and to the catalogue: blank text cells of a workbook that openpyxl
-// wrote, a language file in its own code page, through a saved report, and workbooks written in different ways.
+// wrote, a language file in its own code page, through a saved report, workbooks written in different ways, and
+// files as R writes them (a tab file with quoted texts, an openxlsx workbook naming a drawing it lacks).
 #include <xlsxwriter.h>
 
 #include <cstdio>
