@@ -7,7 +7,7 @@ dir=${1:-build}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
 
-# The README's example commands, as printed: the indented lines that call numbra (continued lines joined), the
+# The README's example commands (and every procedure's help example, below), as printed: the indented lines that call numbra (continued lines joined), the
 # command after the first example's build steps, and the `numbra run ...` spans of the running text. They run from
 # a folder that looks like the repository's (its examples, tests and the build tree linked in), with settings,
 # reports and temporary files of their own, so they never touch the user's home.
@@ -33,6 +33,13 @@ ln -s "$repo/examples" "$repo/tests" "$tmp/run/"
 ln -s "$build" "$tmp/run/build"
 cp "$build/etc/numbra/machine.reg" "$tmp/settings/"
 readme_examples > "$tmp/examples.txt"
+# Then the example of every procedure's `numbra help N`, which must run to a report from the repository's folder.
+(
+  export NUMBRA_REGISTRY_DIR="$tmp/settings" HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" TMPDIR="$tmp"
+  "$build/bin/numbra" list | cut -f1 | while read -r number; do
+    "$build/bin/numbra" help "$number" | awk '/^Example/ { getline; sub(/^ +/, ""); print }'
+  done
+) >> "$tmp/examples.txt"
 failed=0
 (
   cd "$tmp/run"
@@ -49,7 +56,7 @@ failed=0
 ) || failed=1
 count=$(wc -l < "$tmp/examples.txt")
 if [ "$failed" -ne 0 ]; then
-  echo "scripts/test.sh: some README examples failed" >&2
+  echo "scripts/test.sh: some README or help examples failed" >&2
   exit 1
 fi
-echo "README examples: all $count ran"
+echo "README and help examples: all $count ran"

@@ -3,6 +3,7 @@
 
 #include "frame/about_box.h"
 #include "frame/catalogue.h"
+#include "frame/globals.h"
 #include "frame/lifetime.h"
 #include "frame/procedure_help.h"
 #include "frame/procedure_table.h"
@@ -94,6 +95,15 @@ __attribute__((visibility("default"))) int nb_procedure_note(std::int32_t number
     return 1;
   } catch (...) {
     return 0;
+  }
+}
+
+__attribute__((visibility("default"))) int nb_input_row_reads_text(std::int32_t row) {
+  try {
+    if (!LibraryReady() || row < 1 || static_cast<std::size_t>(row) > SelSources.size()) return -1;
+    return (SelSources[static_cast<std::size_t>(row - 1)].Kind & skText) != 0 ? 1 : 0;
+  } catch (...) {
+    return -1;
   }
 }
 

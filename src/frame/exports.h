@@ -30,4 +30,8 @@ typedef void (*nb_text_cb)(const char* text, void* ctx);
 int nb_procedure_help(std::int32_t number, nb_text_cb cb, void* ctx);
 int nb_procedure_note(std::int32_t number, nb_text_cb cb, void* ctx);
 
+// Whether input row `row` (from 1) of the last data-source dialog reads its cells as texts: 1 it does, 0 it reads
+// numbers, -1 there is no such row. Valid after nb_run, before nb_free.
+int nb_input_row_reads_text(std::int32_t row);
+
 }  // extern "C"

@@ -1,6 +1,7 @@
 #include "frame/procedure_help.h"
 
 #include <sstream>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -22,6 +23,45 @@ constexpr const char* kExampleWorkbook = "examples/sample.xlsx";
 constexpr const char* kNumericColumns[] = {"Sample!A1:A31", "Sample!B1:B31", "Sample!C1:C31"};
 constexpr const char* kTextColumn = "Sample!D1:D31";
 constexpr const char* kNumericBlock = "Sample!A1:C31";
+// The numeric columns after the first, for a row of several columns that follows a row of one (the predictors of
+// a response), so that no variable is explained by itself.
+constexpr const char* kOtherColumns = "Sample!B1:C31";
+
+// Procedures whose rows take data of a layout of their own (factors as codes, repeated measures, times and status,
+// doses and responses, subgroups, counts): the rows of their example, over the sample workbook's other sheets.
+struct OwnExample {
+  std::int32_t number;
+  const char* rows;
+};
+constexpr const char* kPistonRows = " --select 1=Piston!A1:A126 --select 2=Piston!B1:B126 --labels";
+constexpr const char* kAttributeRows = " --select 1=Attributes!A1:A21 --select 2=Attributes!B1:B21 --labels";
+constexpr OwnExample kOwnExamples[] = {
+    {1002, " --select 1=Sample!A1:C31 --select 2=Means!A1:A4 --labels"},
+    {2004, " --select 1=Warpbreaks!A1:A55 --select 2=Warpbreaks!B1:B55 --select 3=Warpbreaks!C1:C55 --labels"},
+    {2005, " --select 1=Npk!A1:A25 --select 2=Npk!B1:B25 --select 3=Npk!C1:C25 --select 4=Npk!D1:D25 --labels"},
+    {2006, " --select 1=CO2!A1:A13 --select 2=CO2!C1:I13 --labels"},
+    {2007, " --select 1=CO2!A1:A13 --select 2=CO2!B1:B13 --select 3=CO2!C1:I13 --labels"},
+    {2008, " --select 1=CO2!C1:I13 --labels"},
+    {3005, " --select 1=Cars!A1:A33 --select 2=Cars!D1:E33 --labels"},
+    {3008, " --select 1=Ovarian!C1:D27 --select 2=Ovarian!A1:A27 --select 3=Ovarian!B1:B27 --labels"},
+    {3009, " --select 1=Sample!A1:A31 --select 2=Sample!B1:B31 --select 3=Sample!C1:C31 --labels"},
+    {4003, " --select 1=Counts!A1:A17 --select 2=Counts!B1:B17 --select 3=Counts!C1:C17 --labels"},
+    {4010, " --select 1=Binary!A1:C33 --labels"},
+    {6001, " --select 1=Bliss!A1:A9 --select 2=Bliss!B1:B9 --select 3=Bliss!C1:C9 --labels"},
+    {7004, " --type 1=2 --type 2=30"},
+    {10101, kPistonRows},
+    {10102, kPistonRows},
+    {10103, kPistonRows},
+    {10104, kPistonRows},
+    {10105, kAttributeRows},
+    {10107, kAttributeRows},
+};
+
+const char* OwnExampleRows(std::int32_t number) {
+  for (const OwnExample& e : kOwnExamples)
+    if (e.number == number) return e.rows;
+  return nullptr;
+}
 
 // The compare-means window's eight rows (its own window, no catalogue texts): the two variables' range, mean,
 // standard deviation and sample size.
@@ -67,10 +107,14 @@ bool LabelsSetting() {
 }
 
 // A command line that fills the required rows from the sample workbook (a typed row keeps its initial text, or
-// takes 1), with the labels switch on when a range is picked.
+// takes 1), with the labels switch on when a range is picked; the procedures of kOwnExamples take theirs.
 std::string ExampleCommand(std::int32_t number) {
   std::string command = "numbra run " + std::to_string(number);
   if (number == 1009) command += " --answer yes";
+  if (const char* own = OwnExampleRows(number)) {
+    const bool picks = std::string_view(own).find("--select") != std::string_view::npos;
+    return command + (picks ? std::string(" --workbook ") + kExampleWorkbook : std::string()) + own;
+  }
   bool anyRange = false;
   std::string rows;
   std::size_t numeric = 0;
@@ -81,7 +125,7 @@ std::string ExampleCommand(std::int32_t number) {
     if (row.Kind & skRange) {
       anyRange = true;
       const char* range = row.Kind & skText          ? kTextColumn
-                          : row.Kind & skMultiColumn ? kNumericBlock
+                          : row.Kind & skMultiColumn ? (numeric > 0 ? kOtherColumns : kNumericBlock)
                                                      : kNumericColumns[numeric++ % 3];
       rows += " --select " + n + "=" + range;
     } else if (row.Reference.empty()) {
@@ -92,6 +136,14 @@ std::string ExampleCommand(std::int32_t number) {
   return command + rows + (anyRange ? " --labels" : "");
 }
 
+// The compare-means window's test types, as its list shows them, and what each one is.
+std::string CompareMeansTestType(int index) {
+  const std::string key = "cbTTestType.item" + std::to_string(index);
+  return Catalogue && Catalogue->HasKey("frmTTest", key) ? Catalogue->ReadString("frmTTest", key) : key;
+}
+constexpr const char* kCompareMeansTests[] = {"the pooled t-test (the default)", "Welch's t-test",
+                                              "the paired t-test (samples of equal size, not summary figures)"};
+
 std::string CompareMeansHelp(const TProcedureEntry& entry) {
   std::ostringstream out;
   out << "Procedure 1003: " << GetLangText(entry.TitleKey, true) << "\n"
@@ -100,7 +152,12 @@ std::string CompareMeansHelp(const TProcedureEntry& entry) {
   for (int row = 1; row <= 8; ++row)
     out << "  " << row << ". Variable #" << (row <= 4 ? 1 : 2) << ": " << kCompareMeansRows[(row - 1) % 4] << ", "
         << ((row - 1) % 4 == 0 ? "a range of one column" : "typed, or a cell picked") << "\n";
-  out << "\n\"Labels In First Row\": applies to the ranges (--labels, --no-labels)\n"
+  out << "\nThe test (a script line \"choose cbTTestType N\" picks it; --script FILE):\n";
+  for (int type = 0; type < 3; ++type)
+    out << "  " << type << ". " << Quoted(CompareMeansTestType(type)) << ": " << kCompareMeansTests[type] << "\n";
+  out << "The hypothesized mean difference: script line \"set gsHypMeanDiff TEXT\", default 0\n"
+      << "The significance level in percent: --alpha PERCENT (or script line \"set cbAlpha TEXT\")\n"
+      << "\n\"Labels In First Row\": applies to the ranges (--labels, --no-labels)\n"
       << "Advanced Options: none; --alpha fills the window's significance level.\n\n"
       << "Example, from the repository's folder:\n  numbra run 1003 --workbook " << kExampleWorkbook
       << " --select 1=" << kNumericColumns[0] << " --select 5=" << kNumericColumns[1] << " --labels\n";
@@ -186,6 +243,8 @@ std::string ProcedureHelpText(std::int32_t Number) {
     for (std::size_t k = 0; k < state.options.size(); ++k)
       out << "  " << k + 1 << ". " << state.options[k].Caption << ": " << OptionKindText(state.options[k]) << "\n";
   }
+  out << "The general options take: --alpha 10, 5, 2, 1 or 0.1 (percent), --missing none|remove, --decimals 2 to 15,\n"
+      << "--scientific yes|no, --hide-zeros yes|no\n";
   out << "\nExample, from the repository's folder:\n  " << ExampleCommand(Number) << "\n";
   return out.str();
 }

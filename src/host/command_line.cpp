@@ -19,27 +19,49 @@ bool AllDigits(const std::string& s) {
   return true;
 }
 
-// A cell: $?COLUMN$?ROW within the sheet's limits (XFD, 1048576).
-bool IsCell(std::string_view s) {
+// The sheet's limits, as the spreadsheet program has them.
+constexpr long kLastRow = 1048576;
+constexpr long kLastColumn = 16384;
+constexpr const char* kLastColumnName = "XFD";
+
+// One side of a reference: $?COLUMN$?ROW, or a column alone ("C", a whole column) or a row alone ("3").
+struct Corner {
+  long col = 0, row = 0;  // 0 when not given
+  std::string colText, rowText;
+};
+
+// The corner `s` names, or nullopt when it is none; a column or row past the sheet's limits is kept as read, for
+// ReferenceProblem to name.
+std::optional<Corner> ParseCorner(std::string_view s) {
+  Corner c;
   std::size_t i = 0;
   if (i < s.size() && s[i] == '$') ++i;
-  std::size_t start = i;
-  long col = 0;
-  while (i < s.size() && std::isalpha(static_cast<unsigned char>(s[i]))) {
-    col = col * 26 + (platform::AsciiUpper(s[i]) - 'A' + 1);
-    if (col > 16384) return false;
-    ++i;
+  for (; i < s.size() && std::isalpha(static_cast<unsigned char>(s[i])); ++i) {
+    c.colText += platform::AsciiUpper(s[i]);
+    if (c.colText.size() <= 4) c.col = c.col * 26 + (platform::AsciiUpper(s[i]) - 'A' + 1);
   }
-  if (i == start) return false;
-  if (i < s.size() && s[i] == '$') ++i;
-  start = i;
-  long row = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-    row = row * 10 + (s[i] - '0');
-    if (row > 1048576) return false;
-    ++i;
+  if (i < s.size() && s[i] == '$') {
+    // "$$3" is nothing, and a "$" after the column needs a row ("A$" is no column).
+    if (c.colText.empty() && i > 0) return std::nullopt;
+    if (++i >= s.size() || s[i] < '0' || s[i] > '9') return std::nullopt;
   }
-  return i == s.size() && i > start && row >= 1;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    c.rowText += s[i];
+    if (c.rowText.size() <= 8) c.row = c.row * 10 + (s[i] - '0');
+  }
+  if (i != s.size() || (c.colText.empty() && c.rowText.empty())) return std::nullopt;
+  if (!c.rowText.empty() && c.row < 1) return std::nullopt;
+  if (c.colText.size() > 4) c.col = kLastColumn + 1;
+  if (c.rowText.size() > 8) c.row = kLastRow + 1;
+  return c;
+}
+
+// What is wrong with a corner past the sheet's limits, or "".
+std::string LimitProblem(const Corner& c) {
+  if (c.row > kLastRow) return "row " + c.rowText + " is beyond the sheet's last row, " + std::to_string(kLastRow);
+  if (c.col > kLastColumn)
+    return "column " + c.colText + " is beyond the sheet's last column, " + kLastColumnName;
+  return {};
 }
 
 int ParseIndex(const std::string& option, const std::string& key) {
@@ -70,21 +92,32 @@ void AddUnique(std::vector<std::pair<int, std::string>>& list, const std::pair<i
 
 }  // namespace
 
-bool IsValidReference(const std::string& ref) {
+std::string ReferenceProblem(const std::string& ref) {
+  const std::string notReference = "'" + ref + "' is not a cell reference";
   std::string_view r(ref);
   std::size_t bang = r.rfind('!');
   if (bang != std::string_view::npos) {
     std::string_view sheet = r.substr(0, bang);
     if (sheet.size() >= 2 && sheet.front() == '\'' && sheet.back() == '\'') sheet = sheet.substr(1, sheet.size() - 2);
-    if (sheet.empty() || sheet.size() > 31) return false;
+    if (sheet.empty() || sheet.size() > 31) return notReference;
     for (char c : sheet)
-      if (std::string_view(":\\/?*[]").find(c) != std::string_view::npos) return false;
+      if (std::string_view(":\\/?*[]").find(c) != std::string_view::npos) return notReference;
     r = r.substr(bang + 1);
   }
   std::size_t colon = r.find(':');
-  if (colon == std::string_view::npos) return IsCell(r);
-  return IsCell(r.substr(0, colon)) && IsCell(r.substr(colon + 1));
+  const auto first = ParseCorner(r.substr(0, colon));
+  const auto second = colon == std::string_view::npos ? first : ParseCorner(r.substr(colon + 1));
+  if (!first || !second) return notReference;
+  // A single corner is a cell; a range's corners are both cells, both columns (C:D) or both rows (3:5).
+  const bool cells = first->col > 0 && first->row > 0 && second->col > 0 && second->row > 0;
+  const bool columns = first->row == 0 && second->row == 0 && colon != std::string_view::npos;
+  const bool rows = first->col == 0 && second->col == 0 && colon != std::string_view::npos;
+  if (!cells && !columns && !rows) return notReference;
+  if (std::string p = LimitProblem(*first); !p.empty()) return p;
+  return LimitProblem(*second);
 }
+
+bool IsValidReference(const std::string& ref) { return ReferenceProblem(ref).empty(); }
 
 std::string ReportFileName(const std::string& out, int n) {
   if (n <= 1) return out;
@@ -115,9 +148,15 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
     throw UsageError("unknown command '" + cmd + "'");
   }
   if (o.command == Command::Help && args.size() == 2) {
-    // help NUMBER: what the procedure's dialog takes.
-    if (!AllDigits(args[1]) || !platform::TryStrToInt(args[1], o.procedure) || o.procedure < 1)
-      throw UsageError("help takes a procedure number, not '" + args[1] + "'");
+    // help NUMBER: what the procedure's dialog takes; help WORD: the procedures that mention the word.
+    if (!AllDigits(args[1])) {
+      if (args[1].find_first_not_of(" \t") == std::string::npos || args[1].rfind("-", 0) == 0)
+        throw UsageError("help takes a procedure number or a word, not '" + args[1] + "'");
+      o.helpWord = args[1];
+      return o;
+    }
+    if (!platform::TryStrToInt(args[1], o.procedure) || o.procedure < 1)
+      throw UsageError("help takes a procedure number or a word, not '" + args[1] + "'");
     return o;
   }
   if (o.command != Command::Run) {
@@ -153,7 +192,8 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
       o.workbooks.push_back(v);
     } else if (option == "--select") {
       auto p = ParsePair(option, value(), "ROW=REF");
-      if (!IsValidReference(p.second)) throw UsageError("--select " + std::to_string(p.first) + ": '" + p.second + "' is not a cell reference");
+      if (const std::string problem = ReferenceProblem(p.second); !problem.empty())
+        throw UsageError("--select " + std::to_string(p.first) + "=" + p.second + ": " + problem);
       AddUnique(o.selects, p, option);
     } else if (option == "--type") {
       AddUnique(o.types, ParsePair(option, value(), "ROW=TEXT"), option);
@@ -226,9 +266,11 @@ const char* UsageText() {
          "  numbra about      the About box\n"
          "  numbra help       this text\n"
          "  numbra help N     the input rows and options of procedure N, with an example\n"
+         "  numbra help WORD  the procedures whose title, description or input rows hold WORD\n"
          "\n"
          "ROW counts the dialog's input rows from 1, K the procedure's advanced options from 1.\n"
-         "REF is Sheet!A1:C20 or A1:C20 (the first workbook's first sheet); $ signs are allowed.\n"
+         "REF is Sheet!A1:C20 or A1:C20 (the first workbook's first sheet); $ signs are allowed; whole columns\n"
+         "(A:B) and rows (3:5) mean their used part.\n"
          "The first report is saved to --out (default report-NUMBER.xlsx), later ones to FILE-2.xlsx, ...\n"
          "Exit status: 0 a report was written, 3 no report, 2 bad usage or an unreadable workbook,\n"
          "1 an internal error.\n"

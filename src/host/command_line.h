@@ -3,7 +3,7 @@
 //   numbra run NUMBER [--workbook FILE]... [--select ROW=REF]... [--type ROW=TEXT]... [--labels | --no-labels]
 //          [--option K=TEXT]... [--alpha PERCENT] [--missing none|remove] [--decimals N] [--scientific yes|no]
 //          [--hide-zeros yes|no] [--answer ok|cancel|yes|no]... [--script FILE] [--out FILE.xlsx] [--print]
-//   numbra list | numbra about | numbra help
+//   numbra list | numbra about | numbra help [NUMBER | WORD]
 // Options take their value as the next argument or after "=" ("--out=r.xlsx").
 #include <cstdint>
 #include <optional>
@@ -25,6 +25,7 @@ enum class Command { Help, List, About, Run };
 struct HostOptions {
   Command command = Command::Help;
   std::int32_t procedure = 0;
+  std::string helpWord;  // help WORD: the word looked for in the procedures' titles, descriptions and rows
   std::vector<std::string> workbooks;
   std::vector<std::pair<int, std::string>> selects;  // input row (from 1), reference
   std::vector<std::pair<int, std::string>> types;    // input row (from 1), typed text
@@ -46,7 +47,11 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args);
 
 // Whether `ref` is a cell or range reference the host accepts: [Sheet!]A1[:C20] with optional "$" signs; a sheet
 // name with blanks or other characters in single quotes ('My data'!B2:B9).
+// Whole columns (A:B, Sheet1!C:C) and rows (3:5) are references too.
 bool IsValidReference(const std::string& ref);
+// What is wrong with `ref` ("'X' is not a cell reference", "row 2000000 is beyond the sheet's last row, 1048576"),
+// or "" when it is a reference IsValidReference accepts.
+std::string ReferenceProblem(const std::string& ref);
 
 // The file the n-th report workbook (from 1) is saved to: the first to `out`, later ones to out's stem + "-n.xlsx".
 std::string ReportFileName(const std::string& out, int n);

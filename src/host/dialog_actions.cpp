@@ -1,5 +1,6 @@
 #include "host/dialog_actions.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -290,6 +291,18 @@ void FinalOk(pf::FormsApplication& app, RunTracker& tracker) {
   }
 }
 
+// Whole columns (C:D) and whole rows (3:5) mean their used part, as the spreadsheet program reads them: the rows
+// down to the sheet's last used row, the columns across to its last used column (one row or column on an empty
+// sheet). Written out in full (A1:A1048576) a range stays as it is.
+pf::Range UsedPartOf(pf::Worksheet& ws, const std::string& ref, pf::CellRect rect) {
+  const std::string_view corners = std::string_view(ref).substr(ref.rfind('!') == std::string::npos ? 0 : ref.rfind('!') + 1);
+  const bool wholeColumns = corners.find_first_of("0123456789") == std::string_view::npos;
+  const bool wholeRows = !wholeColumns && corners.find_first_not_of("0123456789$:") == std::string_view::npos;
+  if (wholeColumns) rect.row2 = std::max(1, ws.LastRow());
+  if (wholeRows) rect.col2 = std::max(1, ws.LastColumn());
+  return pf::Range(&ws, rect);
+}
+
 }  // namespace
 
 platform::Range ResolveHostReference(platform::Application& app, const std::string& ref) {
@@ -300,9 +313,9 @@ platform::Range ResolveHostReference(platform::Application& app, const std::stri
     throw UsageError("'" + ref + "' is not a cell reference");
   }
   if (app.WorkbooksCount() == 0) throw UsageError("'" + ref + "' needs a workbook (give one with --workbook)");
-  if (parsed.sheet.empty()) return pf::Range(&app.Workbooks(1).Worksheets(1), parsed.rect);
+  if (parsed.sheet.empty()) return UsedPartOf(app.Workbooks(1).Worksheets(1), ref, parsed.rect);
   for (const auto& wb : app.AllWorkbooks())
-    if (pf::Worksheet* ws = wb->FindWorksheet(parsed.sheet)) return pf::Range(ws, parsed.rect);
+    if (pf::Worksheet* ws = wb->FindWorksheet(parsed.sheet)) return UsedPartOf(*ws, ref, parsed.rect);
   throw UsageError("'" + ref + "': no sheet named '" + parsed.sheet + "' in the workbooks given");
 }
 

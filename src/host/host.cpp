@@ -8,7 +8,10 @@
 #include <optional>
 
 #include "host/dialog_actions.h"
+#include "host/input_notes.h"
+#include "host/interrupt.h"
 #include "host/report_files.h"
+#include "host/saved_settings.h"
 #include "platform/forms.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
@@ -27,6 +30,7 @@ using ListCallback = void (*)(std::int32_t, const char*, void*);
 using ListFn = int (*)(ListCallback, void*);
 using TextCallback = void (*)(const char*, void*);
 using TextFn = int (*)(std::int32_t, TextCallback, void*);
+using RowKindFn = int (*)(std::int32_t);
 
 class Library {
  public:
@@ -59,12 +63,15 @@ class AnsweringSink {
       int answer = next_ < answers_.size() ? answers_[next_++] : r.defaultResult();
       err_ << "[" << platform::MessageBoxResultName(r.accepts(answer) ? answer : r.defaultResult()) << "]\n";
       err_.flush();
+      ++shown_;
       return answer;
     });
   }
   ~AnsweringSink() { platform::SetMessageBoxSink(std::move(previous_)); }
+  int shown() const { return shown_; }
 
  private:
+  int shown_ = 0;
   std::vector<int> answers_;
   std::size_t next_ = 0;
   std::ostream& err_;
@@ -152,6 +159,44 @@ int ProcedureHelp(std::int32_t number, std::ostream& out, std::ostream& err) {
   return kExitUsage;
 }
 
+// The part of a procedure's help a word is looked for in: its title, description and input rows (not the
+// headings, the options or the example, which every procedure's help shares).
+std::string SearchedPart(const std::string& help) {
+  std::string part = help.substr(0, help.find("\n\"Labels In First Row\""));
+  const std::size_t heading = part.find("\nInput rows");
+  if (heading != std::string::npos) part.erase(heading, part.find('\n', heading + 1) - heading);
+  return part;
+}
+
+// `numbra help WORD`: the procedures whose title, description or input rows hold WORD, without regard to case.
+int SearchProcedures(const std::string& word, std::ostream& out, std::ostream& err) {
+  auto lib = LoadLibrary(err);
+  if (!lib) return kExitInternal;
+  AnsweringSink sink({}, err);
+  lib->find<VoidFn>("nb_init")();
+  const std::vector<std::int32_t> numbers = ListedProcedures(*lib);
+  const std::string wanted = platform::UpperCase(word);
+  int found = 0;
+  for (std::int32_t number : numbers) {
+    const std::string help = ProcedureText(*lib, "nb_procedure_help", number).value_or("");
+    if (platform::UpperCase(SearchedPart(help)).find(wanted) == std::string::npos) continue;
+    // The help's first line: "Procedure N: title (note)".
+    const std::string first = help.substr(0, help.find('\n'));
+    const std::size_t colon = first.find(": ");
+    out << number << "\t" << (colon == std::string::npos ? first : first.substr(colon + 2)) << "\n";
+    ++found;
+  }
+  lib->find<VoidFn>("nb_free")();
+  if (numbers.empty()) {
+    err << "numbra: the library offers no procedures (its start-up failed)\n";
+    return kExitInternal;
+  }
+  if (found > 0) return 0;
+  err << "numbra: no procedure's title, description or input rows hold '" << word
+      << "'; 'numbra list' shows the procedures\n";
+  return kExitUsage;
+}
+
 // Shows the About box as a user would see it: its caption, version line and citation go to standard output, then
 // the host presses its OK.
 int About(std::ostream& out, std::ostream& err) {
@@ -209,6 +254,7 @@ void NoteNumbersTakenAsLabels(platform::Application& app, const HostOptions& o, 
 }
 
 int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
+  const InterruptGuard interrupts;
   platform::Application& app = platform::SpreadsheetApplication();
   for (const std::string& file : o.workbooks)
     if (!platform::FileExists(file)) {
@@ -250,6 +296,9 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
   auto lib = LoadLibrary(err);
   if (!lib) return kExitInternal;
   RunTracker tracker;
+  int messagesShown = 0;
+  SavedOptions optionsBefore;
+  std::vector<int> textRows;  // the picked rows that read texts
   {
     AnsweringSink sink(o.answers, err);
     lib->find<VoidFn>("nb_init")();
@@ -259,6 +308,8 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
       err << "numbra: the library offers no procedures (its start-up failed)\n";
       return kExitInternal;
     }
+    // After start-up, which gives a new user the product's settings.
+    optionsBefore = ReadSavedOptions();
     if (std::find(numbers.begin(), numbers.end(), o.procedure) == numbers.end()) {
       lib->find<VoidFn>("nb_free")();
       err << "numbra: there is no procedure " << o.procedure << "; 'numbra list' shows the procedures\n";
@@ -271,11 +322,21 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
     QueueDialogActions(o, script, tracker, queue);
     const std::int32_t number = o.procedure;
     lib->find<RunFn>("nb_run")(&number);
+    NoteChangedOptions(optionsBefore, ReadSavedOptions(), o, err);
     queue.Clear();
     platform::UserScript::SetSelectHook(nullptr);
+    if (auto kind = lib->find<RowKindFn>("nb_input_row_reads_text"))
+      for (const auto& [row, ref] : o.selects)
+        if (kind(row) == 1) textRows.push_back(row);
     lib->find<VoidFn>("nb_free")();
+    messagesShown = sink.shown();
   }
+  const RowReadsText readsText = [&textRows](int row) {
+    return std::find(textRows.begin(), textRows.end(), row) != textRows.end();
+  };
+  const bool accepted = tracker.okPressed && !tracker.okRefused;
   if (tracker.labelsOn && !tracker.okRefused) NoteNumbersTakenAsLabels(app, o, err);
+  if (accepted && tracker.errors.empty()) NoteSkippedTexts(app, o, tracker.labelsOn, readsText, err);
   if (!tracker.errors.empty()) {
     for (const std::string& e : tracker.errors) err << "numbra: " << e << "\n";
     return kExitUsage;
@@ -285,8 +346,11 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
   for (platform::Workbook* wb : app.NewWorkbooks()) {
     const std::string file = ReportFileName(o.out, static_cast<int>(saved.size()) + 1);
     try {
+      SetReportBeingSaved(file);
       wb->SaveAs(file);
+      SetReportBeingSaved({});
     } catch (const std::exception& e) {
+      SetReportBeingSaved({});
       err << "numbra: cannot save the report to '" << file << "': " << e.what() << "\n";
       return kExitUsage;
     }
@@ -317,8 +381,11 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
         << (tracker.refusedRow > 0 ? ": input row " + std::to_string(tracker.refusedRow) + " is required and empty"
                                    : std::string())
         << "; no report was written\n";
-  else
+  else {
+    // A procedure that ends without a report and without a message read nothing it could use: the rows say what.
+    if (messagesShown == 0) ExplainEmptyRows(app, o, tracker.labelsOn, readsText, err);
     err << "numbra: procedure " << o.procedure << " ended without a report\n";
+  }
   return kExitNoReport;
 }
 
@@ -346,10 +413,12 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return kExitUsage;
   }
   try {
-    if ((o.command != Command::Help || o.procedure > 0) && !SettingsReadable(err)) return kExitUsage;
+    const bool plainHelp = o.command == Command::Help && o.procedure == 0 && o.helpWord.empty();
+    if (!plainHelp && !SettingsReadable(err)) return kExitUsage;
     switch (o.command) {
       case Command::Help:
         if (o.procedure > 0) return ProcedureHelp(o.procedure, out, err);
+        if (!o.helpWord.empty()) return SearchProcedures(o.helpWord, out, err);
         out << UsageText();
         return 0;
       case Command::List: return List(out, err);

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include <orcus/csv_parser.hpp>
+#include <string>
 
 namespace numbra::platform {
 namespace {
@@ -87,40 +87,107 @@ std::string DecimalCommaAsPoint(std::string_view cell) {
 
 namespace {
 
-class CellHandler : public orcus::csv_handler {
+// A reader of csv records with the rules of a spreadsheet program: a cell that starts with a quote runs to the
+// closing quote ("" inside it a quote), blanks after that quote are dropped; a CR ends a cell as the separator
+// does, so CR LF line ends leave no cell behind. Blanks are spaces and tabs, but never the separator itself: in a
+// tab file the tab after a quoted text (as R writes its texts) separates the next cell.
+class CsvReader {
  public:
-  CellHandler(const CsvCellSink& sink, bool decimalComma) : sink_(sink), decimalComma_(decimalComma) {}
-  void begin_row() { col_ = 0; }
-  void end_row() { row_ += row_ < kMaxRow; }
-  void cell(const char* p, std::size_t n, bool) {
-    const std::string_view text(p ? p : "", p ? n : 0);
-    if (decimalComma_ && text.find(',') != std::string_view::npos) sink_(row_, col_, DecimalCommaAsPoint(text));
-    else sink_(row_, col_, text);
-    ++col_;
+  struct Cell {
+    std::string text;
+    bool quoted = false;
+  };
+  using Record = std::vector<Cell>;
+
+  CsvReader(std::string_view text, char separator) : text_(text), separator_(separator) {}
+
+  // The next record into `record`; false at the end of the text.
+  bool Next(Record& record) {
+    record.clear();
+    if (pos_ >= text_.size()) return false;
+    for (;;) {
+      record.push_back(Current() == '"' ? QuotedCell() : PlainCell());
+      if (AtEnd()) break;
+      const char c = Current();
+      ++pos_;
+      if (c == '\n') break;
+      if (!IsDelimiter(c)) Fail("expected a delimiter");
+      if (AtEnd()) break;
+    }
+    row_ += row_ < kMaxRow;
+    return true;
   }
-  int row() const { return row_; }
 
  private:
-  const CsvCellSink& sink_;
-  bool decimalComma_;
-  int row_ = 0, col_ = 0;
+  bool AtEnd() const { return pos_ >= text_.size(); }
+  char Current() const { return text_[pos_]; }
+  bool IsDelimiter(char c) const { return c == separator_ || c == '\r'; }
+  bool IsBlank(char c) const { return (c == ' ' || c == '\t') && c != separator_; }
+
+  Cell PlainCell() {
+    const std::size_t start = pos_;
+    while (!AtEnd() && Current() != '\n' && !IsDelimiter(Current())) ++pos_;
+    return {std::string(text_.substr(start, pos_ - start)), false};
+  }
+
+  Cell QuotedCell() {
+    ++pos_;  // the opening quote
+    Cell cell{{}, true};
+    while (!AtEnd()) {  // a quote left open takes the rest of the file
+      const char c = text_[pos_++];
+      if (c != '"') {
+        cell.text += c;
+      } else if (!AtEnd() && Current() == '"') {
+        cell.text += '"';
+        ++pos_;
+      } else {
+        while (!AtEnd() && IsBlank(Current())) ++pos_;
+        break;
+      }
+    }
+    return cell;
+  }
+
+  [[noreturn]] void Fail(const char* what) const {
+    throw std::runtime_error("row " + std::to_string(row_ + 1) + " cannot be read: " + what);
+  }
+
+  std::string_view text_;
+  char separator_;
+  std::size_t pos_ = 0;
+  int row_ = 0;
 };
+
+// A header as R's write.table writes it: every name quoted, one name fewer than the next record, whose first cell
+// (the row's name) is quoted too. Its names belong over the columns after the row names.
+bool IsRowNamesHeader(const CsvReader::Record& header, const CsvReader::Record& next) {
+  if (header.empty() || next.size() != header.size() + 1 || !next.front().quoted) return false;
+  for (const CsvReader::Cell& cell : header)
+    if (!cell.quoted) return false;
+  return true;
+}
+
+void EmitRecord(const CsvReader::Record& record, int row, int offset, const CsvDialect& dialect,
+                const CsvCellSink& sink) {
+  for (std::size_t c = 0; c < record.size(); ++c) {
+    const std::string& text = record[c].text;
+    const int col = static_cast<int>(c) + offset;
+    if (dialect.decimalComma && text.find(',') != std::string::npos) sink(row, col, DecimalCommaAsPoint(text));
+    else sink(row, col, text);
+  }
+}
 
 }  // namespace
 
 void ReadCsv(std::string_view text, const CsvDialect& dialect, const CsvCellSink& cell) {
-  orcus::csv::parser_config config;
-  // A CR before a line's LF ends the last cell as a separator would: the empty cell after it is no cell, and a
-  // quoted last cell ends cleanly.
-  config.delimiters = std::string(1, dialect.separator) + "\r";
-  config.text_qualifier = '"';
-  config.trim_cell_value = false;
-  CellHandler handler(cell, dialect.decimalComma);
-  orcus::csv_parser<CellHandler> parser(text.data(), text.size(), handler, config);
-  try {
-    parser.parse();
-  } catch (const orcus::csv::parse_error& e) {
-    throw std::runtime_error("row " + std::to_string(handler.row() + 1) + " cannot be read: " + e.what());
+  CsvReader reader(text, dialect.separator);
+  CsvReader::Record header, record;
+  if (!reader.Next(header)) return;
+  const bool more = reader.Next(record);
+  EmitRecord(header, 0, more && IsRowNamesHeader(header, record) ? 1 : 0, dialect, cell);
+  for (int row = 1; more; row += row < kMaxRow) {
+    EmitRecord(record, row, 0, dialect, cell);
+    if (!reader.Next(record)) break;
   }
 }
 

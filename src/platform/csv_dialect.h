@@ -22,8 +22,10 @@ CsvDialect DetectCsvDialect(std::string_view text);
 // one ("-1,5", "2,25E-3"); otherwise the text as it stands. No thousands separator is taken out.
 std::string DecimalCommaAsPoint(std::string_view cell);
 
-// Reads csv text in a dialect (quotes honoured, "" inside quotes a quote, CR LF line ends as LF) and hands each
-// cell to `cell` with its row and column counted from 0, decimal commas made points where the dialect has them.
+// Reads csv text in a dialect (quotes honoured with every separator, "" inside quotes a quote, CR LF line ends as
+// LF) and hands each cell to `cell` with its row and column counted from 0, decimal commas made points where the
+// dialect has them. A header of quoted names one shorter than the next record, whose first cell is quoted (R's
+// write.table with row names), stands over the columns after the first.
 // Throws std::runtime_error naming the row of a cell the csv rules cannot read (text after a closing quote).
 using CsvCellSink = std::function<void(int row, int col, std::string_view text)>;
 void ReadCsv(std::string_view text, const CsvDialect& dialect, const CsvCellSink& cell);

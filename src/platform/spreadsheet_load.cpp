@@ -586,6 +586,42 @@ bool RelativiseRels(const std::string& rels_name, std::string& xml) {
   return changed;
 }
 
+// Relationship types of a worksheet whose parts hold nothing the loader keeps (drawings, pictures, printer
+// settings). liborcus opens such a part all the same and, when the package lacks it (openxlsx names a drawing for
+// every sheet, with or without a picture), prints "failed to open zip stream" on standard error.
+bool UnneededRelationship(std::string_view type) {
+  for (std::string_view kind : {"/drawing", "/vmlDrawing", "/printerSettings", "/image"})
+    if (type.size() > kind.size() && type.compare(type.size() - kind.size(), kind.size(), kind) == 0) return true;
+  return false;
+}
+
+// Takes the unneeded relationships (UnneededRelationship) out of a worksheet's .rels part, so that liborcus never
+// opens their parts. Returns true when it changed.
+bool DropUnneededRels(const std::string& rels_name, std::string& xml) {
+  if (rels_name.rfind("xl/worksheets/_rels/", 0) != 0) return false;
+  bool changed = false;
+  for (size_t pos = 0; (pos = xml.find("<Relationship", pos)) != std::string::npos;) {
+    const size_t end = xml.find('>', pos);
+    if (end == std::string::npos) break;
+    const std::string_view tag = std::string_view(xml).substr(pos + 1, end - pos - 1);
+    const bool element = tag.size() > 12 && (tag[12] == ' ' || tag[12] == '\t' || tag[12] == '\n' || tag[12] == '\r');
+    if (element && tag.back() == '/' && UnneededRelationship(AttributeView(tag, "Type"))) {
+      xml.erase(pos, end + 1 - pos);
+      changed = true;
+    } else {
+      pos = end + 1;
+    }
+  }
+  return changed;
+}
+
+// Mends one .rels part for liborcus: absolute targets made relative (RelativiseRels), unneeded worksheet
+// relationships dropped (DropUnneededRels). Returns true when it changed.
+bool MendRels(const std::string& rels_name, std::string& xml) {
+  const bool relative = RelativiseRels(rels_name, xml);
+  return DropUnneededRels(rels_name, xml) || relative;
+}
+
 // The part name of an xlsx package's shared-string table: the target of the workbook's sharedStrings
 // relationship ("" when there is none).
 std::string SharedStringsPartName(const std::vector<ZipEntry>& entries) {
@@ -931,7 +967,7 @@ struct TempFile {
   }
 };
 
-// Copies the package at `from` to `to` with the absolute relationship targets of its .rels parts made relative.
+// Copies the package at `from` to `to` with its .rels parts mended (MendRels).
 // Part by part: a .rels part is read, mended and compressed anew; every other part is copied as it is
 // compressed, never held whole.
 void CopyWithRelativeTargets(const std::string& from, const std::string& to) {
@@ -963,7 +999,7 @@ void CopyWithRelativeTargets(const std::string& from, const std::string& to) {
       while ((n = unzReadCurrentFile(in, buf.data(), static_cast<unsigned>(buf.size()))) > 0)
         data.append(buf.data(), static_cast<size_t>(n));
       read_ok = n == 0 && unzCloseCurrentFile(in) == UNZ_OK;
-      RelativiseRels(part, data);
+      MendRels(part, data);
       ok = read_ok && zipOpenNewFileInZip(out, name, &zinfo, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1) == ZIP_OK;
       ok = ok && zipWriteInFileInZip(out, data.data(), static_cast<unsigned>(data.size())) == ZIP_OK;
       ok = ok && zipCloseFileInZip(out) == ZIP_OK;
@@ -1091,23 +1127,23 @@ void SetInlineStrings(const std::map<std::string, std::vector<InlineCell>>& foun
   Fail(path, std::string(kDamaged) + " (" + damaged + ")");
 }
 
-// Reads an xlsx package into `factory` with liborcus (as it stands or, when it names parts by absolute path,
-// through a copy with relative names), then sets the inline strings, Booleans and errors that `scan` found in the
+// Reads an xlsx package into `factory` with liborcus (as it stands or, when it names parts by absolute path or
+// relates its sheets to parts the loader does not need, through a copy with its .rels parts mended), then sets the inline strings, Booleans and errors that `scan` found in the
 // worksheet parts. liborcus parses a sheet's part only after the scan has found every part sound; a damaged part
 // is the fault reported, whatever liborcus made of the package.
 void ReadXlsx(const std::string& path, std::vector<ZipEntry>& entries,
               const std::vector<std::pair<std::string, std::string>>& sheet_parts, Factory& factory,
               WorksheetScan& scan) {
-  bool absolute = false;
+  bool mended = false;
   for (ZipEntry& e : entries)
-    if (e.name.size() > 5 && e.name.compare(e.name.size() - 5, 5, ".rels") == 0) absolute |= RelativiseRels(e.name, e.data);
+    if (e.name.size() > 5 && e.name.compare(e.name.size() - 5, 5, ".rels") == 0) mended |= MendRels(e.name, e.data);
   factory.BeforeSheet([&](std::string_view) {
     if (const std::string damaged = scan.AwaitEnd(); !damaged.empty()) FailDamagedPart(path, damaged);
   });
   std::exception_ptr read_error;
   try {
     std::optional<TempFile> copy;
-    if (absolute) {
+    if (mended) {
       copy.emplace();
       CopyWithRelativeTargets(path, copy->path);
     }

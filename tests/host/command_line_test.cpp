@@ -38,6 +38,9 @@ TEST(CommandLine, GoodCommandLines) {
   EXPECT_EQ(ParseCommandLine({"list"}).command, Command::List);
   EXPECT_EQ(ParseCommandLine({"about"}).command, Command::About);
   EXPECT_EQ(ParseCommandLine({"help"}).command, Command::Help);
+  EXPECT_EQ(ParseCommandLine({"help", "12"}).procedure, 12);
+  EXPECT_EQ(ParseCommandLine({"help", "Mann"}).helpWord, "Mann");  // a word that is not a number is looked for
+  EXPECT_EQ(ParseCommandLine({"help", "Mann"}).procedure, 0);
   EXPECT_EQ(ParseCommandLine({"run", "1", "--type", "1="}).types[0].second, "");  // an empty typed text
 }
 
@@ -49,6 +52,8 @@ TEST(CommandLine, BadCommandLinesNameTheArgument) {
       {{}, "command"},
       {{"walk"}, "walk"},
       {{"list", "x"}, "x"},
+      {{"help", "-v"}, "-v"},
+      {{"help", " "}, "' '"},
       {{"run"}, "NUMBER"},
       {{"run", "12a"}, "12a"},
       {{"run", "-5"}, "-5"},
@@ -90,10 +95,19 @@ TEST(CommandLine, BadCommandLinesNameTheArgument) {
 }
 
 TEST(CommandLine, ReferencesAndReportNames) {
-  for (const char* good : {"A1", "$A$1", "A1:C20", "Sheet1!A1:C20", "'My data'!$B$2:B9", "XFD1048576"})
+  for (const char* good : {"A1", "$A$1", "A1:C20", "Sheet1!A1:C20", "'My data'!$B$2:B9", "XFD1048576", "A:B",
+                           "Sheet1!C:C", "$C:$D", "3:5", "$3:$3"})
     EXPECT_TRUE(IsValidReference(good)) << good;
-  for (const char* bad : {"", "1A", "A", "A1:", ":A1", "A1:B", "A1048577", "Sh[1!A1", "!A1", "A1 B2"})
+  for (const char* bad : {"", "1A", "A", "3", "A1:", ":A1", "A1:B", "A:3", "0:2", "A$:B$", "$$3", "A1048577", "Sh[1!A1", "!A1", "A1 B2"})
     EXPECT_FALSE(IsValidReference(bad)) << bad;
+  // Past the sheet's limits the reference says so.
+  const std::pair<const char*, const char*> beyond[] = {
+      {"A1:A2000000", "row 2000000 is beyond the sheet's last row, 1048576"},
+      {"Sheet1!XFE1", "column XFE is beyond the sheet's last column, XFD"},
+      {"1:99999999999", "row 99999999999 is beyond the sheet's last row, 1048576"},
+      {"A1 B2", "'A1 B2' is not a cell reference"},
+  };
+  for (const auto& [ref, problem] : beyond) EXPECT_EQ(ReferenceProblem(ref), problem) << ref;
   EXPECT_EQ(ReportFileName("out/r.xlsx", 1), "out/r.xlsx");
   EXPECT_EQ(ReportFileName("out/r.xlsx", 2), "out/r-2.xlsx");
   EXPECT_EQ(ReportFileName("a.b/report.xlsx", 3), "a.b/report-3.xlsx");

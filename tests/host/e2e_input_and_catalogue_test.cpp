@@ -1,5 +1,6 @@
 // End-to-end runs of the mends to input reading and to the catalogue: blank text cells of a workbook that openpyxl
-// wrote, a language file in its own code page, through a saved report, and workbooks written in different ways.
+// wrote, a language file in its own code page, through a saved report, workbooks written in different ways, and
+// files as R writes them (a tab file with quoted texts, an openxlsx workbook naming a drawing it lacks).
 #include <xlsxwriter.h>
 
 #include <cstdio>
@@ -185,6 +186,36 @@ TEST_F(NumbraProgram, SemicolonAndTabCsvReadToTheCommaFilesFigures) {
     EXPECT_TRUE(Contains(printed[0], mean)) << mean << "\n" << printed[0];
   EXPECT_EQ(printed[1], printed[0]);
   EXPECT_EQ(printed[2], printed[0]);
+}
+
+// A tab file as R's write.table writes it (texts and header quoted, row names first with no name over them;
+// tests/reference/mtcars_tab.R): the names stand over their columns and the figures are R's means.
+TEST_F(NumbraProgram, AnRWrittenTabFileReadsWithItsQuotedTexts) {
+  InstallSettings();
+  const std::string file = std::string(NUMBRA_SOURCE_DIR) + "/tests/host/data/mtcars_head.tsv";
+  Result r = Run({"run", "1001", "--workbook", file, "--select", "1=B1:D11", "--labels", "--print"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* line : {"Variable #1 (mpg)", "Variable #3 (wt)", "Mean\t20.3700\t", "Mean\t122.8000\t",
+                           "Mean\t3.1280\t", "Count\t10\t"})
+    EXPECT_TRUE(Contains(r.out, line)) << line << "\n" << r.out;
+  // The quoted makes are the group labels.
+  Result groups = Run({"run", "1013", "--workbook", file, "--select", "1=B1:B11", "--select", "2=E1:E11", "--labels",
+                       "--print"});
+  ASSERT_EQ(groups.status, 0) << groups.err;
+  EXPECT_TRUE(Contains(groups.out, "(mpg - Mazda)")) << groups.out;
+}
+
+// A workbook as R's openxlsx writes it (tests/reference/openxlsx_drawing.R): its first sheet names a drawing part
+// the package lacks, the second holds a picture. It loads with nothing on standard error but the saved report.
+TEST_F(NumbraProgram, AnOpenxlsxWorkbookWithADrawingLoadsSilently) {
+  InstallSettings();
+  const std::string file = std::string(NUMBRA_SOURCE_DIR) + "/tests/host/data/openxlsx_drawing.xlsx";
+  Result r = Run({"run", "1001", "--workbook", file, "--select", "1=Cars!A1:C11", "--labels", "--print", "--out",
+                  "r.xlsx"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "numbra: report saved to r.xlsx\n");
+  for (const char* line : {"Variable #1 (mpg)", "Mean\t20.3700\t", "Mean\t122.8000\t", "Mean\t3.1280\t"})
+    EXPECT_TRUE(Contains(r.out, line)) << line << "\n" << r.out;
 }
 
 }  // namespace

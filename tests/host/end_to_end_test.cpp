@@ -244,8 +244,8 @@ class ProcedureHelp : public NumbraProgram {
     return numbers;
   }
 
-  // `numbra help N` answers with the procedure's rows, options and an example command line that runs (to a
-  // report, or to the procedure's own message about the sample's data).
+  // `numbra help N` answers with the procedure's rows, options and an example command line that runs to a report
+  // on the sample workbook.
   void ExpectHelpAndItsExampleRun(const std::string& n) {
     SCOPED_TRACE(n);
     Result help = Run({"help", n});
@@ -259,7 +259,7 @@ class ProcedureHelp : public NumbraProgram {
     std::vector<std::string> args;
     for (std::string w; words >> w;) args.push_back(w == "examples/sample.xlsx" ? kSample : w);
     Result run = Run(args);
-    EXPECT_TRUE(run.status == 0 || run.status == 3) << help.out << run.err;
+    EXPECT_EQ(run.status, 0) << help.out << run.err;
   }
 };
 

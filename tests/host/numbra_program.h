@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,6 +55,31 @@ class NumbraProgram : public testing::Test {
   // With a timeout (seconds, 0 for none), a program still running then is killed and the result says so.
   Result Run(std::vector<std::string> args, int timeoutSeconds = 0) {
     return Finish(Start(std::move(args), ""), "", timeoutSeconds);
+  }
+
+  // Starts the program, sends it `signal` as soon as `ready(pid)` holds (polled every 2 ms, for up to a minute) and
+  // waits for it; `signalled` tells whether the signal was sent before the program ended by itself.
+  Result RunAndSignal(std::vector<std::string> args, const std::function<bool(pid_t)>& ready, int signal,
+                      bool& signalled) {
+    const pid_t pid = Start(std::move(args), "");
+    signalled = false;
+    int status = 0;
+    for (int waited = 0; pid != 0 && waited < 60000; waited += 2) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        // Ended before it was ready: the result is read from what it left.
+        Result r;
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = Slurp(dir_ + "/stdout");
+        r.err = Slurp(dir_ + "/stderr");
+        return r;
+      }
+      if (ready(pid)) {
+        signalled = kill(pid, signal) == 0;
+        break;
+      }
+      usleep(2000);
+    }
+    return Finish(pid, "", 60);
   }
 
  private:

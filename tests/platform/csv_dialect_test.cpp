@@ -28,6 +28,9 @@ TEST(CsvDialect, SeparatorFromTheFirstLines) {
       {"x\n1\n2\n", ','},                        // one column
       {"", ','},
       {"a;b\r\n1;2\r\n", ';'},
+      // Decimal commas split every line into equal cells too: the semicolon still wins.
+      {"1,5;2,25\n3,5;4,75\n-0,5;1,0\n", ';'},
+      {"\"mpg\"\t\"make\"\n\"Mazda RX4\"\t21\t\"Mazda\"\n\"Datsun 710\"\t22.8\t\"Datsun\"\n", '\t'},
   };
   for (const Case& c : cases) {
     const CsvDialect d = DetectCsvDialect(c.text);
@@ -62,6 +65,14 @@ TEST(CsvDialect, QuotesAndLineEnds) {
             (Map{{{0, 0}, "a"}, {{0, 1}, "b"}, {{1, 0}, "x,\"y\""}, {{1, 1}, "1\n2"}, {{2, 0}, "3"}, {{2, 1}, "4"}}));
   // With semicolons a number's comma becomes its point; a text's stays.
   EXPECT_EQ(Cells("v;w\n1,5;a,b\n"), (Map{{{0, 0}, "v"}, {{0, 1}, "w"}, {{1, 0}, "1.5"}, {{1, 1}, "a,b"}}));
+  // Quotes with tabs, as R writes them: the tab after a closing quote separates; an empty cell between tabs stays.
+  EXPECT_EQ(Cells("\"a b\"\t\t\"c\"\n1\t \"x\"\t3\n"),
+            (Map{{{0, 0}, "a b"}, {{0, 2}, "c"}, {{1, 0}, "1"}, {{1, 1}, " \"x\""}, {{1, 2}, "3"}}));
+  // R's header has no name over the row names: its names move over the columns after them.
+  EXPECT_EQ(Cells("\"mpg\"\t\"make\"\n\"Mazda RX4\"\t21\t\"Mazda\"\n"),
+            (Map{{{0, 1}, "mpg"}, {{0, 2}, "make"}, {{1, 0}, "Mazda RX4"}, {{1, 1}, "21"}, {{1, 2}, "Mazda"}}));
+  // A plain header over a record with one more cell (a trailing separator) stays where it is.
+  EXPECT_EQ(Cells("x,y\n1,2,\n"), (Map{{{0, 0}, "x"}, {{0, 1}, "y"}, {{1, 0}, "1"}, {{1, 1}, "2"}}));
   // Text after a closing quote cannot be read: the error names the row.
   try {
     Cells("a,b\n\"x\"y,2\n");
