@@ -6,6 +6,7 @@
 #include "frame/lifetime.h"
 #include "frame/procedure_help.h"
 #include "frame/procedure_table.h"
+#include "frame/run_outcome.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
 
@@ -92,6 +93,17 @@ __attribute__((visibility("default"))) int nb_procedure_note(std::int32_t number
     const std::string note = ProcedureListNote(number);
     if (cb != nullptr) cb(note.c_str(), ctx);
     return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+__attribute__((visibility("default"))) int nb_run_error(nb_text_cb cb, void* ctx) {
+  try {
+    const auto& error = LastRunError();
+    if (!error) return 0;
+    if (cb != nullptr) cb(error->Text.c_str(), ctx);
+    return error->OutOfMemory ? 2 : 1;
   } catch (...) {
     return 0;
   }

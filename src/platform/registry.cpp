@@ -451,6 +451,8 @@ auto Mutate(Hive& h, F&& change) {
   while (::flock(lock.fd, LOCK_EX) != 0) {
     if (errno != EINTR) throw fail("cannot lock the file", errno);
   }
+  // A temporary file of a process that was killed while it wrote the hive is of no use to anyone.
+  RemoveStaleTemporaries(dir, ExtractFileName(h.path) + ".tmp.");
   Load(h, true);
   auto result = change(*h.tree);
   if (!result.second) return result.first;
@@ -484,8 +486,13 @@ auto Mutate(Hive& h, F&& change) {
       done += static_cast<std::size_t>(n);
     }
     if (::fsync(out.fd) != 0) throw discard(writeFailed);
+    const int fd = out.fd;
+    out.fd = -1;
+    if (::close(fd) != 0) throw discard(writeFailed);
   }
   if (::rename(tmp.c_str(), h.path.c_str()) != 0) throw discard("cannot replace the file");
+  // The new entry reaches the disk too, so a power loss after this write cannot bring the old hive back.
+  if (int err = SyncFolder(dir)) throw fail("cannot flush the folder '" + (dir.empty() ? "." : dir) + "'", err);
   struct stat st {};
   if (::stat(h.path.c_str(), &st) == 0) {
     h.stamp = StampOf(st);
