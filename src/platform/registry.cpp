@@ -848,4 +848,26 @@ void Registry::WriteMultiString(std::string_view name, const std::vector<std::st
   WriteValue(name, MakeMultiStringValue(items));
 }
 
+SettingsLease::SettingsLease(Kind kind, int waitMilliseconds) {
+  const std::string path = HiveFilePath(RootKey::CurrentUser) + ".runs";
+  const std::string dir = ExtractFileDir(path);
+  if (!dir.empty() && !ForceDirectories(dir))
+    throw ERegistryException("Cannot create the settings folder '" + dir + "': " + ErrnoText(errno));
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) throw ERegistryException("Cannot open '" + path + "': " + ErrnoText(errno));
+  const int operation = kind == Kind::Shared ? LOCK_SH : LOCK_EX;
+  if (waitMilliseconds < 0) {
+    while (!(held_ = ::flock(fd_, operation) == 0) && errno == EINTR) {
+    }
+    return;
+  }
+  // Polled, so the wait has a bound.
+  for (int waited = 0; !(held_ = ::flock(fd_, operation | LOCK_NB) == 0) && waited < waitMilliseconds; waited += 20)
+    ::usleep(20000);
+}
+
+SettingsLease::~SettingsLease() {
+  if (fd_ >= 0) ::close(fd_);  // closing the file ends the lock
+}
+
 }  // namespace numbra::platform
