@@ -7,6 +7,7 @@
 #include "frame/lifetime.h"
 #include "frame/procedure_help.h"
 #include "frame/procedure_table.h"
+#include "frame/run_outcome.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
 
@@ -104,6 +105,17 @@ __attribute__((visibility("default"))) int nb_input_row_reads_text(std::int32_t 
     return (SelSources[static_cast<std::size_t>(row - 1)].Kind & skText) != 0 ? 1 : 0;
   } catch (...) {
     return -1;
+  }
+}
+
+__attribute__((visibility("default"))) int nb_run_error(nb_text_cb cb, void* ctx) {
+  try {
+    const auto& error = LastRunError();
+    if (!error) return 0;
+    if (cb != nullptr) cb(error->Text.c_str(), ctx);
+    return error->OutOfMemory ? 2 : 1;
+  } catch (...) {
+    return 0;
   }
 }
 

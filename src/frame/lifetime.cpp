@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
+#include <stdexcept>
 
 #include "frame/catalogue.h"
 #include "frame/excel_app.h"
@@ -34,6 +36,10 @@ const char* const kErrorLoadingPattern =
 namespace {
 
 TLibraryState state = TLibraryState::Loaded;
+
+// Held from start-up to shut-down, so the registrar does not remove the user's settings while they are in use.
+std::unique_ptr<platform::SettingsLease> SettingsInUse;
+constexpr int kSettingsLeaseWaitMs = 30000;
 
 std::unique_ptr<platform::Registry> NewSettingsRegistry() {
   return std::make_unique<platform::Registry>(platform::RootKey::CurrentUser, platform::KEY_ALL_ACCESS);
@@ -68,11 +74,18 @@ void CopyMachineSettingsWhenMissing() {
   SettingsRegistry = NewSettingsRegistry();
 }
 
-void LoadSettingsAndObjects() {
-  RandomGenerator.seed(static_cast<std::mt19937::result_type>(
-      std::chrono::system_clock::now().time_since_epoch().count()));
+// The user's settings key went away while it was read: the registrar removed it (numbra_reg /unreg) as the run
+// started.
+struct ESettingsKeyGone : std::runtime_error {
+  ESettingsKeyGone()
+      : std::runtime_error(std::string("Numbra is not registered for this user: its settings key ") + ProductKey +
+                           " is missing (numbra_reg registers it).") {}
+};
+
+// The reads end with values that must exist: a key removed before the last of them makes one fail.
+void ReadSettings() {
   platform::Registry& reg = *SettingsRegistry;
-  reg.OpenKey(ProductKey, false);  // when it fails, the reads below fail at the root
+  if (!reg.OpenKey(ProductKey, false)) throw ESettingsKeyGone();
 
   ProgramFolder = reg.ReadString("ApplicationPath");
   if (ProgramFolder.empty() || ProgramFolder.back() != '/') ProgramFolder += '/';
@@ -95,6 +108,30 @@ void LoadSettingsAndObjects() {
   if (reg.ValueExists("OutputOpts_ScientificNotation"))
     OutputOpts_ScientificNotation = reg.ReadBool("OutputOpts_ScientificNotation");
   ReliabilityLevel = ReadRegBounded(reg, "ReliabilityLevel", 0, 4);
+}
+
+// Copies the machine-wide settings when the user has none and reads them. The registrar may remove the user's
+// key while this runs: the copy and the reads are then made again, a few times, so that the run either reads the
+// key whole or says that the product is not registered, never that it failed.
+constexpr int kSettingsReadTries = 5;
+
+void CopyAndReadSettings() {
+  for (int attempt = 1;; ++attempt) {
+    CopyMachineSettingsWhenMissing();
+    try {
+      ReadSettings();
+      return;
+    } catch (const std::exception&) {
+      const bool gone = !platform::Registry(platform::RootKey::CurrentUser, platform::KEY_READ).KeyExists(ProductKey);
+      if (!gone) throw;
+      if (attempt == kSettingsReadTries) throw ESettingsKeyGone();
+    }
+  }
+}
+
+void CreateObjects() {
+  RandomGenerator.seed(static_cast<std::mt19937::result_type>(
+      std::chrono::system_clock::now().time_since_epoch().count()));
   SpreadsheetLCID = platform::SystemDefaultLCID();
 
   auto buffer = std::make_shared<TOutBufSheet>();
@@ -153,9 +190,19 @@ bool LibraryReady() { return state == TLibraryState::Ready; }
 void LibraryInit() {
   if (state != TLibraryState::Loaded) return;  // start-up runs once
   try {
-    CopyMachineSettingsWhenMissing();
-    LoadSettingsAndObjects();
+    SettingsInUse = std::make_unique<platform::SettingsLease>(platform::SettingsLease::Kind::Shared,
+                                                              kSettingsLeaseWaitMs);
+    CopyAndReadSettings();
+    CreateObjects();
     state = TLibraryState::Ready;
+  } catch (const ESettingsKeyGone& e) {
+    // Not a failure of the program: the user's registration was removed. Said as it is.
+    state = TLibraryState::Inert;
+    try {
+      MsgBoxAsIs(e.what(), "", platform::MB_ICONERROR);
+    } catch (...) {
+      // The message is the last report of a failed start: if even it cannot be shown, nothing is left to tell.
+    }
   } catch (const std::exception& e) {
     state = TLibraryState::Inert;
     ShowStartupFailure(e.what());
@@ -189,6 +236,7 @@ void LibraryFree() {
     SampSizeOut.reset();
     probe(4);
     SettingsRegistry.reset();
+    SettingsInUse.reset();
     probe(5);
     FreeLanguage();
   } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "frame/procedure_table.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "dialogs/compare_means.h"
 #include "dialogs/select_source.h"
@@ -8,6 +9,7 @@
 #include "frame/excel_app.h"
 #include "frame/globals.h"
 #include "frame/lifetime.h"
+#include "frame/run_outcome.h"
 #include "frame/messages.h"
 #include "frame/nb_events.h"
 #include "frame/utils.h"
@@ -193,6 +195,7 @@ void RunProcedure(std::int32_t Number) {
     // The run goes on: the dialog and the procedure do not depend on the cancel key.
     AddLog("nb_run: the cancel key could not be disabled", &e);
   }
+  BeginRunOutcome();
   auto& table = ProcedureTable();
   const auto it = table.find(Number);
   if (it == table.end() || !it->second.Handler) return;
@@ -205,8 +208,11 @@ void RunProcedure(std::int32_t Number) {
     it->second.Handler();
   } catch (const std::exception& e) {
     AddLog("nb_run " + std::to_string(Number), &e);
-    MsgBoxAsIs(FormatLangText("ERROR_INFO", {std::string(e.what())}, true), "", platform::MB_ICONERROR);
+    NoteRunError(&e);
+    MsgBoxAsIs(FormatLangText("ERROR_INFO", {RunErrorText(&e)}, true), "", platform::MB_ICONERROR);
   } catch (...) {
+    const std::runtime_error unknown("unknown error");
+    NoteRunError(&unknown);
     AddLog("nb_run " + std::to_string(Number) + ": unknown error");
     MsgBoxText(FormatLangText("ERROR_INFO", {std::string("unknown error")}, true), "", platform::MB_ICONERROR);
   }

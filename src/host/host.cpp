@@ -1,10 +1,13 @@
 #include "host/host.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "host/dialog_actions.h"
@@ -128,6 +131,15 @@ int List(std::ostream& out, std::ostream& err) {
   return kExitInternal;
 }
 
+// The error the last nb_run's analysis stopped with ("" when it had no text), or nullopt when it stopped with none.
+std::optional<std::string> RunError(const Library& lib) {
+  auto fn = lib.find<int (*)(TextCallback, void*)>("nb_run_error");
+  if (!fn) return std::nullopt;
+  std::string text;
+  if (fn([](const char* t, void* ctx) { *static_cast<std::string*>(ctx) = t ? t : ""; }, &text) == 0) return std::nullopt;
+  return text;
+}
+
 // The procedure numbers the library offers.
 std::vector<std::int32_t> ListedProcedures(const Library& lib) {
   std::vector<std::int32_t> numbers;
@@ -226,6 +238,45 @@ int About(std::ostream& out, std::ostream& err) {
   return kExitInternal;
 }
 
+// liborcus parses some parts on a thread of its own, where an error (running out of memory) reaches no caller and
+// would abort the process. While a workbook loads, such an error ends the run as any read error does: the
+// message names the workbook and the cause, and the status is the usage status.
+class LoadingWorkbook {
+ public:
+  explicit LoadingWorkbook(const std::string& file) {
+    Line() = "numbra: cannot read workbook '" + file + "': ";
+    previous_ = std::set_terminate(OnTerminate);
+  }
+  ~LoadingWorkbook() { std::set_terminate(previous_); }
+  LoadingWorkbook(const LoadingWorkbook&) = delete;
+  LoadingWorkbook& operator=(const LoadingWorkbook&) = delete;
+
+ private:
+  static std::string& Line() {
+    static std::string line;
+    return line;
+  }
+  [[noreturn]] static void OnTerminate() {
+    std::string text = Line();
+    try {
+      if (const std::exception_ptr e = std::current_exception()) std::rethrow_exception(e);
+      text += "the reader stopped";
+    } catch (const std::bad_alloc&) {
+      text += "not enough memory to read it";
+    } catch (const std::exception& e) {
+      text += e.what();
+    } catch (...) {
+      text += "the reader stopped with an unknown error";
+    }
+    text += "\n";
+    if (::write(STDERR_FILENO, text.data(), text.size()) < 0) {
+      // Nothing is left to report to: the status still says the workbook could not be read.
+    }
+    ::_exit(kExitUsage);
+  }
+  std::terminate_handler previous_;
+};
+
 // A report saved over one of the run's inputs would destroy it: such a run is refused before anything runs.
 bool ReportsSpareTheInputs(const HostOptions& o, std::ostream& err) {
   std::vector<std::string> inputs = o.workbooks;
@@ -257,13 +308,14 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
   const InterruptGuard interrupts;
   platform::Application& app = platform::SpreadsheetApplication();
   for (const std::string& file : o.workbooks)
-    if (!platform::FileExists(file)) {
-      err << "numbra: workbook '" << file << "' does not exist\n";
+    if (const std::string why = platform::NotARegularFile(file); !why.empty()) {
+      err << "numbra: workbook '" << file << "' " << why << "\n";
       return kExitUsage;
     }
   if (!ReportsSpareTheInputs(o, err)) return kExitUsage;
   for (const std::string& file : o.workbooks) {
     try {
+      const LoadingWorkbook loading(file);
       app.OpenWorkbook(file);
     } catch (const std::exception& e) {
       err << "numbra: cannot read workbook '" << file << "': " << e.what() << "\n";
@@ -272,8 +324,8 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
   }
   std::vector<platform::ScriptAction> script;
   if (o.script) {
-    if (!platform::FileExists(*o.script)) {
-      err << "numbra: script '" << *o.script << "' does not exist\n";
+    if (const std::string why = platform::NotARegularFile(*o.script); !why.empty()) {
+      err << "numbra: script '" << *o.script << "' " << why << "\n";
       return kExitUsage;
     }
     try {
@@ -299,6 +351,7 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
   int messagesShown = 0;
   SavedOptions optionsBefore;
   std::vector<int> textRows;  // the picked rows that read texts
+  std::optional<std::string> runError;
   {
     AnsweringSink sink(o.answers, err);
     lib->find<VoidFn>("nb_init")();
@@ -323,6 +376,7 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
     const std::int32_t number = o.procedure;
     lib->find<RunFn>("nb_run")(&number);
     NoteChangedOptions(optionsBefore, ReadSavedOptions(), o, err);
+    runError = RunError(*lib);
     queue.Clear();
     platform::UserScript::SetSelectHook(nullptr);
     if (auto kind = lib->find<RowKindFn>("nb_input_row_reads_text"))
@@ -347,8 +401,9 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
     const std::string file = ReportFileName(o.out, static_cast<int>(saved.size()) + 1);
     try {
       SetReportBeingSaved(file);
-      wb->SaveAs(file);
+      const std::vector<std::string> notes = wb->SaveAs(file);
       SetReportBeingSaved({});
+      for (const std::string& note : notes) err << "numbra: " << file << ": " << note << "\n";
     } catch (const std::exception& e) {
       SetReportBeingSaved({});
       err << "numbra: cannot save the report to '" << file << "': " << e.what() << "\n";
@@ -369,6 +424,11 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
     }
   }
   for (const std::string& file : saved) err << "numbra: report saved to " << file << "\n";
+  if (!saved.empty() && runError) {
+    err << "numbra: the analysis stopped with an error" << (runError->empty() ? "" : " (" + *runError + ")")
+        << ": the report holds only what was written before it\n";
+    return kExitPartialReport;
+  }
   if (!saved.empty()) return kExitReport;
   if (!tracker.dialogOpened)
     err << "numbra: the dialog of procedure " << o.procedure

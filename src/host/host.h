@@ -14,6 +14,7 @@ constexpr int kExitReport = 0;
 constexpr int kExitInternal = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNoReport = 3;
+constexpr int kExitPartialReport = 4;  // a report was saved, but the analysis stopped with an error before its end
 
 // Runs one command line (without the program name); returns the exit status.
 int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -7,12 +7,15 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/spreadsheet.h"
+
 namespace numbra::host {
 namespace {
 
 // What the handler needs, made ready outside it: it may only unlink, write and exit.
 constexpr std::size_t kPathMax = 4096;
 char g_temporary[kPathMax];  // the temporary file of the report being saved, "" when none
+char g_parts[kPathMax + 32];  // the package it is rewritten to while a chart part is replaced
 char g_line[kPathMax + 64];  // "; the report NAME was not saved" or "; no report was saved"
 volatile sig_atomic_t g_lineLength = 0;
 struct sigaction g_previousInt, g_previousTerm;
@@ -28,6 +31,7 @@ void WriteAll(const char* text, std::size_t length) {
 
 void OnInterrupt(int signal) {
   if (g_temporary[0] != '\0') ::unlink(g_temporary);
+  if (g_parts[0] != '\0') ::unlink(g_parts);
   const char* name = signal == SIGINT ? "numbra: interrupted (SIGINT)" : "numbra: interrupted (SIGTERM)";
   WriteAll(name, std::strlen(name));
   WriteAll(g_line, static_cast<std::size_t>(g_lineLength));
@@ -42,12 +46,6 @@ void SetLine(const std::string& line) {
 }
 
 }  // namespace
-
-std::string TemporaryReportFile(const std::string& file) {
-  const std::filesystem::path target(file);
-  const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  return (dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()))).string();
-}
 
 InterruptGuard::InterruptGuard() {
   SetReportBeingSaved({});
@@ -72,10 +70,13 @@ void SetReportBeingSaved(const std::string& file) {
   sigaddset(&both, SIGINT);
   sigaddset(&both, SIGTERM);
   ::pthread_sigmask(SIG_BLOCK, &both, &previous);
-  const std::string temporary = file.empty() ? std::string() : TemporaryReportFile(file);
+  const std::string temporary = file.empty() ? std::string() : platform::TemporarySaveFile(file);
   const std::size_t n = temporary.size() < kPathMax ? temporary.size() : 0;
   std::memcpy(g_temporary, temporary.data(), n);
   g_temporary[n] = '\0';
+  const std::string parts = n == 0 ? std::string() : temporary + ".parts" + std::to_string(::getpid());
+  std::memcpy(g_parts, parts.data(), parts.size());
+  g_parts[parts.size()] = '\0';
   SetLine(file.empty() ? std::string(": no report was being saved\n")
                        : ": the report '" + file + "' was not saved; a file of that name is as it was\n");
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);

@@ -18,7 +18,4 @@ class InterruptGuard {
 // The report file being saved now (empty when none): an interruption removes its temporary file and names it.
 void SetReportBeingSaved(const std::string& file);
 
-// The temporary file a report is written to before it is renamed over `file`: ".NAME.tmpPID" beside it.
-std::string TemporaryReportFile(const std::string& file);
-
 }  // namespace numbra::host

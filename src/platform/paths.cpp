@@ -1,9 +1,13 @@
 #include "platform/paths.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +89,59 @@ std::string ReadFileBytes(std::string_view path) {
   ss << in.rdbuf();
   if (in.bad()) throw std::runtime_error("Cannot read '" + std::string(path) + "'");
   return ss.str();
+}
+
+int SyncFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = ::fsync(fd) == 0 ? 0 : errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
+
+int SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  // A file system that cannot sync a folder (EINVAL) has nothing to flush for it.
+  int err = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
+
+int PublishFile(const std::string& written, const std::string& target) {
+  if (int err = SyncFile(written)) return err;
+  if (::rename(written.c_str(), target.c_str()) != 0) return errno;
+  return SyncFolder(ExtractFileDir(target));
+}
+
+void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+    // PREFIX + pid, or the rewritten package beside it: PREFIX + pid + ".parts" + pid.
+    const std::string_view rest = name.substr(prefix.size());
+    const std::string_view digits = rest.substr(0, std::min(rest.find_first_not_of("0123456789"), rest.size()));
+    const std::string_view tail = rest.substr(digits.size());
+    if (digits.empty() || digits.size() > 9) continue;
+    if (!tail.empty() && (tail.substr(0, 6) != ".parts" || tail.size() == 6 ||
+                          tail.substr(6).find_first_not_of("0123456789") != std::string_view::npos))
+      continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+    if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    ::unlink((IncludeTrailingSlash(folder.empty() ? "." : folder) + std::string(name)).c_str());
+  }
+  ::closedir(dir);
+}
+
+std::string NotARegularFile(std::string_view path) {
+  struct stat st {};
+  if (::stat(std::string(path).c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? "does not exist" : std::string("cannot be opened: ") + std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "is a folder, not a file";
+  if (!S_ISREG(st.st_mode)) return "is not a regular file";
+  return {};
 }
 
 }  // namespace numbra::platform

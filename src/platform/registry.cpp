@@ -451,6 +451,8 @@ auto Mutate(Hive& h, F&& change) {
   while (::flock(lock.fd, LOCK_EX) != 0) {
     if (errno != EINTR) throw fail("cannot lock the file", errno);
   }
+  // A temporary file of a process that was killed while it wrote the hive is of no use to anyone.
+  RemoveStaleTemporaries(dir, ExtractFileName(h.path) + ".tmp.");
   Load(h, true);
   auto result = change(*h.tree);
   if (!result.second) return result.first;
@@ -484,8 +486,13 @@ auto Mutate(Hive& h, F&& change) {
       done += static_cast<std::size_t>(n);
     }
     if (::fsync(out.fd) != 0) throw discard(writeFailed);
+    const int fd = out.fd;
+    out.fd = -1;
+    if (::close(fd) != 0) throw discard(writeFailed);
   }
   if (::rename(tmp.c_str(), h.path.c_str()) != 0) throw discard("cannot replace the file");
+  // The new entry reaches the disk too, so a power loss after this write cannot bring the old hive back.
+  if (int err = SyncFolder(dir)) throw fail("cannot flush the folder '" + (dir.empty() ? "." : dir) + "'", err);
   struct stat st {};
   if (::stat(h.path.c_str(), &st) == 0) {
     h.stamp = StampOf(st);
@@ -839,6 +846,28 @@ void Registry::WriteBinaryData(std::string_view name, std::string_view bytes) {
 }
 void Registry::WriteMultiString(std::string_view name, const std::vector<std::string>& items) {
   WriteValue(name, MakeMultiStringValue(items));
+}
+
+SettingsLease::SettingsLease(Kind kind, int waitMilliseconds) {
+  const std::string path = HiveFilePath(RootKey::CurrentUser) + ".runs";
+  const std::string dir = ExtractFileDir(path);
+  if (!dir.empty() && !ForceDirectories(dir))
+    throw ERegistryException("Cannot create the settings folder '" + dir + "': " + ErrnoText(errno));
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) throw ERegistryException("Cannot open '" + path + "': " + ErrnoText(errno));
+  const int operation = kind == Kind::Shared ? LOCK_SH : LOCK_EX;
+  if (waitMilliseconds < 0) {
+    while (!(held_ = ::flock(fd_, operation) == 0) && errno == EINTR) {
+    }
+    return;
+  }
+  // Polled, so the wait has a bound.
+  for (int waited = 0; !(held_ = ::flock(fd_, operation | LOCK_NB) == 0) && waited < waitMilliseconds; waited += 20)
+    ::usleep(20000);
+}
+
+SettingsLease::~SettingsLease() {
+  if (fd_ >= 0) ::close(fd_);  // closing the file ends the lock
 }
 
 }  // namespace numbra::platform

@@ -130,4 +130,24 @@ RegValue MakeStringValue(std::string_view text, std::uint32_t type = REG_SZ);
 RegValue MakeDwordValue(std::uint32_t value);
 RegValue MakeMultiStringValue(const std::vector<std::string>& items);
 
+// The user's settings in use. A run holds a shared lease on them from its start-up to its shut-down; the
+// registrar takes the lease exclusively before it removes them, so a run never sees its settings key vanish
+// half-way (the registrar waits for the runs in progress). The lease is an advisory lock on the file
+// "user.reg.runs" beside the user hive; other writes of the hive keep their own lock.
+class SettingsLease {
+ public:
+  enum class Kind { Shared, Exclusive };
+  // Waits at most waitMilliseconds (-1: as long as it takes); Held() says whether the lease was had. A folder or
+  // file that cannot be made throws ERegistryException.
+  SettingsLease(Kind kind, int waitMilliseconds);
+  ~SettingsLease();
+  SettingsLease(const SettingsLease&) = delete;
+  SettingsLease& operator=(const SettingsLease&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
 }  // namespace numbra::platform

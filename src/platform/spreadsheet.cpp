@@ -1019,10 +1019,11 @@ std::uint32_t Workbook::InternFormat(const CellFormat& f) {
   return idx;
 }
 
-void Workbook::SaveAs(const std::string& path) {
-  SaveWorkbookFile(*this, path);
+std::vector<std::string> Workbook::SaveAs(const std::string& path) {
+  std::vector<std::string> notes = SaveWorkbookFile(*this, path);
   path_ = path;
   name_ = std::filesystem::path(path).filename().string();
+  return notes;
 }
 
 void Workbook::Close() { app_->Remove(this); }

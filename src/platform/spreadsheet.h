@@ -568,7 +568,7 @@ class Workbook {
   // active sheet.
   Range ResolveReference(std::string_view reference);
 
-  void SaveAs(const std::string& path);          // xlsx through libxlsxwriter
+  std::vector<std::string> SaveAs(const std::string& path);  // xlsx through libxlsxwriter; its notes
   void Close();                                  // removes the workbook from the application
 
  private:
@@ -655,7 +655,11 @@ Application& SpreadsheetApplication();
 
 // The workbook loader and writer behind OpenWorkbook and SaveAs, for the host and tests.
 void LoadWorkbookFile(const std::string& path, Workbook& into);
-void SaveWorkbookFile(Workbook& wb, const std::string& path);
+// Saving returns its notes: what it had to change to save the workbook (a text cut to what a cell holds).
+std::vector<std::string> SaveWorkbookFile(Workbook& wb, const std::string& path);
+// The file a save of `path` by this process writes before it renames it over `path` (".NAME.xlsx.tmpPID" beside
+// it); while a chart part is replaced, a second one, that name + ".parts" + pid, holds the rewritten package.
+std::string TemporarySaveFile(const std::string& path);
 
 // The part names of a zip package (xlsx, ods) and the text of one part; raise ESpreadsheetError naming the
 // file when it is no readable package or lacks the part. For tests and diagnostics.

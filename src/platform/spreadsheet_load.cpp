@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cmath>
 #include <cctype>
+#include <cstdint>
 #include <charconv>
 #include <cstdio>
 #include <condition_variable>
@@ -29,10 +30,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <thread>
 #include <utility>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <orcus/exception.hpp>
@@ -308,6 +311,7 @@ struct ZipEntry {
   std::string name;
   std::string data;
   bool held = true;  // false: a worksheet part left in the package; data is empty
+  std::uint64_t expanded = 0;  // its size once expanded, as the package's directory gives it
 };
 
 // Worksheet parts are the bulk of a package; the reader holds them or leaves them unread.
@@ -419,8 +423,33 @@ const char* PartFault(std::string_view xml) {
   return MarkupFault(faults);
 }
 
+// A package part may expand to at most kMaxExpansionRatio times its stored size (real workbooks stay well below
+// it; deflate itself cannot pass about 1,030) unless it is small, and never past kMaxPartBytes. So loading a file
+// of a given size needs bounded memory, and a crafted part cannot grow a small file to gigabytes. The sizes are
+// those of the package's directory, checked before anything expands; minizip and liborcus read no more than them.
+constexpr std::uint64_t kMaxExpansionRatio = 100;
+constexpr std::uint64_t kSmallPartBytes = std::uint64_t{16} << 20;
+constexpr std::uint64_t kMaxPartBytes = std::uint64_t{4} << 30;
+
+std::string Megabytes(std::uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return text;
+}
+
+// Why a part of these sizes is not read, or "".
+std::string ExpansionFault(const std::string& part, std::uint64_t stored, std::uint64_t expanded) {
+  if (expanded <= kSmallPartBytes) return {};
+  if (expanded > kMaxPartBytes)
+    return part + " expands past " + Megabytes(kMaxPartBytes) + " (" + Megabytes(expanded) + "): not read";
+  if (expanded > kMaxExpansionRatio * std::max<std::uint64_t>(stored, 1))
+    return part + " expands past " + std::to_string(kMaxExpansionRatio) + " times its stored size (" +
+           Megabytes(stored) + " to " + Megabytes(expanded) + "): not read";
+  return {};
+}
+
 // Reads the entries of a zip file, the worksheet parts as `sheets` says; false when the file is no readable zip
-// archive.
+// archive or a part expands past the bounds above.
 bool ReadZip(const std::string& path, std::vector<ZipEntry>& entries, std::string& error,
              Worksheets sheets = Worksheets::Hold) {
   unzFile z = unzOpen(path.c_str());
@@ -438,8 +467,13 @@ bool ReadZip(const std::string& path, std::vector<ZipEntry>& entries, std::strin
       error = kDamaged;
       return false;
     }
+    if (std::string fault = ExpansionFault(name, info.compressed_size, info.uncompressed_size); !fault.empty()) {
+      error = std::move(fault);
+      return false;
+    }
     ZipEntry e;
     e.name = name;
+    e.expanded = info.uncompressed_size;
     e.held = sheets == Worksheets::Hold || !IsWorksheetPart(e.name);
     if (e.held) {
       if (unzOpenCurrentFile(z) != UNZ_OK) {
@@ -464,6 +498,28 @@ bool ReadZip(const std::string& path, std::vector<ZipEntry>& entries, std::strin
     return false;
   }
   return true;
+}
+
+// Reading a package takes several times the expanded size of its parts (liborcus reads them again and builds its
+// cells beside them; an ods of 250 MB of cells peaked at 6.7 times that). When the process's address space is
+// limited, a package that cannot fit is refused here: liborcus would run out of memory on its parser thread,
+// where nothing can catch the error and the process would abort.
+constexpr std::uint64_t kLoadBytesPerExpandedByte = 8;
+
+std::uint64_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+void CheckMemoryFor(const std::string& path, const std::vector<ZipEntry>& entries) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+  std::uint64_t expanded = 0;
+  for (const ZipEntry& e : entries) expanded += e.expanded;
+  if (AddressSpaceInUse() + kLoadBytesPerExpandedByte * expanded > limit.rlim_cur)
+    Fail(path, "not enough memory to read it (its parts expand to " + Megabytes(expanded) + ")");
 }
 
 const ZipEntry* FindEntry(const std::vector<ZipEntry>& entries, std::string_view name) {
@@ -1193,7 +1249,12 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
   Format format;
   if (got >= 4 && std::memcmp(head, "PK\x03\x04", 4) == 0) {
     std::string error;
-    if (!ReadZip(path, entries, error, Worksheets::Skip)) Fail(path, error);
+    try {
+      if (!ReadZip(path, entries, error, Worksheets::Skip)) Fail(path, error);
+    } catch (const std::bad_alloc&) {
+      Fail(path, "not enough memory to read it");
+    }
+    CheckMemoryFor(path, entries);
     for (const ZipEntry& e : entries)
       if (e.held && (e.name.ends_with(".xml") || e.name.ends_with(".rels")))
         if (const std::string fault = PartFault(e.data); !fault.empty()) FailDamagedPart(path, e.name + " " + fault);
@@ -1247,6 +1308,8 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
     }
   } catch (const ESpreadsheetError&) {
     throw;
+  } catch (const std::bad_alloc&) {
+    Fail(path, "not enough memory to read it");
   } catch (const std::exception& e) {
     Fail(path, std::string("the file is damaged or not a spreadsheet (") + e.what() + ")");
   }

@@ -9,7 +9,16 @@
 #include <limits>
 #include <map>
 #include <unistd.h>
+#include <unzip.h>
 
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "platform/paths.h"
 #include "platform/spreadsheet.h"
 #include "platform/text.h"
 #include "platform/xlsx_chart_combine.h"
@@ -43,8 +52,77 @@ uint8_t BorderKind(int weight) {
   }
 }
 
+// libxlsxwriter writes each part of the package to a file in the temporary folder and then copies it into the
+// package, but it does not see a write to that file fail: with the folder full, a part is cut short and the
+// package still closes without an error. So every XML part of the saved package is read back: its root element
+// must close at its end. `tmpdir` is named in the message, with what a write there now gives.
+std::string TemporaryFolderFault(const std::string& tmpdir, std::size_t probe_bytes) {
+  std::string probe = IncludeTrailingSlash(tmpdir) + ".numbra-space-check" + std::to_string(::getpid());
+  FILE* f = std::fopen(probe.c_str(), "wb");
+  if (!f) return std::strerror(errno);
+  std::vector<char> zeros(65536, 0);
+  int err = 0;
+  for (std::size_t done = 0; done < probe_bytes && err == 0; done += zeros.size())
+    if (std::fwrite(zeros.data(), 1, zeros.size(), f) != zeros.size()) err = errno;
+  if (err == 0 && std::fflush(f) != 0) err = errno;
+  if (std::fclose(f) != 0 && err == 0) err = errno;
+  std::remove(probe.c_str());
+  return err ? std::strerror(err) : "the part could not be written whole";
+}
+
+// The name of the element a part's text opens with (after its declaration), or "" when it opens none.
+std::string RootElement(std::string_view head) {
+  for (std::size_t lt = head.find('<'); lt != std::string_view::npos; lt = head.find('<', lt + 1)) {
+    if (lt + 1 < head.size() && (head[lt + 1] == '?' || head[lt + 1] == '!')) continue;
+    const std::size_t end = head.find_first_of(" \t\r\n/>", lt + 1);
+    if (end == std::string_view::npos) return {};
+    return std::string(head.substr(lt + 1, end - lt - 1));
+  }
+  return {};
+}
+
+bool EndsWhole(std::string_view head, std::string_view tail, const std::string& root) {
+  while (!tail.empty() && std::isspace(static_cast<unsigned char>(tail.back()))) tail.remove_suffix(1);
+  if (root.empty()) return false;
+  const std::string close = "</" + root + ">";
+  if (tail.size() >= close.size() && tail.substr(tail.size() - close.size()) == close) return true;
+  // A part that is one empty element: <root .../>
+  const std::size_t gt = head.find('>', head.find("<" + root));
+  return gt != std::string_view::npos && head[gt - 1] == '/' && tail.size() >= 2 && tail.substr(tail.size() - 2) == "/>";
+}
+
+void CheckSavedPackage(const std::string& package, const std::string& path, const std::string& tmpdir) {
+  unzFile z = unzOpen64(package.c_str());
+  if (!z) SaveFailed(path, "the saved package cannot be read again");
+  std::unique_ptr<void, int (*)(unzFile)> guard(z, unzClose);
+  std::vector<char> buf(65536);
+  for (int rc = unzGoToFirstFile(z); rc != UNZ_END_OF_LIST_OF_FILE; rc = unzGoToNextFile(z)) {
+    char name[1024];
+    unz_file_info64 info;
+    if (rc != UNZ_OK || unzGetCurrentFileInfo64(z, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        unzOpenCurrentFile(z) != UNZ_OK)
+      SaveFailed(path, "the saved package cannot be read again");
+    const std::string_view part(name);
+    const bool xml = part.size() > 4 && (part.substr(part.size() - 4) == ".xml" || part.substr(part.size() - 5) == ".rels");
+    std::string head, tail;
+    int n = 0;
+    while ((n = unzReadCurrentFile(z, buf.data(), static_cast<unsigned>(buf.size()))) > 0) {
+      if (head.size() < 4096) head.append(buf.data(), std::min<std::size_t>(static_cast<std::size_t>(n), 4096));
+      tail.append(buf.data(), static_cast<std::size_t>(n));
+      if (tail.size() > 256) tail.erase(0, tail.size() - 256);
+    }
+    if (unzCloseCurrentFile(z) != UNZ_OK || n < 0) SaveFailed(path, "the saved package cannot be read again");
+    if (xml && !EndsWhole(head, tail, RootElement(head)))
+      SaveFailed(path, "its part " + std::string(part) + " was cut short in the temporary folder " + tmpdir + " (" +
+                           TemporaryFolderFault(tmpdir, info.uncompressed_size + 65536) + ")");
+  }
+}
+
+constexpr std::size_t kMaxCellChars = 32767;
+
 class Writer {
  public:
+  const std::vector<std::string>& Notes() const { return notes_; }
   Writer(Workbook& wb, std::string path, std::string out) : wb_(wb), path_(std::move(path)), out_(std::move(out)) {}
   ~Writer() {
     if (book_) {
@@ -104,14 +182,10 @@ class Writer {
     }
     lxw_error err = workbook_close(book_);
     book_ = nullptr;
-    if (err != LXW_NO_ERROR) {
-      std::error_code ec;
-      std::filesystem::remove(out_, ec);
-      SaveFailed(path_, lxw_strerror(err));
-    }
-    if (combined_.empty()) return;
     try {
-      ReplacePackageParts(out_, combined_);
+      if (err != LXW_NO_ERROR) SaveFailed(path_, lxw_strerror(err) + std::string(" (temporary folder ") + tmpdir + ")");
+      CheckSavedPackage(out_, path_, tmpdir);
+      if (!combined_.empty()) ReplacePackageParts(out_, combined_);
     } catch (...) {
       std::error_code ec;
       std::filesystem::remove(out_, ec);
@@ -174,6 +248,23 @@ class Writer {
     return x;
   }
 
+  // A cell holds at most kMaxCellChars characters; a longer text (a label of that length) is cut to them, and
+  // the cut is noted, so the report can still be saved.
+  std::string CellText(const std::string& text, const std::string& sheet, int r, int c) {
+    std::string utf8 = Utf8(text);
+    std::size_t chars = 0, cut = utf8.size();
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+      if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && chars++ == kMaxCellChars) {
+        cut = i;
+        break;
+      }
+    if (cut == utf8.size()) return utf8;
+    notes_.push_back("the text of " + sheet + "!" + ColumnName(c) + std::to_string(r) + " is longer than a cell " +
+                     "holds and was cut to its first " + std::to_string(kMaxCellChars) + " characters");
+    utf8.resize(cut);
+    return utf8;
+  }
+
   void WriteSheet(Worksheet& ws, lxw_worksheet* s) {
     const std::string where = "sheet \"" + ws.Name() + "\"";
     // Each merge before the cells of its first row: libxlsxwriter fills a merged area with blanks, which the
@@ -210,7 +301,9 @@ class Writer {
             if (std::isfinite(v.AsDouble())) err = worksheet_write_number(s, row, col, v.AsDouble(), fmt);
             else if (fmt) err = worksheet_write_blank(s, row, col, fmt);
             break;
-          case Variant::Kind::String: err = worksheet_write_string(s, row, col, Utf8(v.AsString()).c_str(), fmt); break;
+          case Variant::Kind::String:
+            err = worksheet_write_string(s, row, col, CellText(v.AsString(), ws.Name(), r, c).c_str(), fmt);
+            break;
           case Variant::Kind::Boolean: err = worksheet_write_boolean(s, row, col, v.AsBoolean(), fmt); break;
           case Variant::Kind::Error: {
             std::string formula = v.AsString() == "#N/A" ? "=NA()" : "=" + v.AsString();
@@ -336,6 +429,7 @@ class Writer {
 
   Workbook& wb_;
   std::string path_, out_;
+  std::vector<std::string> notes_;
   lxw_workbook* book_ = nullptr;
   std::vector<lxw_format*> formats_;
   int charts_placed_ = 0;
@@ -344,18 +438,37 @@ class Writer {
 
 }  // namespace
 
-void SaveWorkbookFile(Workbook& wb, const std::string& path) {
+namespace {
+
+// The temporary files of this process's save of `target` are named TemporaryFilePrefix(target) + pid (and, while a
+// chart part is replaced, that name + ".parts" + pid).
+std::filesystem::path TargetFolder(const std::filesystem::path& target) {
+  return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
+std::string TemporaryFilePrefix(const std::filesystem::path& target) { return "." + target.filename().string() + ".tmp"; }
+
+}  // namespace
+
+std::string TemporarySaveFile(const std::string& path) {
+  const std::filesystem::path target(path);
+  return (TargetFolder(target) / (TemporaryFilePrefix(target) + std::to_string(::getpid()))).string();
+}
+
+std::vector<std::string> SaveWorkbookFile(Workbook& wb, const std::string& path) {
   namespace fs = std::filesystem;
   if (path.empty()) throw ESpreadsheetError("Cannot save a workbook without a file name");
   fs::path target(path);
   std::error_code ec;
   if (fs::is_directory(target, ec)) SaveFailed(path, "it is a folder");
-  fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const fs::path dir = TargetFolder(target);
   if (!fs::is_directory(dir, ec)) SaveFailed(path, "the folder " + dir.string() + " does not exist");
   // Written beside the target and renamed over it, so a failure never leaves half a file in its place.
-  std::string tmp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()))).string();
-  Writer(wb, path, tmp).Run();
+  RemoveStaleTemporaries(dir.string(), TemporaryFilePrefix(target));
+  const std::string tmp = TemporarySaveFile(path);
+  Writer writer(wb, path, tmp);
+  writer.Run();
   ReplaceWithTemporary(tmp, target.string(), path);
+  return writer.Notes();
 }
 
 }  // namespace numbra::platform

@@ -3,6 +3,8 @@
 // compressed), so the rewrite costs little more than the replaced parts.
 #include "platform/xlsx_chart_combine.h"
 
+#include "platform/paths.h"
+
 #include <unzip.h>
 #include <zip.h>
 
@@ -10,6 +12,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -332,11 +335,10 @@ void SaveFailed(const std::string& path, const std::string& what) {
 }
 
 void ReplaceWithTemporary(const std::string& tmp, const std::string& target, const std::string& path) {
-  std::error_code ec;
-  std::filesystem::rename(tmp, target, ec);
-  if (ec) {
+  if (const int err = PublishFile(tmp, target)) {
+    std::error_code ec;
     std::filesystem::remove(tmp, ec);
-    SaveFailed(path, "the file cannot be replaced");
+    SaveFailed(path, std::string("the file cannot be replaced: ") + std::strerror(err));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "frame/catalogue.h"
 #include "frame/messages.h"
 #include "frame/nb_events.h"
+#include "frame/run_outcome.h"
 #include "frame/utils.h"
 #include "numeric/float_faults.h"
 #include "numeric/reliability.h"
@@ -98,11 +99,12 @@ void ReportProcedureError(const std::string& Where, const std::exception* E) {
   if (OutBufIntf) OutBufIntf->LogError(Where, E, 0);
   std::string text;
   try {
-    text = FormatLangText("ERROR_INFO", {std::string(E ? E->what() : "")}, true);
+    text = FormatLangText("ERROR_INFO", {RunErrorText(E)}, true);
   } catch (const std::exception&) {
     // A translated pattern that does not fit one text argument: show the message alone.
-    text = E ? E->what() : "";
+    text = RunErrorText(E);
   }
+  NoteRunError(E);
   MsgBoxAsIs(text, "", platform::MB_ICONERROR);
 }
 

@@ -20,6 +20,7 @@ constexpr int kFirstVersion = 9;
 constexpr int kLastVersion = 12;
 constexpr int kAddScanLimit = 32000;
 constexpr int kRemoveScanLimit = 255;
+constexpr int kRunsWaitMs = 30000;
 
 // A failure that ends the program with one of its messages.
 struct RegistrarFailure {
@@ -190,6 +191,13 @@ int RunRegistrar(const std::vector<std::string>& args) {
   }
   try {
     std::string addInPath;
+    // Removal waits for the runs that use the settings; they hold the lease until they end.
+    std::optional<platform::SettingsLease> lease;
+    if (removing) {
+      lease.emplace(platform::SettingsLease::Kind::Exclusive, kRunsWaitMs);
+      if (!lease->Held())
+        throw RegistrarFailure{kRemovalFailed, "Numbra is running; try again when its runs have ended."};
+    }
     if (removing)
       RemoveUser();
     else

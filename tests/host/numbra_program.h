@@ -86,13 +86,18 @@ class NumbraProgram : public testing::Test {
   // Starts the program in the temporary folder; its output goes to stdout`tag` and stderr`tag` there. 0 when it
   // cannot start.
   pid_t Start(std::vector<std::string> args, const std::string& tag) {
-    const std::string program = std::string(NUMBRA_BINARY_DIR) + "/bin/numbra";
+    std::string program = std::string(NUMBRA_BINARY_DIR) + "/bin/numbra";
     args.insert(args.begin(), program);
+    if (!launcher_.empty()) {
+      args.insert(args.begin(), launcher_.begin(), launcher_.end());
+      program = launcher_.front();
+    }
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     // The program's settings go to the temporary folder, never to the home directory.
     std::vector<std::string> env{"NUMBRA_REGISTRY_DIR=" + dir_, "NUMBRA_TESTING=1", "HOME=" + dir_, "PATH=/usr/bin:/bin"};
+    env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -146,6 +151,10 @@ class NumbraProgram : public testing::Test {
   void WriteFile(const std::string& name, const std::string& text) { std::ofstream(dir_ + "/" + name) << text; }
 
   std::string dir_;
+  // A program that starts numbra with its arguments (as "prlimit --as=N --"), and variables added to the
+  // environment ("TMPDIR=..."), for the runs that follow.
+  std::vector<std::string> launcher_;
+  std::vector<std::string> extraEnv_;
 };
 
 inline const std::string kSample = std::string(NUMBRA_SOURCE_DIR) + "/examples/sample.xlsx";

@@ -1,7 +1,8 @@
 // Every procedure of the table against bad input, run through `numbra run` as a user would: empty ranges, one and
 // two values, equal values, blanks, text, text mixed with numbers, values near the limits of a double, a long
 // column and columns of unequal length, each with the labels switch off (so every cell is data), and two values
-// under a row of labels. Each run must end with the procedure's message (status 3) or a report (status 0): no
+// under a row of labels. Each run must end with the procedure's message (status 3), a report (status 0) or a
+// report said to be partial after the analysis stopped with an error (status 4): no
 // crash, hang, sanitizer report, internal error, escaped exception, nor a report that shows a cell lying past the
 // picked ranges. Ordinary data are also run with those cells left blank: a report that changes with them has
 // read past its ranges, whether or not it shows the cell; a procedure that needs data of its own shape to reach a
@@ -381,9 +382,12 @@ class BadInputSweep : public NumbraProgram, public testing::WithParamInterface<S
                              r.err.substr(0, 2000);
     EXPECT_FALSE(r.timedOut) << what;
     EXPECT_EQ(r.signal, 0) << what;
-    // A typed row may refuse a text (status 2 naming it); anything else must be a message or a report.
+    // A typed row may refuse a text (status 2 naming it); a report saved after the analysis stopped with its
+    // error box is said to be partial (status 4); anything else must be a message or a report.
     const bool refusedTyping = r.status == 2 && Contains(r.err, "does not take");
-    EXPECT_TRUE(r.status == 0 || r.status == 3 || refusedTyping) << "status " << r.status << ": " << what;
+    const bool partial = r.status == 4 && Contains(r.err, "The analysis stopped with an error") &&
+                         Contains(r.err, "the report holds only what was written before it");
+    EXPECT_TRUE(r.status == 0 || r.status == 3 || refusedTyping || partial) << "status " << r.status << ": " << what;
     EXPECT_FALSE(Contains(r.err, "Sanitizer") || Contains(r.err, "runtime error:")) << what;
     // A numerical fault may stop an analysis with its message; an error of the program's own making may not.
     EXPECT_FALSE(InternalError(r.err)) << what;

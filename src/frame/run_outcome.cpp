@@ -1,0 +1,27 @@
+#include "frame/run_outcome.h"
+
+#include <new>
+
+namespace numbra {
+namespace {
+
+std::optional<TRunError> RunError;
+
+bool IsOutOfMemory(const std::exception* E) { return dynamic_cast<const std::bad_alloc*>(E) != nullptr; }
+
+}  // namespace
+
+void BeginRunOutcome() { RunError.reset(); }
+
+std::string RunErrorText(const std::exception* E) {
+  if (E == nullptr) return {};
+  return IsOutOfMemory(E) ? "not enough memory for the analysis" : E->what();
+}
+
+void NoteRunError(const std::exception* E) {
+  if (!RunError) RunError = TRunError{RunErrorText(E), IsOutOfMemory(E)};
+}
+
+const std::optional<TRunError>& LastRunError() { return RunError; }
+
+}  // namespace numbra
