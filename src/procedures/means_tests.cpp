@@ -355,16 +355,18 @@ void WriteFTest(SData a, SData b) {
   const Extended dfA = a.Count - 1, dfB = b.Count - 1;
   // The test is two-sided with the larger variance on top: F is compared with the upper alpha/2 quantile.
   const Extended fCrit = FQuantile(1 - alpha / 2, dfA, dfB);
-  Extended f = kNaN, p = kNaN;
+  Extended f = kNaN, p = kNaN, p2 = kNaN;
   TCellValue fCell, verdict = "#n/a";
   if (a.Variance > 0) {
     f = b.Variance / a.Variance;
     p = FDistUpperTail(f, dfA, dfB);
+    // Both tails of the ratio count: P(F <= f) is the upper tail of the inverted ratio.
+    p2 = 2 * std::fmin(p, FDistUpperTail(a.Variance / b.Variance, dfB, dfA));
     fCell = f;
     verdict = Text(f < fCrit ? "ACCEPTED" : "REJECTED");
   } else if (b.Variance > 0) {
     // A constant sample beside one that varies: the ratio is infinite, certainly beyond any critical value.
-    p = 0;
+    p = p2 = 0;
     fCell = "INF";
     verdict = Text("REJECTED");
   } else {
@@ -387,7 +389,7 @@ void WriteFTest(SData a, SData b) {
   WriteLine({"F", fCell, "F " + FormatLangText("CRIT_CORR", {static_cast<double>(alpha * 100)}, true), fCrit});
   const std::string prob = Text("PROB") + " ";
   WriteLineWithBorder({prob + FormatLangText("qnt.tailed", {1}, true), p,
-                       prob + FormatLangText("qnt.tailed", {2}, true), TwoSided(p)},
+                       prob + FormatLangText("qnt.tailed", {2}, true), p2},
                       2);
   WriteLine({"H0 (" + level + "%)?", verdict});
 }

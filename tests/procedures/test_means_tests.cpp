@@ -311,6 +311,35 @@ TEST_F(MeansTestsTest, FTestMatchesRInEitherInputOrder) {
   }
 }
 
+TEST_F(MeansTestsTest, FTestTwoSidedPTakesTheNearerTail) {
+  // var.test: 2 min(P(F <= f), P(F >= f)). With 3 values against 60 the upper tail of F 1.0836 is 0.597, which
+  // doubled and capped gave 1; the lower tail, 0.403, makes the two-sided p 0.806.
+  const a1d three = {1, 2, 3.5};
+  a1d sixty;
+  for (int i = 1; i <= 60; ++i) sixty.push_back(i * 0.075);
+  a1d threeScaled;
+  for (double v : three) threeScaled.push_back(v * 1.2);
+  struct TCase {
+    a1d Smaller, Larger;  // by variance
+    double F, P1, P2;
+  } cases[] = {{three, sixty, 1.0835526315789474, 0.59697160350917622, 0.80605679298164756},
+               {sixty, threeScaled, 1.3289617486338801, 0.27255989546688475, 0.5451197909337695}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.F);
+    SelSources.clear();
+    Reports.clear();
+    AddNumericRow({c.Larger});
+    AddNumericRow({c.Smaller});
+    QNTMethods.DoBSTFTest();
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    ExpectClose(r.Number(10, 1), c.F, kStat, "F");
+    ExpectClose(r.Number(11, 1), c.P1, kProb, "p one-sided");
+    ExpectClose(r.Number(11, 3), c.P2, kProb, "p two-sided");
+    EXPECT_EQ(r.Text(12, 1), "accepted");
+  }
+}
+
 TEST_F(MeansTestsTest, FTestWithConstantSamples) {
   struct TCase {
     a1d A, B;

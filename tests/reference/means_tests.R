@@ -95,3 +95,11 @@ row(t.test(A, C, var.equal = TRUE)$statistic, abs(sum(A) - sum(C)) / (diff(range
 
 cat("// 1002 small p-values (mtcars mpg, hp, wt against 0; mpg against -40)\n")
 row(sapply(c("mpg", "hp", "wt"), function(v) t.test(mtcars[[v]], mu = 0)$p.value), t.test(mtcars$mpg, mu = -40)$p.value)
+
+cat("// 1004 two-sided p, 2 min(P(F <= f), P(F >= f)): F, p1 (upper tail), p2 (var.test)\n")
+a <- c(1, 2, 3.5); b <- (1:60) * 0.075
+ftwo <- function(small, large) {
+  v <- var.test(large, small)
+  row(v$statistic, pf(v$statistic, length(large) - 1, length(small) - 1, lower.tail = FALSE), v$p.value)
+}
+ftwo(a, b); ftwo(b, a * 1.2)
