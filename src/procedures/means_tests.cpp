@@ -103,6 +103,23 @@ std::string CriticalLabel(Extended AlphaPercent) {
   return platform::Format("%s (%g%%)", {Text("TTEST_CRIT"), static_cast<double>(AlphaPercent)});
 }
 
+// The differences x - y of the pairs as a series with its mean, variance and standard error.
+SData PairDifferences(const SData& X, const SData& Y) {
+  SData d;
+  const std::size_t n = std::min(X.Values.size(), Y.Values.size());
+  d.Values.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) d.Values.push_back(X.Values[i] - Y.Values[i]);
+  CalcDescriptiveStats(d, 0);
+  return d;
+}
+
+// Differences equal up to the rounding of the values they come from (a few units in the last place of the
+// largest one) leave no variance to test with: 0.1 typed as 3.3 - 3.2 and as 1.1 - 1.0 differ in binary.
+bool DifferencesAreConstant(const SData& D, const SData& X, const SData& Y) {
+  const Extended size = std::max({std::fabs(X.Min), std::fabs(X.Max), std::fabs(Y.Min), std::fabs(Y.Max)});
+  return !(D.StdDev > 8 * std::numeric_limits<double>::epsilon() * size);
+}
+
 // A two-sided p from a one-sided one; never above 1.
 Extended TwoSided(Extended P1) { return std::isgreater(P1, 0.5L) ? 1.0L : 2 * P1; }
 
@@ -251,14 +268,14 @@ bool CompareMeans(SData S1, SData S2, Extended HypDiff, Extended Level, std::uin
       for (std::size_t i = 0; i < n && i < S2.Deviations.size(); ++i)
         cp += static_cast<Extended>(S1.Deviations[i]) * S2.Deviations[i];
       R.Correlation = cp / std::sqrt(S1.SumSqDev * S2.SumSqDev);
-      const Extended cov = cp / (n1 - 1);
-      const Extended differenceVariance = S1.Variance + S2.Variance - 2 * cov;
-      // Equal differences in every pair leave no variance (within rounding of the two variances) to test with.
-      if (!(differenceVariance > 64 * std::numeric_limits<Extended>::epsilon() * (S1.Variance + S2.Variance))) {
+      // The variance is that of the differences themselves: var1 + var2 - 2 cov cancels to noise when the pairs
+      // are strongly correlated.
+      const SData differences = PairDifferences(S1, S2);
+      if (DifferencesAreConstant(differences, S1, S2)) {
         R.ConstantDifference = true;
         return false;
       }
-      R.T = diff / std::sqrt(differenceVariance / n1);
+      R.T = std::fabs(differences.Mean - HypDiff) / differences.StdErr;
       break;
     }
     default:

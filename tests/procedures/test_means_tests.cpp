@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/nb_events.h"
@@ -255,12 +256,51 @@ TEST_F(MeansTestsTest, CompareMeansWithoutSpreadOrWithAnUnknownTypeWritesNothing
   EXPECT_EQ(Boxes.count(), 0u);
 }
 
-TEST_F(MeansTestsTest, PairedTestOfAConstantDifferenceEndsWithTheDataMessage) {
-  // Every pair differs by 2, and by 0 in the second case: the differences have no variance.
-  for (const a1d& second : {a1d{3, 4.5, 5, 7.25}, a1d{1, 2.5, 3, 5.25}}) {
+// Amounts from 1e9 to 2e9 and from 1e8 to 2e8 recorded in cents, each pair changed by 0.80 to 1.20
+// (tests/reference/means_tests.R).
+const a1d kCentsX9 = {1076543220.24, 1153086440.48, 1229629659.72, 1306172879.96, 1382716100.20, 1459259319.44,
+                      1535802539.68, 1612345759.92, 1688888979.16, 1765432199.40, 1841975418.64, 1918518638.88};
+const a1d kCentsY9 = {1076543219.32, 1153086439.44, 1229629658.56, 1306172879.09, 1382716099.21, 1459259318.33,
+                      1535802538.86, 1612345758.98, 1688888978.10, 1765432198.22, 1841975417.75, 1918518637.87};
+const a1d kCentsX8 = {107654322.35, 115308644.70, 122962966.05, 130617288.40, 138271610.75, 145925932.10,
+                      153580254.45, 161234576.80, 168888898.15, 176543220.50, 184197541.85, 191851864.20};
+const a1d kCentsY8 = {107654321.43, 115308643.66, 122962964.89, 130617287.53, 138271609.76, 145925930.99,
+                      153580253.63, 161234575.86, 168888897.09, 176543219.32, 184197540.96, 191851863.19};
+
+TEST_F(MeansTestsTest, PairedTestTakesTheVarianceOfTheDifferences) {
+  // t.test(paired = TRUE). var1 + var2 - 2 cov cancelled on pairs this strongly correlated (r = 1 to 16 digits).
+  struct TCase {
+    const a1d &X, &Y;
+    double T, P, R;
+  } cases[] = {{kCentsX9, kCentsY9, 29.952040316756307, 6.7839699050054514e-12, 1},
+               {kCentsX8, kCentsY8, 29.952033608875617, 6.783986430414925e-12, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.X[0]);
     Reports.clear();
     Boxes.clear();
-    QNTMethods.DoCompareMeans(Sample("a", {1, 2.5, 3, 5.25}), Sample("b", second), 0, 5, kTTestPaired);
+    QNTMethods.DoCompareMeans(Sample("x", c.X), Sample("y", c.Y), 0, 5, kTTestPaired);
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    ExpectClose(r.Number(8, 1), c.T, 1e-9, "t");
+    ExpectClose(r.Number(11, 1), c.P, 1e-8, "p two-sided");
+    ExpectClose(r.Number(15, 1), c.R, 1e-12, "correlation");
+  }
+}
+
+TEST_F(MeansTestsTest, PairedTestOfAConstantDifferenceEndsWithTheDataMessage) {
+  // Every pair differs by 2, by 0, by 0.1 typed in decimals (equal up to the rounding of the values), and by
+  // 1 on amounts near 1e9 (where that rounding made t 5e8): the differences have no variance.
+  a1d shifted;
+  for (double v : kCentsX9) shifted.push_back(v - 1);
+  const std::pair<a1d, a1d> cases[] = {{{1, 2.5, 3, 5.25}, {3, 4.5, 5, 7.25}},
+                                       {{1, 2.5, 3, 5.25}, {1, 2.5, 3, 5.25}},
+                                       {{1.1, 2.2, 3.3, 7.7}, {1.0, 2.1, 3.2, 7.6}},
+                                       {kCentsX9, shifted}};
+  for (const auto& [first, second] : cases) {
+    SCOPED_TRACE(first[0]);
+    Reports.clear();
+    Boxes.clear();
+    QNTMethods.DoCompareMeans(Sample("a", first), Sample("b", second), 0, 5, kTTestPaired);
     ExpectNoReport("TOO_LOW_DATA");
     EXPECT_TRUE(spy_->Logged.empty());
   }

@@ -103,3 +103,18 @@ ftwo <- function(small, large) {
   row(v$statistic, pf(v$statistic, length(large) - 1, length(small) - 1, lower.tail = FALSE), v$p.value)
 }
 ftwo(a, b); ftwo(b, a * 1.2)
+
+cat("// 1003 paired on amounts recorded in cents, each pair changed by 0.80 .. 1.20: the data, then t, p, r\n")
+cents_pairs <- function(base, step, n = 12) {
+  i <- 1:n
+  cx <- base * 100 + i * step + (i * 37) %% 100
+  cy <- cx - (100 + ((i * 53) %% 41) - 20)
+  cents <- function(c) sprintf("%.0f.%02.0f", floor(c / 100), c %% 100)
+  list(x = cents(cx), y = cents(cy))
+}
+for (a in list(c(1e9, 7654321987), c(1e8, 765432198))) {
+  d <- cents_pairs(a[1], a[2]); x <- as.numeric(d$x); y <- as.numeric(d$y)
+  cat(paste(d$x, collapse = ", "), "\n"); cat(paste(d$y, collapse = ", "), "\n")
+  t <- t.test(x, y, paired = TRUE)
+  row(t$statistic, t$p.value, cor(x, y))
+}
