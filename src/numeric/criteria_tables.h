@@ -42,7 +42,9 @@ Extended GCriterionLevel(std::int32_t N, Extended G);
 // 1 - Level / 2 (so Level acts as the two-sided significance level); 10000 for Level = 0.
 // A floating fault (such as zero degrees of freedom) raises EMathError.
 Extended PagurovaCritical(Extended Level, Extended C, Extended Df1, Extended Df2);
-// The Level in 0..1 whose critical value equals Stat, by bisection.
+// The Level in 0..1 whose critical value equals Stat, to double precision (a root on ln Level, with the t quantiles
+// taken from their upper tails so that a level far below 1 keeps its digits); 1 for Stat <= 0, 0 for a level below
+// the smallest double, NaN where a quantile is out of double range or the arguments make no critical value.
 Extended PagurovaLevel(Extended Stat, Extended C, Extended Df1, Extended Df2);
 
 // ln of the binomial coefficient N over K as a sum of logarithms (log-gamma differences beyond a million terms);

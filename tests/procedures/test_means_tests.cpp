@@ -180,7 +180,7 @@ TEST_F(MeansTestsTest, OneSampleWithoutDataOrHypothesis) {
 using TCompareRow = std::array<double, 15>;
 struct TCompareCase {
   const char* Name;
-  int Data;  // 0 sleep (g1, g2), 1 mtcars mpg manual vs automatic
+  int Data;  // 0 sleep (g1, g2), 1 mtcars mpg manual vs automatic, 2 FarApart()
   std::uint8_t Type;
   double Hyp, AlphaPercent;
   TCompareRow Expected;
@@ -189,29 +189,47 @@ const TCompareCase kCompareCases[] = {
     {"pooled", 0, 0, 0, 5,
      {18, 1.8608134674868528, 3.6047777777777785, 0.079186714215938175, 2.1009220402410382, 0.039593357107969088,
       1.7340636066175383, kNaN, 0.28990825688073396, 0.031523955147808369, 0.25, 1.8608134674868531,
-      0.44393243534814908, 0.079457153809085426, 2.1034187331831871}},
+      0.44393243534814908, 0.079457153809084843, 2.1034187331831871}},
     {"welch", 0, 1, 0, 5,
      {18, 1.8608134674868531, 3.6047777777777785, 0.079186714215938106, 2.1009220402410382, 0.039593357107969053,
       1.7340636066175383, kNaN, 0.28990825688073396, 0.031523955147808369, 0.25, 1.8608134674868531,
-      0.44393243534814908, 0.079457153809085426, 2.1034187331831871}},
+      0.44393243534814908, 0.079457153809084843, 2.1034187331831871}},
     {"paired", 0, 2, 0, 5,
      {9, 4.0621276833820366, 3.6047777777777785, 0.0028328901973842702, 2.2621571627982049, 0.0014164450986921351,
       1.8331129326562365, 0.79517020583357778, 0.28990825688073396, 0.031523955147808369, 0.25,
-      1.8608134674868531, 0.44393243534814908, 0.079457153809085426, 2.1034187331831871}},
+      1.8608134674868531, 0.44393243534814908, 0.079457153809084843, 2.1034187331831871}},
     {"welch, unequal sizes, 1 %", 1, 1, 2, 1,
      {18, 2.7271908547277173, 24.029886639676111, 0.013828530336634811, 2.8784404727386073, 0.0069142651683174053,
-      2.5523796301822514, kNaN, kNaN, kNaN, kNaN, 2.7271908547277168, 0.79083301499374825, 0.014114129433904577,
+      2.5523796301822514, kNaN, kNaN, kNaN, kNaN, 2.7271908547277168, 0.79083301499374825, 0.014114129433904631,
       2.8899840082950679}},
+    // Pagurova's p far below 1e-6 (a bisection stopped at that width showed 9.54e-7).
+    {"welch, far apart", 2, 1, 0, 5,
+     {51, 15.869923473966406, 19.431603773584907, 2.2698477025305001e-21, 2.0075837703158359, 1.13492385126525e-21,
+      1.6752849504249103, kNaN, kNaN, kNaN, kNaN, 15.869923473966406, 0.45295149035651661, 3.4871532658436885e-21,
+      2.007595590316158}},
 };
+
+// Two samples far apart: (1..30) / 2 + 19 and (1..25) * 0.6.
+std::pair<a1d, a1d> FarApart() {
+  std::pair<a1d, a1d> r;
+  for (int i = 1; i <= 30; ++i) r.first.push_back(i * 0.5 + 19);
+  for (int i = 1; i <= 25; ++i) r.second.push_back(i * 0.6);
+  return r;
+}
 
 TEST_F(MeansTestsTest, CompareMeansMatchesR) {
   const TCsv sleep = ReadCsv("sleep.csv");
   const TMtcarsByAm cars = MtcarsByAm();
+  const std::pair<a1d, a1d> far = FarApart();
   for (const TCompareCase& c : kCompareCases) {
     SCOPED_TRACE(c.Name);
     Reports.clear();
-    const SData x = c.Data == 0 ? Sample("g1", sleep.Numbers(0)) : Sample("manual", cars.Manual);
-    const SData y = c.Data == 0 ? Sample("g2", sleep.Numbers(1)) : Sample("automatic", cars.Automatic);
+    const SData x = c.Data == 0   ? Sample("g1", sleep.Numbers(0))
+                    : c.Data == 1 ? Sample("manual", cars.Manual)
+                                  : Sample("x", far.first);
+    const SData y = c.Data == 0   ? Sample("g2", sleep.Numbers(1))
+                    : c.Data == 1 ? Sample("automatic", cars.Automatic)
+                                  : Sample("y", far.second);
     QNTMethods.DoCompareMeans(x, y, c.Hyp, c.AlphaPercent, c.Type);
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
@@ -226,16 +244,16 @@ TEST_F(MeansTestsTest, CompareMeansMatchesR) {
     EXPECT_EQ(r.Number(7, 3), c.Hyp);
     ExpectClose(r.Number(8, 1), e[1], kStat, "t");
     ExpectClose(r.Number(8, 3), e[2], kStat, "pooled variance");
-    ExpectClose(r.Number(11, 1), e[3], kProb, "p two-sided");
+    ExpectRelativeError(r.Number(11, 1), e[3], kProb, "p two-sided");
     ExpectClose(r.Number(11, 3), e[4], kStat, "t critical two-sided");
-    ExpectClose(r.Number(14, 1), e[5], kProb, "p one-sided");
+    ExpectRelativeError(r.Number(14, 1), e[5], kProb, "p one-sided");
     ExpectClose(r.Number(14, 3), e[6], kStat, "t critical one-sided");
     if (k) ExpectClose(r.Number(15, 1), e[7], kStat, "correlation");
     ExpectClose(r.Number(17 + k, 1), e[8], kStat, "G");
     ExpectClose(r.Number(17 + k, 3), e[9], kBisection, "G probability");
     ExpectClose(r.Number(18 + k, 1), e[10], kStat, "G critical");
     ExpectClose(r.Number(22 + k, 1), e[11], kStat, "Pagurova statistic");
-    ExpectClose(r.Number(22 + k, 3), e[13], kBisection, "Pagurova probability");
+    ExpectRelativeError(r.Number(22 + k, 3), e[13], 1e-10, "Pagurova probability");
     ExpectClose(r.Number(23 + k, 1), e[12], kStat, "Pagurova parameter");
     ExpectClose(r.Number(23 + k, 3), e[14], 1e-9, "Pagurova critical");
     // The labels print the level the figures use.
@@ -282,7 +300,7 @@ TEST_F(MeansTestsTest, PairedTestTakesTheVarianceOfTheDifferences) {
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     ExpectClose(r.Number(8, 1), c.T, 1e-9, "t");
-    ExpectClose(r.Number(11, 1), c.P, 1e-8, "p two-sided");
+    ExpectRelativeError(r.Number(11, 1), c.P, 1e-8, "p two-sided");
     ExpectClose(r.Number(15, 1), c.R, 1e-12, "correlation");
   }
 }
@@ -374,8 +392,8 @@ TEST_F(MeansTestsTest, FTestTwoSidedPTakesTheNearerTail) {
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     ExpectClose(r.Number(10, 1), c.F, kStat, "F");
-    ExpectClose(r.Number(11, 1), c.P1, kProb, "p one-sided");
-    ExpectClose(r.Number(11, 3), c.P2, kProb, "p two-sided");
+    ExpectRelativeError(r.Number(11, 1), c.P1, kProb, "p one-sided");
+    ExpectRelativeError(r.Number(11, 3), c.P2, kProb, "p two-sided");
     EXPECT_EQ(r.Text(12, 1), "accepted");
   }
 }

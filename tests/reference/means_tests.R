@@ -32,6 +32,16 @@ pcrit <- function(level, C, d1, d2) {
   t2 * m * d^2 / (1 - fr)^2 + t12 * (1 - m) * m * (fr * (1 - fr) + d * (2 * fr - 1)) / (fr^2 * (1 - fr)^2) +
     t1 * d^2 * (1 - m) / fr^2
 }
+# Pagurova's level at a statistic: the critical value from the t quantiles of the upper tail at level/2, which
+# keep their digits for a small level, solved for ln(level).
+pagq <- function(level, C, d1, d2) {
+  q <- level / 2
+  t1 <- qt(q, d1, lower.tail = FALSE); t12 <- qt(q, d1 + d2, lower.tail = FALSE); t2 <- qt(q, d2, lower.tail = FALSE)
+  m <- C - 2 * C * (1 - C) * ((1 - C) / d1 - C / d2); fr <- d2 / (d1 + d2); d <- m - fr
+  t2 * m * d^2 / (1 - fr)^2 + t12 * (1 - m) * m * (fr * (1 - fr) + d * (2 * fr - 1)) / (fr^2 * (1 - fr)^2) +
+    t1 * d^2 * (1 - m) / fr^2
+}
+plevel <- function(stat, C, d1, d2) exp(uniroot(function(u) pagq(exp(u), C, d1, d2) - stat, c(-700, 0), tol = 1e-15)$root)
 cat("// 1003: df, t, pooled, p2, crit2, p1, crit1, r, G, Gprob, Gcrit, tW, c, pagProb, pagCrit\n")
 cmp <- function(x, y, type, hyp = 0, alpha = 5, gt = NULL) {
   n1 <- length(x); n2 <- length(y)
@@ -52,11 +62,13 @@ cmp <- function(x, y, type, hyp = 0, alpha = 5, gt = NULL) {
   s <- sqrt(var(x) / n1 + var(y) / n2); tW <- abs(mean(x) - mean(y) - hyp) / s
   C <- var(x) / (var(y) / n2 * n1 + var(x))
   pc <- pcrit(alpha / 100, C, n2 - 1, n1 - 1)
-  pp <- uniroot(function(l) pcrit(l, C, n2 - 1, n1 - 1) - tW, c(1e-12, 1 - 1e-12), tol = 1e-14)$root
+  pp <- plevel(tW, C, n2 - 1, n1 - 1)
   row(df, t, pooled, p2, qt(1 - alpha / 200, df), p2 / 2, qt(1 - alpha / 100, df), r, G, Gp, Gc, tW, C, pp, pc)
 }
 cmp(g1, g2, 0, gt = gtab10); cmp(g1, g2, 1, gt = gtab10); cmp(g1, g2, 2, gt = gtab10)
 cmp(mtcars$mpg[mtcars$am == 1], mtcars$mpg[mtcars$am == 0], 1, hyp = 2, alpha = 1)
+# Far apart: Pagurova's p is 3.5e-21 (a bisection stopped at 1e-6 showed 9.54e-7).
+cmp((1:30) * 0.5 + 19, (1:25) * 0.6, 1)
 
 cat("// 1004: nA, nB, mA, mB, vA, vB, sdA, sdB, seA, seB, F, Fcrit, p1, p2\n")
 # The test is two-sided: Fcrit is the upper alpha/2 quantile, so F < Fcrit exactly when var.test's p > alpha.
