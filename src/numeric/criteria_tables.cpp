@@ -147,6 +147,17 @@ Extended RosenbaumCritical(std::int32_t N1, std::int32_t N2, Extended Level) {
   return RosenbaumCritTables[table][static_cast<std::size_t>(N1 - 11)][static_cast<std::size_t>(N2 - 11)];
 }
 
+bool GCriterionHoldsLevel(std::int32_t N, Extended P) {
+  return N >= kGCriterionMinN && N <= kGCriterionMaxN && std::isgreaterequal(P, kGCriterionLowestLevel - 1e-10L) &&
+         std::islessequal(P, kGCriterionHighestLevel + 1e-10L);
+}
+
+bool GCriterionHoldsStatistic(std::int32_t N, Extended G) {
+  if (N < kGCriterionMinN || N > kGCriterionMaxN) return false;
+  const std::size_t row = static_cast<std::size_t>(N - kGCriterionMinN);
+  return std::isgreaterequal(G, GCriterionTables.front()[row]) && std::islessequal(G, GCriterionTables.back()[row]);
+}
+
 Extended GCriterionCritical(std::int32_t N, Extended P) {
   if (N < 2) N = 2;
   if (N > 20) N = 20;

@@ -31,6 +31,19 @@ void RosenbaumQ(const SData& X, const SData& Y, std::int32_t& Q, Extended& Criti
 // The tabled critical value for 10 < N1, N2 <= 26 and Level within 1e-10 of 0.95 or 0.99, else NaN.
 Extended RosenbaumCritical(std::int32_t N1, std::int32_t N2, Extended Level);
 
+// The sample sizes and the levels (one-tailed: quantiles of the signed statistic) that the G-criterion's table
+// holds. GCriterionCritical and GCriterionLevel interpolate between its entries and extend them beyond.
+inline constexpr std::int32_t kGCriterionMinN = 2;
+inline constexpr std::int32_t kGCriterionMaxN = 20;
+inline constexpr double kGCriterionLowestLevel = 0.95;
+inline constexpr double kGCriterionHighestLevel = 0.9995;
+// True when the table holds N and the level P (within 1e-10), so that GCriterionCritical(N, P) extrapolates
+// nothing.
+bool GCriterionHoldsLevel(std::int32_t N, Extended P);
+// True when the table holds N and G lies between its critical values at the lowest and the highest level, so that
+// GCriterionLevel(N, G) extrapolates nothing.
+bool GCriterionHoldsStatistic(std::int32_t N, Extended G);
+
 // G-criterion critical value at level P, piecewise linear between the tabled levels (and extended beyond them);
 // N is taken into 2..20.
 Extended GCriterionCritical(std::int32_t N, Extended P);

@@ -126,6 +126,28 @@ TEST(GCriterion, LevelInvertsTheCritical) {
   EXPECT_TRUE(std::isnan(GCriterionLevel(2, std::numeric_limits<Extended>::quiet_NaN())));
 }
 
+TEST(GCriterion, TableHoldsItsSizesAndLevelsOnly) {
+  struct TCase {
+    std::int32_t n;
+    double x;
+    bool level, statistic;  // x as a level P, x as a statistic G
+  } cases[] = {
+      {2, 0.95, true, false},     {2, 0.9995, true, false},    {2, 2.322, false, true},
+      {20, 0.975, true, false},   {20, 0.31, false, true},     {20, 0.142, false, false},
+      {10, 0.25, false, true},    {10, 0.58, false, true},     {10, 0.2499, false, false},
+      {10, 0.5801, false, false}, {10, 0.9, false, false},     {10, 0.9996, false, false},
+      {1, 0.95, false, false},    {21, 0.95, false, false},    {21, 0.2, false, false},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(GCriterionHoldsLevel(c.n, c.x), c.level) << c.n << " " << c.x;
+    EXPECT_EQ(GCriterionHoldsStatistic(c.n, c.x), c.statistic) << c.n << " " << c.x;
+  }
+  // A level given in extended precision (1 - 0.05L) counts as the tabled one.
+  EXPECT_TRUE(GCriterionHoldsLevel(10, 1 - 0.05L));
+  EXPECT_TRUE(GCriterionHoldsLevel(10, 1 - 0.0005L));
+  EXPECT_FALSE(GCriterionHoldsStatistic(10, std::numeric_limits<Extended>::quiet_NaN()));
+}
+
 TEST(Pagurova, CriticalMatchesR) {
   const double rows[][5] = {
       {0.05, 0.3, 9, 14, 2.1255829138307467},   {0.01, 0.5, 4, 4, 3.3553873313333953},

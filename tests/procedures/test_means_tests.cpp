@@ -194,10 +194,10 @@ const TCompareCase kCompareCases[] = {
      {18, 1.8608134674868531, 3.6047777777777785, 0.079186714215938106, 2.1009220402410382, 0.039593357107969053,
       1.7340636066175383, kNaN, 0.28990825688073396, 0.031523955147808369, 0.25, 1.8608134674868531,
       0.44393243534814908, 0.079457153809084843, 2.1034187331831871}},
+    // The G and Pagurova criteria compare independent samples: a paired report has neither.
     {"paired", 0, 2, 0, 5,
      {9, 4.0621276833820366, 3.6047777777777785, 0.0028328901973842702, 2.2621571627982049, 0.0014164450986921351,
-      1.8331129326562365, 0.79517020583357778, 0.28990825688073396, 0.031523955147808369, 0.25,
-      1.8608134674868531, 0.44393243534814908, 0.079457153809084843, 2.1034187331831871}},
+      1.8331129326562365, 0.79517020583357778, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN}},
     {"welch, unequal sizes, 1 %", 1, 1, 2, 1,
      {18, 2.7271908547277173, 24.029886639676111, 0.013828530336634811, 2.8784404727386073, 0.0069142651683174053,
       2.5523796301822514, kNaN, kNaN, kNaN, kNaN, 2.7271908547277168, 0.79083301499374825, 0.014114129433904631,
@@ -234,7 +234,6 @@ TEST_F(MeansTestsTest, CompareMeansMatchesR) {
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     const TCompareRow& e = c.Expected;
-    const int k = c.Type == kTTestPaired ? 1 : 0;  // the correlation row
     EXPECT_EQ(r.SheetName, "$qnt.bst.compmeans");
     EXPECT_EQ(r.Text(3, 0), x.Name);
     EXPECT_EQ(r.Number(3, 1), x.Count);
@@ -248,20 +247,71 @@ TEST_F(MeansTestsTest, CompareMeansMatchesR) {
     ExpectClose(r.Number(11, 3), e[4], kStat, "t critical two-sided");
     ExpectRelativeError(r.Number(14, 1), e[5], kProb, "p one-sided");
     ExpectClose(r.Number(14, 3), e[6], kStat, "t critical one-sided");
-    if (k) ExpectClose(r.Number(15, 1), e[7], kStat, "correlation");
-    ExpectClose(r.Number(17 + k, 1), e[8], kStat, "G");
-    ExpectClose(r.Number(17 + k, 3), e[9], kBisection, "G probability");
-    ExpectClose(r.Number(18 + k, 1), e[10], kStat, "G critical");
-    ExpectClose(r.Number(22 + k, 1), e[11], kStat, "Pagurova statistic");
-    ExpectRelativeError(r.Number(22 + k, 3), e[13], 1e-10, "Pagurova probability");
-    ExpectClose(r.Number(23 + k, 1), e[12], kStat, "Pagurova parameter");
-    ExpectClose(r.Number(23 + k, 3), e[14], 1e-9, "Pagurova critical");
     // The labels print the level the figures use.
     const std::string level = c.AlphaPercent == 1 ? "(1%)" : "(5%)";
     EXPECT_EQ(r.Text(11, 2), "t Critical Value " + level);
-    EXPECT_EQ(r.Text(18 + k, 0), "Critical Value " + level);
-    EXPECT_EQ(r.Text(23 + k, 2), "Critical Value " + level);
     EXPECT_EQ(Boxes.count(), 0u);
+    if (c.Type == kTTestPaired) {
+      ExpectClose(r.Number(15, 1), e[7], kStat, "correlation");
+      EXPECT_EQ(RowOf(r, 0, "G-criterion"), -1);
+      EXPECT_EQ(RowOf(r, 0, "Pagurova criterion"), -1);
+      for (const auto& cell : r.Cells) EXPECT_LE(cell.first.first, 15);
+      continue;
+    }
+    EXPECT_EQ(r.Text(16, 0), "G-criterion");
+    ExpectClose(r.Number(17, 1), e[8], kStat, "G");
+    ExpectClose(r.Number(17, 3), e[9], kBisection, "G probability");
+    ExpectClose(r.Number(18, 1), e[10], kStat, "G critical");
+    EXPECT_EQ(r.Text(21, 0), "Pagurova criterion");
+    ExpectClose(r.Number(22, 1), e[11], kStat, "Pagurova statistic");
+    ExpectRelativeError(r.Number(22, 3), e[13], 1e-10, "Pagurova probability");
+    ExpectClose(r.Number(23, 1), e[12], kStat, "Pagurova parameter");
+    ExpectClose(r.Number(23, 3), e[14], 1e-9, "Pagurova critical");
+    // The G-criterion's table is one-tailed.
+    EXPECT_EQ(r.Text(18, 0), "Critical Value " + level + " - 1-tailed");
+    EXPECT_EQ(r.Text(23, 2), "Critical Value " + level);
+  }
+}
+
+// G, its p and its critical value (tests/reference/means_tests.R): the hypothesized difference enters G as it
+// enters t; beyond the table (levels 0.95 to 0.9995 of the one-tailed statistic, n = 2 to 20) the p and the
+// critical value are NaN and one note row says what the table covers.
+TEST_F(MeansTestsTest, GCriterionComesFromItsTableOnly) {
+  const TCsv sleep = ReadCsv("sleep.csv");
+  const TCsv cars = ReadCsv("mtcars.csv");
+  const a1d g1 = sleep.Numbers(0), g2 = sleep.Numbers(1);
+  a1d g2Shifted, wt5;
+  for (double v : g2) g2Shifted.push_back(v + 3);
+  for (double v : cars.Numbers(2)) wt5.push_back(v * 5);
+  struct TCase {
+    const char* Name;
+    a1d X, Y;
+    double Hyp, AlphaPercent, G, P, Critical;
+  } cases[] = {
+      {"inside", g1, g2, 0, 5, 0.28990825688073396, 0.031523955147808369, 0.25},
+      // With the hypothesis ignored G was 0.2899 for both.
+      {"hypothesis inside", g1, g2, -3, 5, 0.26055045871559629, 0.045115528372409175, 0.25},
+      {"p above 5 %", g1, g2, -1, 5, 0.10642201834862386, kNaN, 0.25},
+      {"p below 0.05 % (was 0)", g1, g2Shifted, 0, 5, 0.84036697247706416, kNaN, 0.25},
+      {"critical at 10 % (was 0.142)", g1, g2, 0, 10, 0.28990825688073396, 0.031523955147808369, kNaN},
+      {"critical at 0.1 %", g1, g2, 0, 0.1, 0.28990825688073396, 0.031523955147808369, 0.53},
+      {"32 values (was the row of 20)", cars.Numbers(0), wt5, 0, 5, 0.1860120775751945, kNaN, kNaN},
+  };
+  const std::string note =
+      "The table of the G-criterion covers samples of 2 to 20 values and one-tailed levels from 0.05% to 5%: a "
+      "figure beyond it is not shown.";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Reports.clear();
+    QNTMethods.DoCompareMeans(Sample("x", c.X), Sample("y", c.Y), c.Hyp, c.AlphaPercent, kTTestEqualVariances);
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    ExpectClose(r.Number(17, 1), c.G, kStat, "G");
+    ExpectClose(r.Number(17, 3), c.P, kBisection, "G probability");
+    ExpectClose(r.Number(18, 1), c.Critical, kStat, "G critical");
+    const bool beyond = std::isnan(c.P) || std::isnan(c.Critical);
+    EXPECT_EQ(RowOf(r, 0, note), beyond ? 19 : -1);
+    EXPECT_EQ(r.Text(beyond ? 22 : 21, 0), "Pagurova criterion");
   }
 }
 
