@@ -466,7 +466,8 @@ void WriteNormalityBlock(SData& s, std::size_t Index, bool Histogram, bool Overl
   WriteTestRow("$NORM_T_SW", w, pw, NormalityVerdict(pw, swWhy));
   const std::string dag = GetLangText("NORM_T_DAG", true) + " ";
   WriteTestRow(dag + GetLangText("DS_SKEW", true), z1, p1, NormalityVerdict(p1, dagostinoWhy(8, p1)));
-  WriteTestRow(dag + GetLangText("DS_KURT", true), z2, p2, NormalityVerdict(p2, dagostinoWhy(kDAgostinoKurtosisMinCount, p2)));
+  WriteTestRow(dag + GetLangText("DS_KURT", true), z2, p2,
+               NormalityVerdict(p2, dagostinoWhy(kDAgostinoKurtosisMinCount, p2)));
   WriteTestRow(dag + GetLangText("OMNIBUS", true), k2, pk, NormalityVerdict(pk, dagostinoWhy(8, pk)));
 
   if (Histogram && QNTMethods.WriteDSHistogram(s, Overlay, TBufRect{0, 0, 4, 20}, Intervals)) out.NextRow(20);

@@ -42,9 +42,10 @@ struct TCompareMeansResult {
 };
 
 // The computation behind DoCompareMeans for samples with their statistics (mode 0 or more; the paired test
-// recomputes them, and leaves the G and Pagurova criteria of independent samples NaN). False when the combined standard error is 0 or undefined, or, with ConstantDifference set,
-// when the paired differences have no variance (nothing is computed). Level is
-// the significance level as a fraction, used by the G and Pagurova critical values and shown in their labels.
+// recomputes them, and leaves the G and Pagurova criteria of independent samples NaN). False when the combined
+// standard error is 0 or undefined, or, with ConstantDifference set, when the paired differences have no variance
+// (nothing is computed). Level is the significance level as a fraction, used by the G and Pagurova critical values
+// and shown in their labels.
 bool CompareMeans(SData S1, SData S2, Extended HypDiff, Extended Level, std::uint8_t TestType,
                   TCompareMeansResult& R);
 

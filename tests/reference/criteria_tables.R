@@ -35,7 +35,8 @@ cat("PagurovaLevel\n")
 # level), solved for ln(level).
 pagq <- function(level, c, df1, df2) {
   q <- level / 2
-  t1 <- qt(q, df1, lower.tail = FALSE); t12 <- qt(q, df1 + df2, lower.tail = FALSE); t2 <- qt(q, df2, lower.tail = FALSE)
+  t1 <- qt(q, df1, lower.tail = FALSE); t12 <- qt(q, df1 + df2, lower.tail = FALSE)
+  t2 <- qt(q, df2, lower.tail = FALSE)
   m <- c - 2 * c * (1 - c) * ((1 - c) / df1 - c / df2)
   f <- df2 / (df1 + df2); d <- m - f
   t2 * m * d^2 / (1 - f)^2 + t12 * (1 - m) * m * (f * (1 - f) + d * (2 * f - 1)) / (f^2 * (1 - f)^2) +

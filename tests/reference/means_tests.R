@@ -41,7 +41,8 @@ pagq <- function(level, C, d1, d2) {
   t2 * m * d^2 / (1 - fr)^2 + t12 * (1 - m) * m * (fr * (1 - fr) + d * (2 * fr - 1)) / (fr^2 * (1 - fr)^2) +
     t1 * d^2 * (1 - m) / fr^2
 }
-plevel <- function(stat, C, d1, d2) exp(uniroot(function(u) pagq(exp(u), C, d1, d2) - stat, c(-700, 0), tol = 1e-15)$root)
+plevel <- function(stat, C, d1, d2)
+  exp(uniroot(function(u) pagq(exp(u), C, d1, d2) - stat, c(-700, 0), tol = 1e-15)$root)
 cat("// 1003: df, t, pooled, p2, crit2, p1, crit1, r, G, Gprob, Gcrit, tW, c, pagProb, pagCrit\n")
 # G = |mean1 - mean2 - hyp| * 2 / (range1 + range2); its p and its critical value only inside the table (the
 # one-tailed levels 0.95 to 0.9995 of the row; gt NULL: the table has no row for n), else NA.
