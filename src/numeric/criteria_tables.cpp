@@ -12,7 +12,8 @@
 namespace numbra {
 namespace {
 
-// Bisection stops at this width; the caps only matter for arguments that never bracket (NaN).
+// Bisections stop at their width (or at double resolution); the caps only matter for arguments that never bracket
+// (NaN).
 constexpr int kBisectionCap = 200;
 
 // LnBinomial sums logarithms up to this many terms and takes log-gamma differences beyond.
@@ -146,6 +147,17 @@ Extended RosenbaumCritical(std::int32_t N1, std::int32_t N2, Extended Level) {
   return RosenbaumCritTables[table][static_cast<std::size_t>(N1 - 11)][static_cast<std::size_t>(N2 - 11)];
 }
 
+bool GCriterionHoldsLevel(std::int32_t N, Extended P) {
+  return N >= kGCriterionMinN && N <= kGCriterionMaxN && std::isgreaterequal(P, kGCriterionLowestLevel - 1e-10L) &&
+         std::islessequal(P, kGCriterionHighestLevel + 1e-10L);
+}
+
+bool GCriterionHoldsStatistic(std::int32_t N, Extended G) {
+  if (N < kGCriterionMinN || N > kGCriterionMaxN) return false;
+  const std::size_t row = static_cast<std::size_t>(N - kGCriterionMinN);
+  return std::isgreaterequal(G, GCriterionTables.front()[row]) && std::islessequal(G, GCriterionTables.back()[row]);
+}
+
 Extended GCriterionCritical(std::int32_t N, Extended P) {
   if (N < 2) N = 2;
   if (N > 20) N = 20;
@@ -177,37 +189,67 @@ Extended GCriterionLevel(std::int32_t N, Extended G) {
   return mid;
 }
 
+namespace {
+
+// Pagurova's quadratic interpolation in the variance-ratio parameter C between the t quantiles t1, t12 and t2 with
+// Df1, Df1 + Df2 and Df2 degrees of freedom.
+Extended PagurovaBlend(Extended t1, Extended t12, Extended t2, Extended C, Extended Df1, Extended Df2) {
+  const Extended m = C - 2 * C * (1 - C) * ((1 - C) / Df1 - C / Df2);
+  const Extended f = Df2 / (Df1 + Df2);
+  const Extended d = m - f;
+  const Extended g = 1 - f;
+  return t2 * m * d * d / (g * g) + t12 * (1 - m) * m * (f * g + d * (2 * f - 1)) / (f * f * g * g) +
+         t1 * d * d * (1 - m) / (f * f);
+}
+
+// The critical value at Level from the upper-tail quantiles at Level / 2, which keep their digits for a level far
+// below 1.
+Extended PagurovaCriticalFromTail(Extended Level, Extended C, Extended Df1, Extended Df2) {
+  const Extended q = Level / 2;
+  return PagurovaBlend(TUpperQuantile(q, Df1), TUpperQuantile(q, Df1 + Df2), TUpperQuantile(q, Df2), C, Df1, Df2);
+}
+
+}  // namespace
+
 Extended PagurovaCritical(Extended Level, Extended C, Extended Df1, Extended Df2) {
   if (Level == 0) return 10000;
   return FaultChecked([&] {
     const Extended a = 1 - Level / 2;
-    const Extended t1 = TQuantile(a, Df1);
-    const Extended t12 = TQuantile(a, Df1 + Df2);
-    const Extended t2 = TQuantile(a, Df2);
-    const Extended m = C - 2 * C * (1 - C) * ((1 - C) / Df1 - C / Df2);
-    const Extended f = Df2 / (Df1 + Df2);
-    const Extended d = m - f;
-    const Extended g = 1 - f;
-    return t2 * m * d * d / (g * g) + t12 * (1 - m) * m * (f * g + d * (2 * f - 1)) / (f * f * g * g) +
-           t1 * d * d * (1 - m) / (f * f);
+    return PagurovaBlend(TQuantile(a, Df1), TQuantile(a, Df1 + Df2), TQuantile(a, Df2), C, Df1, Df2);
   });
 }
 
 Extended PagurovaLevel(Extended Stat, Extended C, Extended Df1, Extended Df2) {
   if (std::isnan(Stat)) return kNaN;
-  Extended lo = 0, hi = 1, mid = 0.5L;
-  for (int k = 0; k < kBisectionCap && std::fabs(lo - hi) > 1e-6L; ++k) {
-    mid = (lo + hi) / 2;
-    const Extended product =
-        (Stat - PagurovaCritical(lo, C, Df1, Df2)) * (Stat - PagurovaCritical(mid, C, Df1, Df2));
-    if (product == 0) break;
-    if (std::isgreater(product, 0)) {
+  if (Stat <= 0) return 1;  // the critical value at level 1 is 0
+  // The critical value falls as the level rises. The root is sought on u = ln(level) to double resolution, so
+  // that a level of 1e-18 has as many digits as one of 0.05. NaN where a quantile is out of reach (or a fault).
+  auto criticalAt = [&](double u) {
+    return OrOnFloatFault([&] { return PagurovaCriticalFromTail(std::exp(u), C, Df1, Df2); }, kNaN);
+  };
+  const double lowest = std::log(std::numeric_limits<double>::min());
+  double lo = -1, hi = 0;
+  for (;;) {
+    const Extended critical = criticalAt(lo);
+    if (std::isnan(critical)) return kNaN;
+    if (critical > Stat) break;
+    hi = lo;
+    lo *= 2;
+    if (lo < lowest) return 0;  // below the smallest double
+  }
+  for (int k = 0; k < kBisectionCap; ++k) {
+    const double mid = 0.5 * (lo + hi);
+    if (mid == lo || mid == hi) break;
+    const Extended critical = criticalAt(mid);
+    if (std::isnan(critical)) return kNaN;
+    if (critical == Stat) return std::exp(mid);
+    if (critical > Stat) {
       lo = mid;
     } else {
       hi = mid;
     }
   }
-  return mid;
+  return std::exp(0.5 * (lo + hi));
 }
 
 Extended LnBinomial(Extended N, Extended K) {

@@ -31,6 +31,19 @@ void RosenbaumQ(const SData& X, const SData& Y, std::int32_t& Q, Extended& Criti
 // The tabled critical value for 10 < N1, N2 <= 26 and Level within 1e-10 of 0.95 or 0.99, else NaN.
 Extended RosenbaumCritical(std::int32_t N1, std::int32_t N2, Extended Level);
 
+// The sample sizes and the levels (one-tailed: quantiles of the signed statistic) that the G-criterion's table
+// holds. GCriterionCritical and GCriterionLevel interpolate between its entries and extend them beyond.
+inline constexpr std::int32_t kGCriterionMinN = 2;
+inline constexpr std::int32_t kGCriterionMaxN = 20;
+inline constexpr double kGCriterionLowestLevel = 0.95;
+inline constexpr double kGCriterionHighestLevel = 0.9995;
+// True when the table holds N and the level P (within 1e-10), so that GCriterionCritical(N, P) extrapolates
+// nothing.
+bool GCriterionHoldsLevel(std::int32_t N, Extended P);
+// True when the table holds N and G lies between its critical values at the lowest and the highest level, so that
+// GCriterionLevel(N, G) extrapolates nothing.
+bool GCriterionHoldsStatistic(std::int32_t N, Extended G);
+
 // G-criterion critical value at level P, piecewise linear between the tabled levels (and extended beyond them);
 // N is taken into 2..20.
 Extended GCriterionCritical(std::int32_t N, Extended P);
@@ -42,7 +55,9 @@ Extended GCriterionLevel(std::int32_t N, Extended G);
 // 1 - Level / 2 (so Level acts as the two-sided significance level); 10000 for Level = 0.
 // A floating fault (such as zero degrees of freedom) raises EMathError.
 Extended PagurovaCritical(Extended Level, Extended C, Extended Df1, Extended Df2);
-// The Level in 0..1 whose critical value equals Stat, by bisection.
+// The Level in 0..1 whose critical value equals Stat, to double precision (a root on ln Level, with the t quantiles
+// taken from their upper tails so that a level far below 1 keeps its digits); 1 for Stat <= 0, 0 for a level below
+// the smallest double, NaN where a quantile is out of double range or the arguments make no critical value.
 Extended PagurovaLevel(Extended Stat, Extended C, Extended Df1, Extended Df2);
 
 // ln of the binomial coefficient N over K as a sum of logarithms (log-gamma differences beyond a million terms);

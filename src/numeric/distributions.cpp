@@ -455,6 +455,16 @@ Extended TQuantile(Extended p, Extended df) {
   return FaultChecked([&] { return TQuantileRaw(p, df); });
 }
 
+Extended TUpperQuantile(Extended q, Extended df) {
+  if (AnyNaN(q, df)) return kNaN;
+  return FaultChecked([&]() -> Extended {
+    if (q > 0.5L) return -TQuantileRaw(q, df);  // the lower half: the tail is not small there
+    // P(T > t) = I_x(df/2, 1/2) / 2 with x = df / (df + t^2).
+    const Extended x = BetaQuantileRaw(InitBetaDistRaw(df / 2, 0.5L), 2 * q);
+    return DSqrt(Divide(df * (1 - x), x));
+  });
+}
+
 Extended TCritical(std::int32_t df, Extended alpha) {
   if (AnyNaN(alpha)) return kNaN;
   if (std::fabs(alpha + 1) < 1e-7L) alpha = GlobalSignificanceLevel();

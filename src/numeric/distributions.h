@@ -48,6 +48,9 @@ Extended TCDF(Extended t, Extended df);
 Extended TTwoTailP(Extended t, Extended df);
 Extended TUpperTail(Extended t, Extended df);
 Extended TQuantile(Extended p, Extended df);
+// t with P(T > t) = q, found from the tail itself (the beta record at 2q), so that q far below 1 keeps its
+// relative precision where TQuantile(1 - q) would round 1 - q.
+Extended TUpperQuantile(Extended q, Extended df);
 // TQuantile(1 - alpha/2, df); alpha = -1 (within 1e-7) selects the global level GlobalSignificanceLevel().
 Extended TCritical(std::int32_t df, Extended alpha);
 

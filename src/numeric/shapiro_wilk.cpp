@@ -210,7 +210,11 @@ std::int32_t swilk(bool& Init, std::int32_t N, std::int32_t N1, std::int32_t N2,
     m += zbar * s;
     s *= zsd;
   }
-  PW = static_cast<double>(AlNorm((y - m) / s, true));
+  const double z = (y - m) / s;
+  PW = static_cast<double>(AlNorm(z, true));
+  // AS 66 cuts its upper tail to 0 beyond z = 18.66 (below about 1e-77); the tail computed directly keeps those
+  // digits.
+  if (PW == 0) PW = static_cast<double>(NormalUpperTail(z));
   return ifault;
 }
 

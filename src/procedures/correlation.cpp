@@ -326,7 +326,9 @@ Extended DAgostinoSkewnessZ(std::int32_t N, Extended M2, Extended M3) {
 }
 
 Extended DAgostinoKurtosisZ(std::int32_t N, Extended M2, Extended M4) {
-  if (N < 4) return kNaN;
+  // Below five values the standardized third moment of b2 (sb) is negative, outside what the transformation
+  // assumes, and Z2 means nothing (with four values it rejects normality for most normal samples).
+  if (N < kDAgostinoKurtosisMinCount) return kNaN;
   return OrOnFloatFault(
       [&]() -> Extended {
         const Extended n = N;
@@ -445,7 +447,7 @@ void WriteNormalityBlock(SData& s, std::size_t Index, bool Histogram, bool Overl
   const Extended k2 = omnibus ? z1 * z1 + z2 * z2 : kNaN;
   const Extended pk = omnibus ? ChiSquareUpperTail(k2, 2) : kNaN;
   // A D'Agostino row without a value says why: too few values (the skewness transformation needs 8, where
-  // W2 = sqrt(2B - 2) - 1 first exceeds 1, the kurtosis 4), no spread, or a computation that failed.
+  // W2 = sqrt(2B - 2) - 1 first exceeds 1, the kurtosis 5), no spread, or a computation that failed.
   auto dagostinoWhy = [&](std::int32_t least, Extended p) {
     if (noSpread) return TNotComputed::NoSpread;
     if (n < least) return TNotComputed::TooFew;
@@ -464,7 +466,8 @@ void WriteNormalityBlock(SData& s, std::size_t Index, bool Histogram, bool Overl
   WriteTestRow("$NORM_T_SW", w, pw, NormalityVerdict(pw, swWhy));
   const std::string dag = GetLangText("NORM_T_DAG", true) + " ";
   WriteTestRow(dag + GetLangText("DS_SKEW", true), z1, p1, NormalityVerdict(p1, dagostinoWhy(8, p1)));
-  WriteTestRow(dag + GetLangText("DS_KURT", true), z2, p2, NormalityVerdict(p2, dagostinoWhy(4, p2)));
+  WriteTestRow(dag + GetLangText("DS_KURT", true), z2, p2,
+               NormalityVerdict(p2, dagostinoWhy(kDAgostinoKurtosisMinCount, p2)));
   WriteTestRow(dag + GetLangText("OMNIBUS", true), k2, pk, NormalityVerdict(pk, dagostinoWhy(8, pk)));
 
   if (Histogram && QNTMethods.WriteDSHistogram(s, Overlay, TBufRect{0, 0, 4, 20}, Intervals)) out.NextRow(20);

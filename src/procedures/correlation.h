@@ -21,8 +21,11 @@ Extended LillieforsD(const a1d& Sorted);
 // Its p-value by the approximation of Dallal and Wilkinson, for n > 4 (else NaN).
 Extended LillieforsP(Extended D, std::int32_t N);
 
+// The fewest values D'Agostino's kurtosis test takes, as the published test does.
+inline constexpr std::int32_t kDAgostinoKurtosisMinCount = 5;
+
 // D'Agostino's skewness and kurtosis statistics from the sample size and the central moments (divisor n);
-// NaN where the transformation is undefined (fewer than 3 or 4 values, a non-positive cube-root base).
+// NaN where the transformation is undefined (fewer than 3 or 5 values, a non-positive cube-root base).
 Extended DAgostinoSkewnessZ(std::int32_t N, Extended M2, Extended M3);
 Extended DAgostinoKurtosisZ(std::int32_t N, Extended M2, Extended M4);
 

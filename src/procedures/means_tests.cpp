@@ -96,11 +96,31 @@ bool CheckPopulationVariance(Extended Variance) {
   return false;
 }
 
+// A level as a percentage rounded to the digits of its table (0.0005 as 0.05, not 0.04999...).
+double PercentOf(double Level) { return std::round(Level * 1e6) / 1e4; }
+
 std::string PercentText(Extended Level) { return platform::Format("%g", static_cast<double>(Level * 100)); }
 
 // The critical-value label with the level in percent: "Critical Value (5%)".
 std::string CriticalLabel(Extended AlphaPercent) {
   return platform::Format("%s (%g%%)", {Text("TTEST_CRIT"), static_cast<double>(AlphaPercent)});
+}
+
+// The differences x - y of the pairs as a series with its mean, variance and standard error.
+SData PairDifferences(const SData& X, const SData& Y) {
+  SData d;
+  const std::size_t n = std::min(X.Values.size(), Y.Values.size());
+  d.Values.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) d.Values.push_back(X.Values[i] - Y.Values[i]);
+  CalcDescriptiveStats(d, 0);
+  return d;
+}
+
+// Differences equal up to the rounding of the values they come from (a few units in the last place of the
+// largest one) leave no variance to test with: 0.1 typed as 3.3 - 3.2 and as 1.1 - 1.0 differ in binary.
+bool DifferencesAreConstant(const SData& D, const SData& X, const SData& Y) {
+  const Extended size = std::max({std::fabs(X.Min), std::fabs(X.Max), std::fabs(Y.Min), std::fabs(Y.Max)});
+  return !(D.StdDev > 8 * std::numeric_limits<double>::epsilon() * size);
 }
 
 // A two-sided p from a one-sided one; never above 1.
@@ -218,6 +238,33 @@ void TQNTMethods::DoTTestSingle(ArrayOfSData& Series, const a1d& HypMeans) {
 
 // --- 1003: comparison of two means ------------------------------------------------------------------------
 
+namespace {
+
+// The G-criterion of samples of one size n with both ranges (a sample given by summary figures has none):
+// G = |mean1 - mean2 - HypDiff| * 2 / (range1 + range2). Its p and its critical value come from the table only
+// where it holds them; beyond it they are NaN and GBeyondTable is set.
+void GCriterion(const SData& S1, const SData& S2, Extended HypDiff, Extended Level, TCompareMeansResult& R) {
+  const Extended ranges = S1.Range + S2.Range;
+  if (!std::isfinite(ranges) || ranges == 0 || S1.Count != S2.Count || S1.Count <= 0) return;
+  const std::int32_t n = S1.Count;
+  R.G = std::fabs(S1.Sum - S2.Sum - n * HypDiff) / ranges * 2 / n;
+  if (GCriterionHoldsStatistic(n, R.G)) R.GProb = 1 - GCriterionLevel(n, R.G);
+  if (GCriterionHoldsLevel(n, 1 - Level)) R.GCritical = GCriterionCritical(n, 1 - Level);
+  R.GBeyondTable = std::isnan(R.GProb) || std::isnan(R.GCritical);
+}
+
+// The Pagurova routines take the significance level; their level at the statistic is its probability. Each
+// fails alone, into NaN.
+void PagurovaCriterion(const SData& S1, const SData& S2, Extended Level, TCompareMeansResult& R) {
+  const Extended n1 = S1.Count, n2 = S2.Count;
+  R.PagurovaC = S1.Variance / (S2.Variance / n2 * n1 + S1.Variance);
+  const Extended c = R.PagurovaC;
+  R.PagurovaCritical = OrOnFloatFault([&] { return PagurovaCritical(Level, c, n2 - 1, n1 - 1); }, kNaN);
+  R.PagurovaProb = OrOnFloatFault([&] { return PagurovaLevel(R.TWelch, c, n2 - 1, n1 - 1); }, kNaN);
+}
+
+}  // namespace
+
 bool CompareMeans(SData S1, SData S2, Extended HypDiff, Extended Level, std::uint8_t TestType,
                   TCompareMeansResult& R) {
   const Extended s = std::sqrt(S1.Variance / S1.Count + S2.Variance / S2.Count);
@@ -251,14 +298,14 @@ bool CompareMeans(SData S1, SData S2, Extended HypDiff, Extended Level, std::uin
       for (std::size_t i = 0; i < n && i < S2.Deviations.size(); ++i)
         cp += static_cast<Extended>(S1.Deviations[i]) * S2.Deviations[i];
       R.Correlation = cp / std::sqrt(S1.SumSqDev * S2.SumSqDev);
-      const Extended cov = cp / (n1 - 1);
-      const Extended differenceVariance = S1.Variance + S2.Variance - 2 * cov;
-      // Equal differences in every pair leave no variance (within rounding of the two variances) to test with.
-      if (!(differenceVariance > 64 * std::numeric_limits<Extended>::epsilon() * (S1.Variance + S2.Variance))) {
+      // The variance is that of the differences themselves: var1 + var2 - 2 cov cancels to noise when the pairs
+      // are strongly correlated.
+      const SData differences = PairDifferences(S1, S2);
+      if (DifferencesAreConstant(differences, S1, S2)) {
         R.ConstantDifference = true;
         return false;
       }
-      R.T = diff / std::sqrt(differenceVariance / n1);
+      R.T = std::fabs(differences.Mean - HypDiff) / differences.StdErr;
       break;
     }
     default:
@@ -268,21 +315,10 @@ bool CompareMeans(SData S1, SData S2, Extended HypDiff, Extended Level, std::uin
   R.PooledVariance = ((n1 - 1) * S1.Variance + (n2 - 1) * S2.Variance) / (n1 + n2 - 2);
   R.P2 = TTwoTailP(R.T, R.Df);
 
-  // The G-criterion needs samples of one size and both ranges (a sample given by summary figures has none).
-  R.G = R.GProb = R.GCritical = kNaN;
-  const Extended ranges = S1.Range + S2.Range;
-  if (std::isfinite(ranges) && ranges != 0 && S1.Count == S2.Count && S1.Count > 0) {
-    R.G = std::fabs(S1.Sum - S2.Sum) / (S1.Range + S2.Range) * 2 / n1;
-    R.GProb = 1 - GCriterionLevel(S1.Count, R.G);
-    R.GCritical = GCriterionCritical(S1.Count, 1 - Level);
-  }
-
-  // The Pagurova routines take the significance level; their level at the statistic is its probability. Each
-  // fails alone, into NaN.
-  R.PagurovaC = S1.Variance / (S2.Variance / n2 * n1 + S1.Variance);
-  const Extended c = R.PagurovaC;
-  R.PagurovaCritical = OrOnFloatFault([&] { return PagurovaCritical(Level, c, n2 - 1, n1 - 1); }, kNaN);
-  R.PagurovaProb = OrOnFloatFault([&] { return PagurovaLevel(R.TWelch, c, n2 - 1, n1 - 1); }, kNaN);
+  R.G = R.GProb = R.GCritical = R.PagurovaC = R.PagurovaProb = R.PagurovaCritical = kNaN;
+  if (TestType == kTTestPaired) return true;  // both criteria compare independent samples
+  GCriterion(S1, S2, HypDiff, Level, R);
+  PagurovaCriterion(S1, S2, Level, R);
   return true;
 }
 
@@ -330,10 +366,22 @@ void TQNTMethods::DoCompareMeans(SData Sample1, SData Sample2, Extended HypDiff,
     if (TestType == kTTestPaired) WriteLine({"$PEARSON_COR", r.Correlation});
     out.SetRowBorder(1, 0, bsTop);
     out.NextRow(1);
+    if (TestType == kTTestPaired) return;  // the G and Pagurova criteria compare independent samples
 
     WriteHeading("GTEST", 4, 2);
     WriteLine({"$STATS", r.G, "$PROB", r.GProb});
-    WriteLineWithBorder({critical, r.GCritical}, 2);
+    const std::string oneTailed = critical + " - " + FormatLangText("qnt.tailed", {1}, true);
+    if (r.GBeyondTable) {
+      WriteLine({oneTailed, r.GCritical});
+      WriteLineWithBorder({UserText(FormatLangText("qnt.bst.gtest.table",
+                                                   {kGCriterionMinN, kGCriterionMaxN,
+                                                    PercentOf(1 - kGCriterionHighestLevel),
+                                                    PercentOf(1 - kGCriterionLowestLevel)},
+                                                   true))},
+                          2);
+    } else {
+      WriteLineWithBorder({oneTailed, r.GCritical}, 2);
+    }
     out.NextRow(2);
 
     WriteHeading("PAGUROVA_CRIT", 4, 2);
@@ -355,16 +403,18 @@ void WriteFTest(SData a, SData b) {
   const Extended dfA = a.Count - 1, dfB = b.Count - 1;
   // The test is two-sided with the larger variance on top: F is compared with the upper alpha/2 quantile.
   const Extended fCrit = FQuantile(1 - alpha / 2, dfA, dfB);
-  Extended f = kNaN, p = kNaN;
+  Extended f = kNaN, p = kNaN, p2 = kNaN;
   TCellValue fCell, verdict = "#n/a";
   if (a.Variance > 0) {
     f = b.Variance / a.Variance;
     p = FDistUpperTail(f, dfA, dfB);
+    // Both tails of the ratio count: P(F <= f) is the upper tail of the inverted ratio.
+    p2 = 2 * std::fmin(p, FDistUpperTail(a.Variance / b.Variance, dfB, dfA));
     fCell = f;
     verdict = Text(f < fCrit ? "ACCEPTED" : "REJECTED");
   } else if (b.Variance > 0) {
     // A constant sample beside one that varies: the ratio is infinite, certainly beyond any critical value.
-    p = 0;
+    p = p2 = 0;
     fCell = "INF";
     verdict = Text("REJECTED");
   } else {
@@ -387,7 +437,7 @@ void WriteFTest(SData a, SData b) {
   WriteLine({"F", fCell, "F " + FormatLangText("CRIT_CORR", {static_cast<double>(alpha * 100)}, true), fCrit});
   const std::string prob = Text("PROB") + " ";
   WriteLineWithBorder({prob + FormatLangText("qnt.tailed", {1}, true), p,
-                       prob + FormatLangText("qnt.tailed", {2}, true), TwoSided(p)},
+                       prob + FormatLangText("qnt.tailed", {2}, true), p2},
                       2);
   WriteLine({"H0 (" + level + "%)?", verdict});
 }

@@ -34,16 +34,18 @@ struct TCompareMeansResult {
   Extended PooledVariance = 0;
   Extended P2 = 0;          // two-sided p
   Extended Correlation = 0; // paired test only
-  Extended G = 0, GProb = 0, GCritical = 0;
+  Extended G = 0, GProb = 0, GCritical = 0;  // GCritical one-tailed, as the criterion's table is
+  bool GBeyondTable = false;  // G defined, but its p or critical value lies beyond the table (those are NaN)
   Extended TWelch = 0;      // the Pagurova statistic
   Extended PagurovaC = 0, PagurovaProb = 0, PagurovaCritical = 0;
   bool ConstantDifference = false;  // paired test whose differences are all equal: nothing is computed
 };
 
 // The computation behind DoCompareMeans for samples with their statistics (mode 0 or more; the paired test
-// recomputes them). False when the combined standard error is 0 or undefined, or, with ConstantDifference set,
-// when the paired differences have no variance (nothing is computed). Level is
-// the significance level as a fraction, used by the G and Pagurova critical values and shown in their labels.
+// recomputes them, and leaves the G and Pagurova criteria of independent samples NaN). False when the combined
+// standard error is 0 or undefined, or, with ConstantDifference set, when the paired differences have no variance
+// (nothing is computed). Level is the significance level as a fraction, used by the G and Pagurova critical values
+// and shown in their labels.
 bool CompareMeans(SData S1, SData S2, Extended HypDiff, Extended Level, std::uint8_t TestType,
                   TCompareMeansResult& R);
 

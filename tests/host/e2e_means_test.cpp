@@ -104,7 +104,7 @@ TEST_F(MeansProgram, CompareMeansWithSummaryFiguresHasNoGCriterion) {
                         "3=4.71939848", "--type", "4=12", "--select", "5=B1:B13", "--print"});
   ASSERT_EQ(summary.status, 0) << summary.err;
   EXPECT_TRUE(Contains(summary.out, "G-criterion\t\t\t\nTest Statistics\t#N/A\tp-level\t#N/A\n"
-                                    "Critical Value (5%)\t#N/A\t")) << summary.out;
+                                    "Critical Value (5%) - 1-tailed\t#N/A\t")) << summary.out;
   EXPECT_TRUE(Contains(summary.out, "Degrees Of Freedom\t22\tHypothesized Mean Difference\t0.0000\n"
                                     "Test Statistics\t8.4073\t")) << summary.out;
   Result samples = Run({"run", "1003", "--workbook", insect, "--labels", "--select", "1=A1:A13", "--select",

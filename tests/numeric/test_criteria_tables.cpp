@@ -126,6 +126,28 @@ TEST(GCriterion, LevelInvertsTheCritical) {
   EXPECT_TRUE(std::isnan(GCriterionLevel(2, std::numeric_limits<Extended>::quiet_NaN())));
 }
 
+TEST(GCriterion, TableHoldsItsSizesAndLevelsOnly) {
+  struct TCase {
+    std::int32_t n;
+    double x;
+    bool level, statistic;  // x as a level P, x as a statistic G
+  } cases[] = {
+      {2, 0.95, true, false},     {2, 0.9995, true, false},    {2, 2.322, false, true},
+      {20, 0.975, true, false},   {20, 0.31, false, true},     {20, 0.142, false, false},
+      {10, 0.25, false, true},    {10, 0.58, false, true},     {10, 0.2499, false, false},
+      {10, 0.5801, false, false}, {10, 0.9, false, false},     {10, 0.9996, false, false},
+      {1, 0.95, false, false},    {21, 0.95, false, false},    {21, 0.2, false, false},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(GCriterionHoldsLevel(c.n, c.x), c.level) << c.n << " " << c.x;
+    EXPECT_EQ(GCriterionHoldsStatistic(c.n, c.x), c.statistic) << c.n << " " << c.x;
+  }
+  // A level given in extended precision (1 - 0.05L) counts as the tabled one.
+  EXPECT_TRUE(GCriterionHoldsLevel(10, 1 - 0.05L));
+  EXPECT_TRUE(GCriterionHoldsLevel(10, 1 - 0.0005L));
+  EXPECT_FALSE(GCriterionHoldsStatistic(10, std::numeric_limits<Extended>::quiet_NaN()));
+}
+
 TEST(Pagurova, CriticalMatchesR) {
   const double rows[][5] = {
       {0.05, 0.3, 9, 14, 2.1255829138307467},   {0.01, 0.5, 4, 4, 3.3553873313333953},
@@ -142,13 +164,23 @@ TEST(Pagurova, CriticalMatchesR) {
 }
 
 TEST(Pagurova, LevelInvertsTheCritical) {
+  // To full precision, far below 1e-6 too (a bisection stopped at a width of 1e-6 gave 9.5e-7 for each of the
+  // three small levels).
   const double rows[][5] = {
-      {2.5, 0.3, 9, 14, 0.024127310484170182},
-      {1.0, 0.5, 4, 4, 0.34659350708733438},
-      {4.0, 0.8, 20, 5, 0.0059092605535988798},
+      {2.5, 0.3, 9, 14, 0.024127310484170147},
+      {1.0, 0.5, 4, 4, 0.34659350708733433},
+      {4.0, 0.8, 20, 5, 0.0059092605535981564},
+      {0.01, 0.6, 2, 7, 0.99230632032345556},
+      {30, 0.3, 9, 14, 1.0919725665751165e-13},
+      {60, 0.5, 4, 4, 6.6151158479148039e-12},
+      {1e6, 0.5, 1, 1, 9.9999999999850172e-13},
   };
-  for (const auto& row : rows)
-    EXPECT_NEAR(static_cast<double>(PagurovaLevel(row[0], row[1], row[2], row[3])), row[4], 1e-6) << row[0];
+  for (const auto& row : rows) {
+    const double level = static_cast<double>(PagurovaLevel(row[0], row[1], row[2], row[3]));
+    EXPECT_NEAR(level, row[4], 1e-11 * row[4]) << row[0];
+  }
+  EXPECT_EQ(PagurovaLevel(0, 0.3, 9, 14), 1);
+  EXPECT_TRUE(std::isnan(PagurovaLevel(2.5, 0.3, 0, 14)));
 }
 
 TEST(LnBinomial, MatchesLchoose) {

@@ -82,6 +82,16 @@ TEST(StudentT, CdfAndQuantile) {
   for (const auto& c : quantile)
     ExpectNear(TQuantile(c.a, c.b), c.want, 1e-12, 0, "TQuantile(" + std::to_string(c.a) + ", " + std::to_string(c.b) + ")");
 
+  // From the upper tail: a tail far below 1 keeps its digits (TQuantile(1 - 1e-18) cannot hold 1 - 1e-18).
+  const std::vector<Case2> upper = {
+      {1e-300, 9, 5.1494410746007835e+33}, {1e-18, 9, 238.99876576592359},   {1e-06, 2.5, 220.17342917823751},
+      {0.025, 10, 2.2281388519862744},     {0.3, 1, 0.72654252800536101},    {0.5, 4, 0},
+      {0.8, 12, -0.87260929158813794},
+  };
+  for (const auto& c : upper)
+    ExpectNear(TUpperQuantile(c.a, c.b), c.want, 1e-12, 0,
+               "TUpperQuantile(" + std::to_string(c.a) + ", " + std::to_string(c.b) + ")");
+
   // The two-sided p-value of |t| and the exact midpoints.
   ExpectNear(TTwoTailP(2, 10), 0.073388034770740393, 1e-12, 0, "TTwoTailP(2, 10)");
   for (double df : {1.0, 2.5, 30.0, 1e6}) {

@@ -34,6 +34,12 @@ a1d Skewed(int n) {
   for (double& v : x) v = std::exp(v);
   return x;
 }
+// exp(k x) of the normal-looking sample: skewed beyond any p that AS 66 resolves when k = 4 and n = 4000.
+a1d VerySkewed(int n, double k) {
+  a1d x = Normalish(n);
+  for (double& v : x) v = std::exp(k * v);
+  return x;
+}
 a1d Uniform(int n) {
   a1d x;
   for (int i = 1; i <= n; ++i) x.push_back(Frac(i * 0.6180339887498949));
@@ -101,6 +107,8 @@ TEST(ShapiroWilk, MatchesR) {
       {"normalish5000", Normalish(5000), 0.99954313977474163, 0.28776649953578864},
       {"skewed5000", Skewed(5000), 0.65449516662155971, 2.3181316725584598e-72},
       {"uniform5000", Uniform(5000), 0.95489891716938724, 9.3634584236173364e-37},
+      // p below 1e-77, where the normal tail AS 66 is cut to 0 (the p was 0).
+      {"veryskewed4000", VerySkewed(4000, 4), 0.079417268253006101, 4.6231465928208539e-88},
   };
   for (const Case& c : cases) {
     const Result r = RunSwilk(c.values);

@@ -4,6 +4,7 @@
 // Expected values: tests/reference/correlation.R.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -196,7 +197,7 @@ TEST_F(CorrelationTest, NormalityOfAPlatykurticSample) {
 }
 
 TEST_F(CorrelationTest, NormalityOfFiveValuesHasItsKurtosisOnly) {
-  // The skewness transformation needs 8 values (and the omnibus test with it); the kurtosis test takes 4.
+  // The skewness transformation needs 8 values (and the omnibus test with it); the kurtosis test takes 5.
   AddNumericRow({{1, 2, 4, 8, 9}}, {"five"});
   QNTMethods.DoNormalityTests_Pre();
   ASSERT_EQ(Reports.size(), 1u);
@@ -208,6 +209,24 @@ TEST_F(CorrelationTest, NormalityOfFiveValuesHasItsKurtosisOnly) {
   ExpectNear(r.Number(ks + 3, 1), -1.3896234836021044, 1e-10, "kurtosis z");
   ExpectNear(r.Number(ks + 3, 2), 0.1646432408486751, 1e-8, "kurtosis p");
   EXPECT_EQ(r.Text(ks + 3, 3), "Accept Normality");
+}
+
+TEST_F(CorrelationTest, NormalityOfFourValuesHasNoKurtosisTest) {
+  // The kurtosis test takes five values, as scipy.stats.kurtosistest does: 1, 2, 3, 4 had Z2 6.62 and p 3.5e-11
+  // ("Reject Normality") from a transformation that is not defined there.
+  EXPECT_TRUE(std::isnan(static_cast<double>(DAgostinoKurtosisZ(4, 1.25L, 2.5625L))));
+  AddNumericRow({{1, 2, 3, 4}}, {"four"});
+  QNTMethods.DoNormalityTests_Pre();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int ks = RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test");
+  ASSERT_GE(ks, 0);
+  EXPECT_FALSE(std::isnan(r.Number(ks + 1, 2)));  // Shapiro-Wilk stands
+  for (int t : {2, 3, 4}) {
+    EXPECT_TRUE(std::isnan(r.Number(ks + t, 1))) << t;
+    EXPECT_TRUE(std::isnan(r.Number(ks + t, 2))) << t;
+    EXPECT_EQ(r.Text(ks + t, 3), "Not computed: too few values for this test") << t;
+  }
 }
 
 TEST_F(CorrelationTest, NormalityShowsWhyATestIsNotComputed) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/nb_events.h"
@@ -179,7 +180,7 @@ TEST_F(MeansTestsTest, OneSampleWithoutDataOrHypothesis) {
 using TCompareRow = std::array<double, 15>;
 struct TCompareCase {
   const char* Name;
-  int Data;  // 0 sleep (g1, g2), 1 mtcars mpg manual vs automatic
+  int Data;  // 0 sleep (g1, g2), 1 mtcars mpg manual vs automatic, 2 FarApart()
   std::uint8_t Type;
   double Hyp, AlphaPercent;
   TCompareRow Expected;
@@ -188,34 +189,51 @@ const TCompareCase kCompareCases[] = {
     {"pooled", 0, 0, 0, 5,
      {18, 1.8608134674868528, 3.6047777777777785, 0.079186714215938175, 2.1009220402410382, 0.039593357107969088,
       1.7340636066175383, kNaN, 0.28990825688073396, 0.031523955147808369, 0.25, 1.8608134674868531,
-      0.44393243534814908, 0.079457153809085426, 2.1034187331831871}},
+      0.44393243534814908, 0.079457153809084843, 2.1034187331831871}},
     {"welch", 0, 1, 0, 5,
      {18, 1.8608134674868531, 3.6047777777777785, 0.079186714215938106, 2.1009220402410382, 0.039593357107969053,
       1.7340636066175383, kNaN, 0.28990825688073396, 0.031523955147808369, 0.25, 1.8608134674868531,
-      0.44393243534814908, 0.079457153809085426, 2.1034187331831871}},
+      0.44393243534814908, 0.079457153809084843, 2.1034187331831871}},
+    // The G and Pagurova criteria compare independent samples: a paired report has neither.
     {"paired", 0, 2, 0, 5,
      {9, 4.0621276833820366, 3.6047777777777785, 0.0028328901973842702, 2.2621571627982049, 0.0014164450986921351,
-      1.8331129326562365, 0.79517020583357778, 0.28990825688073396, 0.031523955147808369, 0.25,
-      1.8608134674868531, 0.44393243534814908, 0.079457153809085426, 2.1034187331831871}},
+      1.8331129326562365, 0.79517020583357778, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN}},
     {"welch, unequal sizes, 1 %", 1, 1, 2, 1,
      {18, 2.7271908547277173, 24.029886639676111, 0.013828530336634811, 2.8784404727386073, 0.0069142651683174053,
-      2.5523796301822514, kNaN, kNaN, kNaN, kNaN, 2.7271908547277168, 0.79083301499374825, 0.014114129433904577,
+      2.5523796301822514, kNaN, kNaN, kNaN, kNaN, 2.7271908547277168, 0.79083301499374825, 0.014114129433904631,
       2.8899840082950679}},
+    // Pagurova's p far below 1e-6 (a bisection stopped at that width showed 9.54e-7).
+    {"welch, far apart", 2, 1, 0, 5,
+     {51, 15.869923473966406, 19.431603773584907, 2.2698477025305001e-21, 2.0075837703158359, 1.13492385126525e-21,
+      1.6752849504249103, kNaN, kNaN, kNaN, kNaN, 15.869923473966406, 0.45295149035651661, 3.4871532658436885e-21,
+      2.007595590316158}},
 };
+
+// Two samples far apart: (1..30) / 2 + 19 and (1..25) * 0.6.
+std::pair<a1d, a1d> FarApart() {
+  std::pair<a1d, a1d> r;
+  for (int i = 1; i <= 30; ++i) r.first.push_back(i * 0.5 + 19);
+  for (int i = 1; i <= 25; ++i) r.second.push_back(i * 0.6);
+  return r;
+}
 
 TEST_F(MeansTestsTest, CompareMeansMatchesR) {
   const TCsv sleep = ReadCsv("sleep.csv");
   const TMtcarsByAm cars = MtcarsByAm();
+  const std::pair<a1d, a1d> far = FarApart();
   for (const TCompareCase& c : kCompareCases) {
     SCOPED_TRACE(c.Name);
     Reports.clear();
-    const SData x = c.Data == 0 ? Sample("g1", sleep.Numbers(0)) : Sample("manual", cars.Manual);
-    const SData y = c.Data == 0 ? Sample("g2", sleep.Numbers(1)) : Sample("automatic", cars.Automatic);
+    const SData x = c.Data == 0   ? Sample("g1", sleep.Numbers(0))
+                    : c.Data == 1 ? Sample("manual", cars.Manual)
+                                  : Sample("x", far.first);
+    const SData y = c.Data == 0   ? Sample("g2", sleep.Numbers(1))
+                    : c.Data == 1 ? Sample("automatic", cars.Automatic)
+                                  : Sample("y", far.second);
     QNTMethods.DoCompareMeans(x, y, c.Hyp, c.AlphaPercent, c.Type);
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     const TCompareRow& e = c.Expected;
-    const int k = c.Type == kTTestPaired ? 1 : 0;  // the correlation row
     EXPECT_EQ(r.SheetName, "$qnt.bst.compmeans");
     EXPECT_EQ(r.Text(3, 0), x.Name);
     EXPECT_EQ(r.Number(3, 1), x.Count);
@@ -225,24 +243,75 @@ TEST_F(MeansTestsTest, CompareMeansMatchesR) {
     EXPECT_EQ(r.Number(7, 3), c.Hyp);
     ExpectClose(r.Number(8, 1), e[1], kStat, "t");
     ExpectClose(r.Number(8, 3), e[2], kStat, "pooled variance");
-    ExpectClose(r.Number(11, 1), e[3], kProb, "p two-sided");
+    ExpectRelativeError(r.Number(11, 1), e[3], kProb, "p two-sided");
     ExpectClose(r.Number(11, 3), e[4], kStat, "t critical two-sided");
-    ExpectClose(r.Number(14, 1), e[5], kProb, "p one-sided");
+    ExpectRelativeError(r.Number(14, 1), e[5], kProb, "p one-sided");
     ExpectClose(r.Number(14, 3), e[6], kStat, "t critical one-sided");
-    if (k) ExpectClose(r.Number(15, 1), e[7], kStat, "correlation");
-    ExpectClose(r.Number(17 + k, 1), e[8], kStat, "G");
-    ExpectClose(r.Number(17 + k, 3), e[9], kBisection, "G probability");
-    ExpectClose(r.Number(18 + k, 1), e[10], kStat, "G critical");
-    ExpectClose(r.Number(22 + k, 1), e[11], kStat, "Pagurova statistic");
-    ExpectClose(r.Number(22 + k, 3), e[13], kBisection, "Pagurova probability");
-    ExpectClose(r.Number(23 + k, 1), e[12], kStat, "Pagurova parameter");
-    ExpectClose(r.Number(23 + k, 3), e[14], 1e-9, "Pagurova critical");
     // The labels print the level the figures use.
     const std::string level = c.AlphaPercent == 1 ? "(1%)" : "(5%)";
     EXPECT_EQ(r.Text(11, 2), "t Critical Value " + level);
-    EXPECT_EQ(r.Text(18 + k, 0), "Critical Value " + level);
-    EXPECT_EQ(r.Text(23 + k, 2), "Critical Value " + level);
     EXPECT_EQ(Boxes.count(), 0u);
+    if (c.Type == kTTestPaired) {
+      ExpectClose(r.Number(15, 1), e[7], kStat, "correlation");
+      EXPECT_EQ(RowOf(r, 0, "G-criterion"), -1);
+      EXPECT_EQ(RowOf(r, 0, "Pagurova criterion"), -1);
+      for (const auto& cell : r.Cells) EXPECT_LE(cell.first.first, 15);
+      continue;
+    }
+    EXPECT_EQ(r.Text(16, 0), "G-criterion");
+    ExpectClose(r.Number(17, 1), e[8], kStat, "G");
+    ExpectClose(r.Number(17, 3), e[9], kBisection, "G probability");
+    ExpectClose(r.Number(18, 1), e[10], kStat, "G critical");
+    EXPECT_EQ(r.Text(21, 0), "Pagurova criterion");
+    ExpectClose(r.Number(22, 1), e[11], kStat, "Pagurova statistic");
+    ExpectRelativeError(r.Number(22, 3), e[13], 1e-10, "Pagurova probability");
+    ExpectClose(r.Number(23, 1), e[12], kStat, "Pagurova parameter");
+    ExpectClose(r.Number(23, 3), e[14], 1e-9, "Pagurova critical");
+    // The G-criterion's table is one-tailed.
+    EXPECT_EQ(r.Text(18, 0), "Critical Value " + level + " - 1-tailed");
+    EXPECT_EQ(r.Text(23, 2), "Critical Value " + level);
+  }
+}
+
+// G, its p and its critical value (tests/reference/means_tests.R): the hypothesized difference enters G as it
+// enters t; beyond the table (levels 0.95 to 0.9995 of the one-tailed statistic, n = 2 to 20) the p and the
+// critical value are NaN and one note row says what the table covers.
+TEST_F(MeansTestsTest, GCriterionComesFromItsTableOnly) {
+  const TCsv sleep = ReadCsv("sleep.csv");
+  const TCsv cars = ReadCsv("mtcars.csv");
+  const a1d g1 = sleep.Numbers(0), g2 = sleep.Numbers(1);
+  a1d g2Shifted, wt5;
+  for (double v : g2) g2Shifted.push_back(v + 3);
+  for (double v : cars.Numbers(2)) wt5.push_back(v * 5);
+  struct TCase {
+    const char* Name;
+    a1d X, Y;
+    double Hyp, AlphaPercent, G, P, Critical;
+  } cases[] = {
+      {"inside", g1, g2, 0, 5, 0.28990825688073396, 0.031523955147808369, 0.25},
+      // With the hypothesis ignored G was 0.2899 for both.
+      {"hypothesis inside", g1, g2, -3, 5, 0.26055045871559629, 0.045115528372409175, 0.25},
+      {"p above 5 %", g1, g2, -1, 5, 0.10642201834862386, kNaN, 0.25},
+      {"p below 0.05 % (was 0)", g1, g2Shifted, 0, 5, 0.84036697247706416, kNaN, 0.25},
+      {"critical at 10 % (was 0.142)", g1, g2, 0, 10, 0.28990825688073396, 0.031523955147808369, kNaN},
+      {"critical at 0.1 %", g1, g2, 0, 0.1, 0.28990825688073396, 0.031523955147808369, 0.53},
+      {"32 values (was the row of 20)", cars.Numbers(0), wt5, 0, 5, 0.1860120775751945, kNaN, kNaN},
+  };
+  const std::string note =
+      "The table of the G-criterion covers samples of 2 to 20 values and one-tailed levels from 0.05% to 5%: a "
+      "figure beyond it is not shown.";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Reports.clear();
+    QNTMethods.DoCompareMeans(Sample("x", c.X), Sample("y", c.Y), c.Hyp, c.AlphaPercent, kTTestEqualVariances);
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    ExpectClose(r.Number(17, 1), c.G, kStat, "G");
+    ExpectClose(r.Number(17, 3), c.P, kBisection, "G probability");
+    ExpectClose(r.Number(18, 1), c.Critical, kStat, "G critical");
+    const bool beyond = std::isnan(c.P) || std::isnan(c.Critical);
+    EXPECT_EQ(RowOf(r, 0, note), beyond ? 19 : -1);
+    EXPECT_EQ(r.Text(beyond ? 22 : 21, 0), "Pagurova criterion");
   }
 }
 
@@ -255,12 +324,51 @@ TEST_F(MeansTestsTest, CompareMeansWithoutSpreadOrWithAnUnknownTypeWritesNothing
   EXPECT_EQ(Boxes.count(), 0u);
 }
 
-TEST_F(MeansTestsTest, PairedTestOfAConstantDifferenceEndsWithTheDataMessage) {
-  // Every pair differs by 2, and by 0 in the second case: the differences have no variance.
-  for (const a1d& second : {a1d{3, 4.5, 5, 7.25}, a1d{1, 2.5, 3, 5.25}}) {
+// Amounts from 1e9 to 2e9 and from 1e8 to 2e8 recorded in cents, each pair changed by 0.80 to 1.20
+// (tests/reference/means_tests.R).
+const a1d kCentsX9 = {1076543220.24, 1153086440.48, 1229629659.72, 1306172879.96, 1382716100.20, 1459259319.44,
+                      1535802539.68, 1612345759.92, 1688888979.16, 1765432199.40, 1841975418.64, 1918518638.88};
+const a1d kCentsY9 = {1076543219.32, 1153086439.44, 1229629658.56, 1306172879.09, 1382716099.21, 1459259318.33,
+                      1535802538.86, 1612345758.98, 1688888978.10, 1765432198.22, 1841975417.75, 1918518637.87};
+const a1d kCentsX8 = {107654322.35, 115308644.70, 122962966.05, 130617288.40, 138271610.75, 145925932.10,
+                      153580254.45, 161234576.80, 168888898.15, 176543220.50, 184197541.85, 191851864.20};
+const a1d kCentsY8 = {107654321.43, 115308643.66, 122962964.89, 130617287.53, 138271609.76, 145925930.99,
+                      153580253.63, 161234575.86, 168888897.09, 176543219.32, 184197540.96, 191851863.19};
+
+TEST_F(MeansTestsTest, PairedTestTakesTheVarianceOfTheDifferences) {
+  // t.test(paired = TRUE). var1 + var2 - 2 cov cancelled on pairs this strongly correlated (r = 1 to 16 digits).
+  struct TCase {
+    const a1d &X, &Y;
+    double T, P, R;
+  } cases[] = {{kCentsX9, kCentsY9, 29.952040316756307, 6.7839699050054514e-12, 1},
+               {kCentsX8, kCentsY8, 29.952033608875617, 6.783986430414925e-12, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.X[0]);
     Reports.clear();
     Boxes.clear();
-    QNTMethods.DoCompareMeans(Sample("a", {1, 2.5, 3, 5.25}), Sample("b", second), 0, 5, kTTestPaired);
+    QNTMethods.DoCompareMeans(Sample("x", c.X), Sample("y", c.Y), 0, 5, kTTestPaired);
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    ExpectClose(r.Number(8, 1), c.T, 1e-9, "t");
+    ExpectRelativeError(r.Number(11, 1), c.P, 1e-8, "p two-sided");
+    ExpectClose(r.Number(15, 1), c.R, 1e-12, "correlation");
+  }
+}
+
+TEST_F(MeansTestsTest, PairedTestOfAConstantDifferenceEndsWithTheDataMessage) {
+  // Every pair differs by 2, by 0, by 0.1 typed in decimals (equal up to the rounding of the values), and by
+  // 1 on amounts near 1e9 (where that rounding made t 5e8): the differences have no variance.
+  a1d shifted;
+  for (double v : kCentsX9) shifted.push_back(v - 1);
+  const std::pair<a1d, a1d> cases[] = {{{1, 2.5, 3, 5.25}, {3, 4.5, 5, 7.25}},
+                                       {{1, 2.5, 3, 5.25}, {1, 2.5, 3, 5.25}},
+                                       {{1.1, 2.2, 3.3, 7.7}, {1.0, 2.1, 3.2, 7.6}},
+                                       {kCentsX9, shifted}};
+  for (const auto& [first, second] : cases) {
+    SCOPED_TRACE(first[0]);
+    Reports.clear();
+    Boxes.clear();
+    QNTMethods.DoCompareMeans(Sample("a", first), Sample("b", second), 0, 5, kTTestPaired);
     ExpectNoReport("TOO_LOW_DATA");
     EXPECT_TRUE(spy_->Logged.empty());
   }
@@ -307,6 +415,35 @@ TEST_F(MeansTestsTest, FTestMatchesRInEitherInputOrder) {
     EXPECT_EQ(r.Text(10, 2), "F Critical value (5%)");
     EXPECT_EQ(r.Text(12, 0), "H0 (5%)?");
     // Two-sided p 0.0669 > 0.05: accepted, as var.test decides (F 2.587 against the upper 2.5 % quantile).
+    EXPECT_EQ(r.Text(12, 1), "accepted");
+  }
+}
+
+TEST_F(MeansTestsTest, FTestTwoSidedPTakesTheNearerTail) {
+  // var.test: 2 min(P(F <= f), P(F >= f)). With 3 values against 60 the upper tail of F 1.0836 is 0.597, which
+  // doubled and capped gave 1; the lower tail, 0.403, makes the two-sided p 0.806.
+  const a1d three = {1, 2, 3.5};
+  a1d sixty;
+  for (int i = 1; i <= 60; ++i) sixty.push_back(i * 0.075);
+  a1d threeScaled;
+  for (double v : three) threeScaled.push_back(v * 1.2);
+  struct TCase {
+    a1d Smaller, Larger;  // by variance
+    double F, P1, P2;
+  } cases[] = {{three, sixty, 1.0835526315789474, 0.59697160350917622, 0.80605679298164756},
+               {sixty, threeScaled, 1.3289617486338801, 0.27255989546688475, 0.5451197909337695}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.F);
+    SelSources.clear();
+    Reports.clear();
+    AddNumericRow({c.Larger});
+    AddNumericRow({c.Smaller});
+    QNTMethods.DoBSTFTest();
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    ExpectClose(r.Number(10, 1), c.F, kStat, "F");
+    ExpectRelativeError(r.Number(11, 1), c.P1, kProb, "p one-sided");
+    ExpectRelativeError(r.Number(11, 3), c.P2, kProb, "p two-sided");
     EXPECT_EQ(r.Text(12, 1), "accepted");
   }
 }

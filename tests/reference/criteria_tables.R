@@ -31,9 +31,22 @@ cat("PagurovaCritical\n")
 for (a in list(c(0.05, 0.3, 9, 14), c(0.01, 0.5, 4, 4), c(0.1, 0.8, 20, 5), c(0.05, 0.05, 30, 30), c(0.5, 0.6, 2, 7)))
   cat(sprintf("{%s, %s, %s, %s, %s},\n", g(a[1]), g(a[2]), g(a[3]), g(a[4]), g(do.call(pag, as.list(a)))))
 cat("PagurovaLevel\n")
-for (a in list(c(2.5, 0.3, 9, 14), c(1.0, 0.5, 4, 4), c(4.0, 0.8, 20, 5)))
-  cat(sprintf("{%s, %s, %s, %s, %s},\n", g(a[1]), g(a[2]), g(a[3]), g(a[4]),
-              g(uniroot(function(l) pag(l, a[2], a[3], a[4]) - a[1], c(1e-12, 1), tol = 1e-14)$root)))
+# The same critical value from the t quantiles of the upper tail at level/2 (which keep their digits for a small
+# level), solved for ln(level).
+pagq <- function(level, c, df1, df2) {
+  q <- level / 2
+  t1 <- qt(q, df1, lower.tail = FALSE); t12 <- qt(q, df1 + df2, lower.tail = FALSE)
+  t2 <- qt(q, df2, lower.tail = FALSE)
+  m <- c - 2 * c * (1 - c) * ((1 - c) / df1 - c / df2)
+  f <- df2 / (df1 + df2); d <- m - f
+  t2 * m * d^2 / (1 - f)^2 + t12 * (1 - m) * m * (f * (1 - f) + d * (2 * f - 1)) / (f^2 * (1 - f)^2) +
+    t1 * d^2 * (1 - m) / f^2
+}
+plevel <- function(stat, c, df1, df2)
+  exp(uniroot(function(u) pagq(exp(u), c, df1, df2) - stat, c(-700, 0), tol = 1e-15)$root)
+for (a in list(c(2.5, 0.3, 9, 14), c(1.0, 0.5, 4, 4), c(4.0, 0.8, 20, 5), c(0.01, 0.6, 2, 7), c(30, 0.3, 9, 14),
+               c(60, 0.5, 4, 4), c(1e6, 0.5, 1, 1)))
+  cat(sprintf("{%s, %s, %s, %s, %s},\n", g(a[1]), g(a[2]), g(a[3]), g(a[4]), g(do.call(plevel, as.list(a)))))
 cat("LnBinomial\n")
 for (a in list(c(5, 2), c(5, 0), c(5, 5), c(20, 7), c(100, 50), c(1000, 3), c(60, 59), c(1e20, 1), c(1e12, 5e11),
                c(3e7, 1e7)))

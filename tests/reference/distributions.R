@@ -19,6 +19,14 @@ rows("TCDF", list(t, df), pt(t, df))
 p <- c(1e-6, 0.01, 0.1, 0.3, 0.6, 0.9, 0.975, 0.995, 0.9999)
 df <- c(5, 1, 2.5, 12, 40, 7, 10, 3, 60)
 rows("TQuantile", list(p, df), qt(p, df))
+q <- c(1e-300, 1e-18, 1e-6, 0.025, 0.3, 0.5, 0.8)
+df <- c(9, 9, 2.5, 10, 1, 4, 12)
+# qt loses digits at 1e-300 (pt of its answer is 1.00000000018e-300): there the root of pt's log tail instead.
+qtail <- function(q, df) {
+  if (q > 1e-250) return(qt(q, df, lower.tail = FALSE))
+  exp(uniroot(function(l) pt(exp(l), df, lower.tail = FALSE, log.p = TRUE) - log(q), c(0, 200), tol = 1e-14)$root)
+}
+rows("TUpperQuantile", list(q, df), mapply(qtail, q, df))
 F <- c(0.01, 0.3, 1, 2.5, 4, 10, 50)
 den <- c(5, 12, 10, 20, 7, 30, 2)
 num <- c(3, 1, 10, 3, 2.5, 8, 6)

@@ -32,7 +32,28 @@ pcrit <- function(level, C, d1, d2) {
   t2 * m * d^2 / (1 - fr)^2 + t12 * (1 - m) * m * (fr * (1 - fr) + d * (2 * fr - 1)) / (fr^2 * (1 - fr)^2) +
     t1 * d^2 * (1 - m) / fr^2
 }
+# Pagurova's level at a statistic: the critical value from the t quantiles of the upper tail at level/2, which
+# keep their digits for a small level, solved for ln(level).
+pagq <- function(level, C, d1, d2) {
+  q <- level / 2
+  t1 <- qt(q, d1, lower.tail = FALSE); t12 <- qt(q, d1 + d2, lower.tail = FALSE); t2 <- qt(q, d2, lower.tail = FALSE)
+  m <- C - 2 * C * (1 - C) * ((1 - C) / d1 - C / d2); fr <- d2 / (d1 + d2); d <- m - fr
+  t2 * m * d^2 / (1 - fr)^2 + t12 * (1 - m) * m * (fr * (1 - fr) + d * (2 * fr - 1)) / (fr^2 * (1 - fr)^2) +
+    t1 * d^2 * (1 - m) / fr^2
+}
+plevel <- function(stat, C, d1, d2)
+  exp(uniroot(function(u) pagq(exp(u), C, d1, d2) - stat, c(-700, 0), tol = 1e-15)$root)
 cat("// 1003: df, t, pooled, p2, crit2, p1, crit1, r, G, Gprob, Gcrit, tW, c, pagProb, pagCrit\n")
+# G = |mean1 - mean2 - hyp| * 2 / (range1 + range2); its p and its critical value only inside the table (the
+# one-tailed levels 0.95 to 0.9995 of the row; gt NULL: the table has no row for n), else NA.
+gcriterion <- function(x, y, hyp, alpha, gt) {
+  G <- abs(mean(x) - mean(y) - hyp) * 2 / (diff(range(x)) + diff(range(y)))
+  inside <- !is.null(gt) && G >= gt[1] && G <= gt[6]
+  Gp <- if (inside) 1 - uniroot(function(p) gcrit(gt, p) - G, c(0.95, 0.9995), tol = 1e-12)$root else NA
+  lev <- 1 - alpha / 100
+  Gc <- if (!is.null(gt) && lev >= 0.95 - 1e-10 && lev <= 0.9995 + 1e-10) gcrit(gt, lev) else NA
+  c(G, Gp, Gc)
+}
 cmp <- function(x, y, type, hyp = 0, alpha = 5, gt = NULL) {
   n1 <- length(x); n2 <- length(y)
   if (type == 2) { tt <- t.test(x, y, paired = TRUE, mu = hyp); df <- n1 - 1; r <- cor(x, y) }
@@ -42,21 +63,25 @@ cmp <- function(x, y, type, hyp = 0, alpha = 5, gt = NULL) {
   t <- abs(tt$statistic)
   p2 <- if (type == 1) 2 * pt(-t, df) else tt$p.value  # Welch with the rounded degrees of freedom
   pooled <- ((n1 - 1) * var(x) + (n2 - 1) * var(y)) / (n1 + n2 - 2)
-  G <- NA; Gp <- NA; Gc <- NA
-  if (n1 == n2 && !is.null(gt)) {
-    G <- abs(sum(x) - sum(y)) / (diff(range(x)) + diff(range(y))) * 2 / n1
-    Gp <- 1 - uniroot(function(p) gcrit(gt, p) - G, c(1e-6, 26), tol = 1e-12)$root
-    Gp <- max(0, min(1, Gp))
-    Gc <- gcrit(gt, 1 - alpha / 100)
+  G <- NA; Gp <- NA; Gc <- NA; tW <- NA; C <- NA; pp <- NA; pc <- NA
+  if (type != 2) {  # both criteria compare independent samples: a paired report has neither
+    if (n1 == n2 && !is.null(gt)) { g <- gcriterion(x, y, hyp, alpha, gt); G <- g[1]; Gp <- g[2]; Gc <- g[3] }
+    s <- sqrt(var(x) / n1 + var(y) / n2); tW <- abs(mean(x) - mean(y) - hyp) / s
+    C <- var(x) / (var(y) / n2 * n1 + var(x))
+    pc <- pcrit(alpha / 100, C, n2 - 1, n1 - 1)
+    pp <- plevel(tW, C, n2 - 1, n1 - 1)
   }
-  s <- sqrt(var(x) / n1 + var(y) / n2); tW <- abs(mean(x) - mean(y) - hyp) / s
-  C <- var(x) / (var(y) / n2 * n1 + var(x))
-  pc <- pcrit(alpha / 100, C, n2 - 1, n1 - 1)
-  pp <- uniroot(function(l) pcrit(l, C, n2 - 1, n1 - 1) - tW, c(1e-12, 1 - 1e-12), tol = 1e-14)$root
   row(df, t, pooled, p2, qt(1 - alpha / 200, df), p2 / 2, qt(1 - alpha / 100, df), r, G, Gp, Gc, tW, C, pp, pc)
 }
 cmp(g1, g2, 0, gt = gtab10); cmp(g1, g2, 1, gt = gtab10); cmp(g1, g2, 2, gt = gtab10)
 cmp(mtcars$mpg[mtcars$am == 1], mtcars$mpg[mtcars$am == 0], 1, hyp = 2, alpha = 1)
+# Far apart: Pagurova's p is 3.5e-21 (a bisection stopped at 1e-6 showed 9.54e-7).
+cmp((1:30) * 0.5 + 19, (1:25) * 0.6, 1)
+
+cat("// 1003 G-criterion: hyp, alpha, G, p, critical (NA beyond the table)\n")
+gc <- function(x, y, hyp, alpha, gt = gtab10) row(hyp, alpha, gcriterion(x, y, hyp, alpha, gt))
+gc(g1, g2, 0, 5); gc(g1, g2, -3, 5); gc(g1, g2, -1, 5); gc(g1, g2 + 3, 0, 5); gc(g1, g2, 0, 10); gc(g1, g2, 0, 0.1)
+gc(mtcars$mpg, mtcars$wt * 5, 0, 5, NULL)  # 32 values: no row
 
 cat("// 1004: nA, nB, mA, mB, vA, vB, sdA, sdB, seA, seB, F, Fcrit, p1, p2\n")
 # The test is two-sided: Fcrit is the upper alpha/2 quantile, so F < Fcrit exactly when var.test's p > alpha.
@@ -95,3 +120,26 @@ row(t.test(A, C, var.equal = TRUE)$statistic, abs(sum(A) - sum(C)) / (diff(range
 
 cat("// 1002 small p-values (mtcars mpg, hp, wt against 0; mpg against -40)\n")
 row(sapply(c("mpg", "hp", "wt"), function(v) t.test(mtcars[[v]], mu = 0)$p.value), t.test(mtcars$mpg, mu = -40)$p.value)
+
+cat("// 1004 two-sided p, 2 min(P(F <= f), P(F >= f)): F, p1 (upper tail), p2 (var.test)\n")
+a <- c(1, 2, 3.5); b <- (1:60) * 0.075
+ftwo <- function(small, large) {
+  v <- var.test(large, small)
+  row(v$statistic, pf(v$statistic, length(large) - 1, length(small) - 1, lower.tail = FALSE), v$p.value)
+}
+ftwo(a, b); ftwo(b, a * 1.2)
+
+cat("// 1003 paired on amounts recorded in cents, each pair changed by 0.80 .. 1.20: the data, then t, p, r\n")
+cents_pairs <- function(base, step, n = 12) {
+  i <- 1:n
+  cx <- base * 100 + i * step + (i * 37) %% 100
+  cy <- cx - (100 + ((i * 53) %% 41) - 20)
+  cents <- function(c) sprintf("%.0f.%02.0f", floor(c / 100), c %% 100)
+  list(x = cents(cx), y = cents(cy))
+}
+for (a in list(c(1e9, 7654321987), c(1e8, 765432198))) {
+  d <- cents_pairs(a[1], a[2]); x <- as.numeric(d$x); y <- as.numeric(d$y)
+  cat(paste(d$x, collapse = ", "), "\n"); cat(paste(d$y, collapse = ", "), "\n")
+  t <- t.test(x, y, paired = TRUE)
+  row(t$statistic, t$p.value, cor(x, y))
+}

@@ -29,6 +29,8 @@ for (n in c(12, 20, 50, 100, 1000, 5000)) {
   row(sprintf("skewed%d", n), sort(skewed(n)))
   row(sprintf("uniform%d", n), sort(uniform(n)))
 }
+# p below 1e-77 (beyond the cut-off of the normal tail AS 66): exp(4 x) of the normal-looking sample.
+row("veryskewed4000", sort(exp(4 * normalish(4000))))
 # The expected normal order statistics behind the coefficients: AS 241 against R's qnorm.
 p <- c(1e-300, 1e-20, 1e-10, 1e-5, 0.001, 0.02, 0.0749, 0.075, 0.3, 0.5, 0.7, 0.925, 0.975, 0.999999)
 cat(sprintf("{%s, %s},\n", g(p), g(qnorm(p))), sep = "")
