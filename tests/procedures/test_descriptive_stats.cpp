@@ -383,14 +383,15 @@ TEST_F(ProcedureTest, ExpectedNormalIsTheExpectedCountOfEachBin) {
 }
 
 // "No variance" means no spread at all (or one lost in the values' rounding, below 1e-12 of their size), not a
-// small standard deviation: tiny values with a 1 % coefficient of variation keep their histogram.
+// small standard deviation: tiny values with a 1 % coefficient of variation keep their histogram, in 1001, in
+// 1013 and in the normality tests (1008), which draw it alike.
 TEST_F(ProcedureTest, OnlySeriesWithoutSpreadHaveNoVariance) {
   struct Case {
     a1d values;
     bool histogram;
   };
   a1d tiny;
-  for (int k = -5; k <= 5; ++k) tiny.push_back(1e-6 * (1 + 0.002 * k));
+  for (int k = -5; k <= 5; ++k) tiny.push_back(1e-6 * (1 + 0.003 * k));  // a coefficient of variation of 1 %
   a1d offset;
   for (int k = 0; k < 10; ++k) offset.push_back(1e9 + 0.001 * k);
   const Case cases[] = {{tiny, true},
@@ -399,23 +400,31 @@ TEST_F(ProcedureTest, OnlySeriesWithoutSpreadHaveNoVariance) {
                         {{1, 1 + 1e-13, 1}, false},
                         {{-3, -3, -3}, false},
                         {{0, 0}, false}};
-  for (const Case& c : cases) {
-    SelSources.clear();
-    Reports.clear();
-    Boxes.clear();
-    AddNumericRow({c.values}, {"v"});
-    SetDescriptiveOptions(true, true, std::int32_t{10});
-    QNTMethods.DoDescriptiveStats_Pre1();
-    ASSERT_EQ(Reports.size(), 1u) << c.values[0];
-    EXPECT_EQ(Reports[0].Charts.size(), c.histogram ? 1u : 0u) << c.values[0];
-    EXPECT_EQ(Boxes.count(), c.histogram ? 0u : 1u) << c.values[0];
-    if (c.histogram && !Reports[0].Charts.empty()) {
-      const TBufChartRec& chart = Reports[0].Charts[0];
-      double columns = 0;
-      for (double y : chart.Series[0].Y) columns += y;
-      EXPECT_EQ(columns, static_cast<double>(c.values.size())) << c.values[0];
-      ASSERT_EQ(chart.Series.size(), 2u);
-      for (double y : chart.Series[1].Y) EXPECT_TRUE(std::isfinite(y)) << c.values[0];
+  for (const int procedure : {1001, 1008, 1013}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(procedure);
+      SelSources.clear();
+      Reports.clear();
+      Boxes.clear();
+      AddNumericRow({c.values}, {"v"});
+      SetDescriptiveOptions(true, true, std::int32_t{10});
+      if (procedure == 1001) QNTMethods.DoDescriptiveStats_Pre1();
+      if (procedure == 1008) QNTMethods.DoNormalityTests_Pre();
+      if (procedure == 1013) {
+        AddTextRow(a1s(c.values.size(), "g"));
+        QNTMethods.DoDescriptiveStats_Pre2();
+      }
+      ASSERT_EQ(Reports.size(), 1u) << c.values[0];
+      EXPECT_EQ(Reports[0].Charts.size(), c.histogram ? 1u : 0u) << c.values[0];
+      EXPECT_EQ(Boxes.count(), c.histogram ? 0u : 1u) << c.values[0];
+      if (c.histogram && !Reports[0].Charts.empty()) {
+        const TBufChartRec& chart = Reports[0].Charts[0];
+        double columns = 0;
+        for (double y : chart.Series[0].Y) columns += y;
+        EXPECT_EQ(columns, static_cast<double>(c.values.size())) << c.values[0];
+        ASSERT_EQ(chart.Series.size(), 2u);
+        for (double y : chart.Series[1].Y) EXPECT_TRUE(std::isfinite(y)) << c.values[0];
+      }
     }
   }
 }
