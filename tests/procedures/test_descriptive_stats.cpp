@@ -371,15 +371,25 @@ TEST_F(ProcedureTest, ExpectedNormalIsTheExpectedCountOfEachBin) {
   ASSERT_EQ(chart.Series[1].Y.size(), expected.size());
   for (std::size_t j = 0; j < expected.size(); ++j) ExpectClose(chart.Series[1].Y[j], expected[j], "expected count");
   EXPECT_EQ(chart.ValueAxis.Max, 17);  // Ceil(1.2 * 14)
-  // Where the curve rises above the columns, the axis takes it in: 1..10 in 5 bins, top 2.269 over columns of 2.
+  // Where the curve rises above the columns, the axis takes it in: 1..20 in 3 intervals, a top of 7.524 over
+  // columns of 6 reaches 10, not Ceil(1.2 * 6) = 8.
   SelSources.clear();
   Reports.clear();
-  AddNumericRow({{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {"x"});
-  SetDescriptiveOptions(true, true, std::int32_t{5});
+  a1d flat;
+  for (int i = 1; i <= 20; ++i) flat.push_back(i);
+  AddNumericRow({flat}, {"x"});
+  SetDescriptiveOptions(true, true, std::int32_t{3});
   QNTMethods.DoDescriptiveStats_Pre1();
   ASSERT_EQ(Reports.size(), 1u);
   ASSERT_EQ(Reports[0].Charts.size(), 1u);
-  EXPECT_EQ(Reports[0].Charts[0].ValueAxis.Max, 3);  // Ceil(1.2 * 2.269)
+  const TBufChartRec& wide = Reports[0].Charts[0];
+  EXPECT_EQ(wide.Series[0].Y, (a1d{4, 6, 6, 4}));
+  const a1d wideExpected = {2.3776960810978331, 7.5242563789928791, 7.3879202769788375, 2.2507755435036536};
+  ASSERT_EQ(wide.Series.size(), 2u);
+  ASSERT_EQ(wide.Series[1].Y.size(), wideExpected.size());
+  for (std::size_t j = 0; j < wideExpected.size(); ++j)
+    ExpectClose(wide.Series[1].Y[j], wideExpected[j], "expected count");
+  EXPECT_EQ(wide.ValueAxis.Max, 10);  // Ceil(1.2 * 7.524)
 }
 
 // "No variance" means no spread at all (or one lost in the values' rounding, below 1e-12 of their size), not a

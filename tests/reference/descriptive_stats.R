@@ -63,8 +63,9 @@ bins("wt by 5", mtcars$wt, 5)
 bins("Employed by 32000", longley$Employed, 32000)
 bins("Sepal.Length by 12", iris$Sepal.Length, 12)
 # The histogram chart with the normal curve: the bins' centres (the chart's categories) and the curve at each
-# centre as the expected count n * width * dnorm(centre, mean, sd), on 1..10 in 5 intervals, mtcars$mpg in 10 and
-# an exponential sample (the quantiles of 40 evenly spaced probabilities) in 10. The breaks of 1..10 are given: in
+# centre as the expected count n * width * dnorm(centre, mean, sd), on 1..10 in 5 intervals, mtcars$mpg in 10, an
+# exponential sample (the quantiles of 40 evenly spaced probabilities) in 10 and 1..20 in 3; the value axis reaches
+# Ceil(1.2 * the higher of the tallest column and the curve's top). The breaks of 1..10 are given: in
 # doubles 1 - 0.9 falls a rounding below 0.1, which the procedure's extended precision does not.
 expected <- function(label, x, intervals, br = NULL) {
   n <- length(x); k <- min(n, intervals); h <- (max(x) - min(x)) / k / 2; d <- trunc(log10(h)) - 1
@@ -80,6 +81,7 @@ expected <- function(label, x, intervals, br = NULL) {
 expected("1..10 by 5", 1:10, 5, seq(0.1, 10.9, 1.8))
 expected("mpg by 10", mtcars$mpg, 10)
 expected("exponential by 10", qexp((1:40 - 0.5) / 40), 10)
+expected("1..20 by 3", 1:20, 3)  # the curve's top above the columns: the axis reaches 10, not 8
 
 # The limits of the mean of 1..5 at the 1 % level.
 cat(sprintf("1..5 at 1 %%: LCL %.17g UCL %.17g\n", t.test(1:5, conf.level = 0.99)$conf.int[1],
