@@ -298,7 +298,10 @@ void TOutBufSheet::SetChartAxis(std::uint8_t Axis, const std::string& Title, std
   a->Max = Max;
 }
 
-void TOutBufSheet::SetChartCategories(std::uint8_t, const a1s&) {}
+// The labels of the category axis: a column or line series without x values is drawn over them.
+void TOutBufSheet::SetChartCategories(std::uint8_t Axis, const a1s& Labels) {
+  if (Axis == kCategoryAxis) CurChart_.Categories = Labels;
+}
 
 void TOutBufSheet::SetChartAxisUnit(std::uint8_t Axis, double Unit) {
   TChartAxis* a = Axis == kValueAxis ? &CurChart_.ValueAxis : Axis == kCategoryAxis ? &CurChart_.CategoryAxis

@@ -167,6 +167,7 @@ struct TBufChartRec {
   TChartAxis ValueAxis;
   TChartAxis CategoryAxis;
   std::vector<TChartSeries> Series;
+  a1s Categories;  // SetChartCategories: the texts under the columns of a series given no x values
 };
 
 // Packing of a border line into a format value, and back.

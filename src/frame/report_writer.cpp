@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -174,6 +175,13 @@ sp::Range PutSeriesData(sp::Workbook& wb, sp::Worksheet& data, std::int32_t k, c
   return range;
 }
 
+// Puts a chart's category labels as texts in column k of the data sheet, from row 2, and returns their range.
+sp::Range PutCategoryTexts(sp::Worksheet& data, std::int32_t k, const a1s& labels) {
+  const auto n = static_cast<std::int32_t>(labels.size());
+  for (std::int32_t j = 0; j < n; ++j) data.Cells(j + 2, k + 1).SetValue(sp::Variant(labels[j]));
+  return data.GetRange(CellAddressOf(k, 1) + ":" + CellAddressOf(k, n));
+}
+
 // Title and ends of an axis; its tick labels in the number format of the report's cells (NumberFormat).
 void ApplyAxis(sp::Axis& axis, const TChartAxis& a, const std::string& NumberFormat) {
   if (!a.Title.empty()) axis.SetAxisTitle(a.Title);
@@ -201,6 +209,9 @@ void WriteCharts(sp::Workbook& wb, sp::Worksheet& sheet, const TOutBufSheet& buf
     chart.SetHasLegend(rec.Legend != 0);
     ApplyAxis(chart.Axes(sp::xlValue, sp::xlPrimary), rec.ValueAxis, NumberFormat);
     ApplyAxis(chart.Axes(sp::xlCategory, sp::xlPrimary), rec.CategoryAxis, NumberFormat);
+    // Category labels go before the chart's series data, once for all its series without x values.
+    std::optional<sp::Range> categories;
+    if (!rec.Categories.empty()) categories = PutCategoryTexts(data, ++k, rec.Categories);
     try {
       while (chart.SeriesCount() > 0) chart.SeriesCollection(1).Delete();
     } catch (const std::exception&) {
@@ -231,6 +242,8 @@ void WriteCharts(sp::Workbook& wb, sp::Worksheet& sheet, const TOutBufSheet& buf
           throw EOutBufError("Chart series \"" + s.Name + "\" has fewer x values than y values");
         ++k;
         series.SetXValues(PutSeriesData(wb, data, k, s.X));
+      } else if (categories && !scatter) {
+        series.SetXValues(*categories);
       }
       if (s.Kind == serScatterLines) series.SetChartType(sp::xlXYScatterLinesNoMarkers);
     }

@@ -118,19 +118,6 @@ bool FindModeSorted(const a1d& s, Extended& mode) {
   return true;
 }
 
-// The value at 0-based position f*n of the sorted copy, interpolated linearly between its neighbours; a whole
-// position gives its value exactly (std::lerp), also when the lower neighbour is far larger in magnitude. A
-// position beyond the last value (short series) gives the last value.
-Extended InterpolateSorted(const a1d& s, Extended f) {
-  const std::size_t n = s.size();
-  const Extended pos = f * static_cast<Extended>(n);
-  const Extended k = std::ceil(pos);
-  if (k < 1) return s[0];
-  if (k > static_cast<Extended>(n - 1)) return s[n - 1];
-  const auto hi = static_cast<std::size_t>(k);
-  return std::lerp(static_cast<Extended>(s[hi - 1]), static_cast<Extended>(s[hi]), pos - (k - 1));
-}
-
 // One pass over the values: extremes and a long double sum (four accumulators, so the additions overlap).
 void MinMaxSum(const a1d& v, double& mn, double& mx, Extended& sum) {
   mn = v[0];
@@ -244,6 +231,23 @@ Extended HarmonicMean(const a1d& Values) {
   return static_cast<Extended>(Values.size()) / s;
 }
 
+Extended InterpolateQuantile(const a1d& Sorted, Extended p) {
+  const std::size_t m = Sorted.size();
+  if (m == 1 || p <= 0) return Sorted.front();
+  if (p >= 1) return Sorted.back();
+  const Extended h = (static_cast<Extended>(m) - 1) * p;
+  const auto lo = static_cast<std::size_t>(std::floor(h));
+  const Extended frac = h - static_cast<Extended>(lo);
+  if (lo + 1 >= m) return Sorted.back();
+  return Sorted[lo] + frac * (static_cast<Extended>(Sorted[lo + 1]) - Sorted[lo]);
+}
+
+bool HasNoSpread(const SData& Series) {
+  if (Series.Count <= 1) return true;
+  const Extended size = std::max(std::fabs(Series.Min), std::fabs(Series.Max));
+  return !(Series.Range > 1e-12L * size);
+}
+
 Extended CeilToDigit(std::int8_t Digit, Extended X) { return RoundToDigit(Digit, X, true); }
 
 Extended FloorToDigit(std::int8_t Digit, Extended X) { return RoundToDigit(Digit, X, false); }
@@ -350,8 +354,12 @@ void CalcDescriptiveStats(SData& Series, StatsMode Mode) {
   Series.SkewnessG1 = count >= 3 ? std::sqrt(n * (n - 1)) * Series.Skewness / (n - 2) : kNaN;
   Series.KurtosisG2 =
       count >= 4 ? (Series.Kurtosis - (3 * n - 3) / (n + 1)) * (n * n - 1) / ((n - 3) * (n - 2)) : kNaN;
-  Series.SkewnessStdErr = count >= 2 ? std::sqrt((6 * n - 6) / (n + 1) / (n + 3)) : kNaN;
-  Series.KurtosisStdErr = count >= 4 ? std::sqrt(24 * n / (n + 3) * (n - 2) / (n + 5) * (n - 3)) / (n - 1) : kNaN;
+  // The exact standard errors under normality of the two statistics shown, Skewness (the moment ratio g1) and
+  // Kurtosis (b2 = M4 / M2^2): Var(g1) = 6(n - 2) / ((n + 1)(n + 3)), Var(b2) = 24n(n - 2)(n - 3) / ((n + 1)^2
+  // (n + 3)(n + 5)).
+  Series.SkewnessStdErr = count >= 2 ? std::sqrt(6 * (n - 2) / ((n + 1) * (n + 3))) : kNaN;
+  Series.KurtosisStdErr =
+      count >= 4 ? std::sqrt(24 * n * (n - 2) * (n - 3) / ((n + 3) * (n + 5))) / (n + 1) : kNaN;
   Series.CoefVariation = mean != 0 ? Series.StdDev / mean : kNaN;
 
   if (count < 2) {
@@ -363,8 +371,8 @@ void CalcDescriptiveStats(SData& Series, StatsMode Mode) {
   }
   if (Mode < 3) return;
 
-  Series.Q1 = InterpolateSorted(sorted, 0.25L);
-  Series.Q3 = InterpolateSorted(sorted, 0.75L);
+  Series.Q1 = InterpolateQuantile(sorted, 0.25L);
+  Series.Q3 = InterpolateQuantile(sorted, 0.75L);
   const a1d absDev = SortedAbsDeviations(sorted, Series.Median);
   if (!absDev.empty()) {
     Series.MedianAbsDev = MedianOfSorted(absDev);

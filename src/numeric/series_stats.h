@@ -14,7 +14,7 @@ namespace numbra {
 // 1 adds deviations, sums, extremes, moments, skewness, kurtosis;
 // 2 adds median, mode, further means, shape errors, confidence limits, Fisher's coefficients, coefficient of
 //   variation;
-// 3 adds the quartiles and the median absolute deviation.
+// 3 adds the quartiles (InterpolateQuantile) and the median absolute deviation.
 using StatsMode = std::uint8_t;
 
 // Fills Series from Series.Values (which it does not reorder). Fields a mode does not compute keep their content.
@@ -41,6 +41,15 @@ Extended GeometricMean(const a1d& Values);
 
 // n / sum(1/x); NaN when a value is zero, the reciprocals sum to zero, or the series is empty.
 Extended HarmonicMean(const a1d& Values);
+
+// The p-quantile of sorted values by linear interpolation between neighbouring values at the 0-based position
+// (m - 1) p (Hyndman and Fan's definition 7): the quartiles of the descriptive statistics and of the box plot.
+// 0 <= p <= 1; Sorted not empty.
+Extended InterpolateQuantile(const a1d& Sorted, Extended p);
+
+// True when a series has no spread to show: fewer than two values, or a range (Max - Min) of at most 1e-12 of the
+// values' size (the larger of |Min| and |Max|), which takes in a series of equal values.
+bool HasNoSpread(const SData& Series);
 
 // 10^Digit times the ceiling (floor) of X / 10^Digit; a negative Digit rounds to decimals (-2: hundredths).
 // A quotient within a few double rounding steps of a whole number counts as that number, so 0.3 stays 0.3.

@@ -70,17 +70,6 @@ void WriteBoxChart(const TBoxChartData& d) {
 
 }  // namespace
 
-Extended InterpolateQuantile(const a1d& Sorted, Extended p) {
-  const std::size_t m = Sorted.size();
-  if (m == 1 || p <= 0) return Sorted.front();
-  if (p >= 1) return Sorted.back();
-  const Extended h = (static_cast<Extended>(m) - 1) * p;
-  const auto lo = static_cast<std::size_t>(std::floor(h));
-  const Extended frac = h - static_cast<Extended>(lo);
-  if (lo + 1 >= m) return Sorted.back();
-  return Sorted[lo] + frac * (static_cast<Extended>(Sorted[lo + 1]) - Sorted[lo]);
-}
-
 TBoxFigure ComputeBoxFigure(a1d x) {
   TBoxFigure f;
   std::sort(x.begin(), x.end());

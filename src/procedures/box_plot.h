@@ -8,10 +8,6 @@ namespace numbra {
 
 const TProcedureSetup& BoxPlotSetup10001();
 
-// The p-quantile of sorted values by linear interpolation between neighbouring values at the position
-// (m - 1) p (Hyndman and Fan's definition 7). 0 <= p <= 1; Sorted not empty.
-Extended InterpolateQuantile(const a1d& Sorted, Extended p);
-
 // One box: the quartiles, the whisker ends, the fences and the outliers of a column of at least two values.
 struct TBoxFigure {
   Extended Mean = 0, Q1 = 0, Median = 0, Q3 = 0;

@@ -100,7 +100,8 @@ void WriteHead(const TCrossData& D, std::size_t N) {
   const std::string count = GetLangText("qnt.bst.count", true);
   const std::string cols = GetLangText("T22_COL_TOTAL", true), rows = GetLangText("T22_ROW_TOTAL", true),
                     total = GetLangText("qnt.nps.chi.total", true);
-  out.WriteLiteralTextColumn(1, 0, {count, "% / " + cols, "% / " + rows, "% / " + total}, fsItalic, 0);
+  // In the order of each band's rows: the count, its share of the row's total, of the column's, of the layer's.
+  out.WriteLiteralTextColumn(1, 0, {count, "% / " + rows, "% / " + cols, "% / " + total}, fsItalic, 0);
   out.NextRow(4);
   out.SetRowBorder(2, 0, bsBottom);
 }
@@ -140,8 +141,8 @@ void WriteLayer(const TCrossData& D, const std::string& Name, const std::vector<
     m[r][c] += w;
   }
   const std::string count = GetLangText("qnt.bst.count", true);
-  const a1s notes = {count, "% (" + GetLangText("T22_COL_TOTAL", true) + ")",
-                     "% (" + GetLangText("T22_ROW_TOTAL", true) + ")",
+  const a1s notes = {count, "% (" + GetLangText("T22_ROW_TOTAL", true) + ")",
+                     "% (" + GetLangText("T22_COL_TOTAL", true) + ")",
                      "% (" + GetLangText("qnt.nps.chi.total", true) + ")"};
   for (std::size_t j = 0; j <= r; ++j) {
     out.WriteLiteralText(0, 0, j < r ? platform::Format("%s=%g", D.Names[kRowVar], rows[j]) : all, fsBold, 0);

@@ -273,10 +273,28 @@ TDSHistogramBins DSHistogramBins(const SData& Series, std::int32_t Intervals) {
   return bins;
 }
 
+namespace {
+
+// The normal curve over the columns as expected counts: n times the bin width times the normal density at each
+// bin's centre, so that it reads on the same axis as the columns. A line over the columns' categories is drawn at
+// the bins' centres, so the density is taken at each centre. (An XY curve over the columns would need a value
+// axis of its own, which not every spreadsheet program draws over a column chart.)
+a1d ExpectedNormalCounts(const SData& Series, const TDSHistogramBins& Bins) {
+  a1d expected(Bins.Centres.size());
+  const Extended scale = static_cast<Extended>(Series.Count) * Bins.Width * 0.3989422804014327L / Series.StdDev;
+  for (std::size_t j = 0; j < expected.size(); ++j) {
+    const Extended dx = Bins.Centres[j] - Series.Mean;
+    expected[j] = static_cast<double>(scale * std::exp(-dx * dx / (2 * Series.Variance)));
+  }
+  return expected;
+}
+
+}  // namespace
+
 bool TQNTMethods::WriteDSHistogram(SData Series, bool Overlay, TBufRect Place, std::int32_t Intervals) {
-  // A column without spread (equal values, or a single one) has no histogram: the box says so.
-  const bool constant = Series.Count <= 1 || Series.Max == Series.Min;
-  if (constant || std::isless(std::fabs(Series.StdDev), 1e-7L)) {
+  // A column without spread (equal values, a single one, or a range lost in the rounding of its values) has no
+  // histogram: the box says so.
+  if (HasNoSpread(Series)) {
     MsgBoxText(FormatLangText("qnt.bst.ds.novar", {Series.Name}, true), "", platform::MB_ICONEXCLAMATION);
     return false;
   }
@@ -287,30 +305,17 @@ bool TQNTMethods::WriteDSHistogram(SData Series, bool Overlay, TBufRect Place, s
   out.SetChartAxis(kCategoryAxis, GetLangText("value", true), 2, kNaN, kNaN);
 
   const TDSHistogramBins bins = DSHistogramBins(Series, Intervals);
-  const double maxCount = *std::max_element(bins.Counts.begin(), bins.Counts.end());
+  double top = *std::max_element(bins.Counts.begin(), bins.Counts.end());
   out.AddColumnSeries(bins.Counts, bins.Centres, Series.Name, 0, 100, 1);
   out.SetSeriesColor(0xFF0000, -1);
 
-  // The normal curve needs a spread; a series of equal values has none to draw. A line over the columns' categories
-  // is drawn at the bins' centres, so the density is taken at each centre: taken at the k + 1 edges, it was drawn
-  // half a bin off and one point past the last column. (An XY curve over the columns would need a value axis of
-  // its own, which not every spreadsheet program draws over a column chart.)
-  if (Overlay && !constant && std::isgreater(Series.Variance, 0.0L)) {
-    std::vector<Extended> y(bins.Centres.size());
-    Extended maxY = 0;
-    for (std::size_t j = 0; j < y.size(); ++j) {
-      const Extended dx = bins.Centres[j] - Series.Mean;
-      y[j] = std::exp(-dx * dx / (2 * Series.Variance)) * 0.3989422804014327L / Series.StdDev;
-      maxY = std::max(maxY, y[j]);
-    }
-    if (maxY > 0) {
-      a1d curve(y.size());
-      for (std::size_t j = 0; j < y.size(); ++j) curve[j] = static_cast<double>(y[j] * 1.1L * maxCount / maxY);
-      out.AddLineSeries(curve, bins.Centres, GetLangText("qnt.bst.ds.hist.en", true), 0, 255, 0, 1, -1, -1);
-      out.SetSeriesColor(255, -1);
-    }
+  if (Overlay && std::isgreater(Series.Variance, 0.0L)) {
+    const a1d curve = ExpectedNormalCounts(Series, bins);
+    out.AddLineSeries(curve, bins.Centres, GetLangText("qnt.bst.ds.hist.en", true), 0, 255, 0, 1, -1, -1);
+    out.SetSeriesColor(255, -1);
+    top = std::max(top, *std::max_element(curve.begin(), curve.end()));  // the curve stays inside the axis
   }
-  out.SetChartAxis(kValueAxis, countTitle, 2, 0, std::ceil(1.2 * maxCount));
+  out.SetChartAxis(kValueAxis, countTitle, 2, 0, std::ceil(1.2 * top));
   out.EndChart(Place);
   return true;
 }

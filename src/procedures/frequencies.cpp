@@ -347,10 +347,9 @@ std::string BoundsLabel(const std::string& Key, const a1d& Bounds) {
   return platform::Format(pattern, texts);
 }
 
-// The label of histogram bin J (not the last). Bounds computed from the data show the report's number format;
-// a bin range the user gave keeps its own values.
-std::string HistogramBinLabel(const a1d& B, std::size_t J, bool Automatic) {
-  if (!Automatic) return IntervalLabel(B, J);
+// The label of histogram bin J (not the last): its bounds in the report's number format, computed from the data
+// or given by the user.
+std::string HistogramBinLabel(const a1d& B, std::size_t J) {
   if (J == 0) return BoundsLabel("qnt.bst.freq.out.1", {B[0]});
   return BoundsLabel("qnt.bst.freq.out.2", {B[J - 1], B[J]});
 }
@@ -374,7 +373,7 @@ void WriteHistogramTable(const TFreqData<double, double>& D, std::size_t S, cons
   a1s labels(counts.size());
   a1d cumulative(counts.size());
   for (std::size_t j = 0; j < counts.size(); ++j) {
-    labels[j] = j + 1 == counts.size() ? GetLangText("qnt.bst.freq.more", true) : HistogramBinLabel(bounds, j, O.Bins.empty());
+    labels[j] = j + 1 == counts.size() ? GetLangText("qnt.bst.freq.more", true) : HistogramBinLabel(bounds, j);
     cumulative[j] = counts[j] + (j > 0 ? cumulative[j - 1] : 0);
   }
   std::vector<std::size_t> order = AllCases(counts.size());
@@ -384,12 +383,20 @@ void WriteHistogramTable(const TFreqData<double, double>& D, std::size_t S, cons
   for (std::size_t j : order)
     if (!O.HideEmpty || std::fabs(counts[j]) > kZeroWeight) WriteTableRow(labels[j], counts[j], cumulative[j], total);
 
+  // The chart's columns stand in the table's order (Pareto: by count), each labelled as its row; an empty bin the
+  // table hides keeps its place in the chart.
+  a1d chartCounts;
+  a1s chartLabels;
+  for (std::size_t j : order) {
+    chartCounts.push_back(counts[j]);
+    chartLabels.push_back(labels[j]);
+  }
   IOutBufSheet& out = *OutBufIntf;
   const std::string countText = GetLangText("qnt.bst.count", true);
   out.BeginChart(GetLangText("qnt.bst.histogram", true), 0);
   out.SetChartAxis(kValueAxis, countText, 2, 0, 1.1 * *std::max_element(counts.begin(), counts.end()));
-  out.AddColumnSeries(counts, {}, countText, 0, 0, 1);
-  out.SetChartCategories(kCategoryAxis, labels);
+  out.AddColumnSeries(chartCounts, {}, countText, 0, 0, 1);
+  out.SetChartCategories(kCategoryAxis, chartLabels);
   out.EndChart(TBufRect{0, 0, 7, 20});
   out.NextRow(21);
 }
@@ -532,7 +539,7 @@ void TQNTMethods::DoBSTHistogram(platform::Component*) {
       [&] {
         options.Pareto = AdvOptBool(0, false);
         options.HideEmpty = AdvOptBool(1, true);
-        return ReadFreqData(0, 2, 3, d) && ReadHistogramBins(options.Bins);
+        return ReadFreqData(0, 2, 3, d, true) && ReadHistogramBins(options.Bins);
       },
       [&](const TLayer& layer) {
         for (std::size_t s = 0; s < d.Vars.size(); ++s) WriteHistogramTable(d, s, layer, options);

@@ -512,8 +512,8 @@ void WriteZTest(const std::string& SheetKey, const TZTestInput& In) {
     WriteLine({"$qnt.bst.ztest.servar", In.Variances[0]});
   }
   WriteLine({"$qnt.bst.meandiff", d});
-  const std::string limit = Text("qnt.bst.meandiff") + " - " +
-                            platform::Format("%d%%", {static_cast<int>(100 - std::trunc(alpha * 100))}) + " ";
+  // The limits' level as used: 99.9 % at the 0.1 % level.
+  const std::string limit = Text("qnt.bst.meandiff") + " - " + LevelPercentText(100 - 100 * alpha) + "% ";
   WriteLine({limit + Text("LCL"), d - z2 * se});
   WriteLine({limit + Text("UCL"), d + z2 * se});
   WriteLine({"$STDERR", se});

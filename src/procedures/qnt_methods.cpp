@@ -11,6 +11,7 @@
 #include "frame/utils.h"
 #include "numeric/float_faults.h"
 #include "numeric/reliability.h"
+#include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
@@ -204,6 +205,8 @@ bool RunProcedureCallback(const std::function<void()>& Callback, const std::stri
 }
 
 double ProcedureAlpha() { return GlobalSignificanceLevel(); }
+
+std::string LevelPercentText(Extended Percent) { return platform::Format("%.12g", {Percent}); }
 
 // --- advanced options -------------------------------------------------------------------------------------
 

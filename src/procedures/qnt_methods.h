@@ -265,6 +265,10 @@ bool RunProcedureCallback(const std::function<void()>& Callback, const std::stri
 // The significance level of the run, read at the moment of use: ReliabilityLevels[ReliabilityLevel] / 100.
 double ProcedureAlpha();
 
+// A level in percent as a label shows it, with the decimals it needs and no more: "95", "97.5", "99.9" (twelve
+// significant digits at most, so a level below 100 never reads "100"). The caller adds the "%" sign.
+std::string LevelPercentText(Extended Percent);
+
 // --- advanced options -------------------------------------------------------------------------------------
 
 // Option Index of AdvOptValues as a Boolean: a Boolean as it is, a number non-zero, a text "True"/"1" (any case);

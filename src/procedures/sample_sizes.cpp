@@ -64,8 +64,6 @@ bool Check(bool Valid, const std::string& CaptionKey, Extended Value) {
   return Valid;
 }
 
-bool IsFraction(Extended X) { return X > 0 && X < 1; }
-
 // Whole numbers of the report outside the 32-bit range stay numbers.
 TCellValue Count(Extended N) {
   if (std::fabs(N) <= static_cast<Extended>(std::numeric_limits<std::int64_t>::max()))
@@ -96,11 +94,18 @@ TCellValue PercentInterval(Extended Lower, Extended Upper) {
   return TCellValue("@VAL|@" + platform::Format("%.4f%% -- %.4f%%", Lower, Upper));
 }
 
-// "95% <text of Key>": the confidence in percent as used ("97.5%", never rounded to "98%") before a catalogue
-// text.
+// "95% <text of Key>": the confidence in percent as used ("97.5%", "99.9%", never rounded to "98%" or "100%")
+// before a catalogue text.
 std::string LevelLabel(Extended Confidence, const std::string& Key) {
-  return platform::Format("%g%% ", static_cast<double>(100 * Confidence)) + GetLangText(Key, true);
+  return LevelPercentText(100 * Confidence) + "% " + GetLangText(Key, true);
 }
+
+// The confidence level row of 7001 and 7002: a fraction from 0.5 up to (not including) 1.
+constexpr const char* kConfidenceKey = "qnt.pass.conf_level";
+bool IsConfidence(Extended C) { return C >= 0.5L && C < 1; }
+
+// A prevalence of 0 or 100 %: the survey size comes from the one-sided bound at the end that holds it.
+bool IsBoundaryPrevalence(Extended P) { return P == 0 || P == 1; }
 
 }  // namespace
 
@@ -173,7 +178,7 @@ std::int64_t MinTrialsToObserve(std::int32_t K, Extended P, Extended Level) {
 std::int64_t PrevalenceSampleSize(Extended Confidence, Extended Population, Extended P, Extended D) {
   const Extended z = ndtri(static_cast<double>(1 - (1 - Confidence) / 2));
   Extended n = 0;
-  if (P != 0) {
+  if (!IsBoundaryPrevalence(P)) {
     const Extended b = z * z * P * (1 - P) / (D * D);
     n = Population > 0 ? Population * b / (b + Population - 1) : b;
   } else {
@@ -195,14 +200,14 @@ void PassPrevSurvey(Extended Precision, Extended Prevalence, Extended Population
   if (!Check(Precision > 0 && Precision < 100, "qnt.pass.precision", Precision) ||
       !Check(Prevalence >= 0 && Prevalence <= 100, "qnt.pass.prev", Prevalence) ||
       !Check(Population >= 0, "qnt.pass.population", Population) ||
-      !Check(IsFraction(Confidence), "qnt.ci_level", Confidence))
+      !Check(IsConfidence(Confidence), kConfidenceKey, Confidence))
     return;
   const Extended P = Prevalence / 100;
   const Extended D = Precision / 100;
   const std::int64_t n = PrevalenceSampleSize(Confidence, Population, P, D);
-  // With no prevalence the size comes from a one-sided bound: the labels show its one-sided level, while the
-  // limits are those of C (whose upper bound is that one-sided bound).
-  const Extended shown = P == 0 ? 1 - (1 - Confidence) / 2 : Confidence;
+  // With a prevalence of 0 (or 100 %) the size comes from a one-sided bound: the labels show its one-sided level,
+  // while the limits are those of C (whose upper, or lower, bound is that one-sided bound).
+  const Extended shown = IsBoundaryPrevalence(P) ? 1 - (1 - Confidence) / 2 : Confidence;
   const Extended k = std::floor(P * static_cast<Extended>(n) + 0.5L);
   const TPercentLimits limits = PercentLimits(static_cast<double>(P), static_cast<double>(D));
   // The exact interval is computed before the report begins, so an error in it leaves no partial report.
@@ -233,7 +238,7 @@ void PassBinomCI(std::int32_t Observations, std::int32_t Successes, Extended Con
     return;
   }
   if (!Check(Observations > 0, "qnt.nps.chi.total", Observations) ||
-      !Check(Successes >= 0, "qnt.pass.N_succ", Successes) || !Check(IsFraction(Confidence), "qnt.ci_level", Confidence))
+      !Check(Successes >= 0, "qnt.pass.N_succ", Successes) || !Check(IsConfidence(Confidence), kConfidenceKey, Confidence))
     return;
   const TBinomialLimits limits = BinomialLimits(static_cast<double>(Confidence), Observations, Successes);
   BeginReport("qnt.pass.binomci", "qnt.pass.binomci");
@@ -248,7 +253,8 @@ void PassBinomCI(std::int32_t Observations, std::int32_t Successes, Extended Con
   // labelled two-sided.
   const bool twoSided = limits.Lower > 0 && limits.Upper < 1;
   const Extended level = twoSided ? Confidence : 1 - (1 - Confidence) / 2;
-  Row(FormatLangText(twoSided ? "qnt.pass.binomexci_twosided" : "qnt.pass.binomexci_result", {100 * level}, true),
+  Row(FormatLangText(twoSided ? "qnt.pass.binomexci_twosided" : "qnt.pass.binomexci_onesided",
+                     {LevelPercentText(100 * level)}, true),
       PercentInterval(100 * limits.Lower, 100 * limits.Upper));
 }
 
@@ -371,7 +377,7 @@ const TProcedureSetup& SampleSizeSetup7001() {
                                      {Row(kTyped, "qnt.pass.precision"),
                                       Row(kTypedDefault, "qnt.pass.prev", "50"),
                                       Row(kTypedDefault, "qnt.pass.population", "0"),
-                                      Row(kTypedDefault, "qnt.ci_level", "0.95")},
+                                      Row(kTypedDefault, kConfidenceKey, "0.95")},
                                      {},
                                      &TQNTMethods::DoPASS_PrevSurvey};
   return setup;
@@ -385,7 +391,7 @@ const TProcedureSetup& SampleSizeSetup7002() {
                                      0,
                                      {Row(kTyped, "qnt.pass.N_succ"),
                                       Row(kTypedDefault, "qnt.nps.chi.total"),
-                                      Row(kTypedDefault, "qnt.ci_level", "0.95")},
+                                      Row(kTypedDefault, kConfidenceKey, "0.95")},
                                      {},
                                      &TQNTMethods::DoPASS_BinomCI};
   return setup;

@@ -40,7 +40,8 @@ void CaseControlSize(bool OneSided, bool Matched, CaseControlResult& Result, Ext
 // The smallest number of trials n >= K whose chance of at least K events, each with probability P, reaches
 // Level. P in (0, 1], Level below 1; throws when n would pass the integer range.
 std::int64_t MinTrialsToObserve(std::int32_t K, Extended P, Extended Level);
-// The survey size estimating a prevalence P to within D at confidence C; Population 0 means infinite.
+// The survey size estimating a prevalence P to within D at confidence C; Population 0 means infinite. A prevalence
+// of 0 or 1 takes the size of the one-sided bound at its end, ln((1 - C) / 2) / ln(1 - D).
 std::int64_t PrevalenceSampleSize(Extended Confidence, Extended Population, Extended P, Extended D);
 
 // The reports. Each checks its inputs first (an information box and no report for values outside their range).

@@ -432,6 +432,30 @@ TEST_F(ReportWriterTest, ColumnAndLineSeriesTakeTheirXValuesAsCategories) {
   EXPECT_EQ(chart.SeriesCollection(3).Values()->Rect(), (sp::CellRect{2, 6, 4, 6}));
 }
 
+// Category labels (SetChartCategories) label the columns of a series given no x values: a text column on the data
+// sheet before the series' values. A series with x values keeps its own.
+TEST_F(ReportWriterTest, CategoryLabelsLabelTheSeriesWithoutXValues) {
+  TOutBufSheet buf;
+  buf.BeginSheet(1, "H");
+  buf.BeginChart("Histogram", 0);
+  buf.AddColumnSeries({4, 1, 2}, {}, "Count", 0, 0, 1);
+  buf.AddLineSeries({1, 2, 3}, {7, 8, 9}, "own", 0, 255, 0, 0, -1, -1);
+  buf.SetChartCategories(kCategoryAxis, {"Up To 1", "1 To 5", "More"});
+  buf.EndChart({0, 0, 7, 20});
+  sp::Workbook& wb = Flush(buf);
+  sp::Worksheet& data = wb.Worksheets(2);
+  sp::Chart& chart = wb.Worksheets(1).ChartObjects(1).Chart();
+  ASSERT_EQ(chart.SeriesCount(), 2);
+  const sp::Series& counts = chart.SeriesCollection(1);
+  ASSERT_TRUE(counts.XValues().has_value());
+  EXPECT_EQ(counts.XValues()->Rect(), (sp::CellRect{2, 2, 4, 2}));
+  EXPECT_EQ(data.FindCell(2, 2)->value.AsString(), "Up To 1");
+  EXPECT_EQ(data.FindCell(4, 2)->value.AsString(), "More");
+  EXPECT_EQ(counts.Values()->Rect(), (sp::CellRect{2, 3, 4, 3}));
+  ASSERT_TRUE(chart.SeriesCollection(2).XValues().has_value());
+  EXPECT_EQ(data.FindCell(2, chart.SeriesCollection(2).XValues()->Rect().col1)->value.AsDouble(), 7);
+}
+
 TEST_F(ReportWriterTest, HostErrorLeavesTheApplicationSettingsRestored) {
   auto& app = sp::SpreadsheetApplication();
   app.SetSheetsInNewWorkbook(5);

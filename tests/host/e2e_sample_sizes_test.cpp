@@ -16,7 +16,7 @@ TEST_F(NumbraProgram, SampleSizesRunFromTypedNumbers) {
        {"Population size\tInfinite", "n\t385", "n * prevalence\t193",
         "95% binomial exact confidence interval\t45.0212% -- 55.2365%"}},
       {{"run", "7002", "--type", "1=3", "--type", "2=10", "--out", "r7002.xlsx"},
-       {"Binomial exact two-sided 95.0000 confidence interval\t6.6740% -- 65.2453%"}},
+       {"Binomial exact two-sided 95% confidence interval\t6.6740% -- 65.2453%"}},
       {{"run", "7003", "--type", "1=10", "--type", "2=5", "--type", "3=0.9", "--out", "r7003.xlsx"}, {"n\t78"}},
   };
   for (const Case& c : cases) {

@@ -66,11 +66,11 @@ const std::vector<FieldValue> kSampleA = {
     {"SumSqDev", 55.144000000000005}, {"MeanAbsDev", 2.04}, {"M2", 5.5144000000000002},
     {"M3", 5.8981920000000043}, {"M4", 63.076889920000006}, {"Skewness", 0.45548230265168521},
     {"Kurtosis", 2.0743103810460068}, {"SkewnessG1", 0.5401355663540538}, {"KurtosisG2", -0.67220129065080936},
-    {"SkewnessStdErr", 0.61450986779902694}, {"KurtosisStdErr", 0.92244359406714815},
+    {"SkewnessStdErr", 0.5793654595023211}, {"KurtosisStdErr", 0.75472657696403034},
     {"GeometricMean", 3.8119753597788866}, {"HarmonicMean", 3.1829034088221451},
     {"CoefVariation", 0.55500004624665089}, {"Median", 3.9000000000000004}, {"MedianStdErr", 0.98104248772402958},
-    {"LCL", 2.6892769031012533}, {"UCL", 6.2307230968987461}, {"Q1", 2.7999999999999998},
-    {"Q3", 6.7000000000000002}, {"MedianAbsDev", 1.6499999999999999}, {"SumStdErr", 7.8275865444663779},
+    {"LCL", 2.6892769031012533}, {"UCL", 6.2307230968987461}, {"Q1", 2.6499999999999999},
+    {"Q3", 5.875}, {"MedianAbsDev", 1.6499999999999999}, {"SumStdErr", 7.8275865444663779},
     {"Min", 1.2}, {"Max", 8.9}, {"Range", 7.7}, {"Mode", 3.1}};
 
 // R: describe(c(0.5, 0.8, 1.1, 1.1, 1.9, 2.4, 3.3, 4.0, 6.5, 12.25, 20)), a right-skewed sample of odd length
@@ -78,11 +78,11 @@ const std::vector<FieldValue> kSkewed = {
     {"Mean", 4.8954545454545455}, {"Variance", 36.826227272727273}, {"StdDev", 6.0684616891537901},
     {"M2", 33.478388429752066}, {"M3", 321.62137584522924}, {"M4", 5107.2279935514998},
     {"Skewness", 1.6603440477103744}, {"Kurtosis", 4.5567600274569315}, {"SkewnessG1", 1.9348705869392056},
-    {"KurtosisG2", 3.427933379094886}, {"SkewnessStdErr", 0.59761430466719678},
-    {"KurtosisStdErr", 0.92117936829448621}, {"GeometricMean", 2.6559748696609975},
+    {"KurtosisG2", 3.427933379094886}, {"SkewnessStdErr", 0.56694670951384085},
+    {"KurtosisStdErr", 0.76764947357873847}, {"GeometricMean", 2.6559748696609975},
     {"HarmonicMean", 1.6059159879473026}, {"CoefVariation", 1.2396114871066237}, {"Median", 2.4},
     {"MedianStdErr", 2.2932014646006857}, {"LCL", 0.81860650985118788}, {"UCL", 8.9723025810579031},
-    {"Q1", 1.1}, {"Q3", 7.9375}, {"MedianAbsDev", 1.6}, {"Mode", 1.1}};
+    {"Q1", 1.1}, {"Q3", 5.25}, {"MedianAbsDev", 1.6}, {"Mode", 1.1}};
 
 TEST(CalcDescriptiveStats, FullModeMatchesR) {
   SData a = Series({2.5, 3.1, 4.7, 1.2, 8.9, 3.1, 5.5, 6.0, 2.2, 7.4});
@@ -236,23 +236,49 @@ TEST(CalcDescriptiveStats, LeavesNoFloatFaultBehind) {
   EXPECT_NO_THROW(CheckFloatFaults());
 }
 
-TEST(Quartiles, ShortSeriesStayInside) {
-  // The clamped position rule of series_stats.R
+TEST(Quartiles, InterpolateAtTheBoxPlotsPositions) {
+  // R: quantile(x, c(.25, .75)) (type 7, series_stats.R): symmetric, inside the data for every length, and the
+  // same Q1 and Q3 as the box plot's routine gives on the sorted values.
   struct Case {
     a1d values;
     double q1, q3, median;
   };
   const std::vector<Case> cases = {{{5}, 5, 5, 5},
-                                   {{9, 5}, 7, 9, 7},
-                                   {{10, 1, 4}, 3.25, 10, 4},
-                                   {{8, 7, 6, 5, 4, 3, 2, 1}, 3, 7, 4.5},
-                                   {{3, -1e20, 2, 1}, 1, 3, 1.5}};  // whole positions are exact
+                                   {{9, 5}, 6, 8, 7},
+                                   {{10, 1, 4}, 2.5, 7, 4},
+                                   {{4, 3, 2, 1}, 1.75, 3.25, 2.5},
+                                   {{8, 7, 6, 5, 4, 3, 2, 1}, 2.75, 6.25, 4.5},
+                                   {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 3.25, 7.75, 5.5},
+                                   {{3, -1e20, 2, 1, 4}, 1, 3, 2}};  // whole positions are exact
   for (const auto& c : cases) {
     SData s = Series(c.values);
     CalcDescriptiveStats(s, 3);
     EXPECT_DOUBLE_EQ(static_cast<double>(s.Q1), c.q1) << c.values.size();
     EXPECT_DOUBLE_EQ(static_cast<double>(s.Q3), c.q3) << c.values.size();
     EXPECT_DOUBLE_EQ(static_cast<double>(s.Median), c.median) << c.values.size();
+    a1d sorted = c.values;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(s.Q1, InterpolateQuantile(sorted, 0.25L)) << c.values.size();
+    EXPECT_EQ(s.Q3, InterpolateQuantile(sorted, 0.75L)) << c.values.size();
+  }
+}
+
+TEST(CalcDescriptiveStats, ShapeErrorsAreTheExactOnesUnderNormality) {
+  // R (series_stats.R): sqrt(6(n - 2) / ((n + 1)(n + 3))) and sqrt(24n(n - 2)(n - 3) / ((n + 1)^2 (n + 3)(n + 5))),
+  // the standard deviations of the Skewness and Kurtosis shown; a simulation at n = 8 agrees (0.6045, 0.7070).
+  struct Case {
+    int n;
+    double skewness, kurtosis;
+  };
+  for (const Case& c : {Case{4, 0.58554004376911994, 0.34914862437758781},
+                        Case{8, 0.60302268915552726, 0.70518118046392675},
+                        Case{100, 0.23774388965875851, 0.45474704972984253}}) {
+    a1d values;
+    for (int k = 0; k < c.n; ++k) values.push_back(k * k % 7 + 0.5 * k);
+    SData s = Series(values);
+    CalcDescriptiveStats(s, 2);
+    EXPECT_NEAR(static_cast<double>(s.SkewnessStdErr), c.skewness, 1e-15 * c.skewness) << c.n;
+    EXPECT_NEAR(static_cast<double>(s.KurtosisStdErr), c.kurtosis, 1e-15 * c.kurtosis) << c.n;
   }
 }
 

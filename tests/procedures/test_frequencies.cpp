@@ -216,7 +216,8 @@ TEST_F(FrequenciesTest, AWeightThatIsNotANumberStopsFrequencyTables) {
        {{"0.875 To 1.125", 3}, {"1.875 To 2.125", 3}}},
       {"a text beside a missing value goes with its case", kDiscrete, {1, 2, 2, 3, kNaN}, {4}, nullptr,
        {{"1", 3}, {"2", 5}}},
-      {"the histogram counts a text weight as 0", kHistogram, {1, kNaN, 2, 3, 1}, {1}, nullptr,
+      {"histogram, a text in B3", kHistogram, {1, kNaN, 2, 3, 1}, {1}, "Data!B3", {}},
+      {"the histogram counts a blank weight as 0", kHistogram, {1, kNaN, 2, 3, 1}, {}, nullptr,
        {{"Up To 1.0000", 3}, {"More", 3}}},
   };
   for (const TCase& c : cases) {
@@ -251,8 +252,8 @@ TEST_F(FrequenciesTest, AWeightThatIsNotANumberStopsFrequencyTables) {
       EXPECT_EQ(Boxes.last().text, std::string("The analysis stopped with an error:\r\nThe frequency weight in cell ") +
                                        c.Cell + " is not a number.");
       ASSERT_EQ(spy_->Logged.size(), 1u);
-      EXPECT_EQ(spy_->Logged[0].Where,
-                c.Proc == kDiscrete ? "qnt::DoBSTFreqTables_Discr()" : "qnt::DoBSTFreqTables_Cont()");
+      const char* where[] = {"qnt::DoBSTFreqTables_Discr()", "qnt::DoBSTFreqTables_Cont()", "qnt::DoBSTHistogram()"};
+      EXPECT_EQ(spy_->Logged[0].Where, where[c.Proc]);
     } else {
       ASSERT_EQ(Reports.size(), 1u);
       EXPECT_EQ(Boxes.count(), 0u);
@@ -280,6 +281,10 @@ TEST_F(FrequenciesTest, HistogramBinsMatchCutAndLandInAChart) {
   ASSERT_EQ(chart.Series.size(), 1u);
   EXPECT_EQ(chart.Series[0].Kind, serColumn);
   EXPECT_EQ(chart.Series[0].Y, (a1d{1, 9, 9, 7, 6}));
+  EXPECT_TRUE(chart.Series[0].X.empty());
+  // The bins' labels stand under the columns (not 1, 2, 3...).
+  EXPECT_EQ(chart.Categories, (a1s{"Up To 52.0000", "52.0000 To 105.0000", "105.0000 To 150.0000",
+                                   "150.0000 To 205.0000", "More"}));
   EXPECT_DOUBLE_EQ(chart.ValueAxis.Max, 9.9);
 
   // Given bins, in Pareto order, with the empty bins shown.
@@ -290,10 +295,31 @@ TEST_F(FrequenciesTest, HistogramBinsMatchCutAndLandInAChart) {
   SelSources.resize(2);
   QNTMethods.DoBSTHistogram();
   ASSERT_EQ(Reports.size(), 1u);
-  EXPECT_EQ(Table(Reports[0], "hp"), (TRows{{"100 To 150", 10}, {"Up To 100", 9}, {"More", 7}, {"150 To 200", 6}}));
+  EXPECT_EQ(Table(Reports[0], "hp"), (TRows{{"100.0000 To 150.0000", 10},
+                                            {"Up To 100.0000", 9},
+                                            {"More", 7},
+                                            {"150.0000 To 200.0000", 6}}));
   // The cumulative column keeps the bin order.
   const int heading = RowOf(Reports[0], 0, "Frequency distribution of hp");
   EXPECT_EQ(Reports[0].Number(heading + 2, 2), 19);
+  // The chart sorts with the table: columns and their labels in Pareto order.
+  ASSERT_EQ(Reports[0].Charts.size(), 1u);
+  const TBufChartRec& pareto = Reports[0].Charts[0];
+  EXPECT_EQ(pareto.Series[0].Y, (a1d{10, 9, 7, 6}));
+  EXPECT_EQ(pareto.Categories, (a1s{"100.0000 To 150.0000", "Up To 100.0000", "More", "150.0000 To 200.0000"}));
+}
+
+// Bounds the user gives are labelled as the computed ones, in the report's number format (frequencies.R).
+TEST_F(FrequenciesTest, GivenBinsAreLabelledInTheReportsNumberFormat) {
+  SetHistogramOptions(false, true);
+  AddNumericRow({{1, 2, 3, 4, 5}}, {"x"});
+  AddNumericRow({{4, 2.34641183713009}});
+  AddNumericRow({{1, 2, 1, 3, 1}});
+  QNTMethods.DoBSTHistogram();
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(Table(Reports[0], "x"), (TRows{{"Up To 2.3464", 3}, {"2.3464 To 4.0000", 4}, {"More", 1}}));
+  ASSERT_EQ(Reports[0].Charts.size(), 1u);
+  EXPECT_EQ(Reports[0].Charts[0].Categories, (a1s{"Up To 2.3464", "2.3464 To 4.0000", "More"}));
 }
 
 TEST_F(FrequenciesTest, HistogramWithoutBinsOnOneToNine) {

@@ -545,6 +545,37 @@ TEST_F(MeansTestsTest, OneSampleZTestAtOnePercentTakesAPickedCell) {
                            2.5758293035488999});
 }
 
+// The limits' labels show the level they are at with the decimals it needs: 99.9 % at the 0.1 % level, never
+// "100%" (means_tests.R for the 0.1 % rows).
+TEST_F(MeansTestsTest, ZTestLimitLabelsShowTheirLevel) {
+  const TCsv sleep = ReadCsv("sleep.csv");
+  const char* levels[] = {"90%", "95%", "98%", "99%", "99.9%"};
+  for (std::int32_t level = 0; level < 5; ++level) {
+    for (const bool two : {false, true}) {
+      SCOPED_TRACE(std::to_string(level) + (two ? " two samples" : " one sample"));
+      SelSources.clear();
+      Reports.clear();
+      ReliabilityLevel = level;
+      AddNumericRow({sleep.Numbers(0)}, {"g1"});
+      if (two) AddNumericRow({sleep.Numbers(1)}, {"g2"});
+      AddTypedRow(two ? "0" : "0.5");
+      AddTypedRow(two ? "3.2" : "3");
+      if (two) AddTypedRow("4");
+      two ? QNTMethods.DoZTest2() : QNTMethods.DoZTest1();
+      ASSERT_EQ(Reports.size(), 1u);
+      const int lcl = 11;
+      EXPECT_EQ(Reports[0].Text(lcl, 0), std::string("Mean Difference - ") + levels[level] + " LCL");
+      EXPECT_EQ(Reports[0].Text(lcl + 1, 0), std::string("Mean Difference - ") + levels[level] + " UCL");
+      if (level == 4) {
+        const double expected[2][2] = {{-1.5522957169118723, 2.0522957169118721},
+                                       {-4.3721045186162559, 1.2121045186162558}};
+        ExpectClose(Reports[0].Number(lcl, 1), expected[two][0], kNormalQuantile, "LCL");
+        ExpectClose(Reports[0].Number(lcl + 1, 1), expected[two][1], kNormalQuantile, "UCL");
+      }
+    }
+  }
+}
+
 TEST_F(MeansTestsTest, TwoSampleZTestMatchesR) {
   const TCsv sleep = ReadCsv("sleep.csv");
   AddNumericRow({sleep.Numbers(0)}, {"g1"});

@@ -67,6 +67,14 @@ TEST_F(SampleSizeTest, PrevalenceSurveyMatchesTheClosedFormula) {
       {{"5", "0", "0", "0.95"}, 72, "97.5% confidence limits", "0.0000% -- 5.0000%", "0",
        "0.0000% -- 4.9944%"},
       {{"10", "30", "250.7", "0.9"}, 47, "90% confidence limits", "20.0000% -- 40.0000%", "", ""},
+      // The level with the decimals it needs, never rounded up to 100 %.
+      {{"5", "50", "0", "0.999"}, 1083, "99.9% confidence limits", "45.0000% -- 55.0000%", "542",
+       "45.0142% -- 55.0775%"},
+      {{"5", "0", "0", "0.999"}, 149, "99.95% confidence limits", "0.0000% -- 5.0000%", "0", "0.0000% -- 4.9733%"},
+      // A prevalence of 100 % mirrors 0 %: the one-sided bound at the top, n * prevalence = n.
+      {{"5", "100", "0", "0.95"}, 72, "97.5% confidence limits", "95.0000% -- 100.0000%", "72",
+       "95.0056% -- 100.0000%"},
+      {{"5", "100", "500", "0.95"}, 72, "97.5% confidence limits", "95.0000% -- 100.0000%", "", ""},
   };
   for (const Case& c : cases) {
     Reports.clear();
@@ -94,13 +102,15 @@ TEST_F(SampleSizeTest, BinomialIntervalIsClopperPearson) {
     std::string label, interval;
   };
   const Case cases[] = {
-      {{"3", "10", "0.95"}, "Binomial exact two-sided 95.0000 confidence interval", "6.6740% -- 65.2453%"},
-      {{"193", "385", "0.95"}, "Binomial exact two-sided 95.0000 confidence interval", "45.0212% -- 55.2365%"},
-      {{"1", "1000", "0.99"}, "Binomial exact two-sided 99.0000 confidence interval", "0.0005% -- 0.7406%"},
-      {{"999", "1000", "0.9"}, "Binomial exact two-sided 90.0000 confidence interval", "99.5265% -- 99.9949%"},
+      {{"3", "10", "0.95"}, "Binomial exact two-sided 95% confidence interval", "6.6740% -- 65.2453%"},
+      {{"193", "385", "0.95"}, "Binomial exact two-sided 95% confidence interval", "45.0212% -- 55.2365%"},
+      {{"1", "1000", "0.99"}, "Binomial exact two-sided 99% confidence interval", "0.0005% -- 0.7406%"},
+      {{"999", "1000", "0.9"}, "Binomial exact two-sided 90% confidence interval", "99.5265% -- 99.9949%"},
+      {{"3", "10", "0.999"}, "Binomial exact two-sided 99.9% confidence interval", "1.6567% -- 81.6394%"},
       // An interval that reaches 0 or 1 is one-sided, labelled with its one-sided level; the others two-sided.
-      {{"0", "10", "0.95"}, "Binomial exact one-sided 97.5000 confidence interval", "0.0000% -- 30.8497%"},
-      {{"10", "10", "0.95"}, "Binomial exact one-sided 97.5000 confidence interval", "69.1503% -- 100.0000%"},
+      {{"0", "10", "0.95"}, "Binomial exact one-sided 97.5% confidence interval", "0.0000% -- 30.8497%"},
+      {{"10", "10", "0.95"}, "Binomial exact one-sided 97.5% confidence interval", "69.1503% -- 100.0000%"},
+      {{"0", "10", "0.999999"}, "Binomial exact one-sided 99.99995% confidence interval", "0.0000% -- 76.5633%"},
   };
   for (const Case& c : cases) {
     Reports.clear();
@@ -188,6 +198,8 @@ TEST_F(SampleSizeTest, RowsStartWithTheirDefaultsAndTakePickedCells) {
   EXPECT_EQ(SelSources[1].Reference, "50");
   EXPECT_EQ(SelSources[2].Reference, "0");
   EXPECT_EQ(SelSources[3].Reference, "0.95");
+  // The row's caption says what it takes: a confidence level, whose default is 0.95.
+  EXPECT_EQ(SelSources[3].Caption, "Confidence level (from 0.5 to below 1, e.g. 0.95)");
   // A row that holds no number is a cell reference: the first picked value is used.
   SelSources[0].Reference = "@0";
   SelSources[0].Numbers = {{5, 7}};
@@ -197,6 +209,7 @@ TEST_F(SampleSizeTest, RowsStartWithTheirDefaultsAndTakePickedCells) {
 }
 
 TEST_F(SampleSizeTest, InputsWithNoFiniteAnswerAreRefusedWithAMessage) {
+  const std::string kConfidence = "Confidence level (from 0.5 to below 1, e.g. 0.95)";
   struct Case {
     const TProcedureSetup& setup;
     std::vector<std::string> typed;
@@ -204,12 +217,16 @@ TEST_F(SampleSizeTest, InputsWithNoFiniteAnswerAreRefusedWithAMessage) {
   };
   const Case cases[] = {
       {SampleSizeSetup7001(), {"0", "50", "0", "0.95"}, "Error: Precision cannot be equal to 0."},
-      {SampleSizeSetup7001(), {"5", "50", "0", "1"}, "Incorrect value of 'Alpha value (for confidence interval)' : '1'."},
+      {SampleSizeSetup7001(), {"5", "50", "0", "1"}, "Incorrect value of '" + kConfidence + "' : '1'."},
+      // The row takes a confidence level: an alpha typed into it is refused, naming the row.
+      {SampleSizeSetup7001(), {"5", "50", "0", "0.05"}, "Incorrect value of '" + kConfidence + "' : '0.05'."},
       {SampleSizeSetup7001(), {"abc", "50", "0", "0.95"},
        "Cannot do the analysis. Check the variables and options for analysis."},
       {SampleSizeSetup7002(), {"12", "10", "0.95"},
        "The number of successful cases cannot exceed the total number of cases."},
-      {SampleSizeSetup7002(), {"1", "10", "1.5"}, "Incorrect value of 'Alpha value (for confidence interval)' : '1.5'."},
+      {SampleSizeSetup7002(), {"1", "10", "1.5"}, "Incorrect value of '" + kConfidence + "' : '1.5'."},
+      {SampleSizeSetup7002(), {"1", "10", "0.05"}, "Incorrect value of '" + kConfidence + "' : '0.05'."},
+      {SampleSizeSetup7002(), {"1", "10", "0"}, "Incorrect value of '" + kConfidence + "' : '0'."},
       {SampleSizeSetup7003(), {"0", "1", "0.95"}, "Incorrect value of 'Prevalence (%)' : '0'."},
       {SampleSizeSetup7003(), {"50", "1", "1"}, "Incorrect value of 'p-level' : '1'."},
       {SampleSizeSetup7003(), {"50", "0", "0.9"}, "Incorrect value of 'Minimum number of successes' : '0'."},

@@ -4,7 +4,8 @@ g <- function(v) paste(sprintf("%.17g", v), collapse = ", ")
 cat("cyl ", paste(mtcars$cyl, collapse = ", "), "\n")
 cat("gear", paste(mtcars$gear, collapse = ", "), "\n")
 cat("am  ", paste(mtcars$am, collapse = ", "), "\n")
-# Layer am = 0: counts, and the shares of the row 4 in its row, its column and the layer's total.
+# Layer am = 0: counts, and the shares of the row 4 in its row (the band row labelled "% / Row Totals"), its column
+# ("% / Column totals") and the layer's total.
 t0 <- table(mtcars$cyl[mtcars$am == 0], mtcars$gear[mtcars$am == 0]); print(t0)
 cat("am 0 row cyl=4:", g(prop.table(t0, 1)[1, ]), "|", g(prop.table(t0, 2)[1, ]), "|", g(t0[1, ] / sum(t0)), "\n")
 t1 <- table(mtcars$cyl[mtcars$am == 1], mtcars$gear[mtcars$am == 1]); print(t1)

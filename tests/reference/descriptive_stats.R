@@ -1,8 +1,9 @@
 # Expected values of tests/procedures/test_descriptive_stats.cpp and its data files.
 # Run from the repository root: Rscript tests/reference/descriptive_stats.R
 # Writes the data sets to tests/procedures/data/ and prints the C++ tables of expected report values.
-# Quartiles take the value at 0-based position f*n of the sorted series, interpolated linearly; moments use the
-# divisor n; the kurtosis error uses the divisor n - 1; the median error is sqrt(pi/2) times the standard error.
+# Quartiles are quantile(type = 7) (linear interpolation at the 0-based position (n - 1) f); moments use the
+# divisor n; the skewness and kurtosis errors are the exact standard deviations under normality of the moment ratios
+# g1 = m3 / m2^1.5 and b2 = m4 / m2^2; the median error is sqrt(pi/2) times the standard error.
 out <- "tests/procedures/data"
 write.csv(mtcars[, c("mpg", "hp", "wt", "qsec")], file.path(out, "mtcars.csv"), row.names = FALSE, quote = FALSE)
 write.csv(longley[, c("GNP", "Unemployed", "Employed")], file.path(out, "longley.csv"), row.names = FALSE,
@@ -15,10 +16,7 @@ mode1 <- function(x) {
   u <- sort(unique(x)); cnt <- tabulate(match(x, u)); top <- max(cnt)
   if (top < 2 || sum(cnt == top) > 1) NaN else u[which.max(cnt)]
 }
-q <- function(x, f) {
-  s <- sort(x); n <- length(s); p <- f * n; k <- ceiling(p)
-  if (k > n - 1) return(s[n]); s[k] + (s[k + 1] - s[k]) * (p - (k - 1))
-}
+q <- function(x, f) unname(quantile(x, f, type = 7))
 block <- function(name, x) {
   n <- length(x); m <- mean(x); d <- x - m; s <- sd(x); se <- s / sqrt(n)
   m2 <- mean(d^2); m3 <- mean(d^3); m4 <- mean(d^4); skew <- m3 / m2^1.5; kurt <- m4 / m2^2
@@ -28,8 +26,8 @@ block <- function(name, x) {
   harm <- if (all(x != 0)) 1 / mean(1 / x) else NaN
   col1 <- c(m, ci[1], ci[2], var(x), s, se, min(x), max(x), max(x) - min(x), sum(x), n * se, sum(x^2), sum(d^2),
             geo, harm, mode1(x))
-  col3 <- c(skew, sqrt(6 * (n - 1) / ((n + 1) * (n + 3))), kurt,
-            sqrt(24 * n * (n - 2) * (n - 3) / ((n + 3) * (n + 5))) / (n - 1),
+  col3 <- c(skew, sqrt(6 * (n - 2) / ((n + 1) * (n + 3))), kurt,
+            sqrt(24 * n * (n - 2) * (n - 3) / ((n + 1)^2 * (n + 3) * (n + 5))),
             sqrt(n * (n - 1)) / (n - 2) * skew, (kurt - 3 * (n - 1) / (n + 1)) * (n^2 - 1) / ((n - 2) * (n - 3)),
             s / m, mean(abs(d)), m2, m3, m4, median(x), sqrt(pi / 2) * se, q(x, 0.25), q(x, 0.75),
             q(x, 0.75) - q(x, 0.25), median(abs(x - median(x))))
@@ -64,12 +62,26 @@ bins("hp by 7", mtcars$hp, 7)
 bins("wt by 5", mtcars$wt, 5)
 bins("Employed by 32000", longley$Employed, 32000)
 bins("Sepal.Length by 12", iris$Sepal.Length, 12)
-# The histogram chart of 1..10 in 5 intervals with the normal curve: the bins' centres (the chart's categories)
-# and the curve at each centre, scaled so that its top is 1.1 times the tallest column (2).
-x <- 1:10; br <- seq(0.1, 10.9, 1.8); centres <- (head(br, -1) + tail(br, -1)) / 2
-d <- dnorm(centres, mean(x), sd(x))
-cat("1..10 by 5: counts", as.vector(table(cut(x, br, right = FALSE))), "\n  centres", sprintf("%.17g", centres),
-    "\n  curve", sprintf("%.17g", d / max(d) * 1.1 * 2), "\n")
+# The histogram chart with the normal curve: the bins' centres (the chart's categories) and the curve at each
+# centre as the expected count n * width * dnorm(centre, mean, sd), on 1..10 in 5 intervals, mtcars$mpg in 10, an
+# exponential sample (the quantiles of 40 evenly spaced probabilities) in 10 and 1..20 in 3; the value axis reaches
+# Ceil(1.2 * the higher of the tallest column and the curve's top). The breaks of 1..10 are given: in
+# doubles 1 - 0.9 falls a rounding below 0.1, which the procedure's extended precision does not.
+expected <- function(label, x, intervals, br = NULL) {
+  n <- length(x); k <- min(n, intervals); h <- (max(x) - min(x)) / k / 2; d <- trunc(log10(h)) - 1
+  w <- 2 * ceil_d(d, h); start <- floor_d(d, min(x) - w / 2); end <- ceil_d(d, max(x) + w / 2)
+  nb <- ceiling(round((end - start) / w, 9))
+  if (is.null(br)) br <- signif(start + (0:nb) * w, 12) else { start <- br[1]; nb <- length(br) - 1 }
+  centres <- start + w / 2 + (0:(nb - 1)) * w; counts <- as.vector(table(cut(x, br, right = FALSE)))
+  e <- n * w * dnorm(centres, mean(x), sd(x))
+  cat(sprintf("  %s: counts {%s}\n    centres {%s}\n    expected {%s}\n    axis max %g (former curve top / expected top %.4f)\n",
+              label, paste(counts, collapse = ", "), paste(sprintf("%.17g", centres), collapse = ", "),
+              paste(sprintf("%.17g", e), collapse = ", "), ceiling(1.2 * max(counts, e)), 1.1 * max(counts) / max(e)))
+}
+expected("1..10 by 5", 1:10, 5, seq(0.1, 10.9, 1.8))
+expected("mpg by 10", mtcars$mpg, 10)
+expected("exponential by 10", qexp((1:40 - 0.5) / 40), 10)
+expected("1..20 by 3", 1:20, 3)  # the curve's top above the columns: the axis reaches 10, not 8
 
 # The limits of the mean of 1..5 at the 1 % level.
 cat(sprintf("1..5 at 1 %%: LCL %.17g UCL %.17g\n", t.test(1:5, conf.level = 0.99)$conf.int[1],

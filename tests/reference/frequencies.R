@@ -31,3 +31,6 @@ cat("eruptions bounds", g(eb), "\n")
 cat("eruptions counts", table(cut(e, c(-Inf, eb), right = TRUE)), "\n")
 # Histogram with the bins 100, 150, 200: the last bin (More) takes the values above 200.
 cat("hp bins 100 150 200:", table(cut(h, c(-Inf, 100, 150, 200, Inf), right = TRUE)), "\n")
+# Histogram with the bins 4 and 2.34641183713009 (labelled in the report's number format: 2.3464) on 1..5 with the
+# weights 1, 2, 1, 3, 1.
+cat("1..5 bins 2.34641183713009 4:", tapply(c(1, 2, 1, 3, 1), cut(1:5, c(-Inf, 2.34641183713009, 4, Inf), right = TRUE), sum), "\n")

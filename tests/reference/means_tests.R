@@ -108,6 +108,8 @@ zt2 <- function(d, hyp, se, alpha = 0.05) {
       qnorm(1 - alpha / 2))
 }
 zt2(mean(g1) - mean(g2), -1, sqrt(3.2 / 10 + 4 / 10))
+# At the 0.1 % level the limits are the 99.9 % ones (labelled so, not "100%").
+zt(mean(g1) - 0.5, sqrt(3 / 10), 0.001); zt2(mean(g1) - mean(g2), 0, sqrt(3.2 / 10 + 4 / 10), 0.001)
 
 cat("// tests/host/e2e_means_test.cpp\n")
 t <- t.test(g1, mu = 0.5); row(t$statistic, t$p.value)

@@ -3,15 +3,21 @@
 options(digits = 17)
 z <- function(a) qnorm(1 - a)
 prev <- function(C, pop, P, D) {
-  if (P == 0) return(ceiling(log((1 - C) / 2) / log(1 - D)))
+  if (P == 0 || P == 1) return(ceiling(log((1 - C) / 2) / log(1 - D)))  # 100 % mirrors 0 %: a one-sided bound
   b <- qnorm(1 - (1 - C) / 2)^2 * P * (1 - P) / D^2
   ceiling(if (pop > 0) pop * b / (b + pop - 1) else b)
 }
 cat("prevalence", prev(.95, 0, .5, .05), prev(.95, 1000, .5, .05), prev(.99, 0, .1, .02), prev(.95, 0, 0, .05),
     prev(.9, 250, .3, .1), "\n")
 ci <- function(k, n, C) binom.test(k, n, conf.level = C)$conf.int
-for (a in list(c(193, 385, .95), c(3, 10, .95), c(0, 10, .95), c(10, 10, .95), c(1, 1000, .99), c(999, 1000, .9)))
+for (a in list(c(193, 385, .95), c(3, 10, .95), c(0, 10, .95), c(10, 10, .95), c(1, 1000, .99), c(999, 1000, .9),
+               c(3, 10, .999), c(0, 10, .999999)))
   cat("binom", a, ci(a[1], a[2], a[3]), "\n")
+# Levels shown with the decimals they need (99.9, 99.95, 99.99995), never rounded to 100: surveys at 0.999 with a
+# prevalence of 50 % and 0 %, and at a prevalence of 100 % (n * prevalence = n, the exact interval reaches 100 %).
+cat("prevalence at 0.999 / 100 %", prev(.999, 0, .5, .05), prev(.999, 0, 0, .05), prev(.95, 0, 1, .05),
+    prev(.95, 500, 1, .05), "\n")
+cat("exact", ci(542, 1083, .999), ci(0, 149, .999), ci(72, 72, .95), "\n")
 # One-sided bounds of the P = 0 survey: the upper limit of 0 in n at C is 1 - ((1 - C)/2)^(1/n).
 cat("zero", 1 - 0.025^(1 / 72), "\n")
 trials <- function(K, p, L) { n <- K; while (pbinom(K - 1, n, p, lower.tail = FALSE) < L) n <- n + 1; n }
