@@ -143,6 +143,49 @@ bool InvertChecked(const ExtMatrix& A, std::int32_t N, ExtMatrix& Inverse) { ret
 
 // --- least squares by Householder QR ----------------------------------------------------------------------
 
+namespace {
+
+// The diagonal of (X'WX)^-1 = R^-1 R^-T from the triangular factor R of the QR of the design. With a constant
+// (Root, the root of the total weight, above 0) the factor is that of the design with the constant first, the
+// step that centres the columns: R = [[Root, Root mx'], [0, Rc]], where Rc (RC(i, m), i <= m < K) is the factor
+// of the centred columns. Its inverse is [[1 / Root, -mx' Rc^-1], [0, Rc^-1]], so the constant's factor is a sum
+// of squares, free of the cancellation of the quadratic form 1 / W + mx' (Rc' Rc)^-1 mx. The result holds the
+// predictors, then the constant at K (NaN without one).
+template <class Factor>
+std::vector<Extended> CovarianceFactors(const Factor& RC, std::size_t K, Extended Root,
+                                        const std::vector<Extended>& Mx) {
+  ExtMatrix rinv(K, std::vector<Extended>(K, 0));
+  for (std::size_t c = 0; c < K; ++c) {
+    rinv[c][c] = 1 / RC(c, c);
+    for (std::size_t i = c; i-- > 0;) {
+      Extended s = 0;
+      for (std::size_t m = i + 1; m <= c; ++m) s += RC(i, m) * rinv[m][c];
+      rinv[i][c] = -s / RC(i, i);
+    }
+  }
+  std::vector<Extended> factor(K + 1, 0);
+  for (std::size_t i = 0; i < K; ++i) {
+    Extended s = 0;
+    for (std::size_t m = i; m < K; ++m) s += rinv[i][m] * rinv[i][m];
+    factor[i] = s;
+  }
+  if (!(Root > 0)) {
+    factor[K] = kNaN;
+    return factor;
+  }
+  // Row 0 of the whole inverse: 1 / Root, then -mx' Rc^-1 column by column.
+  Extended s = 1 / (Root * Root);
+  for (std::size_t c = 0; c < K; ++c) {
+    Extended u = 0;
+    for (std::size_t m = 0; m <= c; ++m) u += Mx[m] * rinv[m][c];
+    s += u * u;
+  }
+  factor[K] = s;
+  return factor;
+}
+
+}  // namespace
+
 TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, bool Intercept) {
   TLeastSquaresFit fit;
   const std::size_t k = X.size();
@@ -226,7 +269,7 @@ TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, boo
     diag[j] = alpha;
     a[j][j] = alpha;
   }
-  // R[i][m] = a[m][i] for i <= m: back substitution, then the inverse of R.
+  // R[i][m] = a[m][i] for i <= m: back substitution for the coefficients.
   auto R = [&](std::size_t i, std::size_t m) -> Extended { return i == m ? diag[i] : a[m][i]; };
   std::vector<Extended> beta(k);
   for (std::size_t i = k; i-- > 0;) {
@@ -234,45 +277,17 @@ TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, boo
     for (std::size_t m = i + 1; m < k; ++m) s -= R(i, m) * beta[m];
     beta[i] = s / R(i, i);
   }
-  ExtMatrix rinv(k, std::vector<Extended>(k, 0));
-  for (std::size_t c = 0; c < k; ++c) {
-    rinv[c][c] = 1 / R(c, c);
-    for (std::size_t i = c; i-- > 0;) {
-      Extended s = 0;
-      for (std::size_t m = i + 1; m <= c; ++m) s += R(i, m) * rinv[m][c];
-      rinv[i][c] = -s / R(i, i);
-    }
-  }
-  // (X'WX)^-1 = R^-1 R^-T.
-  ExtMatrix cov(k, std::vector<Extended>(k, 0));
-  for (std::size_t i = 0; i < k; ++i)
-    for (std::size_t j = 0; j < k; ++j) {
-      Extended s = 0;
-      for (std::size_t m = std::max(i, j); m < k; ++m) s += rinv[i][m] * rinv[j][m];
-      cov[i][j] = s;
-    }
-
   fit.Coef.assign(k + 1, 0);
-  fit.CovFactor.assign(k + 1, 0);
-  Extended det = Intercept ? totalWeight : 1;
-  for (std::size_t j = 0; j < k; ++j) {
-    fit.Coef[j] = beta[j];
-    fit.CovFactor[j] = cov[j][j];
-    det *= diag[j] * diag[j];
-  }
-  fit.Determinant = det;
+  for (std::size_t j = 0; j < k; ++j) fit.Coef[j] = beta[j];
   if (Intercept) {
     Extended constant = my;
-    Extended quad = 0;
-    for (std::size_t i = 0; i < k; ++i) {
-      constant -= beta[i] * mx[i];
-      for (std::size_t j = 0; j < k; ++j) quad += mx[i] * cov[i][j] * mx[j];
-    }
+    for (std::size_t i = 0; i < k; ++i) constant -= beta[i] * mx[i];
     fit.Coef[k] = constant;
-    fit.CovFactor[k] = (totalWeight > 0 ? 1 / totalWeight : 0) + quad;
-  } else {
-    fit.CovFactor[k] = kNaN;
   }
+  Extended det = Intercept ? totalWeight : 1;
+  for (std::size_t j = 0; j < k; ++j) det *= diag[j] * diag[j];
+  fit.Determinant = det;
+  fit.CovFactor = CovarianceFactors(R, k, Intercept ? std::sqrt(totalWeight) : 0, mx);
   return fit;
 }
 

@@ -305,6 +305,44 @@ TEST_F(RegressionLinearTest, SingularityDoesNotDependOnUnits) {
   }
 }
 
+// Nearly collinear predictors that pass the singularity test (x2 = 2 x1 + 1e-7 d, relative pivot 3.9e-8): the
+// constant's error, t, p and limits are those of exact least squares (tests/reference/regression_exact.py), in
+// the plain and the weighted fit. The quadratic form 1/n + mx' (X'X)^-1 mx was 3e-5 off.
+TEST_F(RegressionLinearTest, NearlyCollinearConstantErrorIsExact) {
+  const a1d y{154.25, 156.5, 157, 158.75, 160, 161.5, 163.25, 163.75};
+  const a2d x{{101, 102.5, 103, 104.25, 105, 106.75, 107, 108.5},
+              {202.0000001, 204.9999998, 206.0, 208.5000003, 209.9999999, 213.5000002, 213.9999997, 217.0}};
+  const struct {
+    int Procedure;
+    double Coef, SE, T, P;  // of the constant
+  } cases[] = {
+      {1, 23.689679894463428, 6.4658012898581949, 3.6638428606863325, 0.014536455586402042},
+      {9, 20.625396720249274, 6.0870214913308512, 3.3884218660348098, 0.019494731318326591},
+  };
+  for (const auto& c : cases) {
+    Reports.clear();
+    PutRows(y, x, {"x1", "x2"});
+    if (c.Procedure == 9) {
+      AddNumericRow({{1, 2, 1, 0.5, 1.5, 1, 2, 1}}, {"w"});
+      SetOptions({1.0, false});
+      QNTMethods.DoRegWLS();
+    } else {
+      SetOptions({false, false, false});
+      QNTMethods.DoRegLin();
+    }
+    ASSERT_EQ(Reports.size(), 1u) << c.Procedure;
+    const TReport& r = Reports[0];
+    const int row = RowWith(r, "Intercept", RowWith(r, "Regression"));
+    ASSERT_GE(row, 0) << c.Procedure;
+    ExpectRel(r.Number(row, 1), c.Coef, 1e-9, "constant");
+    ExpectRel(r.Number(row, 2), c.SE, 1e-9, "constant's SE");
+    ExpectRel(r.Number(row, 5), c.T, 1e-9, "constant's t");
+    ExpectRel(r.Number(row, 6), c.P, 1e-8, "constant's p");
+    const double tCrit = r.Number(RowWith(r, "T (5%)"), 1);
+    ExpectRel(r.Number(row, 3), c.Coef - tCrit * c.SE, 1e-9, "LCL");
+  }
+}
+
 // The decided faults: each case shows its message, and a fit that cannot be made writes no report.
 TEST_F(RegressionLinearTest, FaultsGiveAClearMessageAndNoFit) {
   const a1d y{1, 3, 2, 5, 4, 6};

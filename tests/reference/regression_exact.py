@@ -1,0 +1,58 @@
+# Exact least squares for tests/procedures/test_regression_linear.cpp where R's lm itself cancels: the normal
+# equations solved in rational arithmetic (fractions) on the data's exact binary values, square roots and t tails
+# in 40-digit mpmath. Run with a python3 that has mpmath.
+from fractions import Fraction as F
+import mpmath
+
+mpmath.mp.dps = 40
+
+
+def mp(q):
+    return mpmath.mpf(q.numerator) / q.denominator
+
+
+def exact_fit(cols, y, w=None):
+    """Coefficients (constant first), standard errors, t, two-sided p and SSE of y on a constant and cols."""
+    n = len(y)
+    X = [[F(1)] + [F(c[t]) for c in cols] for t in range(n)]
+    Y = [F(v) for v in y]
+    W = [F(1)] * n if w is None else [F(v) for v in w]
+    p = len(X[0])
+    A = [[sum(W[t] * X[t][i] * X[t][j] for t in range(n)) for j in range(p)] for i in range(p)]
+    b = [sum(W[t] * X[t][i] * Y[t] for t in range(n)) for i in range(p)]
+    M = [A[i][:] + [F(int(i == j)) for j in range(p)] for i in range(p)]
+    for c in range(p):
+        piv = next(r for r in range(c, p) if M[r][c] != 0)
+        M[c], M[piv] = M[piv], M[c]
+        d = M[c][c]
+        M[c] = [v / d for v in M[c]]
+        for r in range(p):
+            if r != c and M[r][c] != 0:
+                f = M[r][c]
+                M[r] = [u - f * v for u, v in zip(M[r], M[c])]
+    inv = [row[p:] for row in M]
+    beta = [sum(inv[i][j] * b[j] for j in range(p)) for i in range(p)]
+    res = [Y[t] - sum(beta[i] * X[t][i] for i in range(p)) for t in range(n)]
+    sse = sum(W[t] * res[t] ** 2 for t in range(n))
+    dfe = sum(1 for v in W if v > 0) - p
+    se = [mpmath.sqrt(mp(sse / dfe * inv[i][i])) for i in range(p)]
+    t = [mp(beta[i]) / se[i] for i in range(p)]
+    pv = [mpmath.betainc(dfe / 2, 0.5, 0, dfe / (dfe + ti ** 2), regularized=True) for ti in t]
+    return [mp(v) for v in beta], se, t, pv, mp(sse)
+
+
+def show(label, fit):
+    print("//", label)
+    for name, v in zip(("coef", "se", "t", "p"), fit[:4]):
+        print(name, "{", ", ".join(mpmath.nstr(x, 17) for x in v), "}")
+    print("SSE", mpmath.nstr(fit[4], 17))
+
+
+# Nearly collinear predictors: x2 = 2 x1 + 1e-7 d (relative pivot of x2 after x1: 3.9e-8). The constant's error
+# comes from the factor of the QR, not from 1/n + mx' (X'X)^-1 mx.
+x1 = [101, 102.5, 103, 104.25, 105, 106.75, 107, 108.5]
+x2 = [202.0000001, 204.9999998, 206.0, 208.5000003, 209.9999999, 213.5000002, 213.9999997, 217.0]  # 2 x1 + 1e-7 d
+y = [154.25, 156.5, 157, 158.75, 160, 161.5, 163.25, 163.75]
+w = [1, 2, 1, 0.5, 1.5, 1, 2, 1]
+show("3001 nearly collinear", exact_fit([x1, x2], y))
+show("3009 nearly collinear, weights w", exact_fit([x1, x2], y, w))
