@@ -344,13 +344,11 @@ void CompleteFitStatistics(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit, boo
     Warnings.push_back("$qnt.glm.error.1");
     d.StdError = 0;
   }
-  // Without residual degrees of freedom there is no F test and no adjusted R2.
-  if (!(d.DFE > 0)) {
-    d.FStat = kNaN;
-  } else if (d.DFR > 0 && std::isless(d.R2, 1.0L)) {
+  // Without residual degrees of freedom there is no F test and no adjusted R2; an exact fit has no F either.
+  if (d.DFE > 0 && d.DFR > 0 && std::isless(d.R2, 1.0L)) {
     d.FStat = (d.R2 / d.DFR) / ((1 - d.R2) / d.DFE);
   } else {
-    d.FStat = 0;
+    d.FStat = kNaN;
   }
   d.ProbF = std::isgreater(d.FStat, 0.0L) ? FUpperTail(d.FStat, d.DFE, d.DFR) : kNaN;
   const Extended centred = ZeroIntercept ? 0 : 1;
@@ -606,7 +604,12 @@ void WriteRegAnova(const qnt_lin_reg_data& d, bool IntegerDF) {
   out.WriteRow({"$qnt.reg", df(d.DFR), d.SSR, d.MSR, d.FStat, d.ProbF}, 0, true);
   out.WriteRow({"$qnt.reg.residual", df(d.DFE), d.SSE, d.MSE >= 0 ? d.MSE : static_cast<Extended>(kNaN)}, 0, true);
   out.WriteRow({"$TOTAL", df(d.DFR + d.DFE), d.SST}, 0, true);
+  if (ExactFit(d.SSE, d.DFE)) WriteExactFitNote();
 }
+
+bool ExactFit(Extended SSE, Extended DFE) { return SSE == 0 && DFE > 0; }
+
+void WriteExactFitNote() { OutBufIntf->WriteRow({TCellValue("@6@$qnt.reg.exact_fit")}, 0, true); }
 
 // The residual table: case number, fitted value, residual and, when asked, the standardised residual.
 void WriteRegResiduals(const qnt_lin_reg_data& d, bool Standardised, std::uint8_t BorderWeight) {

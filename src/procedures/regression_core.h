@@ -188,7 +188,11 @@ void WriteCentredHeader(const std::vector<TCellValue>& Cells);
 void WriteRegWarnings(const a1s& Warnings);
 // "Regression Statistics": R, R2, adjusted R2, standard error and n. Lead: a blank row and a bold heading.
 void WriteRegStatistics(const qnt_lin_reg_data& Data, bool Lead);
-// The analysis-of-variance block; degrees of freedom as reals or integers.
+// A fit whose residuals are all zero while residual degrees of freedom remain: exact, so F and its p are NaN and
+// one note row ("qnt.reg.exact_fit") says why.
+bool ExactFit(Extended SSE, Extended DFE);
+void WriteExactFitNote();
+// The analysis-of-variance block, with the note of an exact fit; degrees of freedom as reals or integers.
 void WriteRegAnova(const qnt_lin_reg_data& Data, bool IntegerDF);
 // The residual table: case number, fitted value, residual and, when asked, the standardised residual, under a
 // bold heading over a border of the given weight and closed by one.

@@ -84,12 +84,8 @@ TStepwiseStep WriteStepwiseStep(const TStepwiseData& D, bool Write, bool Remove,
     MsgBoxKey("qnt.glm.error.1", platform::MB_OK, platform::MB_ICONINFORMATION);
     step.StdError = 0;
   }
-  Extended f = 0;
-  if (!(dfe > 0)) {
-    f = kNaN;
-  } else if (step.R2 < 1) {
-    f = (step.R2 / dfr) / ((1 - step.R2) / dfe);
-  }
+  // No residual degrees of freedom, or an exact fit: no F test.
+  const Extended f = dfe > 0 && step.R2 < 1 ? (step.R2 / dfr) / ((1 - step.R2) / dfe) : static_cast<Extended>(kNaN);
   const Extended probF = std::isgreater(f, 0.0L) ? FUpperTail(f, dfe, dfr) : static_cast<Extended>(kNaN);
   const Extended adjR2 = dfe > 0 ? 1 - (1 - step.R2) * (n - 1) / dfe : static_cast<Extended>(kNaN);
 
@@ -103,6 +99,7 @@ TStepwiseStep WriteStepwiseStep(const TStepwiseData& D, bool Write, bool Remove,
     out.WriteRow({std::sqrt(std::max<Extended>(step.R2, 0)), step.R2, adjR2, f, probF, count,
                   static_cast<std::int64_t>(dfe), step.StdError},
                  0, true);
+    if (ExactFit(sse, dfe)) WriteExactFitNote();
     out.NextRow(1);
     WriteCentredHeader({"VAR", "$qnt.reg.beta", "B", "$STDERR", "t", ProbText(" > t"), "VIF", "TOL"});
   }

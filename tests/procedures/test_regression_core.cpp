@@ -3,6 +3,7 @@
 // endings of the correlation-based procedures (their box after the flushed report).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +111,52 @@ TEST_F(RegressionCoreTest, ZeroWeightsMatchLmWithWeights) {
     ExpectRel(r.Number(RowWith(r, name, anova + 3), 2), se[i], 1e-11, name + " SE");
   }
   EXPECT_EQ(r.Number(RowWith(r, "Observation") + 21, 0), 21);  // every case keeps its residual row
+}
+
+// An exact fit (residuals all zero, residual degrees of freedom left): F and its p are NaN, never F = 0, and one
+// note row right after the table's F row says why, in every procedure whose table has an F.
+TEST_F(RegressionCoreTest, ExactFitHasNoFTestAndSaysSo) {
+  const a1d x1{1, 2, 3, 4, 5, 6}, x2{2, 1, 4, 3, 6, 5};
+  const a1d line{3, 5, 7, 9, 11, 13};  // 1 + 2 x1
+  const a1d plane{1, 4, 3, 6, 5, 8};   // 1 + 2 x1 - x2
+  const a1d parabola{-0.5, -1, -0.5, 1, 3.5, 7};  // 1 - 2 x1 + 0.5 x1^2
+  const std::string note = "The residuals are all zero: the fit is exact, so there is no F test.";
+  const struct {
+    const char* Name;
+    TQNTProcedure Procedure;
+    a1d Y;
+    a2d X;
+    std::vector<TVariant> Options;
+    int Notes;       // exact tables in the report
+    int FRowOffset;  // the F's row relative to the note
+    int FCol;
+  } cases[] = {
+      {"3001", &TQNTMethods::DoRegLin, plane, {x1, x2}, {false, false, false}, 1, -3, 4},
+      {"3001 through the origin", &TQNTMethods::DoRegLin, {2, 4, 6, 8, 10, 12}, {x1}, {false, false, true}, 1, -3, 4},
+      {"3002", &TQNTMethods::DoRegPol, parabola, {x1}, {std::int32_t{2}, false, false}, 1, -3, 4},
+      {"3009", &TQNTMethods::DoRegWLS, plane, {x1, x2}, {1.0, false}, 1, -3, 4},
+      {"3003", &TQNTMethods::DoRegStepwiseFwd, line, {x1}, {0.05, 0.1}, 1, -1, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Reports.clear();
+    SelSources.clear();
+    AddNumericRow({c.Y}, {"y"});
+    AddNumericRow(c.X, {});
+    if (c.Procedure == &TQNTMethods::DoRegWLS) AddNumericRow({a1d(6, 2.0)}, {"w"});
+    SetOptions(c.Options);
+    (QNTMethods.*c.Procedure)(nullptr);
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    int notes = 0;
+    for (int row = RowWith(r, note); row >= 0; row = RowWith(r, note, row + 1)) {
+      ++notes;
+      EXPECT_TRUE(std::isnan(NumberOrNaN(r, row + c.FRowOffset, c.FCol))) << "F";
+      EXPECT_TRUE(std::isnan(NumberOrNaN(r, row + c.FRowOffset, c.FCol + 1))) << "p of F";
+    }
+    EXPECT_EQ(notes, c.Notes);
+    EXPECT_TRUE(spy_->Logged.empty());
+  }
 }
 
 // A variable without variance, or a singular correlation matrix, ends the stepwise, best-subsets and simultaneous
