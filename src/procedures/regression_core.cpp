@@ -152,8 +152,8 @@ namespace {
 // of squares, free of the cancellation of the quadratic form 1 / W + mx' (Rc' Rc)^-1 mx. The result holds the
 // predictors, then the constant at K (NaN without one).
 template <class Factor>
-std::vector<Extended> CovarianceFactors(const Factor& RC, std::size_t K, Extended Root,
-                                        const std::vector<Extended>& Mx) {
+std::vector<Extended> CovarianceFactors(const Factor& RC, std::size_t K, Extended Root, const std::vector<Extended>& Mx,
+                                        ExtMatrix& Inverse) {
   ExtMatrix rinv(K, std::vector<Extended>(K, 0));
   for (std::size_t c = 0; c < K; ++c) {
     rinv[c][c] = 1 / RC(c, c);
@@ -163,12 +163,15 @@ std::vector<Extended> CovarianceFactors(const Factor& RC, std::size_t K, Extende
       rinv[i][c] = -s / RC(i, i);
     }
   }
+  Inverse.assign(K, std::vector<Extended>(K, 0));
+  for (std::size_t i = 0; i < K; ++i)
+    for (std::size_t j = 0; j < K; ++j) {
+      Extended s = 0;
+      for (std::size_t m = std::max(i, j); m < K; ++m) s += rinv[i][m] * rinv[j][m];
+      Inverse[i][j] = s;
+    }
   std::vector<Extended> factor(K + 1, 0);
-  for (std::size_t i = 0; i < K; ++i) {
-    Extended s = 0;
-    for (std::size_t m = i; m < K; ++m) s += rinv[i][m] * rinv[i][m];
-    factor[i] = s;
-  }
+  for (std::size_t i = 0; i < K; ++i) factor[i] = Inverse[i][i];
   if (!(Root > 0)) {
     factor[K] = kNaN;
     return factor;
@@ -246,6 +249,7 @@ TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, boo
     Extended sigma = 0;
     for (std::size_t t = j; t < n; ++t) sigma += a[j][t] * a[j][t];
     sigma = std::sqrt(sigma);
+    fit.MinRelativePivot = std::min(fit.MinRelativePivot, sigma / colNorm);
     if (!(sigma > kCollinearTolerance * colNorm)) {
       fit.Failure = TFitFailure::Collinear;
       fit.FailedColumn = static_cast<std::int32_t>(j);
@@ -287,13 +291,67 @@ TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, boo
   Extended det = Intercept ? totalWeight : 1;
   for (std::size_t j = 0; j < k; ++j) det *= diag[j] * diag[j];
   fit.Determinant = det;
-  fit.CovFactor = CovarianceFactors(R, k, Intercept ? std::sqrt(totalWeight) : 0, mx);
+  fit.CovFactor = CovarianceFactors(R, k, Intercept ? std::sqrt(totalWeight) : 0, mx, fit.Inverse);
   return fit;
 }
 
-bool SingularColumns(const a2d& Columns) {
+bool SingularColumns(const a2d& Columns) { return ColumnsFactor(Columns).Failure != TFitFailure::None; }
+
+TLeastSquaresFit ColumnsFactor(const a2d& Columns) {
   const std::size_t n = Columns.empty() ? 0 : Columns[0].size();
-  return SolveLeastSquares(Columns, a1d(n, 0.0), {}, true).Failure != TFitFailure::None;
+  return SolveLeastSquares(Columns, a1d(n, 0.0), {}, true);
+}
+
+namespace {
+
+template <class Matrix>
+TInverseRoute InvertFromColumnsImpl(const a2d& Columns, const Matrix& Block, bool Correlations, ExtMatrix& Inverse) {
+  const auto p = static_cast<std::int32_t>(Columns.size());
+  const TLeastSquaresFit qr = ColumnsFactor(Columns);
+  if (qr.Failure != TFitFailure::None) {
+    Inverse.clear();
+    return TInverseRoute::Singular;
+  }
+  if (qr.MinRelativePivot > kDirectInverseLimit && InvertChecked(Block, p, Inverse)) return TInverseRoute::Direct;
+  Inverse = qr.Inverse;
+  if (!Correlations) return TInverseRoute::Factor;
+  std::vector<Extended> root(p);
+  for (std::int32_t i = 0; i < p; ++i) root[i] = std::sqrt(DeviationSS(Columns[i]));
+  for (std::int32_t i = 0; i < p; ++i)
+    for (std::int32_t j = 0; j < p; ++j) Inverse[i][j] *= root[i] * root[j];
+  return TInverseRoute::Factor;
+}
+
+}  // namespace
+
+TInverseRoute InvertFromColumns(const a2d& Columns, const a2d& Block, bool Correlations, ExtMatrix& Inverse) {
+  return InvertFromColumnsImpl(Columns, Block, Correlations, Inverse);
+}
+TInverseRoute InvertFromColumns(const a2d& Columns, const ExtMatrix& Block, bool Correlations, ExtMatrix& Inverse) {
+  return InvertFromColumnsImpl(Columns, Block, Correlations, Inverse);
+}
+
+Extended DeviationSS(const a1d& V) {
+  const std::size_t n = V.size();
+  if (n == 0) return 0;
+  const Extended mean = Sum(V, n) / static_cast<Extended>(n);
+  Extended ss = 0;
+  for (double v : V) ss += (v - mean) * (v - mean);
+  return ss;
+}
+
+Extended FactorR2(const a2d& Columns, const a1d& Y, std::vector<Extended>& Coef) {
+  const TLeastSquaresFit fit = SolveLeastSquares(Columns, Y, {}, true);
+  Coef = fit.Coef;
+  if (fit.Failure != TFitFailure::None) return kNaN;
+  const std::size_t k = Columns.size();
+  Extended sse = 0;
+  for (std::size_t t = 0; t < Y.size(); ++t) {
+    Extended f = fit.Coef[k];
+    for (std::size_t i = 0; i < k; ++i) f += fit.Coef[i] * Columns[i][t];
+    sse += (Y[t] - f) * (Y[t] - f);
+  }
+  return SnapPerfectFit(1 - sse / DeviationSS(Y));
 }
 
 void ShowFitFailure(const TLeastSquaresFit& Fit, const a1s& Names) {

@@ -56,3 +56,38 @@ y = [154.25, 156.5, 157, 158.75, 160, 161.5, 163.25, 163.75]
 w = [1, 2, 1, 0.5, 1.5, 1, 2, 1]
 show("3001 nearly collinear", exact_fit([x1, x2], y))
 show("3009 nearly collinear, weights w", exact_fit([x1, x2], y, w))
+
+
+def exact_r2(cols, y):
+    """R2 of y on a constant and cols, and its F on (k, n - k - 1) degrees of freedom with the upper tail."""
+    n, k = len(y), len(cols)
+    fit = exact_fit(cols, y)
+    ybar = sum(F(v) for v in y) / n
+    sst = mp(sum((F(v) - ybar) ** 2 for v in y))
+    r2 = 1 - fit[4] / sst
+    dfe = n - k - 1
+    f = (r2 / k) / ((1 - r2) / dfe)
+    p = mpmath.betainc(dfe / 2, k / 2, 0, dfe / (dfe + k * f), regularized=True)
+    return r2, f, p
+
+
+def partial(t, dfe):
+    """The partial correlation of a predictor with y, the others held fixed, from its t."""
+    return t / mpmath.sqrt(t ** 2 + dfe)
+
+
+# The same design through the correlation-based procedures (test_regression_core.cpp): the two-predictor model
+# of 3003's candidate, 3004's first step and 3006's second step, and 3007's regressions of each variable on the
+# others.
+fit = exact_fit([x1, x2], y)
+r2, f, p = exact_r2([x1, x2], y)
+r2_1, f_1, p_1 = exact_r2([x1], y)
+print("// correlation-based procedures, nearly collinear")
+print("R2", mpmath.nstr(r2, 17), "F", mpmath.nstr(f, 17), "p", mpmath.nstr(p, 17))
+print("partial x1", mpmath.nstr(partial(fit[2][1], 5), 17), "x2", mpmath.nstr(partial(fit[2][2], 5), 17))
+fin = (r2 - r2_1) * 5 / (1 - r2)
+print("3003 candidate x2: partial", mpmath.nstr(mpmath.sqrt((r2 - r2_1) / (1 - r2_1)), 17), "F", mpmath.nstr(fin, 17),
+      "p", mpmath.nstr(mpmath.betainc(2.5, 0.5, 0, 5 / (5 + fin), regularized=True), 17))
+for name, target, others in (("x1", x1, [x2, y]), ("x2", x2, [x1, y])):
+    r2v, fv, pv = exact_r2(others, target)
+    print("3007", name, "R2", mpmath.nstr(r2v, 17), "F", mpmath.nstr(fv, 17))
