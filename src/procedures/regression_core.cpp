@@ -153,7 +153,7 @@ namespace {
 // predictors, then the constant at K (NaN without one).
 template <class Factor>
 std::vector<Extended> CovarianceFactors(const Factor& RC, std::size_t K, Extended Root, const std::vector<Extended>& Mx,
-                                        ExtMatrix& Inverse) {
+                                        ExtMatrix& Inverse, std::vector<Extended>& ConstantCov) {
   ExtMatrix rinv(K, std::vector<Extended>(K, 0));
   for (std::size_t c = 0; c < K; ++c) {
     rinv[c][c] = 1 / RC(c, c);
@@ -172,18 +172,25 @@ std::vector<Extended> CovarianceFactors(const Factor& RC, std::size_t K, Extende
     }
   std::vector<Extended> factor(K + 1, 0);
   for (std::size_t i = 0; i < K; ++i) factor[i] = Inverse[i][i];
+  ConstantCov.assign(K, kNaN);
   if (!(Root > 0)) {
     factor[K] = kNaN;
     return factor;
   }
-  // Row 0 of the whole inverse: 1 / Root, then -mx' Rc^-1 column by column.
+  // Row 0 of the whole inverse: 1 / Root, then u = -mx' Rc^-1 column by column; its products with the rows of
+  // Rc^-1 are the constant's covariances with the predictors.
+  std::vector<Extended> u(K, 0);
   Extended s = 1 / (Root * Root);
   for (std::size_t c = 0; c < K; ++c) {
-    Extended u = 0;
-    for (std::size_t m = 0; m <= c; ++m) u += Mx[m] * rinv[m][c];
-    s += u * u;
+    for (std::size_t m = 0; m <= c; ++m) u[c] -= Mx[m] * rinv[m][c];
+    s += u[c] * u[c];
   }
   factor[K] = s;
+  for (std::size_t i = 0; i < K; ++i) {
+    Extended cov = 0;
+    for (std::size_t c = i; c < K; ++c) cov += u[c] * rinv[i][c];
+    ConstantCov[i] = cov;
+  }
   return factor;
 }
 
@@ -291,7 +298,7 @@ TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, boo
   Extended det = Intercept ? totalWeight : 1;
   for (std::size_t j = 0; j < k; ++j) det *= diag[j] * diag[j];
   fit.Determinant = det;
-  fit.CovFactor = CovarianceFactors(R, k, Intercept ? std::sqrt(totalWeight) : 0, mx, fit.Inverse);
+  fit.CovFactor = CovarianceFactors(R, k, Intercept ? std::sqrt(totalWeight) : 0, mx, fit.Inverse, fit.ConstantCov);
   return fit;
 }
 

@@ -93,6 +93,7 @@ struct TLeastSquaresFit {
   std::vector<Extended> Coef;
   std::vector<Extended> CovFactor;
   std::vector<std::vector<Extended>> Inverse;  // (X'WX)^-1 of the predictors (about their means with a constant)
+  std::vector<Extended> ConstantCov;           // the constant's covariance factor with each predictor
   Extended Determinant = 0;  // of the normal matrix (the constant included)
   Extended MinRelativePivot = 1;  // the smallest share of its length a column keeps against those before it
 };

@@ -91,3 +91,14 @@ print("3003 candidate x2: partial", mpmath.nstr(mpmath.sqrt((r2 - r2_1) / (1 - r
 for name, target, others in (("x1", x1, [x2, y]), ("x2", x2, [x1, y])):
     r2v, fv, pv = exact_r2(others, target)
     print("3007", name, "R2", mpmath.nstr(r2v, 17), "F", mpmath.nstr(fv, 17))
+
+
+# 3002: degree 6 in raw calendar years 1900, 1905, ..., 2000 (R's lm drops the high powers as collinear): the fit
+# on the raw powers themselves, exactly.
+years = list(range(1900, 2001, 5))
+yv = [12.5, 14.25, 13.75, 16.5, 18.25, 17.5, 19.75, 22.5, 21.25, 24.5, 26.75, 25.5, 28.25, 31.5, 30.75, 33.25, 36.5,
+      35.75, 38.25, 41.5, 40.25]
+fit6 = exact_fit([[F(v) ** j for v in years] for j in range(1, 7)], yv)
+r2_6, f_6, p_6 = exact_r2([[F(v) ** j for v in years] for j in range(1, 7)], yv)
+show("3002 degree 6 in raw years", fit6)
+print("R2", mpmath.nstr(r2_6, 17), "F", mpmath.nstr(f_6, 17), "p", mpmath.nstr(p_6, 17))
