@@ -229,9 +229,13 @@ a2d ScaledPowers(const a1d& X, std::int32_t Degree, const TPolynomialScale& Scal
 }
 
 // False after the message that the powers of x are too collinear for the degree (a power that is a combination
-// of the lower ones, or constant); a constant x and too few cases are left to the fit's own messages.
+// of the lower ones, or constant), or that there are too few cases; a constant x is left to the fit's message.
 bool PowersCanBeFitted(const a2d& Powers, const std::string& XName, std::int32_t Degree) {
   const TLeastSquaresFit qr = ColumnsFactor(Powers);
+  if (qr.Failure == TFitFailure::TooFewCases) {
+    ShowFitFailure(qr, {});
+    return false;
+  }
   const bool powerFails = qr.Failure == TFitFailure::Collinear ||
                           (qr.Failure == TFitFailure::ZeroVariance && qr.FailedColumn > 0);
   if (!powerFails) return true;
