@@ -145,12 +145,13 @@ bool InvertChecked(const ExtMatrix& A, std::int32_t N, ExtMatrix& Inverse) { ret
 
 namespace {
 
-// The diagonal of (X'WX)^-1 = R^-1 R^-T from the triangular factor R of the QR of the design. With a constant
-// (Root, the root of the total weight, above 0) the factor is that of the design with the constant first, the
-// step that centres the columns: R = [[Root, Root mx'], [0, Rc]], where Rc (RC(i, m), i <= m < K) is the factor
-// of the centred columns. Its inverse is [[1 / Root, -mx' Rc^-1], [0, Rc^-1]], so the constant's factor is a sum
-// of squares, free of the cancellation of the quadratic form 1 / W + mx' (Rc' Rc)^-1 mx. The result holds the
-// predictors, then the constant at K (NaN without one).
+// (X'WX)^-1 = R^-1 R^-T from the triangular factor R of the QR of the design, the one inversion every user of the
+// solver takes its covariances from. With a constant (Root, the root of the total weight, above 0) the factor is
+// that of the design with the constant first, the step that centres the columns: R = [[Root, Root mx'], [0, Rc]],
+// where Rc (RC(i, m), i <= m < K) is the factor of the centred columns. Its inverse is [[1 / Root, u'], [0, Rc^-1]]
+// with u' = -mx' Rc^-1, so the constant's factor 1 / W + u'u is a sum of squares, free of the cancellation of the
+// quadratic form 1 / W + mx' (Rc' Rc)^-1 mx. Returns the diagonal (the predictors, then the constant at K, NaN
+// without one); Inverse receives the predictors' block and ConstantCov the constant's row against them.
 template <class Factor>
 std::vector<Extended> CovarianceFactors(const Factor& RC, std::size_t K, Extended Root, const std::vector<Extended>& Mx,
                                         ExtMatrix& Inverse, std::vector<Extended>& ConstantCov) {
