@@ -143,6 +143,60 @@ bool InvertChecked(const ExtMatrix& A, std::int32_t N, ExtMatrix& Inverse) { ret
 
 // --- least squares by Householder QR ----------------------------------------------------------------------
 
+namespace {
+
+// (X'WX)^-1 = R^-1 R^-T from the triangular factor R of the QR of the design, the one inversion every user of the
+// solver takes its covariances from. With a constant (Root, the root of the total weight, above 0) the factor is
+// that of the design with the constant first, the step that centres the columns: R = [[Root, Root mx'], [0, Rc]],
+// where Rc (RC(i, m), i <= m < K) is the factor of the centred columns. Its inverse is [[1 / Root, u'], [0, Rc^-1]]
+// with u' = -mx' Rc^-1, so the constant's factor 1 / W + u'u is a sum of squares, free of the cancellation of the
+// quadratic form 1 / W + mx' (Rc' Rc)^-1 mx. Returns the diagonal (the predictors, then the constant at K, NaN
+// without one); Inverse receives the predictors' block and ConstantCov the constant's row against them.
+template <class Factor>
+std::vector<Extended> CovarianceFactors(const Factor& RC, std::size_t K, Extended Root, const std::vector<Extended>& Mx,
+                                        ExtMatrix& Inverse, std::vector<Extended>& ConstantCov) {
+  ExtMatrix rinv(K, std::vector<Extended>(K, 0));
+  for (std::size_t c = 0; c < K; ++c) {
+    rinv[c][c] = 1 / RC(c, c);
+    for (std::size_t i = c; i-- > 0;) {
+      Extended s = 0;
+      for (std::size_t m = i + 1; m <= c; ++m) s += RC(i, m) * rinv[m][c];
+      rinv[i][c] = -s / RC(i, i);
+    }
+  }
+  Inverse.assign(K, std::vector<Extended>(K, 0));
+  for (std::size_t i = 0; i < K; ++i)
+    for (std::size_t j = 0; j < K; ++j) {
+      Extended s = 0;
+      for (std::size_t m = std::max(i, j); m < K; ++m) s += rinv[i][m] * rinv[j][m];
+      Inverse[i][j] = s;
+    }
+  std::vector<Extended> factor(K + 1, 0);
+  for (std::size_t i = 0; i < K; ++i) factor[i] = Inverse[i][i];
+  ConstantCov.assign(K, kNaN);
+  if (!(Root > 0)) {
+    factor[K] = kNaN;
+    return factor;
+  }
+  // Row 0 of the whole inverse: 1 / Root, then u = -mx' Rc^-1 column by column; its products with the rows of
+  // Rc^-1 are the constant's covariances with the predictors.
+  std::vector<Extended> u(K, 0);
+  Extended s = 1 / (Root * Root);
+  for (std::size_t c = 0; c < K; ++c) {
+    for (std::size_t m = 0; m <= c; ++m) u[c] -= Mx[m] * rinv[m][c];
+    s += u[c] * u[c];
+  }
+  factor[K] = s;
+  for (std::size_t i = 0; i < K; ++i) {
+    Extended cov = 0;
+    for (std::size_t c = i; c < K; ++c) cov += u[c] * rinv[i][c];
+    ConstantCov[i] = cov;
+  }
+  return factor;
+}
+
+}  // namespace
+
 TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, bool Intercept) {
   TLeastSquaresFit fit;
   const std::size_t k = X.size();
@@ -203,6 +257,7 @@ TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, boo
     Extended sigma = 0;
     for (std::size_t t = j; t < n; ++t) sigma += a[j][t] * a[j][t];
     sigma = std::sqrt(sigma);
+    fit.MinRelativePivot = std::min(fit.MinRelativePivot, sigma / colNorm);
     if (!(sigma > kCollinearTolerance * colNorm)) {
       fit.Failure = TFitFailure::Collinear;
       fit.FailedColumn = static_cast<std::int32_t>(j);
@@ -226,7 +281,7 @@ TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, boo
     diag[j] = alpha;
     a[j][j] = alpha;
   }
-  // R[i][m] = a[m][i] for i <= m: back substitution, then the inverse of R.
+  // R[i][m] = a[m][i] for i <= m: back substitution for the coefficients.
   auto R = [&](std::size_t i, std::size_t m) -> Extended { return i == m ? diag[i] : a[m][i]; };
   std::vector<Extended> beta(k);
   for (std::size_t i = k; i-- > 0;) {
@@ -234,51 +289,77 @@ TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, boo
     for (std::size_t m = i + 1; m < k; ++m) s -= R(i, m) * beta[m];
     beta[i] = s / R(i, i);
   }
-  ExtMatrix rinv(k, std::vector<Extended>(k, 0));
-  for (std::size_t c = 0; c < k; ++c) {
-    rinv[c][c] = 1 / R(c, c);
-    for (std::size_t i = c; i-- > 0;) {
-      Extended s = 0;
-      for (std::size_t m = i + 1; m <= c; ++m) s += R(i, m) * rinv[m][c];
-      rinv[i][c] = -s / R(i, i);
-    }
-  }
-  // (X'WX)^-1 = R^-1 R^-T.
-  ExtMatrix cov(k, std::vector<Extended>(k, 0));
-  for (std::size_t i = 0; i < k; ++i)
-    for (std::size_t j = 0; j < k; ++j) {
-      Extended s = 0;
-      for (std::size_t m = std::max(i, j); m < k; ++m) s += rinv[i][m] * rinv[j][m];
-      cov[i][j] = s;
-    }
-
   fit.Coef.assign(k + 1, 0);
-  fit.CovFactor.assign(k + 1, 0);
-  Extended det = Intercept ? totalWeight : 1;
-  for (std::size_t j = 0; j < k; ++j) {
-    fit.Coef[j] = beta[j];
-    fit.CovFactor[j] = cov[j][j];
-    det *= diag[j] * diag[j];
-  }
-  fit.Determinant = det;
+  for (std::size_t j = 0; j < k; ++j) fit.Coef[j] = beta[j];
   if (Intercept) {
     Extended constant = my;
-    Extended quad = 0;
-    for (std::size_t i = 0; i < k; ++i) {
-      constant -= beta[i] * mx[i];
-      for (std::size_t j = 0; j < k; ++j) quad += mx[i] * cov[i][j] * mx[j];
-    }
+    for (std::size_t i = 0; i < k; ++i) constant -= beta[i] * mx[i];
     fit.Coef[k] = constant;
-    fit.CovFactor[k] = (totalWeight > 0 ? 1 / totalWeight : 0) + quad;
-  } else {
-    fit.CovFactor[k] = kNaN;
   }
+  Extended det = Intercept ? totalWeight : 1;
+  for (std::size_t j = 0; j < k; ++j) det *= diag[j] * diag[j];
+  fit.Determinant = det;
+  fit.CovFactor = CovarianceFactors(R, k, Intercept ? std::sqrt(totalWeight) : 0, mx, fit.Inverse, fit.ConstantCov);
   return fit;
 }
 
-bool SingularColumns(const a2d& Columns) {
+bool SingularColumns(const a2d& Columns) { return ColumnsFactor(Columns).Failure != TFitFailure::None; }
+
+TLeastSquaresFit ColumnsFactor(const a2d& Columns) {
   const std::size_t n = Columns.empty() ? 0 : Columns[0].size();
-  return SolveLeastSquares(Columns, a1d(n, 0.0), {}, true).Failure != TFitFailure::None;
+  return SolveLeastSquares(Columns, a1d(n, 0.0), {}, true);
+}
+
+namespace {
+
+template <class Matrix>
+TInverseRoute InvertFromColumnsImpl(const a2d& Columns, const Matrix& Block, bool Correlations, ExtMatrix& Inverse) {
+  const auto p = static_cast<std::int32_t>(Columns.size());
+  const TLeastSquaresFit qr = ColumnsFactor(Columns);
+  if (qr.Failure != TFitFailure::None) {
+    Inverse.clear();
+    return TInverseRoute::Singular;
+  }
+  if (qr.MinRelativePivot > kDirectInverseLimit && InvertChecked(Block, p, Inverse)) return TInverseRoute::Direct;
+  Inverse = qr.Inverse;
+  if (!Correlations) return TInverseRoute::Factor;
+  std::vector<Extended> root(p);
+  for (std::int32_t i = 0; i < p; ++i) root[i] = std::sqrt(DeviationSS(Columns[i]));
+  for (std::int32_t i = 0; i < p; ++i)
+    for (std::int32_t j = 0; j < p; ++j) Inverse[i][j] *= root[i] * root[j];
+  return TInverseRoute::Factor;
+}
+
+}  // namespace
+
+TInverseRoute InvertFromColumns(const a2d& Columns, const a2d& Block, bool Correlations, ExtMatrix& Inverse) {
+  return InvertFromColumnsImpl(Columns, Block, Correlations, Inverse);
+}
+TInverseRoute InvertFromColumns(const a2d& Columns, const ExtMatrix& Block, bool Correlations, ExtMatrix& Inverse) {
+  return InvertFromColumnsImpl(Columns, Block, Correlations, Inverse);
+}
+
+Extended DeviationSS(const a1d& V) {
+  const std::size_t n = V.size();
+  if (n == 0) return 0;
+  const Extended mean = Sum(V, n) / static_cast<Extended>(n);
+  Extended ss = 0;
+  for (double v : V) ss += (v - mean) * (v - mean);
+  return ss;
+}
+
+Extended FactorR2(const a2d& Columns, const a1d& Y, std::vector<Extended>& Coef) {
+  const TLeastSquaresFit fit = SolveLeastSquares(Columns, Y, {}, true);
+  Coef = fit.Coef;
+  if (fit.Failure != TFitFailure::None) return kNaN;
+  const std::size_t k = Columns.size();
+  Extended sse = 0;
+  for (std::size_t t = 0; t < Y.size(); ++t) {
+    Extended f = fit.Coef[k];
+    for (std::size_t i = 0; i < k; ++i) f += fit.Coef[i] * Columns[i][t];
+    sse += (Y[t] - f) * (Y[t] - f);
+  }
+  return SnapPerfectFit(1 - sse / DeviationSS(Y));
 }
 
 void ShowFitFailure(const TLeastSquaresFit& Fit, const a1s& Names) {
@@ -329,13 +410,11 @@ void CompleteFitStatistics(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit, boo
     Warnings.push_back("$qnt.glm.error.1");
     d.StdError = 0;
   }
-  // Without residual degrees of freedom there is no F test and no adjusted R2.
-  if (!(d.DFE > 0)) {
-    d.FStat = kNaN;
-  } else if (d.DFR > 0 && std::isless(d.R2, 1.0L)) {
+  // Without residual degrees of freedom there is no F test and no adjusted R2; an exact fit has no F either.
+  if (d.DFE > 0 && d.DFR > 0 && std::isless(d.R2, 1.0L)) {
     d.FStat = (d.R2 / d.DFR) / ((1 - d.R2) / d.DFE);
   } else {
-    d.FStat = 0;
+    d.FStat = kNaN;
   }
   d.ProbF = std::isgreater(d.FStat, 0.0L) ? FUpperTail(d.FStat, d.DFE, d.DFR) : kNaN;
   const Extended centred = ZeroIntercept ? 0 : 1;
@@ -591,7 +670,12 @@ void WriteRegAnova(const qnt_lin_reg_data& d, bool IntegerDF) {
   out.WriteRow({"$qnt.reg", df(d.DFR), d.SSR, d.MSR, d.FStat, d.ProbF}, 0, true);
   out.WriteRow({"$qnt.reg.residual", df(d.DFE), d.SSE, d.MSE >= 0 ? d.MSE : static_cast<Extended>(kNaN)}, 0, true);
   out.WriteRow({"$TOTAL", df(d.DFR + d.DFE), d.SST}, 0, true);
+  if (ExactFit(d.SSE, d.DFE)) WriteExactFitNote();
 }
+
+bool ExactFit(Extended SSE, Extended DFE) { return SSE == 0 && DFE > 0; }
+
+void WriteExactFitNote() { OutBufIntf->WriteRow({TCellValue("@6@$qnt.reg.exact_fit")}, 0, true); }
 
 // The residual table: case number, fitted value, residual and, when asked, the standardised residual.
 void WriteRegResiduals(const qnt_lin_reg_data& d, bool Standardised, std::uint8_t BorderWeight) {

@@ -92,7 +92,10 @@ struct TLeastSquaresFit {
   std::int32_t FailedColumn = -1;  // the predictor found collinear or constant
   std::vector<Extended> Coef;
   std::vector<Extended> CovFactor;
+  std::vector<std::vector<Extended>> Inverse;  // (X'WX)^-1 of the predictors (about their means with a constant)
+  std::vector<Extended> ConstantCov;           // the constant's covariance factor with each predictor
   Extended Determinant = 0;  // of the normal matrix (the constant included)
+  Extended MinRelativePivot = 1;  // the smallest share of its length a column keeps against those before it
 };
 // W empty: every weight 1.
 TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, bool Intercept);
@@ -103,6 +106,27 @@ TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, boo
 // it. True when Columns (each of the same length) are singular in that sense, fewer cases than columns
 // included.
 bool SingularColumns(const a2d& Columns);
+// That test's solve itself: the failure (and the failing column) and the inverse of the columns' cross products
+// about their means.
+TLeastSquaresFit ColumnsFactor(const a2d& Columns);
+
+// The inverse of Block, the p x p correlations (Correlations) or deviation cross products of the p Columns, with
+// singularity judged by the QR test alone (Singular, Inverse empty). Direct: Gauss-Jordan on Block, where every
+// column keeps more than 1e-4 of its length against those before it (variance inflation below 1e8) and Block's
+// rounding still leaves the inverse about eight digits; Factor: otherwise, the inverse from the QR factor of the
+// columns. On the Factor route the coefficients and R2 of a model are to come from FactorR2 too, not from
+// products with the inverse, which cancel.
+enum class TInverseRoute { Singular, Direct, Factor };
+inline constexpr Extended kDirectInverseLimit = 1e-4L;
+TInverseRoute InvertFromColumns(const a2d& Columns, const a2d& Block, bool Correlations,
+                                std::vector<std::vector<Extended>>& Inverse);
+TInverseRoute InvertFromColumns(const a2d& Columns, const std::vector<std::vector<Extended>>& Block,
+                                bool Correlations, std::vector<std::vector<Extended>>& Inverse);
+// The sum of squares of V about its mean, in extended precision.
+Extended DeviationSS(const a1d& V);
+// The QR fit of Y on a constant and Columns: its coefficients (the constant at the end) and R2 (NaN when the
+// solve fails; within rounding of 1 it is 1).
+Extended FactorR2(const a2d& Columns, const a1d& Y, std::vector<Extended>& Coef);
 
 // The message of a failed solve (an information box naming the cause); Names are the predictors' names.
 void ShowFitFailure(const TLeastSquaresFit& Fit, const a1s& Names);
@@ -188,7 +212,11 @@ void WriteCentredHeader(const std::vector<TCellValue>& Cells);
 void WriteRegWarnings(const a1s& Warnings);
 // "Regression Statistics": R, R2, adjusted R2, standard error and n. Lead: a blank row and a bold heading.
 void WriteRegStatistics(const qnt_lin_reg_data& Data, bool Lead);
-// The analysis-of-variance block; degrees of freedom as reals or integers.
+// A fit whose residuals are all zero while residual degrees of freedom remain: exact, so F and its p are NaN and
+// one note row ("qnt.reg.exact_fit") says why.
+bool ExactFit(Extended SSE, Extended DFE);
+void WriteExactFitNote();
+// The analysis-of-variance block, with the note of an exact fit; degrees of freedom as reals or integers.
 void WriteRegAnova(const qnt_lin_reg_data& Data, bool IntegerDF);
 // The residual table: case number, fitted value, residual and, when asked, the standardised residual, under a
 // bold heading over a border of the given weight and closed by one.

@@ -13,10 +13,14 @@
 #include "numeric/ranking.h"
 #include "platform/format.h"
 #include "procedures/input_rows.h"
+#include "procedures/regression_core.h"
+#include "platform/message_box.h"
 
 namespace numbra {
 
 namespace {
+
+using ExtMatrix = std::vector<std::vector<Extended>>;
 
 // Residuals scaled to unit standard deviation (divisor n - 1); NaN when the residuals have no spread.
 void StandardiseResiduals(qnt_lin_reg_data& d) {
@@ -192,24 +196,122 @@ struct TRegPolOptions {
   bool LineFitPlot = false;
 };
 
+// x = Centre + Spread z, with z within [-1, 1]: the powers of z stay well conditioned where those of raw values
+// (calendar years, say) are collinear to working precision.
+struct TPolynomialScale {
+  double Centre = 0;
+  double Spread = 1;
+};
+
+TPolynomialScale PolynomialScale(const a1d& X) {
+  TPolynomialScale scale;
+  Extended sum = 0;
+  for (double v : X) sum += v;
+  scale.Centre = static_cast<double>(sum / static_cast<Extended>(X.size()));
+  Extended spread = 0;
+  for (double v : X) spread = std::max(spread, std::fabs(v - static_cast<Extended>(scale.Centre)));
+  if (spread > 0) scale.Spread = static_cast<double>(spread);
+  return scale;
+}
+
+// The powers 1..Degree of z (the constant is the power 0).
+a2d ScaledPowers(const a1d& X, std::int32_t Degree, const TPolynomialScale& Scale) {
+  a2d powers(Degree, a1d(X.size()));
+  for (std::size_t t = 0; t < X.size(); ++t) {
+    const Extended z = (X[t] - static_cast<Extended>(Scale.Centre)) / Scale.Spread;
+    Extended power = 1;
+    for (std::int32_t j = 0; j < Degree; ++j) {
+      power *= z;
+      powers[j][t] = static_cast<double>(power);
+    }
+  }
+  return powers;
+}
+
+// False after the message that the powers of x are too collinear for the degree (a power that is a combination
+// of the lower ones, or constant), or that there are too few cases; a constant x is left to the fit's message.
+bool PowersCanBeFitted(const a2d& Powers, const std::string& XName, std::int32_t Degree) {
+  const TLeastSquaresFit qr = ColumnsFactor(Powers);
+  if (qr.Failure == TFitFailure::TooFewCases) {
+    ShowFitFailure(qr, {});
+    return false;
+  }
+  const bool powerFails = qr.Failure == TFitFailure::Collinear ||
+                          (qr.Failure == TFitFailure::ZeroVariance && qr.FailedColumn > 0);
+  if (!powerFails) return true;
+  MsgBoxText(FormatLangText("qnt.reg.err.pol_collinear", {XName, Degree, qr.FailedColumn}, true), "",
+             platform::MB_ICONINFORMATION);
+  return false;
+}
+
+// The coefficients of the polynomial in z taken back to x as given, with their standard errors, t and p:
+// z^j = sum over m of C(j, m) x^m (-Centre)^(j - m) / Spread^j, and the covariance of the coefficients in x is
+// T V T' for that map T and the covariance V of those in z (the constant's included).
+void PolynomialInX(qnt_lin_reg_data& d, const a2d& Powers, const TPolynomialScale& Scale) {
+  const std::int32_t k = d.PredictorCount;  // the degree
+  const TLeastSquaresFit fit = SolveLeastSquares(Powers, d.DataMatrix[k], {}, true);
+  // V over the powers 0..k of z (index 0 the constant), in units of the mean square error.
+  ExtMatrix v(k + 1, std::vector<Extended>(k + 1));
+  v[0][0] = fit.CovFactor[k];
+  for (std::int32_t i = 0; i < k; ++i) {
+    v[0][i + 1] = v[i + 1][0] = fit.ConstantCov[i];
+    for (std::int32_t j = 0; j < k; ++j) v[i + 1][j + 1] = fit.Inverse[i][j];
+  }
+  std::vector<Extended> a(k + 1);
+  a[0] = fit.Coef[k];
+  for (std::int32_t j = 0; j < k; ++j) a[j + 1] = fit.Coef[j];
+  // T[m][j] for m <= j: binomial coefficients by Pascal's rule, times (-Centre)^(j - m) / Spread^j.
+  ExtMatrix t(k + 1, std::vector<Extended>(k + 1, 0));
+  std::vector<Extended> binomial{1};
+  Extended spreadPower = 1;
+  for (std::int32_t j = 0; j <= k; ++j) {
+    if (j > 0) {
+      std::vector<Extended> next(j + 1, 1);
+      for (std::int32_t m = 1; m < j; ++m) next[m] = binomial[m - 1] + binomial[m];
+      binomial = std::move(next);
+      spreadPower *= Scale.Spread;
+    }
+    Extended centrePower = 1;
+    for (std::int32_t m = j; m >= 0; --m) {
+      t[m][j] = binomial[m] * centrePower / spreadPower;
+      centrePower *= -static_cast<Extended>(Scale.Centre);
+    }
+  }
+  for (std::int32_t m = 0; m <= k; ++m) {
+    Extended b = 0, var = 0;
+    for (std::int32_t j = m; j <= k; ++j) {
+      b += t[m][j] * a[j];
+      for (std::int32_t l = m; l <= k; ++l) var += t[m][j] * v[j][l] * t[m][l];
+    }
+    const std::int32_t slot = m == 0 ? k : m - 1;  // the record keeps the constant last
+    d.Coefficients[slot] = static_cast<double>(b);
+    if (m == 0) d.Intercept = b;
+    if (std::isnan(d.CoefStdErrors[slot])) continue;  // not estimable: the fit's NaN statistics stay
+    const Extended se = std::sqrt(d.MSE * var);
+    const Extended tStat = b / se;
+    d.CoefStdErrors[slot] = static_cast<double>(se);
+    d.CoefT[slot] = static_cast<double>(tStat);
+    d.CoefP[slot] = static_cast<double>(FUpperTail(tStat * tStat, d.DFE, 1));
+  }
+}
+
 // The fit of 3002 on the powers of its one predictor and its report; a fit that fails shows its message and
 // writes nothing.
 void WritePolynomialRegression(const TRegressionInput& In, const TRegPolOptions& Options) {
   const std::int32_t degree = Options.Degree;
   const a1d& x = In.X[0];
   const std::string& xName = In.XNames[0];
-  // The powers 1..d of x are the predictors; the constant is the power 0. A power that overflows is reported by
-  // the guard.
-  a2d powers(degree, a1d(x.size()));
+  // The powers 1..d of x centred and scaled are the predictors; the coefficients are reported for x as given.
+  const TPolynomialScale scale = PolynomialScale(x);
+  const a2d powers = ScaledPowers(x, degree, scale);
   a1s names(degree);
-  for (std::int32_t j = 0; j < degree; ++j) {
-    for (std::size_t t = 0; t < x.size(); ++t) powers[j][t] = std::pow(x[t], j + 1);
-    names[j] = j == 0 ? xName : platform::Format("%s**%d", xName, j + 1);
-  }
-  CheckFloatFaults();
+  for (std::int32_t j = 0; j < degree; ++j) names[j] = j == 0 ? xName : platform::Format("%s**%d", xName, j + 1);
+  if (!PowersCanBeFitted(powers, xName, degree)) return;
   qnt_lin_reg_data d = MakeRegressionRecord(powers, In.Y);
   a1s warnings;
   if (FitLinearRegression(d, false, warnings, names)) return;
+  PolynomialInX(d, powers, scale);
+  CheckFloatFaults();
   StandardiseResiduals(d);
   IOutBufSheet& out = *OutBufIntf;
   out.BeginSheet(6, "$qnt.reg.pol");

@@ -207,6 +207,13 @@ bool PrepareLogitData(const TRegressionInput& In, TLogitData& d) {
                platform::MB_ICONINFORMATION);
     return false;
   }
+  // Collinear predictors (or fewer cases than coefficients) leave the information matrix singular: the test of
+  // the linear fits names the predictor that is a combination of those before it.
+  const TLeastSquaresFit design = SolveLeastSquares(In.X, a1d(d.N, 0.0), {}, true);
+  if (design.Failure != TFitFailure::None) {
+    ShowFitFailure(design, In.XNames);
+    return false;
+  }
   return true;
 }
 

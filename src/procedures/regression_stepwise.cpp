@@ -58,23 +58,34 @@ TStepwiseStep WriteStepwiseStep(const TStepwiseData& D, bool Write, bool Remove,
   const std::int32_t dep = D.Dep();
   const std::int32_t n = D.N;
   a2d block(count, a1d(count));
+  a2d columns;
   std::vector<Extended> r(count);
   for (std::int32_t i = 0; i < count; ++i) {
     for (std::int32_t j = 0; j < count; ++j) block[i][j] = D.M.Corr[Entered[i] - 1][Entered[j] - 1];
     r[i] = D.M.Corr[Entered[i] - 1][dep];
+    columns.push_back(D.X[Entered[i] - 1]);
   }
   ExtMatrix inv;
-  if (!InvertChecked(block, count, inv)) return step;  // collinear with the entered predictors: no model
+  const TInverseRoute route = InvertFromColumns(columns, block, true, inv);
+  if (route == TInverseRoute::Singular) return step;  // collinear with the entered predictors: no model
   step.Valid = true;
+  const Extended varY = D.M.Variances[dep];
   std::vector<Extended> beta(count, 0);
-  for (std::int32_t i = 0; i < count; ++i)
-    for (std::int32_t j = 0; j < count; ++j) beta[i] += inv[i][j] * r[j];
-  for (std::int32_t i = 0; i < count; ++i) step.R2 += beta[i] * r[i];
+  if (route == TInverseRoute::Direct) {
+    for (std::int32_t i = 0; i < count; ++i)
+      for (std::int32_t j = 0; j < count; ++j) beta[i] += inv[i][j] * r[j];
+    for (std::int32_t i = 0; i < count; ++i) step.R2 += beta[i] * r[i];
+  } else {
+    // Nearly collinear: the model from the QR solve, its coefficients standardised.
+    std::vector<Extended> coef;
+    step.R2 = FactorR2(columns, D.X[dep], coef);
+    for (std::int32_t i = 0; i < count; ++i)
+      beta[i] = coef[i] * std::sqrt(static_cast<Extended>(D.M.Variances[Entered[i] - 1])) / std::sqrt(varY);
+  }
   step.R2 = SnapPerfectFit(step.R2);
 
   const Extended dfr = count;
   const Extended dfe = n - count - 1;
-  const Extended varY = D.M.Variances[dep];
   const Extended sst = (n - 1) * varY;
   const Extended sse = (1 - step.R2) * sst;
   const Extended mse = dfe > 0 ? sse / dfe : kNaN;
@@ -84,12 +95,8 @@ TStepwiseStep WriteStepwiseStep(const TStepwiseData& D, bool Write, bool Remove,
     MsgBoxKey("qnt.glm.error.1", platform::MB_OK, platform::MB_ICONINFORMATION);
     step.StdError = 0;
   }
-  Extended f = 0;
-  if (!(dfe > 0)) {
-    f = kNaN;
-  } else if (step.R2 < 1) {
-    f = (step.R2 / dfr) / ((1 - step.R2) / dfe);
-  }
+  // No residual degrees of freedom, or an exact fit: no F test.
+  const Extended f = dfe > 0 && step.R2 < 1 ? (step.R2 / dfr) / ((1 - step.R2) / dfe) : static_cast<Extended>(kNaN);
   const Extended probF = std::isgreater(f, 0.0L) ? FUpperTail(f, dfe, dfr) : static_cast<Extended>(kNaN);
   const Extended adjR2 = dfe > 0 ? 1 - (1 - step.R2) * (n - 1) / dfe : static_cast<Extended>(kNaN);
 
@@ -103,6 +110,7 @@ TStepwiseStep WriteStepwiseStep(const TStepwiseData& D, bool Write, bool Remove,
     out.WriteRow({std::sqrt(std::max<Extended>(step.R2, 0)), step.R2, adjR2, f, probF, count,
                   static_cast<std::int64_t>(dfe), step.StdError},
                  0, true);
+    if (ExactFit(sse, dfe)) WriteExactFitNote();
     out.NextRow(1);
     WriteCentredHeader({"VAR", "$qnt.reg.beta", "B", "$STDERR", "t", ProbText(" > t"), "VIF", "TOL"});
   }
@@ -318,13 +326,16 @@ void WriteStepwiseBackward(TStepwiseData& d) {
     out.NextRow(1);
     out.WriteRow({"$DM_CALCDET", det}, 0, true);
     out.NextRow(1);
-    ExtMatrix q;
-    // Singular as the QR judges it: the determinant is shown, but its size depends on the number of
-    // variables and says little about conditioning.
-    if (SingularColumns(d.X) || !InvertChecked(d.M.Corr, J, q)) {
+    // Singular as the QR judges the predictors, as in the linear fit: the determinant is shown, but its size
+    // depends on the number of variables and says little about conditioning.
+    if (SingularColumns(a2d(d.X.begin(), d.X.end() - 1))) {
       EndWithSingularMatrix();
       return;
     }
+    // The dependent an exact combination of the predictors leaves the whole correlation matrix singular: the
+    // model is written (its F #N/A), the partial correlations are not defined.
+    ExtMatrix q;
+    const bool partials = InvertFromColumns(d.X, d.M.Corr, true, q) != TInverseRoute::Singular;
     a1i all(J - 1);
     for (std::int32_t i = 0; i < J - 1; ++i) all[i] = i + 1;
     WriteStepwiseStep(d, true, false, 1, all);
@@ -338,9 +349,10 @@ void WriteStepwiseBackward(TStepwiseData& d) {
     out.WriteTitle("", 2);
     out.WriteRow({"VAR", "$VALUE"}, 0, true);
     for (std::int32_t i = 0; i < dep; ++i) {
-      const Extended pc = -q[i][dep] / (std::sqrt(q[i][i]) * std::sqrt(q[dep][dep]));
+      const Extended pc =
+          partials ? -q[i][dep] / (std::sqrt(q[i][i]) * std::sqrt(q[dep][dep])) : static_cast<Extended>(kNaN);
       WriteNamedRow(d.Names[i], {pc});
-      if (std::fabs(pc) < smallest) {
+      if (std::isless(std::fabs(pc), smallest)) {
         smallest = std::fabs(pc);
         eliminate = i;
       }

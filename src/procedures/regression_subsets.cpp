@@ -44,35 +44,53 @@ struct TSubsetFit {
   Extended SSR = 0, R2 = 0;
 };
 
-// The subset's block of the deviation cross products inverted anew; SST = Dev[K][K].
-TSubsetFit FitSubset(const ExtMatrix& Dev, std::int32_t K, const a1i& Subset) {
+// The block inverted directly, or scaled to a unit diagonal when its units make a pivot look small. False when
+// neither keeps its pivots above the inversion's limit.
+bool InvertDirect(const ExtMatrix& Block, ExtMatrix& Inverse) {
+  const auto c = static_cast<std::int32_t>(Block.size());
+  if (InvertChecked(Block, c, Inverse)) return true;
+  std::vector<Extended> scale(c);
+  for (std::int32_t i = 0; i < c; ++i) scale[i] = std::sqrt(Block[i][i]);
+  ExtMatrix scaled(c, std::vector<Extended>(c));
+  for (std::int32_t i = 0; i < c; ++i)
+    for (std::int32_t j = 0; j < c; ++j) scaled[i][j] = Block[i][j] / (scale[i] * scale[j]);
+  if (!InvertChecked(scaled, c, Inverse)) return false;
+  for (std::int32_t i = 0; i < c; ++i)
+    for (std::int32_t j = 0; j < c; ++j) Inverse[i][j] /= scale[i] * scale[j];
+  return true;
+}
+
+// The subset's block of the deviation cross products inverted anew; SST = Dev[K][K]. X: the variables' columns.
+TSubsetFit FitSubset(const ExtMatrix& Dev, const a2d& X, std::int32_t K, const a1i& Subset) {
   TSubsetFit fit;
   const auto c = static_cast<std::int32_t>(Subset.size());
   ExtMatrix block(c, std::vector<Extended>(c));
   std::vector<Extended> s(c);
+  a2d columns;
   for (std::int32_t i = 0; i < c; ++i) {
     s[i] = Dev[K][Subset[i] - 1];
     for (std::int32_t j = 0; j < c; ++j) block[i][j] = Dev[Subset[i] - 1][Subset[j] - 1];
+    columns.push_back(X[Subset[i] - 1]);
   }
-  // A collinear subset has no fit. Collinearity is judged on the block scaled to a unit diagonal, so that a
-  // predictor in small units is not taken for one without variance of its own.
-  if (!InvertChecked(block, c, fit.S)) {
-    std::vector<Extended> scale(c);
-    for (std::int32_t i = 0; i < c; ++i) scale[i] = std::sqrt(block[i][i]);
-    ExtMatrix scaled(c, std::vector<Extended>(c));
-    for (std::int32_t i = 0; i < c; ++i)
-      for (std::int32_t j = 0; j < c; ++j) scaled[i][j] = block[i][j] / (scale[i] * scale[j]);
-    if (!InvertChecked(scaled, c, fit.S)) return fit;
-    for (std::int32_t i = 0; i < c; ++i)
-      for (std::int32_t j = 0; j < c; ++j) fit.S[i][j] /= scale[i] * scale[j];
-  }
+  // A collinear subset has no fit: the QR test of the linear fit decides.
+  const TLeastSquaresFit qr = ColumnsFactor(columns);
+  if (qr.Failure != TFitFailure::None) return fit;
   fit.Valid = true;
-  fit.B.assign(c, 0);
-  for (std::int32_t i = 0; i < c; ++i) {
-    for (std::int32_t j = 0; j < c; ++j) fit.B[i] += fit.S[i][j] * s[j];
-    fit.SSR += fit.B[i] * s[i];
+  if (qr.MinRelativePivot > kDirectInverseLimit && InvertDirect(block, fit.S)) {
+    fit.B.assign(c, 0);
+    for (std::int32_t i = 0; i < c; ++i) {
+      for (std::int32_t j = 0; j < c; ++j) fit.B[i] += fit.S[i][j] * s[j];
+      fit.SSR += fit.B[i] * s[i];
+    }
+    fit.R2 = SnapPerfectFit(fit.SSR / Dev[K][K]);
+    return fit;
   }
-  fit.R2 = SnapPerfectFit(fit.SSR / Dev[K][K]);
+  // Nearly collinear: the inverse from the QR factor, the coefficients and R2 from the QR solve.
+  fit.S = qr.Inverse;
+  std::vector<Extended> coef;
+  fit.R2 = FactorR2(columns, X[K], coef);
+  fit.B.assign(coef.begin(), coef.begin() + c);
+  fit.SSR = fit.R2 * Dev[K][K];
   return fit;
 }
 
@@ -125,7 +143,7 @@ void WriteBestSubset(const TSubsetData& d, const a1i& Best, double PEnter, TIncr
   out.SetRowBorder(1, 0, bsTop);
   out.NextRow(1);
 
-  const TSubsetFit fit = FitSubset(d.Dev, d.K, Best);
+  const TSubsetFit fit = FitSubset(d.Dev, d.X, d.K, Best);
   out.WriteRow({"$qnt.reg.R2", fit.R2}, 0, true);
   out.WriteRow({TCellValue("$qnt.depvar")}, 0, false);
   out.WriteLiteralText(1, 0, d.Names[d.K], fsBold, 0);
@@ -191,11 +209,12 @@ constexpr Extended kTieTolerance = 1e-12L;
 
 // The best subset of one size by refitting: the largest R2 among the subsets that can be fitted, the earlier on
 // ties. Subsets: all of that size in lexicographic order, or only the given ones (in that order).
-a1i BestByRefits(const ExtMatrix& Dev, std::int32_t K, std::int32_t Size, const std::vector<a1i>* Only = nullptr) {
+a1i BestByRefits(const TSubsetCrossProducts& D, std::int32_t Size, const std::vector<a1i>* Only = nullptr) {
+  const std::int32_t K = D.K;
   a1i best;
   Extended bestR2 = -1;
   auto consider = [&](const a1i& subset) {
-    const TSubsetFit fit = FitSubset(Dev, K, subset);
+    const TSubsetFit fit = FitSubset(D.Dev, D.Columns, K, subset);
     if (fit.Valid && fit.R2 > bestR2 + kTieTolerance) {
       bestR2 = fit.R2;
       best = subset;
@@ -248,12 +267,13 @@ TSubsetCrossProducts DeviationCrossProducts(const a2d& Variables) {
       for (std::size_t t = 0; t < n; ++t) s += (Variables[i][t] - d.Means[i]) * (Variables[j][t] - d.Means[j]);
       d.Dev[i][j] = d.Dev[j][i] = s;
     }
+  d.Columns = Variables;
   return d;
 }
 
 std::vector<a1i> BestSubsetsByRefits(const TSubsetCrossProducts& D, std::int32_t MaxSize) {
   std::vector<a1i> best(MaxSize + 1);
-  for (std::int32_t c = 1; c <= MaxSize; ++c) best[c] = BestByRefits(D.Dev, D.K, c);
+  for (std::int32_t c = 1; c <= MaxSize; ++c) best[c] = BestByRefits(D, c);
   return best;
 }
 
@@ -294,9 +314,9 @@ std::vector<a1i> BestSubsetsBySweeps(const TSubsetCrossProducts& D, std::int32_t
     std::erase_if(s.List, [&s](const auto& e) { return e.first < s.Top - kCandidateMargin; });
     std::vector<a1i> near;
     for (auto& e : s.List) near.push_back(std::move(e.second));
-    best[c] = BestByRefits(D.Dev, K, c, &near);
+    best[c] = BestByRefits(D, c, &near);
     // Should the sweeps and the refits disagree on which subsets can be fitted, the refits decide alone.
-    if (best[c].empty() && !near.empty()) best[c] = BestByRefits(D.Dev, K, c);
+    if (best[c].empty() && !near.empty()) best[c] = BestByRefits(D, c);
   }
   return best;
 }
@@ -384,13 +404,23 @@ bool WriteSubsetCrossProducts(TSubsetData& d) {
   return true;
 }
 
+// The note of a full model the QR test refuses: the predictor that is a combination of those before it, or too
+// few cases.
+void WriteFullModelRefused(const TSubsetData& d) {
+  const TLeastSquaresFit qr = ColumnsFactor(a2d(d.X.begin(), d.X.begin() + d.K));
+  const bool named = qr.FailedColumn >= 0 && qr.FailedColumn < d.K;
+  const std::string note = named ? FormatLangText("qnt.reg.full_collinear", {d.Names[qr.FailedColumn]}, true)
+                                 : GetLangText("qnt.reg.full_few_cases", true);
+  OutBufIntf->WriteRow({TCellValue("@6@" + note)}, 0, true);
+}
+
 // The best subset of each size with the test of its increment; the full model closes the search.
 void WriteSubsetSearch(const TSubsetData& d, double PEnter) {
   TIncrement inc;
   // Sizes 1 to k - 1; the full model closes the search when every increment passed. With one predictor the
   // size-1 model is the full model and is written once.
   const std::int32_t largest = std::max(1, d.K - 1);
-  const std::vector<a1i> bests = BestSubsetsBySweeps(TSubsetCrossProducts{d.K, {}, d.Dev}, largest);
+  const std::vector<a1i> bests = BestSubsetsBySweeps(TSubsetCrossProducts{d.K, {}, d.Dev, d.X}, largest);
   for (std::int32_t c = 1; c <= largest; ++c) {
     if (bests[c].empty()) continue;  // every subset of this size is collinear
     WriteBestSubset(d, bests[c], PEnter, inc);
@@ -398,10 +428,12 @@ void WriteSubsetSearch(const TSubsetData& d, double PEnter) {
   if (d.K > 1) {
     a1i all(d.K);
     for (std::int32_t i = 0; i < d.K; ++i) all[i] = i + 1;
-    if (inc.EntryPassed && FitSubset(d.Dev, d.K, all).Valid) {
+    if (!inc.EntryPassed) {
+      OutBufIntf->WriteRow({TCellValue("@6@$qnt.reg.lastvar_failentr")}, 0, true);
+    } else if (FitSubset(d.Dev, d.X, d.K, all).Valid) {
       WriteBestSubset(d, all, PEnter, inc);
     } else {
-      OutBufIntf->WriteRow({TCellValue("@6@$qnt.reg.lastvar_failentr")}, 0, true);
+      WriteFullModelRefused(d);
     }
   }
 }
@@ -465,8 +497,9 @@ void WriteSimultaneousFits(const a1s& Names, std::int32_t N, const TMoments& m, 
   out.WriteRow({"VAR", "R", "$qnt.reg.R2", "F", GetLangText("PROB", true) + " > F", "d.f. 1", "d.f. 2"}, 0, true);
   a2d b(p, a1d(p));
   for (std::int32_t i = 0; i < p; ++i) {
+    // 1 - R2 is 1 / Q[i][i] itself, not the difference, which cancels for a variable nearly explained.
     const Extended r2 = 1 - 1 / q[i][i];
-    const Extended f = df2 > 0 && r2 < 1 ? (r2 / df1) / ((1 - r2) / df2) : static_cast<Extended>(kNaN);
+    const Extended f = df2 > 0 && r2 < 1 ? (r2 / df1) / ((1 / q[i][i]) / df2) : static_cast<Extended>(kNaN);
     WriteNamedRow(Names[i], {std::sqrt(std::max<Extended>(r2, 0)), r2, f, FUpperTail(f, df2, df1),
                              static_cast<double>(df1), static_cast<double>(df2)});
     for (std::int32_t j = 0; j < p; ++j) b[i][j] = static_cast<double>(-q[i][j] / q[j][j]);
@@ -531,7 +564,7 @@ void WriteSimultaneousRegression(const a2d& X, const a1s& Names, std::int32_t N)
   ExtMatrix q;
   // Singular as the QR judges it: the determinant is shown, but its size depends on the number of variables
   // and says little about conditioning.
-  if (SingularColumns(X) || !InvertChecked(m.Corr, p, q)) {
+  if (InvertFromColumns(X, m.Corr, true, q) == TInverseRoute::Singular) {
     EndWithSingularMatrix();
     return;
   }

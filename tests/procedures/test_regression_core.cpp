@@ -3,6 +3,7 @@
 // endings of the correlation-based procedures (their box after the flushed report).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +111,146 @@ TEST_F(RegressionCoreTest, ZeroWeightsMatchLmWithWeights) {
     ExpectRel(r.Number(RowWith(r, name, anova + 3), 2), se[i], 1e-11, name + " SE");
   }
   EXPECT_EQ(r.Number(RowWith(r, "Observation") + 21, 0), 21);  // every case keeps its residual row
+}
+
+// An exact fit (residuals all zero, residual degrees of freedom left): F and its p are NaN, never F = 0, and one
+// note row right after the table's F row says why, in every procedure whose table has an F.
+TEST_F(RegressionCoreTest, ExactFitHasNoFTestAndSaysSo) {
+  const a1d x1{1, 2, 3, 4, 5, 6}, x2{2, 1, 4, 3, 6, 5};
+  const a1d line{3, 5, 7, 9, 11, 13};  // 1 + 2 x1
+  const a1d plane{1, 4, 3, 6, 5, 8};   // 1 + 2 x1 - x2
+  const a1d parabola{-0.5, -1, -0.5, 1, 3.5, 7};  // 1 - 2 x1 + 0.5 x1^2
+  const std::string note = "The residuals are all zero: the fit is exact, so there is no F test.";
+  const struct {
+    const char* Name;
+    TQNTProcedure Procedure;
+    a1d Y;
+    a2d X;
+    std::vector<TVariant> Options;
+    int Notes;       // exact tables in the report
+    int FRowOffset;  // the F's row relative to the note
+    int FCol;
+  } cases[] = {
+      {"3001", &TQNTMethods::DoRegLin, plane, {x1, x2}, {false, false, false}, 1, -3, 4},
+      {"3001 through the origin", &TQNTMethods::DoRegLin, {2, 4, 6, 8, 10, 12}, {x1}, {false, false, true}, 1, -3, 4},
+      {"3002", &TQNTMethods::DoRegPol, parabola, {x1}, {std::int32_t{2}, false, false}, 1, -3, 4},
+      {"3009", &TQNTMethods::DoRegWLS, plane, {x1, x2}, {1.0, false}, 1, -3, 4},
+      {"3003", &TQNTMethods::DoRegStepwiseFwd, line, {x1}, {0.05, 0.1}, 1, -1, 3},
+      {"3004", &TQNTMethods::DoRegStepwiseBck, plane, {x1, x2}, {}, 1, -1, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Reports.clear();
+    SelSources.clear();
+    AddNumericRow({c.Y}, {"y"});
+    AddNumericRow(c.X, {});
+    if (c.Procedure == &TQNTMethods::DoRegWLS) AddNumericRow({a1d(6, 2.0)}, {"w"});
+    SetOptions(c.Options);
+    (QNTMethods.*c.Procedure)(nullptr);
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    int notes = 0;
+    for (int row = RowWith(r, note); row >= 0; row = RowWith(r, note, row + 1)) {
+      ++notes;
+      EXPECT_TRUE(std::isnan(NumberOrNaN(r, row + c.FRowOffset, c.FCol))) << "F";
+      EXPECT_TRUE(std::isnan(NumberOrNaN(r, row + c.FRowOffset, c.FCol + 1))) << "p of F";
+    }
+    EXPECT_EQ(notes, c.Notes);
+    EXPECT_TRUE(spy_->Logged.empty()) << (spy_->Logged.empty() ? "" : spy_->Logged[0].Where + ": " + spy_->Logged[0].Message);
+  }
+}
+
+// Nearly collinear predictors that the linear fit takes (x2 = 2 x1 + 1e-7 d, relative pivot 3.9e-8) are fitted by
+// the correlation-based procedures too, singularity judged by the same QR test, and their figures are those of
+// exact least squares (tests/reference/regression_exact.py). Before, 3003's candidate had #N/A figures, 3004's
+// first step no model and partial correlations 2.5 % off, 3006 dropped the full model as if it failed the entry
+// test, and 3007 ended with "Matrix is singular!".
+TEST_F(RegressionCoreTest, NearlyCollinearDesignIsFittedByEveryProcedure) {
+  const a1d y{154.25, 156.5, 157, 158.75, 160, 161.5, 163.25, 163.75};
+  const a1d x1{101, 102.5, 103, 104.25, 105, 106.75, 107, 108.5};
+  const a1d x2{202.0000001, 204.9999998, 206.0, 208.5000003, 209.9999999, 213.5000002, 213.9999997, 217.0};
+  constexpr double kR2 = 0.98920979377119468, kF = 229.19158651722992, kP = 1.2094122497949365e-5;
+  constexpr double kSE1 = 1575466.3959354496;
+  const struct {
+    const char* Name;
+    TQNTProcedure Procedure;
+    std::vector<TVariant> Options;
+    std::vector<std::string> Path;  // rows found in turn; the figure is Down rows below the last
+    int Down;
+    int Col;
+    double Expected;
+    double Tol;
+  } cases[] = {
+      {"3003 candidate partial", &TQNTMethods::DoRegStepwiseFwd, {0.05, 0.1}, {"Next step entry candidates", "x2"}, 0, 1,
+       0.66508579641482864, 1e-9},
+      {"3003 candidate F", &TQNTMethods::DoRegStepwiseFwd, {0.05, 0.1}, {"Next step entry candidates", "x2"}, 0, 2,
+       3.9660224497915151, 1e-9},
+      {"3003 candidate p", &TQNTMethods::DoRegStepwiseFwd, {0.05, 0.1}, {"Next step entry candidates", "x2"}, 0, 3,
+       0.10305395346091903, 1e-9},
+      {"3004 R2", &TQNTMethods::DoRegStepwiseBck, {}, {"Step 1", "R"}, 1, 1, kR2, 1e-12},
+      {"3004 F", &TQNTMethods::DoRegStepwiseBck, {}, {"Step 1", "R"}, 1, 3, kF, 1e-9},
+      {"3004 p", &TQNTMethods::DoRegStepwiseBck, {}, {"Step 1", "R"}, 1, 4, kP, 1e-8},
+      {"3004 SE of x1", &TQNTMethods::DoRegStepwiseBck, {}, {"Step 1", "VAR", "x1"}, 0, 3, kSE1, 1e-9},
+      {"3004 partial x1", &TQNTMethods::DoRegStepwiseBck, {}, {"Partial Correlations", "x1"}, 0, 1, 0.66508595106183509,
+       1e-9},
+      {"3004 partial x2", &TQNTMethods::DoRegStepwiseBck, {}, {"Partial Correlations", "x2"}, 0, 1,
+       -0.66508579641482864, 1e-9},
+      {"3006 R2", &TQNTMethods::DoRegBestSubset, {0.5}, {"#2 variables entered in this step.", "R-square"}, 0, 1, kR2,
+       1e-12},
+      {"3006 SSE", &TQNTMethods::DoRegBestSubset, {0.5}, {"#2 variables entered in this step.", "Residuals"}, 0, 2,
+       0.85917017096862326, 1e-9},
+      {"3006 SE of x1", &TQNTMethods::DoRegBestSubset, {0.5}, {"#2 variables entered in this step.", "VAR", "x1"}, 0, 2,
+       kSE1, 1e-9},
+      {"3007 R2 of y", &TQNTMethods::DoRegSimult, {}, {"F", "y"}, 0, 2, kR2, 1e-12},
+      {"3007 F of y", &TQNTMethods::DoRegSimult, {}, {"F", "y"}, 0, 3, kF, 1e-9},
+      {"3007 F of x1", &TQNTMethods::DoRegSimult, {}, {"F", "x1"}, 0, 3, 2954486203142808.9, 1e-9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Reports.clear();
+    Boxes.clear();
+    SelSources.clear();
+    if (c.Procedure == &TQNTMethods::DoRegSimult) {
+      AddNumericRow({y, x1, x2}, {"y", "x1", "x2"});
+    } else {
+      AddNumericRow({y}, {"y"});
+      AddNumericRow({x1, x2}, {"x1", "x2"});
+    }
+    SetOptions(c.Options);
+    (QNTMethods.*c.Procedure)(nullptr);
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(Boxes.count(), 0u);
+    const TReport& r = Reports[0];
+    int row = 0;
+    for (std::size_t i = 0; i < c.Path.size(); ++i) {
+      // In 3007 "F" heads the fits' table (column 3); everything else is a row's first cell.
+      row = c.Procedure == &TQNTMethods::DoRegSimult && i == 0 ? RowWith(r, c.Path[i], row, 3)
+                                                               : RowWith(r, c.Path[i], row + (i ? 1 : 0));
+      ASSERT_GE(row, 0) << c.Path[i];
+    }
+    ExpectRel(NumberOrNaN(r, row + c.Down, c.Col), c.Expected, c.Tol, c.Name);
+  }
+}
+
+// A full model that the QR test refuses (x3 = x1 + x2) is not written in 3006, and the note says why: not the
+// entry test, which never ran.
+TEST_F(RegressionCoreTest, BestSubsetsSayWhyTheFullModelIsDropped) {
+  const a1d x1{1, 2, 3, 4, 5, 6, 7, 8}, x2{2, 1, 4, 3, 6, 5, 8, 9};
+  a1d x3;
+  for (std::size_t t = 0; t < x1.size(); ++t) x3.push_back(x1[t] + x2[t]);
+  SelSources.clear();
+  AddNumericRow({{1, 3, 2, 5, 4, 6, 8, 7}}, {"y"});
+  AddNumericRow({x1, x2, x3}, {"x1", "x2", "x3"});
+  SetOptions({1.0});  // every increment passes
+  QNTMethods.DoRegBestSubset();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(RowWith(r, "#3 variables entered in this step."), -1);
+  EXPECT_EQ(RowWith(r, "Last variable added failed the entry test."), -1);
+  EXPECT_GE(RowWith(r, "The model of all the independent variables is not fitted: 'x3' is a linear combination of "
+                       "the variables before it (collinear predictors)."),
+            0);
+  EXPECT_GE(RowWith(r, "#2 variables entered in this step."), 0);
 }
 
 // A variable without variance, or a singular correlation matrix, ends the stepwise, best-subsets and simultaneous

@@ -240,6 +240,65 @@ TEST_F(RegressionLinearTest, CubicInRawYearsKeepsNineDigits) {
   EXPECT_EQ(Reports[0].Charts.size(), 2u);
 }
 
+// Degree 6 in raw calendar years 1900, 1905, ..., 2000: the powers are formed on x centred and scaled, and the
+// coefficients, their errors and tests are reported for the years as given, as exact least squares on the raw
+// powers gives them (tests/reference/regression_exact.py; R's lm drops the high powers). It was refused, "year**6"
+// being a linear combination of the lower powers.
+TEST_F(RegressionLinearTest, DegreeSixInRawYearsIsFitted) {
+  a1d years;
+  for (int v = 1900; v <= 2000; v += 5) years.push_back(v);
+  const a1d y{12.5, 14.25, 13.75, 16.5, 18.25, 17.5, 19.75, 22.5, 21.25, 24.5, 26.75,
+              25.5, 28.25, 31.5, 30.75, 33.25, 36.5, 35.75, 38.25, 41.5, 40.25};
+  SelSources.clear();
+  AddNumericRow({y}, {"y"});
+  AddNumericRow({years}, {"year"});
+  SetOptions({std::int32_t{6}, false, false});
+  QNTMethods.DoRegPol();
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(Boxes.count(), 0u);
+  const TExpectedFit exact = {
+      {57648695.827050539, -74140.270824282294, 50.850137831722714, -0.019616754735778539, 4.0358538322328873e-6,
+       -3.4594490393835303e-10, -18676183976.988662},
+      {122186502.67407949, 156686.41746302937, 107.15495479497557, 0.041218269633100319, 8.4555147458552502e-6,
+       7.2269188591930979e-10, 39698850895.481728},
+      {0.47180903426643432, -0.47317611841993843, 0.47454770457433896, -0.47592378113867522, 0.47730433374398576,
+       -0.47868934282870664, -0.47044646269885526},
+      {0.64433215868075168, 0.6433805559133357, 0.64242647152496693, 0.64146992139387219, 0.64051092334947915,
+       0.63954949884102007, 0.64528126467226069},
+      0.98803199498220165, kNaN, std::sqrt(20.089151279875805 / 14), 192.63093430051965, 1.2396862450464748e-12,
+      20.089151279875805};
+  ExpectFit(Reports[0], exact, {"year", "year**2", "year**3", "year**4", "year**5", "year**6"}, true, kDigits9);
+}
+
+// A degree the values of x cannot carry: the message says the powers of x are too collinear and which degree
+// they allow, and nothing is written.
+TEST_F(RegressionLinearTest, PowersTooCollinearForTheDegree) {
+  const struct {
+    a1d X;
+    std::int32_t Degree;
+    const char* Message;
+  } cases[] = {
+      {{1, 1, 2, 2, 3, 3}, 3,  // three distinct values: z^3 is a combination of 1, z and z^2
+       "The powers of 'x' are too collinear to fit a polynomial of degree 3: the highest degree its values allow is "
+       "2 - terminating procedure!"},
+      {{-1, 1, -1, 1, -1, 1}, 2,  // z^2 is constant
+       "The powers of 'x' are too collinear to fit a polynomial of degree 2: the highest degree its values allow is "
+       "1 - terminating procedure!"},
+  };
+  for (const auto& c : cases) {
+    Reports.clear();
+    Boxes.clear();
+    SelSources.clear();
+    AddNumericRow({{1, 3, 2, 5, 4, 6}}, {"y"});
+    AddNumericRow({c.X}, {"x"});
+    SetOptions({c.Degree, false, false});
+    QNTMethods.DoRegPol();
+    EXPECT_TRUE(Reports.empty()) << c.Degree;
+    ASSERT_EQ(Boxes.count(), 1u) << c.Degree;
+    EXPECT_EQ(Boxes.last().text, c.Message);
+  }
+}
+
 TEST_F(RegressionLinearTest, WeightedMatchesLmWithWeights) {
   const TCsv csv = ReadCsv("mtcars.csv");
   const a1s names = NamesOf(csv, {1, 2});
@@ -302,6 +361,44 @@ TEST_F(RegressionLinearTest, SingularityDoesNotDependOnUnits) {
       ExpectRel(r.Number(row, 1), coef[i], kDigits9, label + " b");
       ExpectRel(r.Number(row, 2), se[i], kDigits9, label + " SE");
     }
+  }
+}
+
+// Nearly collinear predictors that pass the singularity test (x2 = 2 x1 + 1e-7 d, relative pivot 3.9e-8): the
+// constant's error, t, p and limits are those of exact least squares (tests/reference/regression_exact.py), in
+// the plain and the weighted fit. The quadratic form 1/n + mx' (X'X)^-1 mx was 3e-5 off.
+TEST_F(RegressionLinearTest, NearlyCollinearConstantErrorIsExact) {
+  const a1d y{154.25, 156.5, 157, 158.75, 160, 161.5, 163.25, 163.75};
+  const a2d x{{101, 102.5, 103, 104.25, 105, 106.75, 107, 108.5},
+              {202.0000001, 204.9999998, 206.0, 208.5000003, 209.9999999, 213.5000002, 213.9999997, 217.0}};
+  const struct {
+    int Procedure;
+    double Coef, SE, T, P;  // of the constant
+  } cases[] = {
+      {1, 23.689679894463428, 6.4658012898581949, 3.6638428606863325, 0.014536455586402042},
+      {9, 20.625396720249274, 6.0870214913308512, 3.3884218660348098, 0.019494731318326591},
+  };
+  for (const auto& c : cases) {
+    Reports.clear();
+    PutRows(y, x, {"x1", "x2"});
+    if (c.Procedure == 9) {
+      AddNumericRow({{1, 2, 1, 0.5, 1.5, 1, 2, 1}}, {"w"});
+      SetOptions({1.0, false});
+      QNTMethods.DoRegWLS();
+    } else {
+      SetOptions({false, false, false});
+      QNTMethods.DoRegLin();
+    }
+    ASSERT_EQ(Reports.size(), 1u) << c.Procedure;
+    const TReport& r = Reports[0];
+    const int row = RowWith(r, "Intercept", RowWith(r, "Regression"));
+    ASSERT_GE(row, 0) << c.Procedure;
+    ExpectRel(r.Number(row, 1), c.Coef, 1e-9, "constant");
+    ExpectRel(r.Number(row, 2), c.SE, 1e-9, "constant's SE");
+    ExpectRel(r.Number(row, 5), c.T, 1e-9, "constant's t");
+    ExpectRel(r.Number(row, 6), c.P, 1e-8, "constant's p");
+    const double tCrit = r.Number(RowWith(r, "T (5%)"), 1);
+    ExpectRel(r.Number(row, 3), c.Coef - tCrit * c.SE, 1e-9, "LCL");
   }
 }
 

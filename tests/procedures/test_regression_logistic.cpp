@@ -108,6 +108,25 @@ TEST_F(RegressionLogisticTest, SeparationShowsNoStandardErrors) {
   EXPECT_TRUE(std::isnan(NumberOrNaN(r, RowWith(r, "x (#1)", RowWith(r, "Odds Ratios")), 2)));
 }
 
+// Collinear predictors (x2 = 2 x1 + 1) leave the information matrix singular: the run ends with a message naming
+// the predictor that is a combination of those before it, before any report, with no arithmetic error.
+TEST_F(RegressionLogisticTest, CollinearPredictorsAreNamed) {
+  const a1d x1{1, 2, 3, 4, 5, 6, 7, 8};
+  a1d x2;
+  for (double v : x1) x2.push_back(2 * v + 1);
+  SelSources.clear();
+  AddNumericRow({{0, 1, 0, 0, 1, 1, 0, 1}}, {"y"});
+  AddNumericRow({x1, x2}, {"x1", "x2"});
+  SetOptions({20.0, true});
+  QNTMethods.DoRegBinLog();
+  EXPECT_TRUE(Reports.empty());
+  EXPECT_TRUE(spy_->Logged.empty());
+  ASSERT_EQ(Boxes.count(), 1u);
+  EXPECT_EQ(Boxes.last().text,
+            "The independent variable 'x2' is a linear combination of the variables before it (collinear "
+            "predictors) - terminating procedure!");
+}
+
 TEST_F(RegressionLogisticTest, OneOutcomeAndBadOptions) {
   // One outcome leaves nothing to fit: a message in the user's terms, no report and no arithmetic error. Any
   // value other than 0 counts as 1.

@@ -37,3 +37,6 @@ cat("adjR2 mpg ~ 0 + hp + wt", num(summary(lm(mpg ~ 0 + hp + wt, data = mtcars))
 # Singularity does not depend on units: stackloss's predictors divided by 1000, through 3001 and 3009 (weights 1).
 s <- summary(lm(stack.loss ~ I(Air.Flow / 1000) + I(Water.Temp / 1000) + I(Acid.Conc. / 1000), data = stackloss))
 cat("stackloss / 1000: coef", num(s$coefficients[c(2:4, 1), 1]), "se", num(s$coefficients[c(2:4, 1), 2]), "\n")
+# Where lm itself cancels (nearly collinear predictors, degree 6 in raw calendar years: lm drops the high powers
+# at any tol its QR can reach), the expected values are exact least squares in rational arithmetic:
+# tests/reference/regression_exact.py (python3 with mpmath).
