@@ -85,7 +85,7 @@ struct ESettingsKeyGone : std::runtime_error {
 // The reads end with values that must exist: a key removed before the last of them makes one fail.
 void ReadSettings() {
   platform::Registry& reg = *SettingsRegistry;
-  if (!reg.OpenKey(ProductKey, false)) throw ESettingsKeyGone();
+  reg.OpenKey(ProductKey, false);  // when it fails, the reads below fail at the root
 
   ProgramFolder = reg.ReadString("ApplicationPath");
   if (ProgramFolder.empty() || ProgramFolder.back() != '/') ProgramFolder += '/';
@@ -122,8 +122,12 @@ void CopyAndReadSettings() {
       ReadSettings();
       return;
     } catch (const std::exception&) {
-      const bool gone = !platform::Registry(platform::RootKey::CurrentUser, platform::KEY_READ).KeyExists(ProductKey);
-      if (!gone) throw;
+      // Only a key the machine-wide settings can give again was taken by the registrar; without those the
+      // product is not installed, and the start-up fails as such.
+      const auto exists = [](platform::RootKey root) {
+        return platform::Registry(root, platform::KEY_READ).KeyExists(ProductKey);
+      };
+      if (exists(platform::RootKey::CurrentUser) || !exists(platform::RootKey::LocalMachine)) throw;
       if (attempt == kSettingsReadTries) throw ESettingsKeyGone();
     }
   }

@@ -35,6 +35,8 @@ struct OwnExample {
 };
 constexpr const char* kPistonRows = " --select 1=Piston!A1:A126 --select 2=Piston!B1:B126 --labels";
 constexpr const char* kAttributeRows = " --select 1=Attributes!A1:A21 --select 2=Attributes!B1:B21 --labels";
+// A time series must have a value at every time point: the pistons' diameters in the order measured.
+constexpr const char* kSeriesRows = " --select 1=Piston!B1:B126 --labels";
 constexpr OwnExample kOwnExamples[] = {
     {1002, " --select 1=Sample!A1:C31 --select 2=Means!A1:A4 --labels"},
     {2004, " --select 1=Warpbreaks!A1:A55 --select 2=Warpbreaks!B1:B55 --select 3=Warpbreaks!C1:C55 --labels"},
@@ -48,6 +50,12 @@ constexpr OwnExample kOwnExamples[] = {
     {4003, " --select 1=Counts!A1:A17 --select 2=Counts!B1:B17 --select 3=Counts!C1:C17 --labels"},
     {4010, " --select 1=Binary!A1:C33 --labels"},
     {6001, " --select 1=Bliss!A1:A9 --select 2=Bliss!B1:B9 --select 3=Bliss!C1:C9 --labels"},
+    {5001, kSeriesRows},
+    {5002, kSeriesRows},
+    {5005, kSeriesRows},
+    {5006, kSeriesRows},
+    {5007, kSeriesRows},
+    {5008, kSeriesRows},
     {7004, " --type 1=2 --type 2=30"},
     {10101, kPistonRows},
     {10102, kPistonRows},
