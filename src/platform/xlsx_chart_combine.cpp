@@ -1,12 +1,11 @@
 // Combined charts: the DrawingML of a chart with several chart groups, and the rewrite of a saved package that
-// puts it in place of the single-type chart libxlsxwriter wrote. minizip copies the other entries raw (still
-// compressed), so the rewrite costs little more than the replaced parts.
+// puts it in place of the single-type chart libxlsxwriter wrote. The other entries are copied raw (still
+// compressed; see zip_copy.h), so the rewrite costs little more than the replaced parts.
 #include "platform/xlsx_chart_combine.h"
 
 #include "platform/paths.h"
 
-#include <unzip.h>
-#include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -14,12 +13,13 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <set>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/text.h"
+#include "platform/zip_copy.h"
 
 namespace numbra::platform {
 
@@ -264,68 +264,35 @@ void ReplacePackageParts(const std::string& path, const std::map<std::string, st
   namespace fs = std::filesystem;
   const std::string tmp = path + ".parts" + std::to_string(::getpid());
   std::set<std::string> done;
-  {
-    unzFile in = unzOpen64(path.c_str());
-    if (!in) SaveFailed(path, "the saved package cannot be read again");
-    std::unique_ptr<void, int (*)(unzFile)> in_guard(in, unzClose);
-    zipFile out = zipOpen64(tmp.c_str(), APPEND_STATUS_CREATE);
-    if (!out) SaveFailed(path, "the temporary file " + tmp + " cannot be created");
-    bool ok = true;
-    auto discard = [&]() {
-      zipClose(out, nullptr);
-      std::error_code ec;
-      fs::remove(tmp, ec);
-    };
-    std::vector<char> buf(65536);
-    int rc = unzGoToFirstFile(in);
-    for (; rc == UNZ_OK && ok; rc = unzGoToNextFile(in)) {
-      char name[1024];
-      unz_file_info64 info;
-      if (unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
-        ok = false;
-        break;
-      }
-      zip_fileinfo zi{};
-      zi.dosDate = info.dosDate;
-      zi.internal_fa = info.internal_fa;
-      zi.external_fa = info.external_fa;
-      auto replacement = parts.find(name);
-      if (replacement != parts.end()) {
-        const std::string& text = replacement->second;
-        ok = zipOpenNewFileInZip64(out, name, &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0) == ZIP_OK &&
-             zipWriteInFileInZip(out, text.data(), static_cast<unsigned>(text.size())) == ZIP_OK &&
-             zipCloseFileInZip(out) == ZIP_OK;
+  const ZipCopyResult copied =
+      CopyZipPackage(path, tmp, Z_DEFAULT_COMPRESSION, [&](const std::string& name, const ZipEntryReader&) {
+        auto replacement = parts.find(name);
+        if (replacement == parts.end()) return std::optional<std::string>();
         done.insert(replacement->first);
-        continue;
-      }
-      // Any other entry is copied still compressed, with its sizes and checksum.
-      int method = 0, level = 0;
-      if (unzOpenCurrentFile2(in, &method, &level, 1) != UNZ_OK) {
-        ok = false;
-        break;
-      }
-      const int zip64 = info.uncompressed_size >= 0xFFFFFFFFu || info.compressed_size >= 0xFFFFFFFFu ? 1 : 0;
-      ok = zipOpenNewFileInZip2_64(out, name, &zi, nullptr, 0, nullptr, 0, nullptr, method, level, 1, zip64) == ZIP_OK;
-      int n = 0;
-      while (ok && (n = unzReadCurrentFile(in, buf.data(), static_cast<unsigned>(buf.size()))) > 0)
-        ok = zipWriteInFileInZip(out, buf.data(), static_cast<unsigned>(n)) == ZIP_OK;
-      ok = ok && n == 0 && zipCloseFileInZipRaw64(out, info.uncompressed_size, info.crc) == ZIP_OK;
-      ok = unzCloseCurrentFile(in) == UNZ_OK && ok;
-    }
-    if (!ok || (rc != UNZ_OK && rc != UNZ_END_OF_LIST_OF_FILE)) {
+        return std::optional<std::string>(replacement->second);
+      });
+  const auto discard = [&]() {
+    std::error_code ec;
+    fs::remove(tmp, ec);
+  };
+  switch (copied) {
+    case ZipCopyResult::kOk: break;
+    case ZipCopyResult::kCannotOpenSource: SaveFailed(path, "the saved package cannot be read again");
+    case ZipCopyResult::kCannotCreateTarget: SaveFailed(path, "the temporary file " + tmp + " cannot be created");
+    case ZipCopyResult::kReadFailed:
+    case ZipCopyResult::kWriteFailed:
       discard();
       SaveFailed(path, "the saved package cannot be rewritten");
+    case ZipCopyResult::kCannotFinishTarget: break;  // a missing part is the fault reported first, as below
+  }
+  for (const auto& [part, text] : parts)
+    if (!done.count(part)) {
+      discard();
+      SaveFailed(path, "the package has no part " + part);
     }
-    for (const auto& [part, text] : parts)
-      if (!done.count(part)) {
-        discard();
-        SaveFailed(path, "the package has no part " + part);
-      }
-    if (zipClose(out, nullptr) != ZIP_OK) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      SaveFailed(path, "the temporary file " + tmp + " cannot be written");
-    }
+  if (copied == ZipCopyResult::kCannotFinishTarget) {
+    discard();
+    SaveFailed(path, "the temporary file " + tmp + " cannot be written");
   }
   ReplaceWithTemporary(tmp, path, path);
 }
