@@ -683,7 +683,7 @@ bool TGSCustomEdit::ButtonClick(TGSButtonType Button) {
         Spin(Button == bsUp);
     }
     return def;
-  } catch (...) {
+  } catch (...) {  // nothing may throw into the event loop: the click counts as not handled
     return false;
   }
 }
@@ -843,7 +843,7 @@ void FormatEditText(TGSCustomEdit& Edit) {
                                     : FormatDateTime(pattern, Edit.date_time_, CurrentFormatSettings());
         break;
     }
-  } catch (...) {
+  } catch (...) {  // a value that cannot be formatted leaves the edit's text as it was
     return;
   }
   SetEditAsString(Edit, text);

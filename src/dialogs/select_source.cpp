@@ -169,7 +169,7 @@ void TframeBottom::LoadImage() {
   std::string bytes;
   try {
     bytes = LoadResourceStream("LINEG", "BITMAP");
-  } catch (...) {
+  } catch (...) {  // no resource: the line is drawn from the built-in bitmap
     bytes = LineBitmap();
   }
   imBottomLine->LoadPicture(std::move(bytes), "BMP");
@@ -443,7 +443,7 @@ void TfrmSelectSource::ShowItemDescription(Control* C) {
   try {
     recSelSource* r = C != nullptr ? RecordOf(C->Tag) : nullptr;
     lblItemDecription->SetCaption(r != nullptr ? r->Description : std::string());
-  } catch (...) {
+  } catch (...) {  // a control without a readable record shows no description
     lblItemDecription->SetCaption({});
   }
 }

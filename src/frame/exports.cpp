@@ -69,7 +69,7 @@ __attribute__((visibility("default"))) int nb_list_procedures(nb_procedure_cb cb
       ++calls;
     }
     return calls;
-  } catch (...) {
+  } catch (...) {  // no exception may cross into the host program: the call reports failure
     return 0;
   }
 }
@@ -81,7 +81,7 @@ __attribute__((visibility("default"))) int nb_procedure_help(std::int32_t number
     if (text.empty()) return 0;
     if (cb != nullptr) cb(text.c_str(), ctx);
     return 1;
-  } catch (...) {
+  } catch (...) {  // no exception may cross into the host program: the call reports failure
     return 0;
   }
 }
@@ -94,7 +94,7 @@ __attribute__((visibility("default"))) int nb_procedure_note(std::int32_t number
     const std::string note = ProcedureListNote(number);
     if (cb != nullptr) cb(note.c_str(), ctx);
     return 1;
-  } catch (...) {
+  } catch (...) {  // no exception may cross into the host program: the call reports failure
     return 0;
   }
 }
@@ -103,7 +103,7 @@ __attribute__((visibility("default"))) int nb_input_row_reads_text(std::int32_t 
   try {
     if (!LibraryReady() || row < 1 || static_cast<std::size_t>(row) > SelSources.size()) return -1;
     return (SelSources[static_cast<std::size_t>(row - 1)].Kind & skText) != 0 ? 1 : 0;
-  } catch (...) {
+  } catch (...) {  // no exception may cross into the host program: the call reports failure
     return -1;
   }
 }
@@ -114,7 +114,7 @@ __attribute__((visibility("default"))) int nb_run_error(nb_text_cb cb, void* ctx
     if (!error) return 0;
     if (cb != nullptr) cb(error->Text.c_str(), ctx);
     return error->OutOfMemory ? 2 : 1;
-  } catch (...) {
+  } catch (...) {  // no exception may cross into the host program: the call reports failure
     return 0;
   }
 }

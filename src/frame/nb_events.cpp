@@ -74,7 +74,7 @@ bool HoldsNonNumber(const platform::Variant& v) {
 std::string ColumnLabel(const platform::VariantArray& a, int c) {
   try {
     return CellText(a(1, c));
-  } catch (...) {
+  } catch (...) {  // a cell that cannot be read takes the default label, as a blank one would
     return "Var" + std::to_string(c);
   }
 }

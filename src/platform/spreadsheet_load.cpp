@@ -65,7 +65,7 @@ void ReadXlsx(const std::string& path, std::vector<ZipEntry>& entries,
     }
     orcus::orcus_xlsx reader(&factory);
     reader.read_file(copy ? copy->path : path);
-  } catch (...) {
+  } catch (...) {  // held: the scan's findings are reported first
     read_error = std::current_exception();
   }
   factory.BeforeSheet(nullptr);

@@ -662,7 +662,7 @@ class InlineStringScanner {
 void WorksheetScan::Run(const std::string& path) {
   try {
     Scan(path);
-  } catch (...) {
+  } catch (...) {  // kept for AwaitEnd and Finish, which rethrow it
     error_ = std::current_exception();
   }
   std::lock_guard<std::mutex> lock(mutex_);
