@@ -95,13 +95,26 @@ struct MarkupFaults {
 
 // Where the markup opened at xml[pos] ('<') ends, just past it; npos when the part ends first. A quoted value
 // that is not sound (AttributeValueSound) sets faults.bad_value.
+// Whether every quoted value of a declaration's text <?...?> closes with its own quote mark inside it: liborcus's
+// parser looks for the mate of an opening quote past the declaration's end (version='1.0"?> stops it on an
+// assertion).
+bool DeclarationQuotesSound(std::string_view body) {
+  for (size_t q = body.find_first_of("\"'"); q != std::string_view::npos; q = body.find_first_of("\"'", q + 1)) {
+    q = body.find(body[q], q + 1);
+    if (q == std::string_view::npos) return false;
+  }
+  return true;
+}
+
 size_t MarkupEnd(std::string_view xml, size_t pos, MarkupFaults& faults) {
   if (pos + 1 < xml.size() && (xml[pos + 1] == '!' || xml[pos + 1] == '?'))
     for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
                                       {"<![CDATA[", "]]>"}, {"<?", "?>"}})
       if (xml.substr(pos, open.size()) == open) {
         const size_t end = xml.find(close, pos + open.size());
-        return end == std::string_view::npos ? end : end + close.size();
+        if (end == std::string_view::npos) return end;
+        if (open == "<?" && !DeclarationQuotesSound(xml.substr(pos + 2, end - pos - 2))) faults.bad_value = true;
+        return end + close.size();
       }
   // A '>' inside a quoted attribute value ends nothing: a quote skips to its mate.
   const char* const end = xml.data() + xml.size();

@@ -490,6 +490,8 @@ TEST_F(SpreadsheetTest, AMalformedAttributeValueOrReferenceIsRefusedByItsPart) {
       {"sheet_bad_reference_inline.xlsx", "xl/worksheets/sheet1.xml holds a malformed character reference"},
       {"sheet_bad_value_inline.xlsx", "xl/worksheets/sheet1.xml holds a malformed attribute value"},
       {"sheet_bad_reference.ods", "content.xml holds a malformed character reference"},  // ended the process
+      {"sheet_bad_declaration_strings.xlsx", "xl/sharedStrings.xml holds a malformed attribute value"},  // aborted
+      {"sheet_bad_declaration_sheet.xlsx", "xl/worksheets/sheet1.xml holds a malformed attribute value"},
   };
   for (const auto& [file, damaged] : cases) ExpectDamagedPart(file, damaged);
 }

@@ -214,7 +214,8 @@ def write_damaged_parts():
 # value (in the shared strings, with references further on, as the fuzzer found), and a '<' (in a worksheet part);
 # and with character references liborcus's parser fails on: no number (&#x;, &#zz;, in text) or one too large (in
 # an attribute value), also inside an inline-string cell. The ods one ends the process unchecked: liborcus parses
-# content.xml on a thread of its own.
+# content.xml on a thread of its own. And a declaration whose quoted value closes with the other quote mark
+# (version='1.0"), which stops liborcus's parser on an assertion.
 # Each must be refused naming the part.
 def write_bad_attribute_values():
     for source, part, old, new, name in [
@@ -228,7 +229,11 @@ def write_bad_attribute_values():
              '<c r="C2" t="inlineStr"><is><t>a&#zz;</t></is></c>', "sheet_bad_reference_inline.xlsx"),
             ("sheet_xlsxwriter.xlsx", "xl/worksheets/sheet1.xml", '<c r="C2" t="s"><v>3</v></c>',
              '<c r="C2" t="inlineStr"><is><t a="&b">a</t></is></c><c r="D2"><f>"&amp;"</f><v>0</v></c>',
-             "sheet_bad_value_inline.xlsx")]:
+             "sheet_bad_value_inline.xlsx"),
+            ("sheet_xlsxwriter.xlsx", "xl/sharedStrings.xml", 'version="1.0"', "version='1.0\"",
+             "sheet_bad_declaration_strings.xlsx"),
+            ("sheet_xlsxwriter.xlsx", "xl/worksheets/sheet1.xml", 'version="1.0"', "version='1.0\"",
+             "sheet_bad_declaration_sheet.xlsx")]:
         with zipfile.ZipFile(path(source)) as src, zipfile.ZipFile(path(name), "w", zipfile.ZIP_DEFLATED) as z:
             for item in src.infolist():
                 data = src.read(item.filename)
