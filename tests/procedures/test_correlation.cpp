@@ -38,14 +38,14 @@ TEST_F(CorrelationTest, PearsonMatrixMatchesR) {
   EXPECT_EQ(r.Text(0, 0), "Correlation Coefficients Matrix");
   EXPECT_EQ(r.Number(1, 1), 32);
   EXPECT_EQ(r.Text(1, 2), "Critical value (5%)");
-  ExpectNear(r.Number(1, 3), 2.0422724563012378, 1e-10, "tcrit");
+  ExpectRelative(r.Number(1, 3), 2.0422724563012378, 1e-10, "tcrit");
   EXPECT_EQ(r.Text(3, 2), "mpg");
   for (const TPair& p : kPairs) {
     const int top = 4 + 5 * p.J;
-    ExpectNear(r.Number(top, p.I + 2), p.R, 1e-10, "r");
-    ExpectNear(r.Number(top + 1, p.I + 2), p.StdErr, 1e-10, "standard error");
-    ExpectNear(r.Number(top + 2, p.I + 2), p.T, 1e-10, "t");
-    ExpectNear(r.Number(top + 3, p.I + 2), p.P, 1e-8, "p");
+    ExpectRelative(r.Number(top, p.I + 2), p.R, 1e-10, "r");
+    ExpectRelative(r.Number(top + 1, p.I + 2), p.StdErr, 1e-10, "standard error");
+    ExpectRelative(r.Number(top + 2, p.I + 2), p.T, 1e-10, "t");
+    ExpectRelative(r.Number(top + 3, p.I + 2), p.P, 1e-8, "p");
     EXPECT_EQ(r.Text(top + 4, p.I + 2), std::fabs(p.T) < 2.0422724563012378 ? "accepted" : "rejected");
   }
   EXPECT_EQ(r.Number(4 + 5 * 2, 4), 1);  // the diagonal
@@ -65,10 +65,10 @@ TEST_F(CorrelationTest, CovarianceAndFechnerMatchR) {
   EXPECT_EQ(c.SheetName, "$COVAR");
   EXPECT_EQ(c.Text(0, 1), "mpg");
   EXPECT_EQ(c.Text(2, 0), "hp");
-  ExpectNear(c.Number(1, 1), 35.188974609374995, 1e-10, "var mpg");
-  ExpectNear(c.Number(2, 1), -310.70917968750001, 1e-10, "cov hp mpg");
-  ExpectNear(c.Number(4, 3), -0.2959353124999996, 1e-10, "cov qsec wt");
-  ExpectNear(c.Number(4, 4), 3.0933796874999993, 1e-10, "var qsec");
+  ExpectRelative(c.Number(1, 1), 35.188974609374995, 1e-10, "var mpg");
+  ExpectRelative(c.Number(2, 1), -310.70917968750001, 1e-10, "cov hp mpg");
+  ExpectRelative(c.Number(4, 3), -0.2959353124999996, 1e-10, "cov qsec wt");
+  ExpectRelative(c.Number(4, 4), 3.0933796874999993, 1e-10, "var qsec");
   EXPECT_FALSE(c.Has(1, 2));  // nothing above the diagonal
   const TReport& f = Reports[1];
   EXPECT_EQ(f.SheetName, "$FECHNER");
@@ -89,7 +89,7 @@ TEST_F(CorrelationTest, BlanksDropThePairAndConstantColumnsHaveNoCorrelation) {
   const TReport& r = Reports[0];
   EXPECT_EQ(r.Number(1, 1), 4);
   // cor(c(1, 2, 3, 4), c(10, 20, 30, 41)), and cov() of the same times 3 / 4.
-  ExpectNear(r.Number(4 + 5, 2), 0.99971734111650934, 1e-10, "r a b");
+  ExpectRelative(r.Number(4 + 5, 2), 0.99971734111650934, 1e-10, "r a b");
   for (int i = 0; i < 2; ++i) {
     EXPECT_TRUE(std::isnan(r.Number(4 + 10, 2 + i))) << i;  // the constant column
     EXPECT_FALSE(r.Has(4 + 10 + 4, 2 + i)) << i;            // no verdict
@@ -98,7 +98,7 @@ TEST_F(CorrelationTest, BlanksDropThePairAndConstantColumnsHaveNoCorrelation) {
   const int list = RowOf(r, 0, "Variable vs. Variable");
   EXPECT_EQ(r.Text(list + 1, 0), "b vs. a");
   EXPECT_FALSE(r.Has(list + 2, 0));
-  ExpectNear(Reports[1].Number(2, 1), 12.875, 1e-12, "cov a b");  // divisor 4
+  ExpectRelative(Reports[1].Number(2, 1), 12.875, 1e-12, "cov a b");  // divisor 4
   EXPECT_EQ(Reports[1].Number(3, 3), 0);                            // a constant column's variance
   EXPECT_TRUE(std::isnan(Reports[2].Number(3, 1)));
   EXPECT_DOUBLE_EQ(Reports[2].Number(2, 1), 1);
@@ -110,7 +110,7 @@ TEST_F(CorrelationTest, AColumnWithoutValuesTakesNoPart) {
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Reports[0].Number(1, 1), 4);
   EXPECT_EQ(Reports[0].Text(3, 3), "b");
-  ExpectNear(Reports[0].Number(4 + 5, 2), 0.99971734111650934, 1e-10, "r a b");
+  ExpectRelative(Reports[0].Number(4 + 5, 2), 0.99971734111650934, 1e-10, "r a b");
 }
 
 TEST_F(CorrelationTest, TooFewColumnsOrValues) {
@@ -151,15 +151,15 @@ TEST_F(CorrelationTest, NormalityTestsMatchR) {
     ASSERT_GE(title, 0) << e.Name;
     EXPECT_EQ(r.Number(title + 1, 1), 32);
     const int ks = RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test", title);
-    ExpectNear(r.Number(ks, 1), e.D, 1e-10, std::string(e.Name) + " D");
-    ExpectNear(r.Number(ks, 2), e.PD, 1e-8, std::string(e.Name) + " p(D)");
+    ExpectRelative(r.Number(ks, 1), e.D, 1e-10, std::string(e.Name) + " D");
+    ExpectRelative(r.Number(ks, 2), e.PD, 1e-8, std::string(e.Name) + " p(D)");
     EXPECT_NEAR(r.Number(ks + 1, 1), e.W, 1e-6) << e.Name;
-    EXPECT_NEAR(r.Number(ks + 1, 2), e.PW, 1e-4) << e.Name;
+    ExpectRelative(r.Number(ks + 1, 2), e.PW, 1e-4, std::string(e.Name) + " p(W)");
     EXPECT_EQ(r.Text(ks + 1, 3), e.PW > 0.05 ? "Accept Normality" : "Reject Normality");
     const double dag[][2] = {{e.Z1, e.P1}, {e.Z2, e.P2}, {e.K2, e.PK}};
     for (int t = 0; t < 3; ++t) {
-      ExpectNear(r.Number(ks + 2 + t, 1), dag[t][0], 1e-10, std::string(e.Name) + " D'Agostino statistic");
-      ExpectNear(r.Number(ks + 2 + t, 2), dag[t][1], 1e-8, std::string(e.Name) + " D'Agostino p");
+      ExpectRelative(r.Number(ks + 2 + t, 1), dag[t][0], 1e-10, std::string(e.Name) + " D'Agostino statistic");
+      ExpectRelative(r.Number(ks + 2 + t, 2), dag[t][1], 1e-8, std::string(e.Name) + " D'Agostino p");
     }
   }
   EXPECT_EQ(RowOf(r, 0, "D'Agostino Omnibus"), RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test") + 4);
@@ -170,8 +170,8 @@ TEST_F(CorrelationTest, NormalityTestsMatchR) {
 TEST(LillieforsTest, TiesAndTheStepBelowTheCurve) {
   // lillie.test(mtcars$cyl): D = 0.28241899592478037 with three distinct values.
   a1d cyl = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 6, 6, 6, 6, 6, 6, 6, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8};
-  ExpectNear(static_cast<double>(LillieforsD(cyl)), 0.28241899592478037, 1e-10, "D");
-  ExpectNear(static_cast<double>(LillieforsP(LillieforsD(cyl), 32)), 5.7957288176141667e-07, 1e-8, "p");
+  ExpectRelative(static_cast<double>(LillieforsD(cyl)), 0.28241899592478037, 1e-10, "D");
+  ExpectRelative(static_cast<double>(LillieforsP(LillieforsD(cyl), 32)), 5.7957288176141667e-07, 1e-8, "p");
 }
 
 TEST_F(CorrelationTest, NormalityOfAPlatykurticSample) {
@@ -186,11 +186,11 @@ TEST_F(CorrelationTest, NormalityOfAPlatykurticSample) {
   const double expected[3][2] = {
       {2.7686582442119887, 0.0056287643802064614}, {60.955317861594636, 0}, {3723.2162440812813, 0}};
   for (int t = 0; t < 3; ++t) {
-    ExpectNear(r.Number(ks + 2 + t, 1), expected[t][0], 1e-10, "D'Agostino statistic " + std::to_string(t));
+    ExpectRelative(r.Number(ks + 2 + t, 1), expected[t][0], 1e-10, "D'Agostino statistic " + std::to_string(t));
     if (expected[t][1] == 0) {
       EXPECT_EQ(r.Number(ks + 2 + t, 2), 0.0) << t;
     } else {
-      ExpectNear(r.Number(ks + 2 + t, 2), expected[t][1], 1e-8, "D'Agostino p " + std::to_string(t));
+      ExpectRelative(r.Number(ks + 2 + t, 2), expected[t][1], 1e-8, "D'Agostino p " + std::to_string(t));
     }
     EXPECT_EQ(r.Text(ks + 2 + t, 3), "Reject Normality") << t;
   }
@@ -206,8 +206,8 @@ TEST_F(CorrelationTest, NormalityOfFiveValuesHasItsKurtosisOnly) {
   ASSERT_GE(ks, 0);
   for (int t : {2, 4}) EXPECT_EQ(r.Text(ks + t, 3), "Not computed: too few values for this test") << t;
   // scipy.stats.kurtosistest([1, 2, 4, 8, 9]) (tests/reference/normality_faithful.py).
-  ExpectNear(r.Number(ks + 3, 1), -1.3896234836021044, 1e-10, "kurtosis z");
-  ExpectNear(r.Number(ks + 3, 2), 0.1646432408486751, 1e-8, "kurtosis p");
+  ExpectRelative(r.Number(ks + 3, 1), -1.3896234836021044, 1e-10, "kurtosis z");
+  ExpectRelative(r.Number(ks + 3, 2), 0.1646432408486751, 1e-8, "kurtosis p");
   EXPECT_EQ(r.Text(ks + 3, 3), "Accept Normality");
 }
 

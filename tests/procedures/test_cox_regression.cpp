@@ -98,14 +98,14 @@ TEST_F(CoxRegressionTest, FitAndSurvivorFunctionEqualR) {
     EXPECT_NEAR(r.Number(kNullRow + 1, 2), c.FullLL, 1e-6);
     EXPECT_NEAR(r.Number(kChiRow, 1), c.ChiSquare, 1e-6);
     EXPECT_EQ(r.Number(kChiRow + 1, 1), k);
-    EXPECT_NEAR(r.Number(kProbRow, 1), c.P, 1e-9 + 1e-6 * c.P);
+    ExpectRelative(r.Number(kProbRow, 1), c.P, 1e-6, "p of the chi-square");
     for (int j = 0; j < k; ++j) {
       const int row = kFirstCoefRow + j;
       EXPECT_EQ(r.Text(row, 0), c.Names[j]);
       const double b = r.Number(row, 1), se = r.Number(row, 2);
       EXPECT_NEAR(b, c.Beta[j], 1e-6) << j;
       EXPECT_NEAR(se, c.SE[j], 1e-6) << j;
-      EXPECT_NEAR(r.Number(row, 3), std::erfc(std::fabs(b / se) / std::sqrt(2.0)), 1e-12);
+      ExpectRelative(r.Number(row, 3), std::erfc(std::fabs(b / se) / std::sqrt(2.0)), 1e-12, "p of the coefficient");
       EXPECT_NEAR(r.Number(row, 4), b - 1.96 * se, 1e-12);
       EXPECT_NEAR(r.Number(row, 8), std::exp(b + 1.96 * se), 1e-12);
     }

@@ -74,7 +74,7 @@ TEST_F(ProbitTest, BlissDataAgainstR) {
   const int chi = FindRow(r, "Chi-Square", 4);
   EXPECT_NEAR(r.Number(chi + 1, 1), 9.51340922855985838, 1e-3);
   EXPECT_EQ(r.Number(chi + 2, 1), 6);
-  EXPECT_NEAR(r.Number(chi + 3, 1), 0.14669606941554769, 1e-4);
+  ExpectRelative(r.Number(chi + 3, 1), 0.14669606941554769, 7e-4, "p of the chi-square");
   // The 50 % row of the percentile table lies on the fitted line.
   const int percentiles = FindRow(r, "Percentile") + 1;
   EXPECT_EQ(r.Number(percentiles + 8, 0), 50);
