@@ -1,6 +1,6 @@
 // One-way analysis of variance (2001, 2002, 2003) and the post-hoc comparisons, against R on PlantGrowth
 // (balanced) and chickwts (unbalanced), and F on large-offset data against exact rational arithmetic. Expected
-// values: tests/reference/anova_one_way.R and tests/reference/anova_offset.py.
+// values: tests/reference/anova_one_way.R, anova_one_way_tail.R and anova_offset.py.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -182,6 +182,34 @@ TEST_F(AnovaOneWayTest, ShortFormRefusesAFirstColumnOfOneValue) {
   EXPECT_TRUE(Reports.empty());
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_NE(Boxes.last().text.find("Cannot do the analysis"), std::string::npos);
+}
+
+// Groups far apart: p far in the upper tail of F, relative to R's pf (tests/reference/anova_one_way_tail.R).
+TEST_F(AnovaOneWayTest, GroupsFarApartKeepTheTailOfP) {
+  struct TCase { double Shift; int Reps; double F, P; };
+  const TCase cases[] = {{10, 8, 133.33333333333334, 1.1613481013384984e-12},
+                         {20, 10, 436.36363636363637, 2.7727701319110445e-21},
+                         {40, 12, 1476.9230769230769, 5.1816481989760902e-33}};
+  for (const TCase& c : cases) {
+    for (int form = 0; form < 2; ++form) {
+      SCOPED_TRACE(std::to_string(c.Reps) + (form == 0 ? " short form" : " full form"));
+      SelSources.clear();
+      Reports.clear();
+      a2d cols(3);
+      for (int g = 0; g < 3; ++g)
+        for (int k = 1; k <= c.Reps; ++k) cols[g].push_back(k + c.Shift * g);
+      AddNumericRow(cols);
+      if (form == 0)
+        QNTMethods.DoANOVAOneWay();
+      else
+        QNTMethods.DoANOVAOneWayFullGr_Pre1();
+      ASSERT_EQ(Reports.size(), 1u);
+      const TReport& r = Reports[0];
+      const int row = FindRow(r, "Between Groups");
+      ExpectRelative(r.Number(row, 4), c.F, 1e-12, "F");
+      ExpectRelative(r.Number(row, 5), c.P, 1e-9, "p");
+    }
+  }
 }
 
 // offset + deviations that share 12 or 13 leading digits: F to 10 digits (tests/reference/anova_offset.py).
