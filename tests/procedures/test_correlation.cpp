@@ -1,7 +1,7 @@
 // Procedures 1005 to 1008 against R on mtcars: cor and cor.test, the covariance with divisor n, the Fechner
 // agreement, shapiro.test, nortest::lillie.test and D'Agostino's statistics by their formulas; the pairs dropped
 // as a whole, constant columns and the reasons shown where a test cannot be computed.
-// Expected values: tests/reference/correlation.R.
+// Expected values: tests/reference/correlation.R and correlation_tail.R.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,6 +54,22 @@ TEST_F(CorrelationTest, PearsonMatrixMatchesR) {
   ASSERT_GE(list, 0);
   const char* order[] = {"wt vs. mpg", "hp vs. mpg", "qsec vs. hp", "wt vs. hp", "qsec vs. mpg", "qsec vs. wt"};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(r.Text(list + 1 + i, 0), order[i]);
+}
+
+// A strong pair: p far in the tail, relative to R's cor.test (tests/reference/correlation_tail.R).
+TEST_F(CorrelationTest, StrongPairKeepsTheTailOfP) {
+  a1d x, y;
+  for (int k = 1; k <= 20; ++k) {
+    x.push_back(k);
+    y.push_back(k + ((7 * k) % 5 - 2) / 2.0);
+  }
+  AddNumericRow({x, y}, {"x", "y"});
+  QNTMethods.DoBSTCorrelation();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  ExpectRelative(r.Number(9, 2), 0.99245272230723292, 1e-12, "r");
+  ExpectRelative(r.Number(11, 2), 34.336569426778787, 1e-10, "t");
+  ExpectRelative(r.Number(12, 2), 7.3424236109659948e-18, 1e-8, "p");
 }
 
 TEST_F(CorrelationTest, CovarianceAndFechnerMatchR) {

@@ -1,5 +1,6 @@
-// Binary logistic regression (3005) against glm(family = binomial) on R's mtcars
-// (tests/reference/regression_logistic.R), the iteration limit, separation, one outcome only and bad options.
+// Binary logistic regression (3005) against glm(family = binomial) on R's mtcars and on a clear outcome
+// (tests/reference/regression_logistic.R, regression_logistic_tail.R), the iteration limit, separation, one outcome
+// only and bad options.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,6 +77,30 @@ TEST_F(RegressionLogisticTest, MatchesGlmBinomial) {
   EXPECT_EQ(r.Number(observed + 2, 1), 1);
   EXPECT_EQ(r.Number(observed + 2, 2), 12);
   EXPECT_EQ(r.Number(observed + 3, 3), 32);
+}
+
+// A clear (not separated) outcome: the p of the likelihood-ratio chi-square far in the tail, relative to R
+// (tests/reference/regression_logistic_tail.R).
+TEST_F(RegressionLogisticTest, ClearOutcomeKeepsTheTailOfP) {
+  a1d x, y;
+  for (int k = 1; k <= 60; ++k) {
+    x.push_back(k);
+    y.push_back(k == 27 || k == 29 || (k > 30 && k != 32 && k != 34) ? 1 : 0);
+  }
+  SelSources.clear();
+  AddNumericRow({y}, {"y"});
+  AddNumericRow({x}, {"x"});
+  SetOptions({20.0, true});
+  QNTMethods.DoRegBinLog();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_GE(RowWith(r, "Process Converged"), 0);
+  const int chi = RowWith(r, "Chi-Square");
+  ExpectRelative(r.Number(chi, 1), 66.988429939258438, kIterative, "chi-square");
+  ExpectRelative(r.Number(chi, 5), 2.7310528660318247e-16, kIterative, "p of chi-square");
+  const int row = RowWith(r, "x (#1)", RowWith(r, "Regression Statistics"));
+  ExpectRelative(r.Number(row, 1), 0.40640904295079927, kIterative, "b");
+  ExpectRelative(r.Number(row, 3), 0.0044494879628468259, kIterative, "p of b");
 }
 
 // "Converged" only when the convergence test passed.
