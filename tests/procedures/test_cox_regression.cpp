@@ -1,6 +1,7 @@
 // Procedure 3008 from input rows to the flushed report: coefficients, standard errors, likelihoods and the
 // baseline survivor function against R's coxph (Breslow ties) on data sets that R ships, with tied times and
-// censoring, and on a hazard rising steeply (p far in the tail); the order of cases at close and tied times; the pass cap; the skeleton's paths.
+// censoring, and on a hazard rising steeply (p far in the tail); the order of cases at close and tied times; the
+// pass cap; the skeleton's paths.
 // Expected values: tests/reference/cox_regression.R.
 #include <gtest/gtest.h>
 
