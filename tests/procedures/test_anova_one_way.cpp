@@ -185,13 +185,16 @@ TEST_F(AnovaOneWayTest, ShortFormRefusesAFirstColumnOfOneValue) {
 }
 
 // Groups far apart: p far in the upper tail of F, and the post-hoc p of groups 1 and 3 (Fisher LSD on the pooled
-// error, Bonferroni's two-sample t), relative to R (tests/reference/anova_one_way_tail.R).
+// error, Bonferroni's two-sample t, Tukey's HSD by the double integral), relative to R
+// (tests/reference/anova_one_way_tail.R).
 TEST_F(AnovaOneWayTest, GroupsFarApartKeepTheTailOfP) {
-  struct TCase { double Shift; int Reps; double F, P, Lsd13, Bonf13; };
-  const TCase cases[] = {
-      {10, 8, 133.33333333333334, 1.1613481013384984e-12, 2.0682801755001731e-13, 1.6458254017394032e-10},
-      {20, 10, 436.36363636363637, 2.7727701319110445e-21, 4.2786396638614772e-22, 1.0519887321782995e-16},
-      {40, 12, 1476.9230769230769, 5.1816481989760902e-33, 7.1801807561532035e-34, 6.0842371802167474e-25}};
+  struct TCase { double Shift; int Reps; double F, P, Lsd13, Bonf13, Hsd13; };
+  const TCase cases[] = {{10, 8, 133.33333333333334, 1.1613481013384984e-12, 2.0682801755001731e-13,
+                          1.6458254017394032e-10, 6.1069765418542653e-13},
+                         {20, 10, 436.36363636363637, 2.7727701319110445e-21, 4.2786396638614772e-22,
+                          1.0519887321782995e-16, 1.2765934706246535e-21},
+                         {40, 12, 1476.9230769230769, 5.1816481989760902e-33, 7.1801807561532035e-34,
+                          6.0842371802167474e-25, 2.1497575844285438e-33}};
   for (const TCase& c : cases) {
     for (int form = 0; form < 2; ++form) {
       SCOPED_TRACE(std::to_string(c.Reps) + (form == 0 ? " short form" : " full form"));
@@ -216,6 +219,9 @@ TEST_F(AnovaOneWayTest, GroupsFarApartKeepTheTailOfP) {
       EXPECT_EQ(r.Text(fisher + 2, 0), "1 vs 3");
       ExpectRelative(r.Number(fisher + 2, 3), c.Lsd13, 1e-9, "LSD p of 1 vs 3");
       ExpectRelative(r.Number(bonferroni + 2, 3), c.Bonf13, 1e-9, "Bonferroni p of 1 vs 3");
+      const int hsd = FindRow(r, "Tukey HSD Test for Differences Between Means") + 1;
+      EXPECT_EQ(r.Text(hsd + 2, 0), "1 vs 3");
+      ExpectRelative(r.Number(hsd + 2, 3), c.Hsd13, 1e-8, "HSD p of 1 vs 3");
     }
   }
 }
