@@ -72,6 +72,29 @@ TEST_F(CorrelationTest, StrongPairKeepsTheTailOfP) {
   ExpectRelative(r.Number(12, 2), 7.3424236109659948e-18, 1e-8, "p");
 }
 
+// A skewed sample: every normality test's p far in the tail, relative to R (tests/reference/correlation_tail.R).
+TEST_F(CorrelationTest, SkewedSampleKeepsTheTailOfP) {
+  a1d v;
+  for (int k = 1; k <= 80; ++k) v.push_back(std::exp(k / 6.0));
+  AddNumericRow({v}, {"v"});
+  QNTMethods.DoNormalityTests_Pre();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int ks = RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test", RowOf(r, 0, "Variable #1 (v)"));
+  ASSERT_GE(ks, 0);
+  ExpectRelative(r.Number(ks, 1), 0.34284583217412501, 1e-10, "D");
+  ExpectRelative(r.Number(ks, 2), 2.6810044556074878e-26, 1e-8, "p(D)");
+  ExpectRelative(r.Number(ks + 1, 1), 0.48631503173705504, 1e-6, "W");
+  ExpectRelative(r.Number(ks + 1, 2), 2.9449951756976931e-15, 1e-4, "p(W)");
+  const double dag[][2] = {{6.9577209961557527, 3.4582121643365866e-12},
+                           {5.0055296615859737, 5.5708633212966772e-07},
+                           {73.46520865336359, 1.1148915785583382e-16}};
+  for (int t = 0; t < 3; ++t) {
+    ExpectRelative(r.Number(ks + 2 + t, 1), dag[t][0], 1e-10, "D'Agostino statistic");
+    ExpectRelative(r.Number(ks + 2 + t, 2), dag[t][1], 1e-8, "D'Agostino p");
+  }
+}
+
 TEST_F(CorrelationTest, CovarianceAndFechnerMatchR) {
   AddMtcars();
   QNTMethods.DoBSTCovariance();
