@@ -11,10 +11,11 @@
 
 #include "host/numbra_program.h"
 #include "platform/spreadsheet.h"
+#include "test_compare.h"
 
 namespace numbra::test {
 
-// A cell of the saved report's first sheet (from 1): a number within a tolerance, or a shown text.
+// A cell of the saved report's first sheet (from 1): a number within a relative tolerance, or a shown text.
 struct ReportCell {
   int row, col;
   double value = 0, tol = 0;
@@ -66,7 +67,7 @@ class ProgramRuns : public NumbraProgram {
           EXPECT_EQ(ws.ShownText(c.row, c.col), c.text) << where;
         } else {
           const platform::Variant v = ws.Cells(c.row, c.col).Value();
-          EXPECT_NEAR(v.IsNumber() ? v.AsDouble() : std::nan(""), c.value, c.tol) << where;
+          ExpectRelative(v.IsNumber() ? v.AsDouble() : std::nan(""), c.value, c.tol, where);
         }
       }
     }

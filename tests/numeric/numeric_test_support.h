@@ -1,5 +1,6 @@
 #pragma once
-// Shared helpers of the numeric tests: series built from plain values, and tables of calls that must raise.
+// Shared helpers of the numeric tests: series built from plain values, tables of calls that must raise, and the
+// comparisons of test_compare.h.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,8 +9,11 @@
 
 #include "numeric/arrays.h"
 #include "numeric/sdata.h"
+#include "test_compare.h"
 
 namespace numbra {
+
+using test::ExpectRelative;
 
 // A series holding only its values and their count.
 inline SData Sample(const a1d& values) {

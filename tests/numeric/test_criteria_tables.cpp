@@ -31,7 +31,7 @@ TEST(Kolmogorov, QMatchesTheFullSeries) {
       {2.0, 0.00067092525577969533}, {3.0, 3.0459959489425258e-08}, {5.0, 3.8574996959278356e-22},
   };
   for (const auto& row : rows) {
-    EXPECT_NEAR(static_cast<double>(KolmogorovQ(row[0])), row[1], 1e-10 * row[1]) << row[0];
+    ExpectRelative(static_cast<double>(KolmogorovQ(row[0])), row[1], 1e-10, std::to_string(row[0]));
     EXPECT_NEAR(static_cast<double>(KolmogorovCDF(row[0])), 1 - row[1], 1e-12) << row[0];
   }
 }
@@ -177,7 +177,7 @@ TEST(Pagurova, LevelInvertsTheCritical) {
   };
   for (const auto& row : rows) {
     const double level = static_cast<double>(PagurovaLevel(row[0], row[1], row[2], row[3]));
-    EXPECT_NEAR(level, row[4], 1e-11 * row[4]) << row[0];
+    ExpectRelative(level, row[4], 1e-11, std::to_string(row[0]));
   }
   EXPECT_EQ(PagurovaLevel(0, 0.3, 9, 14), 1);
   EXPECT_TRUE(std::isnan(PagurovaLevel(2.5, 0.3, 0, 14)));

@@ -72,23 +72,15 @@ std::vector<Case> Cases() {
   };
 }
 
-void ExpectRel(Extended actual, double expected, double rel, const std::string& what) {
-  if (std::isinf(expected)) {
-    EXPECT_EQ(static_cast<double>(actual), expected) << what;
-  } else {
-    EXPECT_NEAR(static_cast<double>(actual), expected, rel * std::fabs(expected) + 1e-15) << what;
-  }
-}
-
 TEST(RankCorrelation, MatchesR) {
   for (const Case& c : Cases()) {
     Extended rs, t, r, sumD2;
     a2d ranks;
     a1d d;
     RankCorrelation(MakeSeries(c.x), MakeSeries(c.y), rs, t, r, sumD2, ranks, d);
-    ExpectRel(rs, c.rs, 1e-13, std::string(c.name) + " Rs");
-    ExpectRel(r, c.r, 1e-12, std::string(c.name) + " R");
-    ExpectRel(t, c.t, 1e-12, std::string(c.name) + " T");
+    ExpectRelative(rs, c.rs, 1e-13, std::string(c.name) + " Rs");
+    ExpectRelative(r, c.r, 1e-12, std::string(c.name) + " R");
+    ExpectRelative(t, c.t, 1e-12, std::string(c.name) + " T");
     EXPECT_EQ(static_cast<double>(sumD2), c.sumD2) << c.name;
   }
 }
@@ -152,8 +144,8 @@ TEST(KendallTau, MatchesR) {
     Extended z;
     std::int64_t concordant = -1, discordant = -1;
     const Extended tau = KendallTau(c.x, c.y, z, concordant, discordant);
-    ExpectRel(tau, c.tau, 1e-13, std::string(c.name) + " tau");
-    ExpectRel(z, c.z, 1e-13, std::string(c.name) + " Z");
+    ExpectRelative(tau, c.tau, 1e-13, std::string(c.name) + " tau");
+    ExpectRelative(z, c.z, 1e-13, std::string(c.name) + " Z");
     EXPECT_EQ(concordant, c.concordant) << c.name;
     EXPECT_EQ(discordant, c.discordant) << c.name;
   }
@@ -189,8 +181,8 @@ TEST(KendallTau, LongSamplesWithTiesCountAsEveryPairDoes) {
     const Extended tau = KendallTau(x, y, z, concordant, discordant);
     EXPECT_EQ(concordant, c) << levels;
     EXPECT_EQ(discordant, d) << levels;
-    ExpectRel(tau, (c - d) / std::sqrt(static_cast<Extended>(c + d + tx) * (c + d + ty)), 1e-15,
-              "tau of " + std::to_string(levels) + " levels");
+    ExpectRelative(tau, (c - d) / std::sqrt(static_cast<Extended>(c + d + tx) * (c + d + ty)), 1e-15,
+                   "tau of " + std::to_string(levels) + " levels");
   }
 }
 
@@ -238,9 +230,9 @@ TEST(PearsonCorrelation, MatchesRFromDeviations) {
   for (const Case& c : Cases()) {
     Extended r, rVar;
     PearsonCorrelation(MakeSeries(c.x), MakeSeries(c.y), r, rVar);
-    ExpectRel(r, c.r, 1e-12, std::string(c.name) + " R");
+    ExpectRelative(r, c.r, 1e-12, std::string(c.name) + " R");
     const double n = static_cast<double>(c.x.size());
-    ExpectRel(rVar, (1 - c.r * c.r) / (n - 2), 1e-9, std::string(c.name) + " RVar");
+    ExpectRelative(rVar, (1 - c.r * c.r) / (n - 2), 1e-9, std::string(c.name) + " RVar");
   }
 }
 
@@ -259,7 +251,7 @@ TEST(PearsonCorrelation, ConstantSeriesAndShortSeries) {
 
 TEST(Covariance, MatchesRPopulationForm) {
   for (const Case& c : Cases()) {
-    ExpectRel(Covariance(c.x, c.y), c.covariance, 1e-12, c.name);
+    ExpectRelative(Covariance(c.x, c.y), c.covariance, 1e-12, c.name);
   }
   EXPECT_TRUE(std::isnan(Covariance({}, {})));
   EXPECT_THROW(Covariance({1, 2, 3}, {1, 2}), std::invalid_argument);

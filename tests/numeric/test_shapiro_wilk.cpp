@@ -12,6 +12,7 @@
 
 #include "numeric/float_faults.h"
 #include "numeric/shapiro_wilk.h"
+#include "numeric_test_support.h"
 
 namespace numbra {
 namespace {
@@ -114,7 +115,7 @@ TEST(ShapiroWilk, MatchesR) {
     const Result r = RunSwilk(c.values);
     EXPECT_EQ(r.fault, kSwilkOk) << c.name;
     EXPECT_NEAR(r.w, c.w, 1e-7) << c.name;
-    EXPECT_NEAR(r.pw, c.pw, 1e-5 * c.pw) << c.name;
+    ExpectRelative(r.pw, c.pw, 1e-5, c.name);
   }
 }
 
@@ -220,7 +221,7 @@ TEST(ShapiroWilk, CoefficientsAreReusedAndGivenWOnlyNeedsItsPValue) {
   double given = -w, pGiven = 0;
   ASSERT_EQ(swilk(init, 40, 40, 20, a1d{}, a, given, pGiven), kSwilkOk);
   EXPECT_NEAR(given, w, 1e-15);
-  EXPECT_NEAR(pGiven, pw, 1e-12 * pw);
+  ExpectRelative(pGiven, pw, 1e-12, "p of the given W");
 }
 
 TEST(ShapiroWilk, PerfectFitGivesOneWithoutAFloatingFault) {
@@ -277,7 +278,7 @@ TEST(ShapiroWilk, CensoredSamplesMatchSciPy) {
     const Result r = RunSwilk(row.skewed ? Skewed(row.n) : Normalish(row.n), row.n1);
     EXPECT_EQ(r.fault, kSwilkOk) << row.n << " " << row.n1;
     EXPECT_NEAR(r.w, row.w, 1e-6) << row.n << " " << row.n1;
-    EXPECT_NEAR(r.pw, row.pw, 5e-5 * row.pw) << row.n << " " << row.n1;
+    ExpectRelative(r.pw, row.pw, 5e-5, std::to_string(row.n) + " " + std::to_string(row.n1));
   }
 }
 

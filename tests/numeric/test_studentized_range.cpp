@@ -12,6 +12,7 @@
 
 #include "numeric/distributions.h"
 #include "numeric/studentized_range.h"
+#include "numeric_test_support.h"
 
 namespace numbra {
 namespace {
@@ -47,7 +48,7 @@ TEST(StudentizedRangeIntegral, UpperTailMatchesTheDirectIntegration) {
   };
   for (const TCase& c : cases) {
     const double got = static_cast<double>(StudentizedRangeUpper(c.a, c.df, c.r));
-    EXPECT_NEAR(got, c.want, 1e-9 * c.want) << Name(c);
+    ExpectRelative(got, c.want, 1e-9, Name(c));
     // The entry point of the distribution routines gives the same tail, and its complement the lower one.
     EXPECT_EQ(StudentizedRangeP(c.a, c.df, c.r), StudentizedRangeUpper(c.a, c.df, c.r)) << Name(c);
     std::int32_t fault = 1;

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers of the analysis-of-variance tests: finding a report row by the text in its first cell and
-// comparing numbers with a relative or an absolute tolerance.
+// Small helpers of the analysis-of-variance tests: finding a report row by the text in its first cell (the
+// comparisons of figures come from test_compare.h).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,12 +17,6 @@ inline int FindRow(const TReport& r, const std::string& Text, bool Required = tr
   const int row = RowOf(r, Col, Text, From);
   if (row < 0 && Required) ADD_FAILURE() << "no row with '" << Text << "'";
   return row;
-}
-
-inline void ExpectRel(double Actual, double Expected, double Tol = 1e-10) { ExpectNearScaled(Actual, Expected, Tol); }
-
-inline void ExpectAbs(double Actual, double Expected, double Tol) {
-  EXPECT_NEAR(Actual, Expected, Tol) << "expected " << Expected;
 }
 
 }  // namespace numbra::test

@@ -1,5 +1,5 @@
 #pragma once
-// Shared checks of the nonparametric procedure tests (and of the cross tabulation): relative closeness, NaN cells,
+// Shared checks of the nonparametric procedure tests (and of the cross tabulation): tolerances, NaN cells,
 // a report that fails part-way, and the data sets of R that are small enough to stand in the test.
 #include <gtest/gtest.h>
 
@@ -13,19 +13,9 @@
 
 namespace numbra::test {
 
-// |actual - expected| <= Rel * max(|expected|, tiny): relative for statistics, absolute near zero.
-inline void ExpectRel(double Actual, double Expected, double Rel, const char* What) {
-  ExpectRelativeError(Actual, Expected, Rel, What);
-}
-inline constexpr double kStatTol = 1e-10;  // statistics
-inline constexpr double kProbTol = 1e-8;   // p-values
-
-// A p-value: within 1e-8 of the expected one relatively, or within 1e-15 absolutely (a tail computed as 1 - CDF
-// keeps no relative digits once it is far below the precision of the distribution function).
-inline void ExpectProb(double Actual, double Expected, const char* What) {
-  EXPECT_LE(std::fabs(Actual - Expected), kProbTol * std::fabs(Expected) + 1e-15)
-      << What << ": " << Actual << " vs " << Expected;
-}
+// Relative tolerances (test_compare.h ExpectRelative) of statistics and of p-values.
+inline constexpr double kStatTol = 1e-10;
+inline constexpr double kProbTol = 1e-8;
 
 inline bool IsNaNCell(const TReport& R, int Row, int Col) {
   return R.Has(Row, Col) && R.At(Row, Col).IsFloat() && std::isnan(R.At(Row, Col).AsFloat());

@@ -23,6 +23,7 @@
 #include "numeric/reliability.h"
 #include "platform/recording_message_boxes.h"
 #include "procedures/qnt_methods.h"
+#include "test_compare.h"
 
 namespace numbra::test {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the regression tests: rows found by their first cell, numbers compared to a relative tolerance,
+// Helpers of the regression tests: rows found by their first cell (figures compared by test_compare.h),
 // the data sets as input rows.
 #include <gtest/gtest.h>
 
@@ -15,10 +15,6 @@ namespace numbra::test {
 // The first row at or after From whose column Col holds Text; -1 when there is none.
 inline int RowWith(const TReport& r, const std::string& Text, int From = 0, int Col = 0) {
   return RowOf(r, Col, Text, From);
-}
-
-inline void ExpectRel(double Actual, double Expected, double Tol, const std::string& What) {
-  ExpectRelativeError(Actual, Expected, Tol, What);
 }
 
 // The cell as a number; NaN is written as the text of "N_A".

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the time-series, control-chart, box-plot and data-management tests: a procedure's options at their
-// defaults, options and pick lists set one by one, and closeness checks relative to a scale.
+// defaults, options and pick lists set one by one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,10 +25,5 @@ class SeriesProcedureTest : public ProcedureTest {
   // The texts of the boxes shown so far.
   std::string BoxText(std::size_t i = 0) const { return i < Boxes.count() ? Boxes.boxes()[i].text : "<no box>"; }
 };
-
-// |Actual - Expected| within Tol times max(1, |Expected|).
-inline void ExpectRel(double Actual, double Expected, double Tol, const std::string& What) {
-  ExpectNearScaled(Actual, Expected, Tol, What);
-}
 
 }  // namespace numbra::test

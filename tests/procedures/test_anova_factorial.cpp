@@ -43,26 +43,26 @@ TEST_F(AnovaFactorialTest, TwoWayFixedMatchesAov) {
   const double crit[] = {4.0426521285666510, 3.1907273359284964, 3.1907273359284964};
   const double omega[] = {0.035389113928186222, 0.191914326772239990, 0.081624995482988391};
   for (int e = 0; e < 4; ++e) {
-    ExpectRel(r.Number(a + e, 1), ss[e]);
+    ExpectNearScaled(r.Number(a + e, 1), ss[e], 1e-10);
     EXPECT_EQ(r.Number(a + e, 2), df[e]);
     if (e == 3) break;
-    ExpectRel(r.Number(a + e, 4), f[e]);
-    ExpectAbs(r.Number(a + e, 5), p[e], 1e-10);
-    ExpectRel(r.Number(a + e, 6), crit[e], 1e-9);
-    ExpectRel(r.Number(a + e, 7), omega[e]);
+    ExpectNearScaled(r.Number(a + e, 4), f[e], 1e-10);
+    ExpectRelative(r.Number(a + e, 5), p[e], 1e-10);
+    ExpectNearScaled(r.Number(a + e, 6), crit[e], 1e-9);
+    ExpectNearScaled(r.Number(a + e, 7), omega[e], 1e-10);
   }
   EXPECT_EQ(r.Text(a + 2, 0), "Factor #1 + #2 (wool x tension)");
   EXPECT_EQ(r.Text(a + 3, 0), "Within Groups");
-  ExpectRel(r.Number(FindRow(r, "Omega squared for combined effect"), 1), omega[0] + omega[1] + omega[2]);
+  ExpectNearScaled(r.Number(FindRow(r, "Omega squared for combined effect"), 1), omega[0] + omega[1] + omega[2], 1e-10);
 
   // Tension (3 levels, significant, fixed) is compared on the error of the table; wool (2 levels) is not.
   const int tension = FindRow(r, "Comparisons among groups (Factor 2 - tension)");
   EXPECT_EQ(FindRow(r, "Comparisons among groups (Factor 1 - wool)", false), -1);
   const int hsd = FindRow(r, "Tukey HSD Test for Differences Between Means", true, tension) + 1;
   const double tukey[] = {0.02285539840212258422, 0.00055953922179385884, 0.40494419624975097616};
-  for (int k = 0; k < 3; ++k) ExpectAbs(r.Number(hsd + 1 + k, 3), tukey[k], 2e-4);
+  for (int k = 0; k < 3; ++k) ExpectRelative(r.Number(hsd + 1 + k, 3), tukey[k], 2e-4);
   const int lsd = FindRow(r, "Fisher LSD", true, tension) + 1;
-  ExpectAbs(r.Number(lsd + 1, 3), 0.0085521421442937302, 1e-9);
+  ExpectRelative(r.Number(lsd + 1, 3), 0.0085521421442937302, 1e-9);
   // The interaction is significant: tension within wool 1, on the cell means (ptukey with 3 means, 9 per cell).
   // The section heading names the factor compared (tension), then the one held fixed (wool).
   const int section = FindRow(r, "Comparisons among groups of Factor 2 (tension) within each Factor 1 (wool) level");
@@ -71,8 +71,8 @@ TEST_F(AnovaFactorialTest, TwoWayFixedMatchesAov) {
                             true, section) + 2);
   EXPECT_GT(FindRow(r, "Comparisons among groups of Factor 1 (wool) within each Factor 2 (tension) level"), within);
   const int cellHsd = FindRow(r, "Tukey HSD Test for Differences Between Means", true, within) + 1;
-  ExpectRel(r.Number(cellHsd + 1, 1), 44.555555555555557 - 24);
-  ExpectAbs(r.Number(cellHsd + 1, 3), 0.00065727445920993333, 2e-4);
+  ExpectNearScaled(r.Number(cellHsd + 1, 1), 44.555555555555557 - 24, 1e-10);
+  ExpectRelative(r.Number(cellHsd + 1, 3), 0.00065727445920993333, 2e-4);
   EXPECT_GE(FindRow(r, "Factor 2 (tension) group '3' comparisons"), 0);
 }
 
@@ -83,10 +83,10 @@ TEST_F(AnovaFactorialTest, RandomFactorsTakeTheInteractionAsTheirError) {
   const TReport& r = Reports[0];
   const int a = FindRow(r, "Factor #1 (wool)");
   EXPECT_EQ(r.Text(4 + 1, 2), "Random");
-  ExpectRel(r.Number(a, 4), 0.89883656509695475);  // fixed wool over MS(AB)
-  ExpectAbs(r.Number(a, 5), 0.44316246749001931, 1e-10);
-  ExpectRel(r.Number(a + 1, 4), 8.4980466483580166);  // random tension over MSE
-  ExpectRel(r.Number(a + 2, 4), 4.1890689668510346);
+  ExpectNearScaled(r.Number(a, 4), 0.89883656509695475, 1e-10);  // fixed wool over MS(AB)
+  ExpectRelative(r.Number(a, 5), 0.44316246749001931, 1e-10);
+  ExpectNearScaled(r.Number(a + 1, 4), 8.4980466483580166, 1e-10);  // random tension over MSE
+  ExpectNearScaled(r.Number(a + 2, 4), 4.1890689668510346, 1e-10);
   // A random factor: no interaction sections.
   EXPECT_EQ(FindRow(r, "Factor 1 (wool) group '1' comparisons", false), -1);
 
@@ -96,8 +96,8 @@ TEST_F(AnovaFactorialTest, RandomFactorsTakeTheInteractionAsTheirError) {
   QNTMethods.DoANOVATwoWay();
   ASSERT_EQ(Reports.size(), 1u);
   const int b = FindRow(Reports[0], "Factor #1 (wool)");
-  ExpectRel(Reports[0].Number(b + 1, 4), 2.02862419205909683);
-  ExpectAbs(Reports[0].Number(b + 1, 5), 0.33018292682926809, 1e-10);
+  ExpectNearScaled(Reports[0].Number(b + 1, 4), 2.02862419205909683, 1e-10);
+  ExpectRelative(Reports[0].Number(b + 1, 5), 0.33018292682926809, 1e-10);
   EXPECT_EQ(FindRow(Reports[0], "Comparisons among groups (Factor 2 - tension)", false), -1);
 }
 
@@ -110,10 +110,10 @@ TEST_F(AnovaFactorialTest, AFixedFactorOverARandomOneIsComparedOnItsOwnErrorTerm
   const int among = FindRow(r, "Comparisons among groups (Factor 1 - a)");
   const int lsd = FindRow(r, "Fisher LSD", true, among) + 1;
   EXPECT_EQ(r.Text(lsd + 1, 0), "1 vs 2");
-  ExpectRel(r.Number(lsd + 1, 1), -3.51111111111110929528);
-  ExpectAbs(r.Number(lsd + 1, 3), 0.00033315527089737047, 1e-12);
+  ExpectNearScaled(r.Number(lsd + 1, 1), -3.51111111111110929528, 1e-10);
+  ExpectRelative(r.Number(lsd + 1, 3), 0.00033315527089737047, 1e-12);
   const int hsd = FindRow(r, "Tukey HSD Test for Differences Between Means", true, among) + 1;
-  ExpectRel(r.Number(hsd + 1, 3), 0.00074228260360761423, 1e-9);  // the double integral; ptukey is 1.5e-4 high
+  ExpectRelative(r.Number(hsd + 1, 3), 0.00074228260360761423, 1e-9);  // the double integral; ptukey is 1.5e-4 high
   const int keuls = FindRow(r, "Neuman-Keuls Test for Contrasts on Ordered Means", true, among) + 1;
   EXPECT_EQ(r.Number(keuls + 1, 4), 4);  // the error df of the comparisons
 }
@@ -158,8 +158,8 @@ TEST_F(AnovaFactorialTest, BonferroniComparisonsUseTheErrorTermOfTheEffect) {
     const TReport& r = Reports[0];
     const int table = FindRow(r, "Bonferroni Test for Differences Between Means", true, FindRow(r, c.block));
     const int row = FindRow(r, c.pair, true, table);
-    ExpectRel(r.Number(row, 2), c.t, 1e-10);
-    ExpectRel(r.Number(row, 3), c.p, 1e-9);
+    ExpectNearScaled(r.Number(row, 2), c.t, 1e-10);
+    ExpectRelative(r.Number(row, 3), c.p, 1e-9);
   }
 }
 
@@ -171,9 +171,9 @@ TEST_F(AnovaFactorialTest, QuasiFTestsTakeSatterthwaiteDegreesOfFreedom) {
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int a = FindRow(r, "Factor #1 (a)");
-  ExpectRel(r.Number(a, 4), 53.148040033360288703);
-  ExpectAbs(r.Number(a, 5), 0.025156655118243706, 1e-10);
-  ExpectRel(r.Number(a, 6), 23.788889323508929152, 1e-9);
+  ExpectNearScaled(r.Number(a, 4), 53.148040033360288703, 1e-10);
+  ExpectRelative(r.Number(a, 5), 0.025156655118243706, 1e-10);
+  ExpectNearScaled(r.Number(a, 6), 23.788889323508929152, 1e-9);
 }
 
 TEST_F(AnovaFactorialTest, RandomizedBlockDesignPoolsTheError) {
@@ -183,11 +183,11 @@ TEST_F(AnovaFactorialTest, RandomizedBlockDesignPoolsTheError) {
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int a = FindRow(r, "Factor #1 (wool)");
-  ExpectRel(r.Number(a, 4), 3.3393160000658666);
-  ExpectAbs(r.Number(a, 5), 0.073613668980604202, 1e-10);
-  ExpectRel(r.Number(a + 1, 4), 7.5366506945930931);
+  ExpectNearScaled(r.Number(a, 4), 3.3393160000658666, 1e-10);
+  ExpectRelative(r.Number(a, 5), 0.073613668980604202, 1e-10);
+  ExpectNearScaled(r.Number(a + 1, 4), 7.5366506945930931, 1e-10);
   EXPECT_EQ(r.Text(a + 2, 0), "Within Groups");
-  ExpectRel(r.Number(a + 2, 1), 6747.88888888888778);
+  ExpectRelative(r.Number(a + 2, 1), 6747.88888888888778, 1e-10);
   EXPECT_EQ(r.Number(a + 2, 2), 50);
   EXPECT_FALSE(r.Has(a, 7));
 }
@@ -233,10 +233,11 @@ TEST_F(AnovaFactorialTest, UnbalancedDesignsTakeTypeIIISumsOfSquares) {
     const TReport& r = Reports[0];
     EXPECT_TRUE(spy_->Logged.empty());
     const int a = FindRow(r, "Factor #1 (" + std::string(c.file[0] == 't' ? "supp" : "a") + ")");
-    for (std::size_t e = 0; e < c.ss.size(); ++e) ExpectRel(r.Number(a + static_cast<int>(e), 1), c.ss[e], 1e-10);
+    for (std::size_t e = 0; e < c.ss.size(); ++e)
+      ExpectNearScaled(r.Number(a + static_cast<int>(e), 1), c.ss[e], 1e-10);
     for (std::size_t e = 0; e < c.f.size(); ++e) {
-      ExpectRel(r.Number(a + static_cast<int>(e), 4), c.f[e], 1e-10);
-      ExpectRel(r.Number(a + static_cast<int>(e), 5), c.p[e], 1e-9);
+      ExpectNearScaled(r.Number(a + static_cast<int>(e), 4), c.f[e], 1e-10);
+      ExpectRelative(r.Number(a + static_cast<int>(e), 5), c.p[e], 1e-9);
     }
     EXPECT_GE(FindRow(r, "Type III sums of squares (unbalanced design: each effect adjusted for all the others)"), a);
   }
@@ -297,10 +298,11 @@ TEST_F(AnovaFactorialTest, TypeIIISumsOfSquaresIgnoreALargeOffset) {
       ASSERT_EQ(Reports.size(), 1u);
       const TReport& r = Reports[0];
       const int a = FindRow(r, "Factor #1 (" + csv.Names[1] + ")");
-      for (std::size_t e = 0; e < c.ss.size(); ++e) ExpectRel(r.Number(a + static_cast<int>(e), 1), c.ss[e], 1e-10);
+      for (std::size_t e = 0; e < c.ss.size(); ++e)
+        ExpectNearScaled(r.Number(a + static_cast<int>(e), 1), c.ss[e], 1e-10);
       for (std::size_t e = 0; e < c.f.size(); ++e) {
-        ExpectRel(r.Number(a + static_cast<int>(e), 4), c.f[e], 1e-10);
-        ExpectRel(r.Number(a + static_cast<int>(e), 5), c.p[e], 1e-9);
+        ExpectNearScaled(r.Number(a + static_cast<int>(e), 4), c.f[e], 1e-10);
+        ExpectRelative(r.Number(a + static_cast<int>(e), 5), c.p[e], 1e-9);
       }
     }
   }
@@ -368,10 +370,10 @@ TEST_F(AnovaFactorialTest, UnbalancedThreeWayTakesTypeIIISumsOfSquares) {
   const double p[] = {0.010787844123976525, 0.41295509972951505, 0.19484163484162972, 0.81474730043558352,
                       0.13953438903377144, 0.65285013462854746, 0.62812784774152775};
   for (int e = 0; e < 8; ++e) {
-    ExpectRel(r.Number(a + e, 1), ss[e], 1e-10);
+    ExpectNearScaled(r.Number(a + e, 1), ss[e], 1e-10);
     if (e == 7) break;
-    ExpectRel(r.Number(a + e, 4), f[e], 1e-10);
-    ExpectRel(r.Number(a + e, 5), p[e], 1e-9);
+    ExpectNearScaled(r.Number(a + e, 4), f[e], 1e-10);
+    ExpectRelative(r.Number(a + e, 5), p[e], 1e-9);
   }
   EXPECT_EQ(r.Number(a + 7, 2), 13);
   EXPECT_GE(FindRow(r, "Type III sums of squares (unbalanced design: each effect adjusted for all the others)"), a);
@@ -390,18 +392,18 @@ TEST_F(AnovaFactorialTest, ThreeWayFixedMatchesAov) {
   const double p[] = {0.024542109414274885, 0.608187501010218678, 0.097457680310153422, 0.417504736737996929,
                       0.314477857657634752, 0.901917664764328997, 0.288698985559183607};
   for (int e = 0; e < 8; ++e) {
-    ExpectRel(r.Number(a + e, 1), ss[e]);
+    ExpectNearScaled(r.Number(a + e, 1), ss[e], 1e-10);
     if (e == 7) break;
-    ExpectRel(r.Number(a + e, 4), f[e]);
-    ExpectAbs(r.Number(a + e, 5), p[e], 1e-10);
+    ExpectNearScaled(r.Number(a + e, 4), f[e], 1e-10);
+    ExpectRelative(r.Number(a + e, 5), p[e], 1e-10);
   }
   EXPECT_EQ(r.Text(a + 6, 0), "Factor #1 + #2 + #3 (N x P x K)");
   EXPECT_EQ(r.Number(a + 7, 2), 16);
   // Omega squared: negative values show as 0; the combined value sums the values before that.
   const double omega[] = {0.1747986805774701113, 0, 0.0710822581215636573, 0, 0.0026582294180145581, 0,
                           0.0069209508624889877};
-  for (int e = 0; e < 7; ++e) ExpectRel(r.Number(a + e, 7), omega[e]);
-  ExpectRel(r.Number(a + 9, 1), 0.1871026952985579139);
+  for (int e = 0; e < 7; ++e) ExpectNearScaled(r.Number(a + e, 7), omega[e], 1e-10);
+  ExpectNearScaled(r.Number(a + 9, 1), 0.1871026952985579139, 1e-10);
 }
 
 TEST_F(AnovaFactorialTest, ThreeWayRandomFactorsUseTheirExpectedMeanSquares) {
@@ -411,12 +413,12 @@ TEST_F(AnovaFactorialTest, ThreeWayRandomFactorsUseTheirExpectedMeanSquares) {
   const TReport& r = Reports[0];
   const int a = FindRow(r, "Factor #1 (N)");
   // N over NP + NK - NPK, with Satterthwaite's 0.1039 denominator degrees of freedom (1 + 1 - 1 before).
-  ExpectRel(r.Number(a, 4), 10.868886974830005);
-  ExpectAbs(r.Number(a, 5), 0.73370800183997797, 1e-9);
-  ExpectRel(r.Number(a + 1, 4), 17.44290657439447045);  // P over PK
-  ExpectAbs(r.Number(a + 1, 5), 0.14961342327568561, 1e-9);
-  ExpectRel(r.Number(a + 3, 4), 0.57515427233007765);  // NP over NPK
-  ExpectRel(r.Number(a + 5, 4), 0.015677339734461643);  // PK over the error
+  ExpectNearScaled(r.Number(a, 4), 10.868886974830005, 1e-10);
+  ExpectRelative(r.Number(a, 5), 0.73370800183997797, 1e-9);
+  ExpectNearScaled(r.Number(a + 1, 4), 17.44290657439447045, 1e-10);  // P over PK
+  ExpectRelative(r.Number(a + 1, 5), 0.14961342327568561, 1e-9);
+  ExpectNearScaled(r.Number(a + 3, 4), 0.57515427233007765, 1e-10);   // NP over NPK
+  ExpectNearScaled(r.Number(a + 5, 4), 0.015677339734461643, 1e-10);  // PK over the error
 }
 
 TEST_F(AnovaFactorialTest, ThreeWayWithoutErrorDegreesOfFreedom) {
@@ -431,7 +433,7 @@ TEST_F(AnovaFactorialTest, ThreeWayWithoutErrorDegreesOfFreedom) {
   const TReport& r = Reports[0];
   EXPECT_TRUE(spy_->Logged.empty());
   const int a = FindRow(r, "Factor #1 (a)");
-  ExpectRel(r.Number(a, 1), 2 * 4 * std::pow((9 + 6 + 7 + 12) / 4.0 - 6.75, 2));
+  ExpectNearScaled(r.Number(a, 1), 2 * 4 * std::pow((9 + 6 + 7 + 12) / 4.0 - 6.75, 2), 1e-10);
   EXPECT_TRUE(std::isnan(r.Number(a, 4)));
   EXPECT_TRUE(std::isnan(r.Number(a + 7, 3)));
   EXPECT_EQ(FindRow(r, "Comparisons among groups (Factor 1 - a)", false), -1);
@@ -456,8 +458,8 @@ TEST_F(AnovaFactorialTest, ThreeWaySignificantACRunsOnlyItsBlocks) {
   EXPECT_EQ(FindRow(r, "Comparisons among groups of Factor 2 (b) within each Factor 3 (c) level", false), -1);
   // Within c = 2 the A margin means are -1.165, 4.82 and 12.805 (over b).
   const int lsd = FindRow(r, "Fisher LSD", true, second) + 1;
-  ExpectRel(r.Number(lsd + 1, 1), -1.165 - 4.82);
-  ExpectRel(r.Number(lsd + 3, 1), 4.82 - 12.805);
+  ExpectNearScaled(r.Number(lsd + 1, 1), -1.165 - 4.82, 1e-10);
+  ExpectNearScaled(r.Number(lsd + 3, 1), 4.82 - 12.805, 1e-10);
 }
 
 TEST(ThreeWayErrorTerms, AllRandomMainEffectsUseTheCompositeTerm) {

@@ -1,6 +1,6 @@
 // One-way analysis of variance (2001, 2002, 2003) and the post-hoc comparisons, against R on PlantGrowth
 // (balanced) and chickwts (unbalanced), and F on large-offset data against exact rational arithmetic. Expected
-// values: tests/reference/anova_one_way.R and tests/reference/anova_offset.py.
+// values: tests/reference/anova_one_way.R, anova_one_way_tail.R and anova_offset.py.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,17 +23,17 @@ TEST_F(AnovaOneWayTest, FullFormMatchesRBalanced) {
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int between = FindRow(r, "Between Groups");
-  ExpectRel(r.Number(between, 1), 2);
-  ExpectRel(r.Number(between, 2), 3.766339999999998689);
-  ExpectRel(r.Number(between, 3), 1.883169999999999344);
-  ExpectRel(r.Number(between, 4), 4.846087862380135114);
-  ExpectAbs(r.Number(between, 5), 0.015909958325622937, 1e-8);
-  ExpectRel(r.Number(between, 6), 3.3541308285291973, 1e-9);
-  ExpectRel(r.Number(between + 1, 2), 10.492089999999997474);
-  ExpectRel(r.Number(between + 1, 3), 0.388595925925925845);
+  ExpectNearScaled(r.Number(between, 1), 2, 1e-10);
+  ExpectNearScaled(r.Number(between, 2), 3.766339999999998689, 1e-10);
+  ExpectNearScaled(r.Number(between, 3), 1.883169999999999344, 1e-10);
+  ExpectNearScaled(r.Number(between, 4), 4.846087862380135114, 1e-10);
+  ExpectRelative(r.Number(between, 5), 0.015909958325622937, 1e-8);
+  ExpectNearScaled(r.Number(between, 6), 3.3541308285291973, 1e-9);
+  ExpectNearScaled(r.Number(between + 1, 2), 10.492089999999997474, 1e-10);
+  ExpectRelative(r.Number(between + 1, 3), 0.388595925925925845, 1e-10);
   const int bartlett = FindRow(r, "Bartlett Chi-square");
-  ExpectRel(r.Number(bartlett, 1), 2.87857378723609347);
-  ExpectAbs(r.Number(bartlett, 5), 0.23709677363455817, 1e-8);
+  ExpectNearScaled(r.Number(bartlett, 1), 2.87857378723609347, 1e-10);
+  ExpectRelative(r.Number(bartlett, 5), 0.23709677363455817, 1e-8);
   // Groups are named by their columns; the post-hoc rows are labelled by the codes.
   EXPECT_EQ(r.Text(FindRow(r, "ctrl"), 1 - 1), "ctrl");
 
@@ -48,22 +48,22 @@ TEST_F(AnovaOneWayTest, FullFormMatchesRBalanced) {
   const char* labels[] = {"1 vs 2", "1 vs 3", "2 vs 3"};
   for (int p = 0; p < 3; ++p) {
     EXPECT_EQ(r.Text(hsd + 1 + p, 0), labels[p]);
-    ExpectAbs(r.Number(hsd + 1 + p, 3), tukey[p], 2e-4);
-    ExpectAbs(r.Number(fisher + 1 + p, 3), lsd[p], 1e-9);
-    ExpectAbs(r.Number(bonferroni + 1 + p, 3), bonf[p], 1e-9);
-    ExpectRel(r.Number(scheffe + 1 + p, 3), 2.5900312077383152, 1e-9);
+    ExpectRelative(r.Number(hsd + 1 + p, 3), tukey[p], 2e-4);
+    ExpectRelative(r.Number(fisher + 1 + p, 3), lsd[p], 1e-9);
+    ExpectRelative(r.Number(bonferroni + 1 + p, 3), bonf[p], 1e-9);
+    ExpectNearScaled(r.Number(scheffe + 1 + p, 3), 2.5900312077383152, 1e-9);
     // The verdicts compare with alpha itself (LSD too, not alpha / 2).
     EXPECT_EQ(r.Text(fisher + 1 + p, 4), lsd[p] <= 0.05 ? "Significant" : "Not significant");
     EXPECT_EQ(r.Text(bonferroni + 1 + p, 4), bonf[p] <= 0.05 / 3 ? "Significant" : "Not significant");
   }
-  ExpectRel(r.Number(bonferroni - 1, 1), 0.05 / 3);
+  ExpectNearScaled(r.Number(bonferroni - 1, 1), 0.05 / 3, 1e-10);
   // Newman-Keuls: the means rank trt1 < ctrl < trt2, so the pairs span 2, 2 and 3 means (R's ptukey).
   const int keuls = FindRow(r, "Neuman-Keuls Test for Contrasts on Ordered Means") + 1;
   const double keulsP[] = {0.194387880054298523, 0.087681675062682318, 0.012006423979452729};
   const int steps[] = {2, 2, 3};
   for (int p = 0; p < 3; ++p) {
     EXPECT_EQ(r.Number(keuls + 1 + p, 3), steps[p]);
-    ExpectAbs(r.Number(keuls + 1 + p, 5), keulsP[p], 2e-4);
+    ExpectRelative(r.Number(keuls + 1 + p, 5), keulsP[p], 2e-4);
   }
 }
 
@@ -107,8 +107,8 @@ TEST_F(AnovaOneWayTest, RangeTestsKeepSmallProbabilities) {
   for (const char* table :
        {"Tukey HSD Test for Differences Between Means", "Tukey-Kramer Test for Differences Between Means"}) {
     const int pair = FindRow(r, "1 vs 4", true, FindRow(r, table));
-    ExpectRel(r.Number(pair, 1), 9.5833333333333321);
-    ExpectRel(r.Number(pair, 3), 1.4420216337308128e-06, 1e-8);
+    ExpectNearScaled(r.Number(pair, 1), 9.5833333333333321, 1e-10);
+    ExpectRelative(r.Number(pair, 3), 1.4420216337308128e-06, 1e-8);
   }
 }
 
@@ -121,13 +121,13 @@ TEST_F(AnovaOneWayTest, FullFormMatchesRUnbalanced) {
   const TReport& r = Reports[0];
   const int between = FindRow(r, "Between Groups");
   EXPECT_EQ(r.Number(between, 1), 5);
-  ExpectRel(r.Number(between, 2), 2.3112916210292038e+05);
-  ExpectRel(r.Number(between + 1, 2), 1.9555602099567090e+05);
-  ExpectRel(r.Number(between, 4), 1.5364799774712539e+01);
-  ExpectAbs(r.Number(between, 5), 5.9364198534713305e-10, 1e-12);
+  ExpectNearScaled(r.Number(between, 2), 2.3112916210292038e+05, 1e-10);
+  ExpectNearScaled(r.Number(between + 1, 2), 1.9555602099567090e+05, 1e-10);
+  ExpectNearScaled(r.Number(between, 4), 1.5364799774712539e+01, 1e-10);
+  ExpectRelative(r.Number(between, 5), 5.9364198534713305e-10, 1e-12);
   const int bartlett = FindRow(r, "Bartlett Chi-square");
-  ExpectRel(r.Number(bartlett, 1), 3.25968908443215621);
-  ExpectAbs(r.Number(bartlett, 5), 0.66001868981224288, 1e-8);
+  ExpectNearScaled(r.Number(bartlett, 1), 3.25968908443215621, 1e-10);
+  ExpectRelative(r.Number(bartlett, 5), 0.66001868981224288, 1e-8);
   // Unequal sizes: Scheffe, Tukey-Kramer, Bonferroni and LSD only.
   EXPECT_EQ(FindRow(r, "Tukey HSD Test for Differences Between Means", false), -1);
   EXPECT_EQ(FindRow(r, "Neuman-Keuls Test for Contrasts on Ordered Means", false), -1);
@@ -141,11 +141,11 @@ TEST_F(AnovaOneWayTest, FullFormMatchesRUnbalanced) {
                          {8, 1.2198866694568267e-08, 8.2037771315937876e-10, 2.3743507676837167e-08},
                          {14, 3.8845212072347035e-03, 0.00029804376928683563, 0.00046409115837402198}};
   for (const TPair& p : pairs) {
-    ExpectAbs(r.Number(kramer + p.Offset, 3), p.Kramer, 2e-4);
-    ExpectAbs(r.Number(fisher + p.Offset, 3), p.Lsd, 1e-9);
-    ExpectAbs(r.Number(bonferroni + p.Offset, 3), p.Bonf, 1e-9);
+    ExpectRelative(r.Number(kramer + p.Offset, 3), p.Kramer, 2e-4);
+    ExpectRelative(r.Number(fisher + p.Offset, 3), p.Lsd, 1e-9);
+    ExpectRelative(r.Number(bonferroni + p.Offset, 3), p.Bonf, 1e-9);
   }
-  ExpectRel(r.Number(FindRow(r, "Scheffe contrasts among pairs of means") + 2, 3), 3.4322207256543029, 1e-9);
+  ExpectNearScaled(r.Number(FindRow(r, "Scheffe contrasts among pairs of means") + 2, 3), 3.4322207256543029, 1e-9);
   // LSD p = 0.046 for (1, 4) is significant at 0.05 (the limit is alpha, not alpha / 2).
   EXPECT_EQ(r.Text(fisher + 2, 4), "Significant");
 }
@@ -158,12 +158,12 @@ TEST_F(AnovaOneWayTest, ShortFormMatchesR) {
   const TReport& r = Reports[0];
   // Rows from the title row: groups from row 4, the ANOVA lines at k + 7, k + 8 and k + 10 (k = 3).
   EXPECT_EQ(r.Text(4, 0), "ctrl");
-  ExpectRel(r.Number(4, 2), 50.32);
-  ExpectRel(r.Number(10, 1), 3.766339999999998689);
+  ExpectNearScaled(r.Number(4, 2), 50.32, 1e-10);
+  ExpectNearScaled(r.Number(10, 1), 3.766339999999998689, 1e-10);
   EXPECT_EQ(r.Number(10, 2), 2);
-  ExpectRel(r.Number(10, 4), 4.846087862380135114);
-  ExpectAbs(r.Number(10, 5), 0.015909958325622937, 1e-8);
-  ExpectRel(r.Number(11, 1), 10.492089999999997474);
+  ExpectNearScaled(r.Number(10, 4), 4.846087862380135114, 1e-10);
+  ExpectRelative(r.Number(10, 5), 0.015909958325622937, 1e-8);
+  ExpectNearScaled(r.Number(11, 1), 10.492089999999997474, 1e-10);
   EXPECT_EQ(r.Number(13, 2), 29);
 }
 
@@ -182,6 +182,48 @@ TEST_F(AnovaOneWayTest, ShortFormRefusesAFirstColumnOfOneValue) {
   EXPECT_TRUE(Reports.empty());
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_NE(Boxes.last().text.find("Cannot do the analysis"), std::string::npos);
+}
+
+// Groups far apart: p far in the upper tail of F, and the post-hoc p of groups 1 and 3 (Fisher LSD on the pooled
+// error, Bonferroni's two-sample t, Tukey's HSD by the double integral), relative to R
+// (tests/reference/anova_one_way_tail.R).
+TEST_F(AnovaOneWayTest, GroupsFarApartKeepTheTailOfP) {
+  struct TCase { double Shift; int Reps; double F, P, Lsd13, Bonf13, Hsd13; };
+  const TCase cases[] = {{10, 8, 133.33333333333334, 1.1613481013384984e-12, 2.0682801755001731e-13,
+                          1.6458254017394032e-10, 6.1069765418542653e-13},
+                         {20, 10, 436.36363636363637, 2.7727701319110445e-21, 4.2786396638614772e-22,
+                          1.0519887321782995e-16, 1.2765934706246535e-21},
+                         {40, 12, 1476.9230769230769, 5.1816481989760902e-33, 7.1801807561532035e-34,
+                          6.0842371802167474e-25, 2.1497575844285438e-33}};
+  for (const TCase& c : cases) {
+    for (int form = 0; form < 2; ++form) {
+      SCOPED_TRACE(std::to_string(c.Reps) + (form == 0 ? " short form" : " full form"));
+      SelSources.clear();
+      Reports.clear();
+      a2d cols(3);
+      for (int g = 0; g < 3; ++g)
+        for (int k = 1; k <= c.Reps; ++k) cols[g].push_back(k + c.Shift * g);
+      AddNumericRow(cols);
+      if (form == 0)
+        QNTMethods.DoANOVAOneWay();
+      else
+        QNTMethods.DoANOVAOneWayFullGr_Pre1();
+      ASSERT_EQ(Reports.size(), 1u);
+      const TReport& r = Reports[0];
+      const int row = FindRow(r, "Between Groups");
+      ExpectRelative(r.Number(row, 4), c.F, 1e-12, "F");
+      ExpectRelative(r.Number(row, 5), c.P, 1e-9, "p");
+      if (form == 0) continue;
+      const int fisher = FindRow(r, "Fisher LSD") + 1;
+      const int bonferroni = FindRow(r, "Bonferroni Test for Differences Between Means") + 2;
+      EXPECT_EQ(r.Text(fisher + 2, 0), "1 vs 3");
+      ExpectRelative(r.Number(fisher + 2, 3), c.Lsd13, 1e-9, "LSD p of 1 vs 3");
+      ExpectRelative(r.Number(bonferroni + 2, 3), c.Bonf13, 1e-9, "Bonferroni p of 1 vs 3");
+      const int hsd = FindRow(r, "Tukey HSD Test for Differences Between Means") + 1;
+      EXPECT_EQ(r.Text(hsd + 2, 0), "1 vs 3");
+      ExpectRelative(r.Number(hsd + 2, 3), c.Hsd13, 1e-8, "HSD p of 1 vs 3");
+    }
+  }
 }
 
 // offset + deviations that share 12 or 13 leading digits: F to 10 digits (tests/reference/anova_offset.py).
@@ -208,7 +250,7 @@ TEST_F(AnovaOneWayTest, LargeOffsetsKeepTenDigitsInF) {
       ASSERT_EQ(Reports.size(), 1u);
       const TReport& r = Reports[0];
       const int row = FindRow(r, "Between Groups");
-      ExpectRel(r.Number(row, 4), c.F, 1e-10);
+      ExpectNearScaled(r.Number(row, 4), c.F, 1e-10);
     }
   }
 }
@@ -222,14 +264,14 @@ TEST_F(AnovaOneWayTest, GroupsFollowTheTextOrderOfTheirCodes) {
   const int first = FindRow(r, "#1");
   EXPECT_EQ(r.Number(first, 1), 4);  // 1.4 and 0.6 round to 1
   EXPECT_EQ(r.Text(first + 1, 0), "#2");
-  ExpectRel(r.Number(first + 1, 3), 11);  // code "10" comes second
-  ExpectRel(r.Number(first + 2, 3), 64.0 / 3);
+  ExpectRelative(r.Number(first + 1, 3), 11, 1e-10);  // code "10" comes second
+  ExpectNearScaled(r.Number(first + 2, 3), 64.0 / 3, 1e-10);
   // The comparisons run in the numeric order of the codes: 1 vs 2, 1 vs 10, 2 vs 10.
   const int scheffe = FindRow(r, "Scheffe contrasts among pairs of means") + 1;
   EXPECT_EQ(r.Text(scheffe + 1, 0), "1 vs 2");
   EXPECT_EQ(r.Text(scheffe + 2, 0), "1 vs 10");
   EXPECT_EQ(r.Text(scheffe + 3, 0), "2 vs 10");
-  ExpectRel(r.Number(scheffe + 3, 1), 64.0 / 3 - 11);
+  ExpectNearScaled(r.Number(scheffe + 3, 1), 64.0 / 3 - 11, 1e-10);
 }
 
 TEST_F(AnovaOneWayTest, PairedBlanksAreDroppedTogether) {
@@ -239,7 +281,7 @@ TEST_F(AnovaOneWayTest, PairedBlanksAreDroppedTogether) {
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.Number(FindRow(r, "Total"), 1), 5);
-  ExpectRel(r.Number(FindRow(r, "#2"), 3), 6);
+  ExpectNearScaled(r.Number(FindRow(r, "#2"), 3), 6, 1e-10);
 }
 
 TEST_F(AnovaOneWayTest, ColumnGroupsKeepTheirNamesInCodeTextOrder) {
@@ -257,7 +299,7 @@ TEST_F(AnovaOneWayTest, ColumnGroupsKeepTheirNamesInCodeTextOrder) {
   EXPECT_EQ(r.Text(first + 1, 0), "col10");  // codes 1, 10, 11, 2, ...
   EXPECT_EQ(r.Text(first + 2, 0), "col11");
   EXPECT_EQ(r.Text(first + 3, 0), "col2");
-  ExpectRel(r.Number(first + 1, 3), 10.5);
+  ExpectRelative(r.Number(first + 1, 3), 10.5, 1e-10);
 }
 
 TEST_F(AnovaOneWayTest, FullFormWithoutSpreadWithinGroupsHasNoFTest) {
@@ -268,7 +310,7 @@ TEST_F(AnovaOneWayTest, FullFormWithoutSpreadWithinGroupsHasNoFTest) {
   EXPECT_TRUE(spy_->Logged.empty());
   const TReport& r = Reports[0];
   const int between = FindRow(r, "Between Groups");
-  ExpectRel(r.Number(between, 2), 13.5);
+  ExpectNearScaled(r.Number(between, 2), 13.5, 1e-10);
   EXPECT_TRUE(std::isnan(r.Number(between, 4)));
   EXPECT_TRUE(std::isnan(r.Number(between, 5)));
 }
@@ -296,9 +338,9 @@ TEST_F(AnovaOneWayTest, BartlettLeavesOutGroupsOfOneValue) {
   QNTMethods.DoANOVAOneWayFullGr_Pre1();
   ASSERT_EQ(Reports.size(), 1u);
   const int row = FindRow(Reports[0], "Bartlett Chi-square");
-  ExpectRel(Reports[0].Number(row, 1), 2.0452969077057759, 1e-12);
+  ExpectNearScaled(Reports[0].Number(row, 1), 2.0452969077057759, 1e-12);
   EXPECT_EQ(Reports[0].Number(row, 3), 2);
-  ExpectRel(Reports[0].Number(row, 5), 0.3596411846606703, 1e-12);
+  ExpectRelative(Reports[0].Number(row, 5), 0.3596411846606703, 1e-12);
   // One group with a variance: no test.
   SelSources.clear();
   Reports.clear();
@@ -317,13 +359,13 @@ TEST_F(AnovaOneWayTest, BonferroniPairOfSingleValuesHasNoStatisticAndNoVerdict) 
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int pair = FindRow(r, "2 vs 3", true, FindRow(r, "Bonferroni Test for Differences Between Means"));
-  ExpectRel(r.Number(pair, 1), -2);
+  ExpectNearScaled(r.Number(pair, 1), -2, 1e-10);
   EXPECT_TRUE(std::isnan(r.Number(pair, 2)));
   EXPECT_TRUE(std::isnan(r.Number(pair, 3)));
   EXPECT_FALSE(r.Has(pair, 4));
   // A group of one value has no variance and takes no part in the variance tests.
   EXPECT_TRUE(std::isnan(r.Number(FindRow(r, "b"), 4)));
-  ExpectRel(r.Number(FindRow(r, "Hartley Fmax"), 1), 1);
+  ExpectNearScaled(r.Number(FindRow(r, "Hartley Fmax"), 1), 1, 1e-10);
 }
 
 TEST(PostHocRanks, StepsCountTheMeansSpannedInTheirOrder) {

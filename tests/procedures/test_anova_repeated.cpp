@@ -34,10 +34,10 @@ class AnovaRepeatedTest : public ProcedureTest {
   }
   static void ExpectLine(const TReport& r, int Row, double DF, double SS, double F, double P) {
     EXPECT_EQ(r.Number(Row, 1), DF);
-    ExpectRel(r.Number(Row, 2), SS);
+    ExpectNearScaled(r.Number(Row, 2), SS, 1e-10);
     if (std::isnan(F)) return;
-    ExpectRel(r.Number(Row, 4), F);
-    ExpectAbs(r.Number(Row, 5), P, 1e-12);
+    ExpectNearScaled(r.Number(Row, 4), F, 1e-10);
+    ExpectRelative(r.Number(Row, 5), P, 1e-12);
   }
 };
 
@@ -121,12 +121,14 @@ TEST_F(AnovaRepeatedTest, WithinSubjectsMatchesAovAndPublishedTests) {
   ExpectLine(r, s, 11, 4862.2098809523768, kNaN, 0);
   ExpectLine(r, s + 2, 6, 4068.77142857142826, 57.67630836751362, 2.3938608607073679e-24);
   ExpectLine(r, s + 3, 66, 775.99428571428746, kNaN, 0);
-  ExpectRel(r.Number(FindRow(r, "Adjusted total reliability (Cronbach's alpha)"), 1), 0.97340049398956674);
-  ExpectRel(r.Number(FindRow(r, "Determinant of the variance-covariance matrix"), 1), 1.9858184858283271e+03, 1e-9);
-  ExpectRel(r.Number(FindRow(r, "Determinant of the homogeneity matrix"), 1), 1.1676926386944966e+09, 1e-9);
-  ExpectRel(r.Number(FindRow(r, "Chi-Square"), 1), 1.1115841367894475e+02, 1e-9);
+  ExpectNearScaled(r.Number(FindRow(r, "Adjusted total reliability (Cronbach's alpha)"), 1), 0.97340049398956674,
+                   1e-10);
+  ExpectNearScaled(r.Number(FindRow(r, "Determinant of the variance-covariance matrix"), 1), 1.9858184858283271e+03,
+                   1e-9);
+  ExpectNearScaled(r.Number(FindRow(r, "Determinant of the homogeneity matrix"), 1), 1.1676926386944966e+09, 1e-9);
+  ExpectNearScaled(r.Number(FindRow(r, "Chi-Square"), 1), 1.1115841367894475e+02, 1e-9);
   EXPECT_EQ(r.Number(FindRow(r, "Degrees Of Freedom"), 1), 26);
-  ExpectAbs(r.Number(FindRow(r, "Chi-Square") + 2, 1), 1.6746011676946099e-12, 1e-15);
+  ExpectRelative(r.Number(FindRow(r, "Chi-Square") + 2, 1), 1.6746011676946099e-12, 1e-9);
   EXPECT_EQ(Boxes.count(), 0u);
 }
 
@@ -166,11 +168,11 @@ TEST_F(AnovaRepeatedTest, WithinSubjectsNeedMoreSubjectsThanMeasurementsForTheBo
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     EXPECT_EQ(Boxes.count(), boxes);
-    ExpectRel(r.Number(FindRow(r, "Determinant of the variance-covariance matrix"), 1), c.detS, 1e-9);
+    ExpectNearScaled(r.Number(FindRow(r, "Determinant of the variance-covariance matrix"), 1), c.detS, 1e-9);
     const int chi = FindRow(r, "Chi-Square");
-    ExpectRel(r.Number(chi, 1), c.chi, 1e-9);
-    ExpectRel(r.Number(chi + 1, 1), c.df, 0);
-    ExpectRel(r.Number(chi + 2, 1), c.p, 1e-9);
+    ExpectNearScaled(r.Number(chi, 1), c.chi, 1e-9);
+    ExpectNearScaled(r.Number(chi + 1, 1), c.df, 0);
+    ExpectRelative(r.Number(chi + 2, 1), c.p, 1e-9);
     const std::string note = "Not computed: the test needs more subjects than measurements (" +
                              std::to_string(c.n) + " subjects, 7 measurements).";
     EXPECT_EQ(FindRow(r, note, false) == chi + 3, c.n <= 7);
@@ -203,16 +205,16 @@ TEST_F(AnovaRepeatedTest, TwoTreatmentsCovarianceTestsArePublishedOnes) {
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int same = FindRow(r, "Same population sample covariances test");
-  ExpectRel(r.Number(same + 1, 1), 11.10337077500291691, 1e-9);
+  ExpectNearScaled(r.Number(same + 1, 1), 11.10337077500291691, 1e-9);
   EXPECT_EQ(r.Number(same + 2, 1), 9);
-  ExpectAbs(r.Number(same + 3, 1), 0.26868991965426536, 1e-9);
-  ExpectRel(r.Number(same + 4, 1), 28.06899305555554491, 1e-9);
+  ExpectRelative(r.Number(same + 3, 1), 0.26868991965426536, 1e-9);
+  ExpectNearScaled(r.Number(same + 4, 1), 28.06899305555554491, 1e-9);
   const int eq = FindRow(r, "Equal variances and equal covariances test");
-  ExpectRel(r.Number(eq + 1, 1), 0.75102242769183036, 1e-9);
+  ExpectNearScaled(r.Number(eq + 1, 1), 0.75102242769183036, 1e-9);
   EXPECT_EQ(r.Number(eq + 2, 1), 1);
-  ExpectAbs(r.Number(eq + 3, 1), 0.38615271706900023, 1e-9);
+  ExpectRelative(r.Number(eq + 3, 1), 0.38615271706900023, 1e-9);
   // Group determinants, the first one's below the table of its matrix.
-  ExpectRel(r.Number(FindRow(r, "Matrix Determinant"), 1), 1.45603333333333373, 1e-9);
+  ExpectNearScaled(r.Number(FindRow(r, "Matrix Determinant"), 1), 1.45603333333333373, 1e-9);
 }
 
 TEST_F(AnovaRepeatedTest, TwoTreatmentsRefuseUnequalGroups) {

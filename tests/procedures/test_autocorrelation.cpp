@@ -60,9 +60,9 @@ TEST_F(ACFTest, LakeHuronMatchesR) {
   EXPECT_EQ(r.SheetName, "Autocorrelation (x)");
   EXPECT_EQ(r.Text(0, 0), "Autocorrelation");
   EXPECT_EQ(r.Text(1, 0), "Overall mean");
-  ExpectRel(r.Number(1, 1), 579.00408163265308, 1e-12, "mean");
-  ExpectRel(r.Number(1, 3), 1.7201772178259032, 1e-12, "variance");
-  ExpectRel(r.Number(1, 5), std::sqrt(1.0 / 98), 1e-12, "partial standard error");
+  ExpectNearScaled(r.Number(1, 1), 579.00408163265308, 1e-12, "mean");
+  ExpectNearScaled(r.Number(1, 3), 1.7201772178259032, 1e-12, "variance");
+  ExpectNearScaled(r.Number(1, 5), std::sqrt(1.0 / 98), 1e-12, "partial standard error");
   EXPECT_EQ(r.Text(2, 2), "LCL");
   EXPECT_EQ(r.Text(2, 6), "Box-Ljung Q");
   ASSERT_EQ(LagRows(), 20);
@@ -70,13 +70,13 @@ TEST_F(ACFTest, LakeHuronMatchesR) {
     const int row = kFirstLag + k;
     const std::string lag = "lag " + std::to_string(k + 1);
     EXPECT_EQ(r.Number(row, 0), k + 1);
-    ExpectRel(r.Number(row, 1), kR[k], 1e-10, "acf " + lag);
+    ExpectNearScaled(r.Number(row, 1), kR[k], 1e-10, "acf " + lag);
     // The limits use the library's normal quantile (Odeh and Evans), within about 1e-9 of qnorm.
-    ExpectRel(r.Number(row, 2), kLcl[k], 1e-8, "lcl " + lag);
-    ExpectRel(r.Number(row, 3), kUcl[k], 1e-8, "ucl " + lag);
-    ExpectRel(r.Number(row, 4), kSe[k], 1e-10, "se " + lag);
-    ExpectRel(r.Number(row, 5), kPacf[k], 1e-10, "pacf " + lag);
-    ExpectRel(r.Number(row, 6), kQ[k], 1e-10, "Q " + lag);
+    ExpectNearScaled(r.Number(row, 2), kLcl[k], 1e-8, "lcl " + lag);
+    ExpectNearScaled(r.Number(row, 3), kUcl[k], 1e-8, "ucl " + lag);
+    ExpectNearScaled(r.Number(row, 4), kSe[k], 1e-10, "se " + lag);
+    ExpectNearScaled(r.Number(row, 5), kPacf[k], 1e-10, "pacf " + lag);
+    ExpectNearScaled(r.Number(row, 6), kQ[k], 1e-10, "Q " + lag);
   }
   // Both correlograms, with lines at -+ z standard errors: each lag's own in the autocorrelations' chart, 1/sqrt(n)
   // in the partial correlations' chart.
@@ -88,14 +88,14 @@ TEST_F(ACFTest, LakeHuronMatchesR) {
   ASSERT_EQ(acf.Series.size(), 3u);
   EXPECT_EQ(acf.Series[0].Kind, serColumn);
   EXPECT_EQ(acf.Series[0].Color, 0xFF0000);
-  ExpectRel(acf.Series[0].Y[4], kR[4], 1e-10, "acf chart");
-  ExpectRel(acf.Series[1].Y[4], kZ * kSe[4], 1e-8, "upper limit");
-  ExpectRel(acf.Series[2].Y[4], -kZ * kSe[4], 1e-8, "lower limit");
+  ExpectNearScaled(acf.Series[0].Y[4], kR[4], 1e-10, "acf chart");
+  ExpectNearScaled(acf.Series[1].Y[4], kZ * kSe[4], 1e-8, "upper limit");
+  ExpectNearScaled(acf.Series[2].Y[4], -kZ * kSe[4], 1e-8, "lower limit");
   const TBufChartRec& pacf = r.Charts[1];
   EXPECT_EQ(pacf.Series[0].Name, "Partial Autocorrelation");
-  ExpectRel(pacf.Series[0].Y[1], kPacf[1], 1e-10, "pacf chart");
-  ExpectRel(pacf.Series[1].Y[7], kZ * std::sqrt(1.0 / 98), 1e-8, "pacf limit");
-  ExpectRel(pacf.Series[2].Y[7], -kZ * std::sqrt(1.0 / 98), 1e-8, "pacf lower limit");
+  ExpectNearScaled(pacf.Series[0].Y[1], kPacf[1], 1e-10, "pacf chart");
+  ExpectNearScaled(pacf.Series[1].Y[7], kZ * std::sqrt(1.0 / 98), 1e-8, "pacf limit");
+  ExpectNearScaled(pacf.Series[2].Y[7], -kZ * std::sqrt(1.0 / 98), 1e-8, "pacf lower limit");
   EXPECT_EQ(pacf.Rect.Top, acf.Rect.Bottom);
 }
 
@@ -106,14 +106,14 @@ TEST_F(ACFTest, WhiteNoiseChangesOnlyTheStandardErrors) {
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   for (int k = 0; k < 20; ++k) {
-    ExpectRel(r.Number(kFirstLag + k, 4), kWn[k], 1e-12, "white-noise se");
-    ExpectRel(r.Number(kFirstLag + k, 1), kR[k], 1e-10, "acf");
+    ExpectNearScaled(r.Number(kFirstLag + k, 4), kWn[k], 1e-12, "white-noise se");
+    ExpectNearScaled(r.Number(kFirstLag + k, 1), kR[k], 1e-10, "acf");
     // The limits are those standard errors either side.
-    ExpectRel(r.Number(kFirstLag + k, 2), kR[k] - kZ * kWn[k], 1e-8, "white-noise lcl");
-    ExpectRel(r.Number(kFirstLag + k, 3), kR[k] + kZ * kWn[k], 1e-8, "white-noise ucl");
+    ExpectNearScaled(r.Number(kFirstLag + k, 2), kR[k] - kZ * kWn[k], 1e-8, "white-noise lcl");
+    ExpectNearScaled(r.Number(kFirstLag + k, 3), kR[k] + kZ * kWn[k], 1e-8, "white-noise ucl");
   }
   ASSERT_EQ(r.Charts.size(), 1u);
-  ExpectRel(r.Charts[0].Series[1].Y[9], kZ * kWn[9], 1e-8, "limit");
+  ExpectNearScaled(r.Charts[0].Series[1].Y[9], kZ * kWn[9], 1e-8, "limit");
 }
 
 // The mean removed is that of the differences: the correlations are R's acf(diff(x)) (with the products about
@@ -126,10 +126,11 @@ TEST_F(ACFTest, DifferencedWithTheMeanRemovedIsTheAcfOfTheDifferences) {
   Run(kNile, "10");
   ASSERT_EQ(Boxes.count(), 0u) << BoxText();
   const TReport& r = Reports.at(0);
-  ExpectRel(r.Number(1, 1), -3.8383838383838382, 1e-10, "mean of the differences");
-  ExpectRel(r.Number(1, 3), 27982.802163044587, 1e-12, "variance about the mean of the differences");
-  ExpectRel(r.Number(1, 5), std::sqrt(1.0 / 99), 1e-12, "partial standard error of the 99 differences");
-  for (int k = 0; k < 10; ++k) ExpectRel(r.Number(kFirstLag + k, 1), kRe[k], 1e-10, "lag " + std::to_string(k + 1));
+  ExpectNearScaled(r.Number(1, 1), -3.8383838383838382, 1e-10, "mean of the differences");
+  ExpectNearScaled(r.Number(1, 3), 27982.802163044587, 1e-12, "variance about the mean of the differences");
+  ExpectNearScaled(r.Number(1, 5), std::sqrt(1.0 / 99), 1e-12, "partial standard error of the 99 differences");
+  for (int k = 0; k < 10; ++k)
+    ExpectNearScaled(r.Number(kFirstLag + k, 1), kRe[k], 1e-10, "lag " + std::to_string(k + 1));
   // The chart of the original and differenced series follows the table; the first difference stands at the
   // second time point.
   ASSERT_EQ(r.Charts.size(), 1u);
@@ -208,18 +209,18 @@ TEST_F(ACFTest, DifferencedSeriesMatchesRDiff) {
       ASSERT_EQ(Boxes.count(), 0u) << BoxText();
       ASSERT_EQ(Reports.size(), 1u) << what;
       const TReport& r = Reports[0];
-      ExpectRel(r.Number(1, 1), c.mean, 1e-10, what + " mean");
-      ExpectRel(r.Number(1, 3), c.variance, 1e-12, what + " variance");
-      ExpectRel(r.Number(1, 5), std::sqrt(1.0 / static_cast<double>(c.n)), 1e-12, "partial standard error");
+      ExpectNearScaled(r.Number(1, 1), c.mean, 1e-10, what + " mean");
+      ExpectNearScaled(r.Number(1, 3), c.variance, 1e-12, what + " variance");
+      ExpectNearScaled(r.Number(1, 5), std::sqrt(1.0 / static_cast<double>(c.n)), 1e-12, "partial standard error");
       ASSERT_EQ(LagRows(), 10);
       for (int k = 0; k < 10; ++k) {
         const int row = kFirstLag + k;
         const std::string lag = what + " lag " + std::to_string(k + 1);
-        ExpectRel(r.Number(row, 1), c.r[k], 1e-10, "acf " + lag);
-        ExpectRel(r.Number(row, 2), c.lcl[k], 1e-8, "lcl " + lag);
-        ExpectRel(r.Number(row, 3), c.ucl[k], 1e-8, "ucl " + lag);
-        ExpectRel(r.Number(row, 5), c.pacf[k], 1e-10, "pacf " + lag);
-        ExpectRel(r.Number(row, 6), c.q[k], 1e-10, "Q " + lag);
+        ExpectNearScaled(r.Number(row, 1), c.r[k], 1e-10, "acf " + lag);
+        ExpectNearScaled(r.Number(row, 2), c.lcl[k], 1e-8, "lcl " + lag);
+        ExpectNearScaled(r.Number(row, 3), c.ucl[k], 1e-8, "ucl " + lag);
+        ExpectNearScaled(r.Number(row, 5), c.pacf[k], 1e-10, "pacf " + lag);
+        ExpectNearScaled(r.Number(row, 6), c.q[k], 1e-10, "Q " + lag);
       }
       // The differences are drawn from their own first time point on.
       const TChartSeries& d = r.Charts.at(0).Series.at(1);
@@ -257,15 +258,15 @@ TEST_F(ACFTest, TableAndChartsGiveOneVerdict) {
     for (int k = 0; k < L; ++k) {
       const int row = kFirstLag + k;
       const double rk = r.Number(row, 1), se = r.Number(row, 4);
-      ExpectRel(r.Number(row, 2), rk - kZ * se, 1e-8, std::string(c.file) + " lcl");
-      ExpectRel(r.Number(row, 3), rk + kZ * se, 1e-8, std::string(c.file) + " ucl");
+      ExpectNearScaled(r.Number(row, 2), rk - kZ * se, 1e-8, std::string(c.file) + " lcl");
+      ExpectNearScaled(r.Number(row, 3), rk + kZ * se, 1e-8, std::string(c.file) + " ucl");
       const bool byTable = r.Number(row, 2) > 0 || r.Number(row, 3) < 0;
       const bool byChart = acf.Series[0].Y[k] > acf.Series[1].Y[k] || acf.Series[0].Y[k] < acf.Series[2].Y[k];
       EXPECT_EQ(byTable, byChart) << c.file << " lag " << k + 1;
       table += byTable;
       chart += byChart;
       partial += std::fabs(pacf.Series[0].Y[k]) > pacf.Series[1].Y[k];
-      ExpectRel(pacf.Series[1].Y[k], kZ / std::sqrt(static_cast<double>(x.size())), 1e-8, "pacf line");
+      ExpectNearScaled(pacf.Series[1].Y[k], kZ / std::sqrt(static_cast<double>(x.size())), 1e-8, "pacf line");
     }
     EXPECT_EQ(table, c.significant) << c.file;
     EXPECT_EQ(chart, c.significant) << c.file;

@@ -50,11 +50,11 @@ TEST_F(BoxPlotTest, MtcarsQuartilesAndOutliersMatchR) {
     EXPECT_EQ(r.Number(row, 0), static_cast<double>(k + 1));
     EXPECT_EQ(r.Text(row, 1), e.Name);
     for (int c = 0; c < 4; ++c)
-      ExpectRel(r.Number(row, 2 + c), e.Stats[c], 1e-13, std::string(e.Name) + " column " + std::to_string(c));
+      ExpectNearScaled(r.Number(row, 2 + c), e.Stats[c], 1e-13, std::string(e.Name) + " column " + std::to_string(c));
 
     const TBoxFigure f = ComputeBoxFigure(csv.Numbers(k));
-    ExpectRel(f.LowerWhisker, e.Stats[4], 1e-15, "lower whisker");
-    ExpectRel(f.UpperWhisker, e.Stats[5], 1e-15, "upper whisker");
+    ExpectNearScaled(f.LowerWhisker, e.Stats[4], 1e-15, "lower whisker");
+    ExpectNearScaled(f.UpperWhisker, e.Stats[5], 1e-15, "upper whisker");
     a1d mild = f.Mild;
     std::sort(mild.begin(), mild.end());
     EXPECT_EQ(mild, e.Mild) << e.Name;

@@ -54,14 +54,14 @@ const a1d kFreq = {68, 119, 26, 7, 20, 84, 17, 94, 15, 54, 14, 10, 5, 29, 14, 16
 class ChiSquareTest : public ProcedureTest {
  protected:
   // The statistic, d.f. and p of the summary.
-  void ExpectSummary(const TReport& r, double X2, int DF, double P, double PTolerance) {
+  void ExpectSummary(const TReport& r, double X2, int DF, double P, double PRel) {
     const int row = RowOf(r, 0, "Chi-Square");
     ASSERT_GE(row, 0);
-    ExpectNear(r.Number(row, 1), X2, 1e-10, "chi-square");
+    ExpectRelative(r.Number(row, 1), X2, 1e-10, "chi-square");
     EXPECT_EQ(r.Text(row + 1, 0), "d.f.");
     EXPECT_EQ(r.Number(row + 1, 1), DF);
     EXPECT_EQ(r.Text(row + 2, 0), "p-level > X");
-    EXPECT_NEAR(r.Number(row + 2, 1), P, PTolerance);
+    ExpectRelative(r.Number(row + 2, 1), P, PRel, "p");
   }
   // Row Row (from 0) of the matrix under the block heading Heading, columns 1 ...
   static double Cell(const TReport& r, const std::string& Heading, int Row, int Col) {
@@ -79,7 +79,7 @@ TEST_F(ChiSquareTest, RawPairsMatchR) {
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.SheetName, "$qnt.nps.chi");
-  ExpectSummary(r, 18.036363636363635, 4, 0.0012140660337851576, 1e-8 * 0.0012140660337851576);
+  ExpectSummary(r, 18.036363636363635, 4, 0.0012140660337851576, 1e-8);
   const int obs = RowOf(r, 0, "Observed Frequencies");
   ASSERT_GE(obs, 0);
   EXPECT_EQ(r.Text(obs + 1, 0), "Variables");
@@ -93,13 +93,13 @@ TEST_F(ChiSquareTest, RawPairsMatchR) {
   const double rowShares[] = {0.090909090909090912, 0.72727272727272729, 0.18181818181818182};
   const double colShares[] = {0.066666666666666666, 0.66666666666666663, 0.40000000000000002};
   for (int j = 0; j < 3; ++j) {
-    ExpectNear(Cell(r, "Expected Frequencies", 0, j), expected[j], 1e-12, "expected");
-    ExpectNear(Cell(r, "Chi-squared Values", 0, j), contributions[j], 1e-12, "contribution");
-    ExpectNear(Cell(r, "Row Proportions", 0, j), rowShares[j], 1e-12, "row share");
-    ExpectNear(Cell(r, "Column Proportions", 0, j), colShares[j], 1e-12, "column share");
+    ExpectRelative(Cell(r, "Expected Frequencies", 0, j), expected[j], 1e-12, "expected");
+    ExpectRelative(Cell(r, "Chi-squared Values", 0, j), contributions[j], 1e-12, "contribution");
+    ExpectRelative(Cell(r, "Row Proportions", 0, j), rowShares[j], 1e-12, "row share");
+    ExpectRelative(Cell(r, "Column Proportions", 0, j), colShares[j], 1e-12, "column share");
   }
   EXPECT_EQ(Cell(r, "Row Proportions", 0, 3), 1);
-  ExpectNear(Cell(r, "Proportions of Total", 0, 0), 1.0 / 32, 1e-12, "share of total");
+  ExpectRelative(Cell(r, "Proportions of Total", 0, 0), 1.0 / 32, 1e-12, "share of total");
   EXPECT_EQ(Cell(r, "Proportions of Total", 3, 3), 1);
 }
 
@@ -125,12 +125,12 @@ TEST_F(ChiSquareTest, FrequenciesAndProportionsMatchR) {
     }
     ASSERT_EQ(Reports.size(), 1u) << variant;
     const TReport& r = Reports[0];
-    ExpectSummary(r, x2, 9, 2.325286787098808e-25, 1e-15);
+    ExpectSummary(r, x2, 9, 2.325286787098808e-25, 1e-8);
     const int obs = RowOf(r, 0, "Observed Frequencies");
     // Labels ordered as texts: Black, Blond, Brown, Red and Blue, Brown, Green, Hazel.
     EXPECT_EQ(r.Text(obs + 3, 0), "Row \"Blond\"");
     EXPECT_EQ(r.Text(obs + 1, 4), "Column \"Hazel\"");
-    for (int j = 0; j < 4; ++j) ExpectNear(Cell(r, "Expected Frequencies", 1, j), blond[j], 1e-12, "expected");
+    for (int j = 0; j < 4; ++j) ExpectRelative(Cell(r, "Expected Frequencies", 1, j), blond[j], 1e-12, "expected");
   }
 }
 
@@ -207,13 +207,13 @@ TEST_F(ChiSquareTest, ProportionsGiveOneTableOfRoundedCounts) {
     for (int i = 0; i < 2; ++i) {
       for (int j = 0; j < 2; ++j) {
         EXPECT_EQ(Cell(r, "Observed Frequencies", i, j), c.Counts[2 * i + j]);
-        ExpectNear(Cell(r, "Expected Frequencies", i, j), c.Expected, 1e-12, "expected");
+        ExpectRelative(Cell(r, "Expected Frequencies", i, j), c.Expected, 1e-12, "expected");
       }
       EXPECT_EQ(Cell(r, "Observed Frequencies", i, 2), rows[i]);
     }
     EXPECT_EQ(Cell(r, "Observed Frequencies", 2, 0), c.Counts[0] + c.Counts[2]);
     EXPECT_EQ(Cell(r, "Observed Frequencies", 2, 2), rows[0] + rows[1]);
-    ExpectSummary(r, c.X2, 1, c.P, 1e-12 * c.P);
+    ExpectSummary(r, c.X2, 1, c.P, 1e-12);
   }
 }
 
@@ -322,7 +322,7 @@ TEST_F(ChiSquareTest, EmptyRowsAndColumnsTakeNoPart) {
       EXPECT_TRUE(std::isnan(r.Number(row, 1)));
       EXPECT_TRUE(std::isnan(r.Number(row + 2, 1)));
     } else {
-      ExpectSummary(r, c.X2, c.DF, c.P, 1e-20);
+      ExpectSummary(r, c.X2, c.DF, c.P, 1e-9);
     }
   }
 }

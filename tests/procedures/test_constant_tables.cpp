@@ -83,8 +83,8 @@ TEST_F(ControlChartConstantsTest, SChartLimitsFollowC4OfTheSubgroupSize) {
     const int row = FindRow(r, "Mean Sigma");
     ASSERT_GE(row, 0);
     const double sBar = r.Number(row, 1);
-    ExpectRel(r.Number(row, 3), c.b3 * sBar, 1e-10, "LCL");
-    ExpectRel(r.Number(row, 5), c.b4 * sBar, 1e-10, "UCL");
+    ExpectNearScaled(r.Number(row, 3), c.b3 * sBar, 1e-10, "LCL");
+    ExpectRelative(r.Number(row, 5), c.b4 * sBar, 1e-10, "UCL");
   }
 }
 
@@ -105,9 +105,9 @@ TEST_F(TukeyBTest, PIsTheLevelOfTheMeanCriticalValue) {
   const int steps[] = {2, 2, 3};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE("pair " + std::to_string(i + 1));
-    ExpectRel(r.Number(first + i, 2), q[i], 1e-10);
+    ExpectNearScaled(r.Number(first + i, 2), q[i], 1e-10);
     EXPECT_EQ(r.Number(first + i, 3), steps[i]);
-    ExpectAbs(r.Number(first + i, 5), p[i], 1e-8 * p[i]);  // relative
+    ExpectRelative(r.Number(first + i, 5), p[i], 1e-8);
     EXPECT_EQ(r.Text(first + i, 6), i == 2 ? "Significant" : "Not significant");
   }
 }
@@ -136,10 +136,10 @@ TEST_F(TukeyBTest, VerdictAndPFollowTheMeanCriticalValue) {
   for (const TPair& c : pairs) {
     SCOPED_TRACE(c.label);
     const int row = FindRow(r, c.label);
-    ExpectRel(r.Number(row, 2), c.q, 1e-14);
+    ExpectNearScaled(r.Number(row, 2), c.q, 1e-14);
     EXPECT_EQ(r.Number(row, 3), c.steps);
     EXPECT_EQ(r.Number(row, 4), 20);
-    ExpectAbs(r.Number(row, 5), c.p, 1e-8 * c.p);  // relative
+    ExpectRelative(r.Number(row, 5), c.p, 1e-8);
     EXPECT_EQ(r.Text(row, 6), c.significant ? "Significant" : "Not significant");
   }
 }
@@ -171,7 +171,7 @@ TEST(LillieforsPTable, BeyondAHundredValuesOnBothSidesOfOneTenth) {
   const Case cases[] = {{0.08, 0.020093193336935523}, {0.06, 0.20859580852855686}, {0.05, 0.47806071266740524}};
   for (const Case& c : cases) {
     SCOPED_TRACE("D " + std::to_string(c.d));
-    ExpectRel(static_cast<double>(LillieforsP(c.d, 150)), c.p, 1e-12);
+    ExpectRelative(static_cast<double>(LillieforsP(c.d, 150)), c.p, 1e-12);
   }
 }
 

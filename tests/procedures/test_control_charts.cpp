@@ -101,14 +101,14 @@ TEST_F(ControlChartTest, XbarOfPistonRings) {
   for (int j = 0; j < 25; ++j) {
     EXPECT_EQ(r.Number(kFirst + j, 0), j + 1);
     EXPECT_EQ(r.Number(kFirst + j, 1), 5);
-    ExpectRel(r.Number(kFirst + j, 2), kMeans[j], 1e-14, "mean");
-    ExpectRel(r.Number(kFirst + j, 3), kSds[j], 1e-9, "standard deviation");
-    ExpectRel(r.Number(kFirst + j, 4), kXbar[0], 1e-14, "LCL");
-    ExpectRel(r.Number(kFirst + j, 5), kXbar[1], 1e-14, "UCL");
+    ExpectNearScaled(r.Number(kFirst + j, 2), kMeans[j], 1e-14, "mean");
+    ExpectNearScaled(r.Number(kFirst + j, 3), kSds[j], 1e-9, "standard deviation");
+    ExpectNearScaled(r.Number(kFirst + j, 4), kXbar[0], 1e-14, "LCL");
+    ExpectNearScaled(r.Number(kFirst + j, 5), kXbar[1], 1e-14, "UCL");
   }
   const int summary = kFirst + 26;
   EXPECT_EQ(r.Text(summary, 0), "Grand Mean");
-  for (int c = 0; c < 3; ++c) ExpectRel(r.Number(summary, 1 + 2 * c), kOverall[c], 1e-11, "overall");
+  for (int c = 0; c < 3; ++c) ExpectNearScaled(r.Number(summary, 1 + 2 * c), kOverall[c], 1e-11, "overall");
   ASSERT_EQ(r.Charts.size(), 1u);
   const TBufChartRec& chart = r.Charts[0];
   EXPECT_EQ(chart.Title, "Xbar Chart of diameter");
@@ -122,8 +122,8 @@ TEST_F(ControlChartTest, XbarOfPistonRings) {
   EXPECT_EQ(chart.Series[3].Color, 255);
   EXPECT_EQ(chart.Series[0].X.front(), 1);
   // The axis spans the limits (every mean lies within them) with a margin of 5 % of that span.
-  ExpectRel(chart.ValueAxis.Min, kXbarAxis[0], 1e-15, "axis minimum");
-  ExpectRel(chart.ValueAxis.Max, kXbarAxis[1], 1e-15, "axis maximum");
+  ExpectNearScaled(chart.ValueAxis.Min, kXbarAxis[0], 1e-15, "axis minimum");
+  ExpectNearScaled(chart.ValueAxis.Max, kXbarAxis[1], 1e-15, "axis maximum");
   EXPECT_EQ(chart.ValueAxis.Unit, 0.05);
   EXPECT_EQ(chart.Rect.Top, summary + 2);
 }
@@ -134,8 +134,8 @@ TEST_F(ControlChartTest, SumsOfSquaresKeepTheirDigits) {
   AddPiston(1e6);
   QNTMethods.DoCCXbar();
   const TReport& r = Only();
-  ExpectRel(r.Number(kFirst + 26, 3), kOverall[1], 1e-6, "sigma");
-  ExpectRel(r.Number(kFirst + 4, 3), kSds[4], 1e-6, "subgroup standard deviation");
+  ExpectNearScaled(r.Number(kFirst + 26, 3), kOverall[1], 1e-6, "sigma");
+  ExpectNearScaled(r.Number(kFirst + 4, 3), kSds[4], 1e-6, "subgroup standard deviation");
 }
 
 TEST_F(ControlChartTest, RChartLimitsFollowD3AndD4) {
@@ -143,13 +143,13 @@ TEST_F(ControlChartTest, RChartLimitsFollowD3AndD4) {
   AddPiston();
   QNTMethods.DoCCRChart();
   const TReport& r = Only();
-  for (int j = 0; j < 25; ++j) ExpectRel(r.Number(kFirst + j, 4), kRanges[j], 1e-12, "range");
+  for (int j = 0; j < 25; ++j) ExpectNearScaled(r.Number(kFirst + j, 4), kRanges[j], 1e-12, "range");
   const int row = kFirst + 27;
   EXPECT_EQ(r.Text(row, 0), "Mean Range");
-  ExpectRel(r.Number(row, 1), kR[0], 1e-12, "mean range");
+  ExpectNearScaled(r.Number(row, 1), kR[0], 1e-12, "mean range");
   EXPECT_EQ(r.Number(row, 3), 0);
   // The tabulated D4 of 5 (2.114) against 1 + 3 d3 / d2 by integration.
-  ExpectRel(r.Number(row, 5), kR[2], 1e-3, "UCL by d2 and d3");
+  ExpectNearScaled(r.Number(row, 5), kR[2], 1e-3, "UCL by d2 and d3");
   EXPECT_DOUBLE_EQ(r.Number(row, 5), 2.114 * kR[0]);
   const TBufChartRec& chart = r.Charts.at(0);
   EXPECT_EQ(chart.ValueAxis.Title, "Sample Range");
@@ -165,9 +165,9 @@ TEST_F(ControlChartTest, SChartLimitsFollowC4) {
   const TReport& r = Only();
   const int row = kFirst + 27;
   EXPECT_EQ(r.Text(row, 0), "Mean Sigma");
-  ExpectRel(r.Number(row, 1), kS[0], 1e-9, "mean sigma");
+  ExpectNearScaled(r.Number(row, 1), kS[0], 1e-9, "mean sigma");
   EXPECT_EQ(r.Number(row, 3), kS[1]);
-  ExpectRel(r.Number(row, 5), kS[2], 1e-9, "UCL");
+  ExpectNearScaled(r.Number(row, 5), kS[2], 1e-9, "UCL");
   EXPECT_EQ(r.Charts.at(0).Title, "S Chart of diameter");
   ExpectAxisHoldsEverything(r.Charts[0]);
 }
@@ -181,9 +181,9 @@ TEST_F(ControlChartTest, CusumWithItsVMask) {
   const int row = kFirst + 27;
   EXPECT_EQ(r.Text(row, 0), "Mean Of Group Deviations");
   EXPECT_NEAR(r.Number(row, 1), kCusumFit[0], 1e-12);  // about the grand mean the deviations average to 0
-  ExpectRel(r.Number(row, 3), kCusumFit[1], 1e-12, "LCL");
-  ExpectRel(r.Number(row, 5), kCusumFit[2], 1e-12, "UCL");
-  ExpectRel(r.Number(row + 1, 1), kCusumFit[3], 1e-14, "target");
+  ExpectNearScaled(r.Number(row, 3), kCusumFit[1], 1e-12, "LCL");
+  ExpectNearScaled(r.Number(row, 5), kCusumFit[2], 1e-12, "UCL");
+  ExpectNearScaled(r.Number(row + 1, 1), kCusumFit[3], 1e-14, "target");
   const TBufChartRec& chart = r.Charts.at(0);
   ExpectAxisFitsPointsAndLimits(chart, "CUSUM chart");
   for (int j = 0; j < 25; ++j) EXPECT_NEAR(chart.Series[2].Y[j], kVmaskLower[j], 1e-12) << "lower arm " << j;
@@ -287,16 +287,16 @@ TEST_F(ControlChartTest, PChartAgainstItsFormula) {
   QNTMethods.DoCCPChart();
   const TReport& r = Only();
   EXPECT_EQ(r.Text(2, 1), "Proportion");
-  for (int j = 0; j < 20; ++j) ExpectRel(r.Number(kFirst + j, 1), kP[j], 1e-15, "proportion");
+  for (int j = 0; j < 20; ++j) ExpectNearScaled(r.Number(kFirst + j, 1), kP[j], 1e-15, "proportion");
   const int row = kFirst + 21;
   EXPECT_EQ(r.Text(row, 0), "Average Observed Proportion");
-  ExpectRel(r.Number(row, 1), kPLimits[0], 1e-15, "average");
-  ExpectRel(r.Number(row, 3), kPLimits[0], 1e-15, "estimated target");
+  ExpectNearScaled(r.Number(row, 1), kPLimits[0], 1e-15, "average");
+  ExpectNearScaled(r.Number(row, 3), kPLimits[0], 1e-15, "estimated target");
   const TBufChartRec& chart = r.Charts.at(0);
   EXPECT_EQ(chart.Title, "P Chart of defects");
   for (int j = 0; j < 20; ++j) {
-    ExpectRel(chart.Series[2].Y[j], kPLimits[1 + j], 1e-14, "LCL");
-    ExpectRel(chart.Series[3].Y[j], kPUcl[j], 1e-14, "UCL");
+    ExpectNearScaled(chart.Series[2].Y[j], kPLimits[1 + j], 1e-14, "LCL");
+    ExpectNearScaled(chart.Series[3].Y[j], kPUcl[j], 1e-14, "UCL");
   }
   ExpectAxisHoldsEverything(chart);
   EXPECT_DOUBLE_EQ(chart.ValueAxis.Unit, (chart.ValueAxis.Max - chart.ValueAxis.Min) / 20);
@@ -327,9 +327,9 @@ TEST_F(ControlChartTest, CChartOfDiscoveries) {
   const int row = kFirst + 101;
   EXPECT_EQ(r.Text(row, 0), "Total Nonconformities");
   EXPECT_EQ(r.Number(row, 1), kC[0]);
-  ExpectRel(r.Number(row, 3), kC[1], 1e-15, "mean");
+  ExpectNearScaled(r.Number(row, 3), kC[1], 1e-15, "mean");
   EXPECT_EQ(r.Number(row + 1, 1), kC[2]);
-  ExpectRel(r.Number(row + 1, 3), kC[3], 1e-15, "UCL");
+  ExpectNearScaled(r.Number(row + 1, 3), kC[3], 1e-15, "UCL");
   const TBufChartRec& chart = r.Charts.at(0);
   EXPECT_EQ(chart.ValueAxis.Title, "Nonconformities");
   // The largest count (12) lies above the UCL and the LCL is 0: 12 + 5 % of 12.
@@ -344,8 +344,8 @@ TEST_F(ControlChartTest, UChartAgainstItsFormula) {
   const TReport& r = Only();
   EXPECT_EQ(r.Text(2, 2), "Defects Per Unit");
   const TBufChartRec& chart = r.Charts.at(0);
-  for (int j = 0; j < 20; ++j) ExpectRel(chart.Series[3].Y[j], kUUcl[j], 1e-14, "UCL");
-  ExpectRel(chart.Series[1].Y[0], kPLimits[0], 1e-15, "mean defects per unit");
+  for (int j = 0; j < 20; ++j) ExpectNearScaled(chart.Series[3].Y[j], kUUcl[j], 1e-14, "UCL");
+  ExpectNearScaled(chart.Series[1].Y[0], kPLimits[0], 1e-15, "mean defects per unit");
   ExpectAxisHoldsEverything(chart);
 }
 
@@ -365,9 +365,9 @@ TEST_F(ControlChartTest, XbarLimitsFromTheVariationWithinSubgroups) {
     QNTMethods.DoCCXbar();
     const TReport& r = Only();
     const int row = kFirst + 9;
-    ExpectRel(r.Number(row, 2), 74.015600000000006, 1e-14, "shifted mean");
-    ExpectRel(r.Number(row, 4), 73.987555664456849, 1e-14, "LCL");
-    ExpectRel(r.Number(row, 5), 74.015260335543147, 1e-14, "UCL");
+    ExpectNearScaled(r.Number(row, 2), 74.015600000000006, 1e-14, "shifted mean");
+    ExpectNearScaled(r.Number(row, 4), 73.987555664456849, 1e-14, "LCL");
+    ExpectNearScaled(r.Number(row, 5), 74.015260335543147, 1e-14, "UCL");
     EXPECT_GT(r.Number(row, 2), r.Number(row, 5));
   }
   Reports.clear();
@@ -386,8 +386,8 @@ TEST_F(ControlChartTest, XbarLimitsFromTheVariationWithinSubgroups) {
   const double ucl[] = {74.019083360586123, 74.015020243856696, 74.016668336720372};
   for (int j = 0; j < 3; ++j) {
     EXPECT_EQ(r.Number(kFirst + j, 1), (j == 0 ? 3 : j == 1 ? 5 : 4));
-    ExpectRel(r.Number(kFirst + j, 4), lcl[j], 1e-14, "LCL " + std::to_string(j + 1));
-    ExpectRel(r.Number(kFirst + j, 5), ucl[j], 1e-14, "UCL " + std::to_string(j + 1));
+    ExpectNearScaled(r.Number(kFirst + j, 4), lcl[j], 1e-14, "LCL " + std::to_string(j + 1));
+    ExpectNearScaled(r.Number(kFirst + j, 5), ucl[j], 1e-14, "UCL " + std::to_string(j + 1));
   }
 }
 
@@ -419,7 +419,7 @@ TEST_F(ControlChartTest, PChartCentredOnItsTarget) {
   SetOption(1, 0.1);
   QNTMethods.DoCCPChart();
   const TReport& r = Only();
-  ExpectRel(r.Number(kFirst + 21, 1), kPLimits[0], 1e-15, "average observed");
+  ExpectNearScaled(r.Number(kFirst + 21, 1), kPLimits[0], 1e-15, "average observed");
   EXPECT_DOUBLE_EQ(r.Number(kFirst + 21, 3), 0.1);
   const TBufChartRec& chart = r.Charts.at(0);
   const a1d sizes = ReadCsv("attributes.csv").Numbers(1);
@@ -470,8 +470,8 @@ TEST_F(ControlChartTest, CusumLimitsBelowZeroAndTheMaskOnANumberedGroup) {
   QNTMethods.DoCCCUSUMChart();
   {
     const TReport& r = Only();
-    ExpectRel(r.Number(kFirst + 27, 3), kCusumBelowZero[0], 1e-14, "LCL");
-    ExpectRel(r.Number(kFirst + 27, 5), kCusumBelowZero[1], 1e-14, "UCL");
+    ExpectNearScaled(r.Number(kFirst + 27, 3), kCusumBelowZero[0], 1e-14, "LCL");
+    ExpectNearScaled(r.Number(kFirst + 27, 5), kCusumBelowZero[1], 1e-14, "UCL");
   }
   Reports.clear();
   Prepare(10104);
@@ -503,12 +503,12 @@ TEST_F(ControlChartTest, UChartInspectionUnitsAreReal) {
   QNTMethods.DoCCUChart();
   {
     const TReport& r = Only();
-    ExpectRel(r.Number(kFirst + 6, 3), kURealUnits[0], 1e-15, "u-bar");
+    ExpectNearScaled(r.Number(kFirst + 6, 3), kURealUnits[0], 1e-15, "u-bar");
     const TBufChartRec& chart = r.Charts.at(0);
     for (int j = 0; j < 5; ++j) {
-      ExpectRel(r.Number(kFirst + j, 2), kURealUnits[1 + j], 1e-15, "u");
+      ExpectNearScaled(r.Number(kFirst + j, 2), kURealUnits[1 + j], 1e-15, "u");
       EXPECT_NEAR(chart.Series[2].Y[j], kURealUnits[6 + j], 1e-15) << "LCL " << j;
-      ExpectRel(chart.Series[3].Y[j], kURealUnits[11 + j], 1e-14, "UCL");
+      ExpectNearScaled(chart.Series[3].Y[j], kURealUnits[11 + j], 1e-14, "UCL");
     }
   }
   Reports.clear();
@@ -517,8 +517,8 @@ TEST_F(ControlChartTest, UChartInspectionUnitsAreReal) {
   AddTypedRow("2.5");
   QNTMethods.DoCCUChart();
   const TReport& r = Only();
-  ExpectRel(r.Number(kFirst + 4, 3), kUTypedUnits[0], 1e-15, "u-bar");
-  ExpectRel(r.Charts.at(0).Series[3].Y[0], kUTypedUnits[1], 1e-14, "UCL");
+  ExpectNearScaled(r.Number(kFirst + 4, 3), kUTypedUnits[0], 1e-15, "u-bar");
+  ExpectNearScaled(r.Charts.at(0).Series[3].Y[0], kUTypedUnits[1], 1e-14, "UCL");
 }
 
 // A sample keeps the number of its row when an earlier row is blank, in the table and on the chart.

@@ -1,7 +1,7 @@
 // Procedures 1005 to 1008 against R on mtcars: cor and cor.test, the covariance with divisor n, the Fechner
 // agreement, shapiro.test, nortest::lillie.test and D'Agostino's statistics by their formulas; the pairs dropped
 // as a whole, constant columns and the reasons shown where a test cannot be computed.
-// Expected values: tests/reference/correlation.R.
+// Expected values: tests/reference/correlation.R and correlation_tail.R.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,14 +38,14 @@ TEST_F(CorrelationTest, PearsonMatrixMatchesR) {
   EXPECT_EQ(r.Text(0, 0), "Correlation Coefficients Matrix");
   EXPECT_EQ(r.Number(1, 1), 32);
   EXPECT_EQ(r.Text(1, 2), "Critical value (5%)");
-  ExpectNear(r.Number(1, 3), 2.0422724563012378, 1e-10, "tcrit");
+  ExpectRelative(r.Number(1, 3), 2.0422724563012378, 1e-10, "tcrit");
   EXPECT_EQ(r.Text(3, 2), "mpg");
   for (const TPair& p : kPairs) {
     const int top = 4 + 5 * p.J;
-    ExpectNear(r.Number(top, p.I + 2), p.R, 1e-10, "r");
-    ExpectNear(r.Number(top + 1, p.I + 2), p.StdErr, 1e-10, "standard error");
-    ExpectNear(r.Number(top + 2, p.I + 2), p.T, 1e-10, "t");
-    ExpectNear(r.Number(top + 3, p.I + 2), p.P, 1e-8, "p");
+    ExpectRelative(r.Number(top, p.I + 2), p.R, 1e-10, "r");
+    ExpectRelative(r.Number(top + 1, p.I + 2), p.StdErr, 1e-10, "standard error");
+    ExpectRelative(r.Number(top + 2, p.I + 2), p.T, 1e-10, "t");
+    ExpectRelative(r.Number(top + 3, p.I + 2), p.P, 1e-8, "p");
     EXPECT_EQ(r.Text(top + 4, p.I + 2), std::fabs(p.T) < 2.0422724563012378 ? "accepted" : "rejected");
   }
   EXPECT_EQ(r.Number(4 + 5 * 2, 4), 1);  // the diagonal
@@ -54,6 +54,45 @@ TEST_F(CorrelationTest, PearsonMatrixMatchesR) {
   ASSERT_GE(list, 0);
   const char* order[] = {"wt vs. mpg", "hp vs. mpg", "qsec vs. hp", "wt vs. hp", "qsec vs. mpg", "qsec vs. wt"};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(r.Text(list + 1 + i, 0), order[i]);
+}
+
+// A strong pair: p far in the tail, relative to R's cor.test (tests/reference/correlation_tail.R).
+TEST_F(CorrelationTest, StrongPairKeepsTheTailOfP) {
+  a1d x, y;
+  for (int k = 1; k <= 20; ++k) {
+    x.push_back(k);
+    y.push_back(k + ((7 * k) % 5 - 2) / 2.0);
+  }
+  AddNumericRow({x, y}, {"x", "y"});
+  QNTMethods.DoBSTCorrelation();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  ExpectRelative(r.Number(9, 2), 0.99245272230723292, 1e-12, "r");
+  ExpectRelative(r.Number(11, 2), 34.336569426778787, 1e-10, "t");
+  ExpectRelative(r.Number(12, 2), 7.3424236109659948e-18, 1e-8, "p");
+}
+
+// A skewed sample: every normality test's p far in the tail, relative to R (tests/reference/correlation_tail.R).
+TEST_F(CorrelationTest, SkewedSampleKeepsTheTailOfP) {
+  a1d v;
+  for (int k = 1; k <= 80; ++k) v.push_back(std::exp(k / 6.0));
+  AddNumericRow({v}, {"v"});
+  QNTMethods.DoNormalityTests_Pre();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int ks = RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test", RowOf(r, 0, "Variable #1 (v)"));
+  ASSERT_GE(ks, 0);
+  ExpectRelative(r.Number(ks, 1), 0.34284583217412501, 1e-10, "D");
+  ExpectRelative(r.Number(ks, 2), 2.6810044556074878e-26, 1e-8, "p(D)");
+  ExpectRelative(r.Number(ks + 1, 1), 0.48631503173705504, 1e-6, "W");
+  ExpectRelative(r.Number(ks + 1, 2), 2.9449951756976931e-15, 1e-4, "p(W)");
+  const double dag[][2] = {{6.9577209961557527, 3.4582121643365866e-12},
+                           {5.0055296615859737, 5.5708633212966772e-07},
+                           {73.46520865336359, 1.1148915785583382e-16}};
+  for (int t = 0; t < 3; ++t) {
+    ExpectRelative(r.Number(ks + 2 + t, 1), dag[t][0], 1e-10, "D'Agostino statistic");
+    ExpectRelative(r.Number(ks + 2 + t, 2), dag[t][1], 1e-8, "D'Agostino p");
+  }
 }
 
 TEST_F(CorrelationTest, CovarianceAndFechnerMatchR) {
@@ -65,10 +104,10 @@ TEST_F(CorrelationTest, CovarianceAndFechnerMatchR) {
   EXPECT_EQ(c.SheetName, "$COVAR");
   EXPECT_EQ(c.Text(0, 1), "mpg");
   EXPECT_EQ(c.Text(2, 0), "hp");
-  ExpectNear(c.Number(1, 1), 35.188974609374995, 1e-10, "var mpg");
-  ExpectNear(c.Number(2, 1), -310.70917968750001, 1e-10, "cov hp mpg");
-  ExpectNear(c.Number(4, 3), -0.2959353124999996, 1e-10, "cov qsec wt");
-  ExpectNear(c.Number(4, 4), 3.0933796874999993, 1e-10, "var qsec");
+  ExpectRelative(c.Number(1, 1), 35.188974609374995, 1e-10, "var mpg");
+  ExpectRelative(c.Number(2, 1), -310.70917968750001, 1e-10, "cov hp mpg");
+  ExpectRelative(c.Number(4, 3), -0.2959353124999996, 1e-10, "cov qsec wt");
+  ExpectRelative(c.Number(4, 4), 3.0933796874999993, 1e-10, "var qsec");
   EXPECT_FALSE(c.Has(1, 2));  // nothing above the diagonal
   const TReport& f = Reports[1];
   EXPECT_EQ(f.SheetName, "$FECHNER");
@@ -89,7 +128,7 @@ TEST_F(CorrelationTest, BlanksDropThePairAndConstantColumnsHaveNoCorrelation) {
   const TReport& r = Reports[0];
   EXPECT_EQ(r.Number(1, 1), 4);
   // cor(c(1, 2, 3, 4), c(10, 20, 30, 41)), and cov() of the same times 3 / 4.
-  ExpectNear(r.Number(4 + 5, 2), 0.99971734111650934, 1e-10, "r a b");
+  ExpectRelative(r.Number(4 + 5, 2), 0.99971734111650934, 1e-10, "r a b");
   for (int i = 0; i < 2; ++i) {
     EXPECT_TRUE(std::isnan(r.Number(4 + 10, 2 + i))) << i;  // the constant column
     EXPECT_FALSE(r.Has(4 + 10 + 4, 2 + i)) << i;            // no verdict
@@ -98,7 +137,7 @@ TEST_F(CorrelationTest, BlanksDropThePairAndConstantColumnsHaveNoCorrelation) {
   const int list = RowOf(r, 0, "Variable vs. Variable");
   EXPECT_EQ(r.Text(list + 1, 0), "b vs. a");
   EXPECT_FALSE(r.Has(list + 2, 0));
-  ExpectNear(Reports[1].Number(2, 1), 12.875, 1e-12, "cov a b");  // divisor 4
+  ExpectRelative(Reports[1].Number(2, 1), 12.875, 1e-12, "cov a b");  // divisor 4
   EXPECT_EQ(Reports[1].Number(3, 3), 0);                            // a constant column's variance
   EXPECT_TRUE(std::isnan(Reports[2].Number(3, 1)));
   EXPECT_DOUBLE_EQ(Reports[2].Number(2, 1), 1);
@@ -110,7 +149,7 @@ TEST_F(CorrelationTest, AColumnWithoutValuesTakesNoPart) {
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Reports[0].Number(1, 1), 4);
   EXPECT_EQ(Reports[0].Text(3, 3), "b");
-  ExpectNear(Reports[0].Number(4 + 5, 2), 0.99971734111650934, 1e-10, "r a b");
+  ExpectRelative(Reports[0].Number(4 + 5, 2), 0.99971734111650934, 1e-10, "r a b");
 }
 
 TEST_F(CorrelationTest, TooFewColumnsOrValues) {
@@ -151,15 +190,15 @@ TEST_F(CorrelationTest, NormalityTestsMatchR) {
     ASSERT_GE(title, 0) << e.Name;
     EXPECT_EQ(r.Number(title + 1, 1), 32);
     const int ks = RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test", title);
-    ExpectNear(r.Number(ks, 1), e.D, 1e-10, std::string(e.Name) + " D");
-    ExpectNear(r.Number(ks, 2), e.PD, 1e-8, std::string(e.Name) + " p(D)");
+    ExpectRelative(r.Number(ks, 1), e.D, 1e-10, std::string(e.Name) + " D");
+    ExpectRelative(r.Number(ks, 2), e.PD, 1e-8, std::string(e.Name) + " p(D)");
     EXPECT_NEAR(r.Number(ks + 1, 1), e.W, 1e-6) << e.Name;
-    EXPECT_NEAR(r.Number(ks + 1, 2), e.PW, 1e-4) << e.Name;
+    ExpectRelative(r.Number(ks + 1, 2), e.PW, 1e-4, std::string(e.Name) + " p(W)");
     EXPECT_EQ(r.Text(ks + 1, 3), e.PW > 0.05 ? "Accept Normality" : "Reject Normality");
     const double dag[][2] = {{e.Z1, e.P1}, {e.Z2, e.P2}, {e.K2, e.PK}};
     for (int t = 0; t < 3; ++t) {
-      ExpectNear(r.Number(ks + 2 + t, 1), dag[t][0], 1e-10, std::string(e.Name) + " D'Agostino statistic");
-      ExpectNear(r.Number(ks + 2 + t, 2), dag[t][1], 1e-8, std::string(e.Name) + " D'Agostino p");
+      ExpectRelative(r.Number(ks + 2 + t, 1), dag[t][0], 1e-10, std::string(e.Name) + " D'Agostino statistic");
+      ExpectRelative(r.Number(ks + 2 + t, 2), dag[t][1], 1e-8, std::string(e.Name) + " D'Agostino p");
     }
   }
   EXPECT_EQ(RowOf(r, 0, "D'Agostino Omnibus"), RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test") + 4);
@@ -170,8 +209,8 @@ TEST_F(CorrelationTest, NormalityTestsMatchR) {
 TEST(LillieforsTest, TiesAndTheStepBelowTheCurve) {
   // lillie.test(mtcars$cyl): D = 0.28241899592478037 with three distinct values.
   a1d cyl = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 6, 6, 6, 6, 6, 6, 6, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8};
-  ExpectNear(static_cast<double>(LillieforsD(cyl)), 0.28241899592478037, 1e-10, "D");
-  ExpectNear(static_cast<double>(LillieforsP(LillieforsD(cyl), 32)), 5.7957288176141667e-07, 1e-8, "p");
+  ExpectRelative(static_cast<double>(LillieforsD(cyl)), 0.28241899592478037, 1e-10, "D");
+  ExpectRelative(static_cast<double>(LillieforsP(LillieforsD(cyl), 32)), 5.7957288176141667e-07, 1e-8, "p");
 }
 
 TEST_F(CorrelationTest, NormalityOfAPlatykurticSample) {
@@ -186,11 +225,11 @@ TEST_F(CorrelationTest, NormalityOfAPlatykurticSample) {
   const double expected[3][2] = {
       {2.7686582442119887, 0.0056287643802064614}, {60.955317861594636, 0}, {3723.2162440812813, 0}};
   for (int t = 0; t < 3; ++t) {
-    ExpectNear(r.Number(ks + 2 + t, 1), expected[t][0], 1e-10, "D'Agostino statistic " + std::to_string(t));
+    ExpectRelative(r.Number(ks + 2 + t, 1), expected[t][0], 1e-10, "D'Agostino statistic " + std::to_string(t));
     if (expected[t][1] == 0) {
       EXPECT_EQ(r.Number(ks + 2 + t, 2), 0.0) << t;
     } else {
-      ExpectNear(r.Number(ks + 2 + t, 2), expected[t][1], 1e-8, "D'Agostino p " + std::to_string(t));
+      ExpectRelative(r.Number(ks + 2 + t, 2), expected[t][1], 1e-8, "D'Agostino p " + std::to_string(t));
     }
     EXPECT_EQ(r.Text(ks + 2 + t, 3), "Reject Normality") << t;
   }
@@ -206,8 +245,8 @@ TEST_F(CorrelationTest, NormalityOfFiveValuesHasItsKurtosisOnly) {
   ASSERT_GE(ks, 0);
   for (int t : {2, 4}) EXPECT_EQ(r.Text(ks + t, 3), "Not computed: too few values for this test") << t;
   // scipy.stats.kurtosistest([1, 2, 4, 8, 9]) (tests/reference/normality_faithful.py).
-  ExpectNear(r.Number(ks + 3, 1), -1.3896234836021044, 1e-10, "kurtosis z");
-  ExpectNear(r.Number(ks + 3, 2), 0.1646432408486751, 1e-8, "kurtosis p");
+  ExpectRelative(r.Number(ks + 3, 1), -1.3896234836021044, 1e-10, "kurtosis z");
+  ExpectRelative(r.Number(ks + 3, 2), 0.1646432408486751, 1e-8, "kurtosis p");
   EXPECT_EQ(r.Text(ks + 3, 3), "Accept Normality");
 }
 

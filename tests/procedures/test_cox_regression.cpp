@@ -1,6 +1,7 @@
 // Procedure 3008 from input rows to the flushed report: coefficients, standard errors, likelihoods and the
 // baseline survivor function against R's coxph (Breslow ties) on data sets that R ships, with tied times and
-// censoring; the order of cases at close and tied times; the pass cap; the skeleton's paths.
+// censoring, and on a hazard rising steeply (p far in the tail); the order of cases at close and tied times; the
+// pass cap; the skeleton's paths.
 // Expected values: tests/reference/cox_regression.R.
 #include <gtest/gtest.h>
 
@@ -39,6 +40,21 @@ struct TCoxCase {
   std::vector<TStep> Checked;
 };
 
+// x = 1..40, time (41 - x) 3 + (7 x mod 11), every ninth case censored: a p far in the tail.
+struct TSteep {
+  a2d X;
+  a1d Time, Status;
+};
+TSteep Steep() {
+  TSteep s{{{}}, {}, {}};
+  for (int k = 1; k <= 40; ++k) {
+    s.X[0].push_back(k);
+    s.Time.push_back((41 - k) * 3 + (7 * k) % 11);
+    s.Status.push_back(k % 9 != 0 ? 1 : 0);
+  }
+  return s;
+}
+
 std::vector<TCoxCase> Cases() {
   const TCsv lung = ReadCsv("lung.csv");
   const TCsv ovarian = ReadCsv("ovarian.csv");
@@ -63,6 +79,10 @@ std::vector<TCoxCase> Cases() {
        22.393687835993504, 20.756861571267105, 1.63682626472639825, 0.44113111607444166, 6,
        {{0, 1, 0.91658479528801995}, {1, 2, 0.76284802584565459}, {3, 4, 0.46257033250277824},
         {4, 5, 0.28400008776150854}, {5, 7, 0}}},
+      {"hazard rising steeply", Steep().X, {"x"}, Steep().Time, Steep().Status, 40,
+       {0.9641067819400897}, {0.1665864582959723},
+       196.984522760780067, 61.667533262123655, 1.3531698949865643e+02, 2.8144967715436000e-31, 36,
+       {{0, 8, 0.99999999340289869}, {17, 64, 0.45144037240224816}, {35, 127, 0}}},
   };
 }
 
@@ -98,14 +118,14 @@ TEST_F(CoxRegressionTest, FitAndSurvivorFunctionEqualR) {
     EXPECT_NEAR(r.Number(kNullRow + 1, 2), c.FullLL, 1e-6);
     EXPECT_NEAR(r.Number(kChiRow, 1), c.ChiSquare, 1e-6);
     EXPECT_EQ(r.Number(kChiRow + 1, 1), k);
-    EXPECT_NEAR(r.Number(kProbRow, 1), c.P, 1e-9 + 1e-6 * c.P);
+    ExpectRelative(r.Number(kProbRow, 1), c.P, 1e-6, "p of the chi-square");
     for (int j = 0; j < k; ++j) {
       const int row = kFirstCoefRow + j;
       EXPECT_EQ(r.Text(row, 0), c.Names[j]);
       const double b = r.Number(row, 1), se = r.Number(row, 2);
       EXPECT_NEAR(b, c.Beta[j], 1e-6) << j;
       EXPECT_NEAR(se, c.SE[j], 1e-6) << j;
-      EXPECT_NEAR(r.Number(row, 3), std::erfc(std::fabs(b / se) / std::sqrt(2.0)), 1e-12);
+      ExpectRelative(r.Number(row, 3), std::erfc(std::fabs(b / se) / std::sqrt(2.0)), 1e-12, "p of the coefficient");
       EXPECT_NEAR(r.Number(row, 4), b - 1.96 * se, 1e-12);
       EXPECT_NEAR(r.Number(row, 8), std::exp(b + 1.96 * se), 1e-12);
     }

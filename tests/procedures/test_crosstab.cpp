@@ -57,9 +57,9 @@ TEST_F(CrossTabTest, LayersCountsAndSharesMatchTable) {
   EXPECT_EQ(r.Number(band, 1), 1);
   EXPECT_EQ(r.Number(band, 2), 2);
   EXPECT_EQ(r.Number(band, 3), 3);
-  ExpectNear(r.Number(band + 1, 1), 0.33333333333333331, 1e-12, "row share");
-  ExpectNear(r.Number(band + 2, 2), 0.5, 1e-12, "column share");
-  ExpectNear(r.Number(band + 3, 2), 0.10526315789473684, 1e-12, "share of total");
+  ExpectRelative(r.Number(band + 1, 1), 0.33333333333333331, 1e-12, "row share");
+  ExpectRelative(r.Number(band + 2, 2), 0.5, 1e-12, "column share");
+  ExpectRelative(r.Number(band + 3, 2), 0.10526315789473684, 1e-12, "share of total");
   // The legend names the band's rows in their order: the share in its row (prop.table(t0, 1)) under "Row Totals",
   // the share in its column (prop.table(t0, 2)) under "Column totals".
   const int legend = RowOf(r, 1, "Count");
@@ -67,12 +67,12 @@ TEST_F(CrossTabTest, LayersCountsAndSharesMatchTable) {
   EXPECT_EQ(r.Text(legend + 1, 1), "% / Row Totals");
   EXPECT_EQ(r.Text(legend + 2, 1), "% / Column totals");
   EXPECT_EQ(r.Text(legend + 3, 1), "% / Total Number Of Cases");
-  ExpectNear(r.Number(band + 1, 2), 0.66666666666666663, 1e-12, "row share");
-  ExpectNear(r.Number(band + 2, 1), 0.066666666666666666, 1e-12, "column share");
+  ExpectRelative(r.Number(band + 1, 2), 0.66666666666666663, 1e-12, "row share");
+  ExpectRelative(r.Number(band + 2, 1), 0.066666666666666666, 1e-12, "column share");
   EXPECT_TRUE(IsPercent(r, band + 1, 1));
   EXPECT_EQ(r.Text(band + 10, 0), "cyl=8");
   EXPECT_EQ(r.Number(band + 10, 2), 0);  // 8 cylinders never meet 4 gears here
-  ExpectNear(r.Number(band + 11, 2), 0, 1e-12, "0%");
+  ExpectRelative(r.Number(band + 11, 2), 0, 1e-12, "0%");
   EXPECT_EQ(r.Text(band + 15, 0), "All");
   EXPECT_EQ(r.Number(band + 15, 3), 19);
   // am = 1: gears 4 and 5 only.
@@ -94,7 +94,7 @@ TEST_F(CrossTabTest, WeightsAndZeroRowsAndBlanks) {
   EXPECT_EQ(r.Number(band, 1), 2330);
   EXPECT_EQ(r.Number(band, 2), 0);
   EXPECT_EQ(r.Number(band, 3), 599);
-  ExpectNear(r.Number(band + 3, 1), 0.49637835534725183, 1e-12, "share of total");
+  ExpectRelative(r.Number(band + 3, 1), 0.49637835534725183, 1e-12, "share of total");
 
   // Values 1, 2, 10 order numerically; a row whose weights are all 0 has no row shares; a blank drops its case
   // from every column (the 99 is not paired with the next case's column value).

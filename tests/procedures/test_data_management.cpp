@@ -220,7 +220,7 @@ TEST_F(DataManagementTest, StandardizeKeepsEachValueOnItsRow) {
         const int row = 1 + static_cast<int>(j);
         const double e = (*expected[col])[j];
         ASSERT_EQ(r.Has(row, col), !std::isnan(e)) << "method " << c.method << " column " << col << " row " << j;
-        if (!std::isnan(e)) ExpectRel(r.Number(row, col), e, 1e-14, "method " + std::to_string(c.method));
+        if (!std::isnan(e)) ExpectNearScaled(r.Number(row, col), e, 1e-14, "method " + std::to_string(c.method));
       }
     }
     EXPECT_FALSE(r.Has(1 + static_cast<int>(x.size()), 0));

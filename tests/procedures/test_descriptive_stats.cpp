@@ -87,9 +87,8 @@ const std::vector<TExpectedBlock> kToothGrowthLen = {
 constexpr int kBlockRows = 18;
 constexpr int kChartRows = 20;
 
-void ExpectClose(double actual, double expected, const std::string& what) {
-  ExpectRelativeError(actual, expected, 1e-12, what);
-}
+// Relative tolerance of every figure (test_compare.h ExpectRelative).
+constexpr double kRel = 1e-12;
 
 void ExpectBlocks(const TReport& report, const std::vector<TExpectedBlock>& expected, int rowsPerSeries) {
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -100,9 +99,9 @@ void ExpectBlocks(const TReport& report, const std::vector<TExpectedBlock>& expe
     ASSERT_TRUE(report.At(title + 1, 1).IsInteger());
     EXPECT_EQ(report.At(title + 1, 1).AsInteger(), e.Count);
     for (int r = 0; r < 16; ++r)
-      ExpectClose(report.Number(title + 2 + r, 1), e.Column1[r], report.Text(title + 2 + r, 0));
+      ExpectRelative(report.Number(title + 2 + r, 1), e.Column1[r], kRel, report.Text(title + 2 + r, 0));
     for (int r = 0; r < 17; ++r)
-      ExpectClose(report.Number(title + 1 + r, 3), e.Column3[r], report.Text(title + 1 + r, 2));
+      ExpectRelative(report.Number(title + 1 + r, 3), e.Column3[r], kRel, report.Text(title + 1 + r, 2));
   }
 }
 
@@ -165,8 +164,8 @@ TEST_F(ProcedureTest, ReportLayoutLabelsAndAlpha) {
     EXPECT_EQ(r.Text(2 + i, 2), column2[i]);
   }
   // The limits at the 1 % level, from t.test(1:5, conf.level = 0.99).
-  ExpectClose(r.Number(4, 1), -0.25558670475778478, "LCL");
-  ExpectClose(r.Number(5, 1), 6.2555867047577847, "UCL");
+  ExpectRelative(r.Number(4, 1), -0.25558670475778478, kRel, "LCL");
+  ExpectRelative(r.Number(5, 1), 6.2555867047577847, kRel, "UCL");
   EXPECT_FALSE(r.Has(1 + kBlockRows, 0));  // one series, one block
 }
 
@@ -186,8 +185,8 @@ TEST_F(ProcedureTest, OffsetSeriesKeepTwelveDigits) {
   const Exact exact[] = {{1000000000.55, 0.30276502666007726}, {10000000.2, 0.10000000055879354}};
   for (int i = 0; i < 2; ++i) {
     const int title = 1 + i * kBlockRows;
-    ExpectClose(Reports[0].Number(title + 2, 1), exact[i].Mean, "mean");
-    ExpectClose(Reports[0].Number(title + 6, 1), exact[i].StdDev, "standard deviation");
+    ExpectRelative(Reports[0].Number(title + 2, 1), exact[i].Mean, kRel, "mean");
+    ExpectRelative(Reports[0].Number(title + 6, 1), exact[i].StdDev, kRel, "standard deviation");
   }
 }
 
@@ -225,13 +224,13 @@ TEST(DSHistogramBins, EqualRsCutOnTheSameBreaks) {
     s.Values = c.Values;
     CalcDescriptiveStats(s, 3);
     const TDSHistogramBins bins = DSHistogramBins(s, c.Intervals);
-    ExpectClose(static_cast<double>(bins.Start), c.Start, "start");
-    ExpectClose(static_cast<double>(bins.Width), c.Width, "width");
+    ExpectRelative(static_cast<double>(bins.Start), c.Start, kRel, "start");
+    ExpectRelative(static_cast<double>(bins.Width), c.Width, kRel, "width");
     EXPECT_EQ(bins.Counts, c.Counts);
     ASSERT_EQ(bins.Centres.size(), c.Counts.size());
     ASSERT_EQ(bins.Edges.size(), c.Counts.size() + 1);
     for (std::size_t j = 0; j < bins.Centres.size(); ++j)
-      ExpectClose(bins.Centres[j], c.Start + c.Width / 2 + static_cast<double>(j) * c.Width, "centre");
+      ExpectRelative(bins.Centres[j], c.Start + c.Width / 2 + static_cast<double>(j) * c.Width, kRel, "centre");
   }
 }
 
@@ -256,7 +255,7 @@ TEST_F(ProcedureTest, HistogramWithNormalCurve) {
   EXPECT_EQ(chart.Series[0].Name, "mpg");
   EXPECT_EQ(chart.Series[0].Color, 0xFF0000);
   EXPECT_EQ(chart.Series[0].Y, (a1d{2, 1, 7, 5, 5, 5, 1, 2, 2, 1, 1}));
-  ExpectClose(chart.Series[0].X.front(), 10.4, "first centre");
+  ExpectRelative(chart.Series[0].X.front(), 10.4, kRel, "first centre");
   const TChartSeries& curve = chart.Series[1];
   EXPECT_EQ(curve.Name, "Expected Normal");
   EXPECT_EQ(curve.Color, 255);
@@ -267,7 +266,7 @@ TEST_F(ProcedureTest, HistogramWithNormalCurve) {
   const a1d expected = {1.3956804838741987, 2.445802383923712,  3.6575443917482819, 4.6675688349673363,
                         5.0830542006640549, 4.7238014315915109, 3.7462038849993995, 2.5352691395000089,
                         1.4641636267696683, 0.72158590461636907, 0.3034725068356941};
-  for (std::size_t j = 0; j < expected.size(); ++j) ExpectClose(curve.Y[j], expected[j], "expected count");
+  for (std::size_t j = 0; j < expected.size(); ++j) ExpectRelative(curve.Y[j], expected[j], kRel, "expected count");
   // The next series starts below the chart.
   EXPECT_FALSE(Reports[0].Has(1 + kBlockRows, 0));
 }
@@ -369,7 +368,8 @@ TEST_F(ProcedureTest, ExpectedNormalIsTheExpectedCountOfEachBin) {
                         6.9755725592803515,  3.4347422487982517,  1.1526237492989004,
                         0.26360891617013082, 0.04108769207773063, 0.004364580613145372};
   ASSERT_EQ(chart.Series[1].Y.size(), expected.size());
-  for (std::size_t j = 0; j < expected.size(); ++j) ExpectClose(chart.Series[1].Y[j], expected[j], "expected count");
+  for (std::size_t j = 0; j < expected.size(); ++j)
+    ExpectRelative(chart.Series[1].Y[j], expected[j], kRel, "expected count");
   EXPECT_EQ(chart.ValueAxis.Max, 17);  // Ceil(1.2 * 14)
   // Where the curve rises above the columns, the axis takes it in: 1..20 in 3 intervals, a top of 7.524 over
   // columns of 6 reaches 10, not Ceil(1.2 * 6) = 8.
@@ -388,7 +388,7 @@ TEST_F(ProcedureTest, ExpectedNormalIsTheExpectedCountOfEachBin) {
   ASSERT_EQ(wide.Series.size(), 2u);
   ASSERT_EQ(wide.Series[1].Y.size(), wideExpected.size());
   for (std::size_t j = 0; j < wideExpected.size(); ++j)
-    ExpectClose(wide.Series[1].Y[j], wideExpected[j], "expected count");
+    ExpectRelative(wide.Series[1].Y[j], wideExpected[j], kRel, "expected count");
   EXPECT_EQ(wide.ValueAxis.Max, 10);  // Ceil(1.2 * 7.524)
 }
 

@@ -41,10 +41,6 @@ const TGammaRow kNileRows[] = {
      -4.6600353067642706e+00, -2.6738670765360354e+02, 0},
 };
 
-void ExpectRelative(double Actual, double Expected, double Tolerance, const char* What) {
-  ExpectNearScaled(Actual, Expected, Tolerance, What);
-}
-
 a1d Nile() { return ReadCsv("nile.csv").Numbers(0); }
 
 class InterruptedSeriesTest : public ProcedureTest {
@@ -105,15 +101,15 @@ TEST_F(InterruptedSeriesTest, NileAgainstR) {
     const int row = header + g.K;
     EXPECT_EQ(r.Number(row, 0), g.K);
     EXPECT_NEAR(r.Number(row, 1), g.Gamma, 1e-12);
-    ExpectRelative(r.Number(row, 2), g.S2, 1e-9, "S2");
-    ExpectRelative(r.Number(row, 3), g.Level, 1e-9, "level");
-    ExpectRelative(r.Number(row, 4), g.TLevel, 1e-9, "t level");
-    ExpectRelative(r.Number(row, 5), g.ChLevel, 1e-9, "change in level");
-    ExpectRelative(r.Number(row, 6), g.TChLevel, 1e-9, "t change in level");
-    ExpectRelative(r.Number(row, 7), g.Slope, 1e-9, "slope");
-    ExpectRelative(r.Number(row, 8), g.TSlope, 1e-9, "t slope");
-    ExpectRelative(r.Number(row, 9), g.ChSlope, 1e-9, "change in slope");
-    ExpectRelative(r.Number(row, 10), g.TChSlope, 1e-9, "t change in slope");
+    ExpectNearScaled(r.Number(row, 2), g.S2, 1e-9, "S2");
+    ExpectNearScaled(r.Number(row, 3), g.Level, 1e-9, "level");
+    ExpectNearScaled(r.Number(row, 4), g.TLevel, 1e-9, "t level");
+    ExpectNearScaled(r.Number(row, 5), g.ChLevel, 1e-9, "change in level");
+    ExpectNearScaled(r.Number(row, 6), g.TChLevel, 1e-9, "t change in level");
+    ExpectNearScaled(r.Number(row, 7), g.Slope, 1e-9, "slope");
+    ExpectNearScaled(r.Number(row, 8), g.TSlope, 1e-9, "t slope");
+    ExpectNearScaled(r.Number(row, 9), g.ChSlope, 1e-9, "change in slope");
+    ExpectNearScaled(r.Number(row, 10), g.TChSlope, 1e-9, "t change in slope");
     EXPECT_NEAR(r.Number(row, 11), g.Posterior, 1e-6 * std::max(1e-6, g.Posterior));
   }
   // The posterior's trapezoid area with the grid's step 0.04 is 1.
@@ -126,9 +122,9 @@ TEST_F(InterruptedSeriesTest, NileAgainstR) {
   const int limits = header + 49 + 1 + 30 + 2;
   EXPECT_EQ(r.Text(limits, 3), "Delta");
   const TGammaRow& first = kNileRows[0];
-  ExpectRelative(r.Number(limits + 1, 3), first.ChLevel, 1e-9, "delta");
-  ExpectRelative(r.Number(limits + 1, 1), first.ChLevel - 2.58 * first.SEChLevel, 1e-9, "LCL 99");
-  ExpectRelative(r.Number(limits + 1, 4), first.ChLevel + 1.96 * first.SEChLevel, 1e-9, "UCL 95");
+  ExpectNearScaled(r.Number(limits + 1, 3), first.ChLevel, 1e-9, "delta");
+  ExpectNearScaled(r.Number(limits + 1, 1), first.ChLevel - 2.58 * first.SEChLevel, 1e-9, "LCL 99");
+  ExpectNearScaled(r.Number(limits + 1, 4), first.ChLevel + 1.96 * first.SEChLevel, 1e-9, "UCL 95");
   EXPECT_TRUE(r.Has(limits + 49, 5));
   ASSERT_EQ(r.Charts.size(), 5u);
   EXPECT_EQ(r.Charts[4].Series.size(), 3u);
@@ -200,8 +196,8 @@ TEST_F(InterruptedSeriesTest, BlankCellKeepsEachPointsOwnMean) {
   const int header = RowOf(r, 1, "Gamma");
   ASSERT_GE(header, 0);
   EXPECT_NEAR(r.Number(header + 1, 1), 0.01, 1e-12);
-  ExpectRelative(r.Number(header + 1, 5), -3.7231461110618285, 1e-9, "change in level");
-  ExpectRelative(r.Number(header + 1, 6), -1.3596944583931219, 1e-9, "t change in level");
+  ExpectNearScaled(r.Number(header + 1, 5), -3.7231461110618285, 1e-9, "change in level");
+  ExpectNearScaled(r.Number(header + 1, 6), -1.3596944583931219, 1e-9, "t change in level");
 }
 
 // A time point without any value is refused by name; ranges without a number show the read-error box.

@@ -19,15 +19,11 @@
 namespace numbra::test {
 namespace {
 
-// Relative tolerances: statistics and limits, p-values; the criteria's levels come from a bisection that stops
-// at a width of 1e-6.
+// Relative tolerances of statistics and limits, and of p-values; the criteria's levels come from a bisection that
+// stops at a width of 1e-6, an absolute error.
 constexpr double kStat = 1e-10;
 constexpr double kProb = 1e-8;
 constexpr double kBisection = 2e-6;
-
-void ExpectClose(double actual, double expected, double rel, const std::string& what) {
-  ExpectNearScaled(actual, expected, rel, what);
-}
 
 a1d Column(const TCsv& csv, std::size_t c) { return csv.Numbers(c); }
 
@@ -78,8 +74,8 @@ const TOneSampleRow kOneSampleMpg99 = {20.090624999999999, 17.167056993660523, 2
 
 void ExpectOneSampleRow(const TReport& r, int Row, const TOneSampleRow& e) {
   for (int c = 0; c < 10; ++c)
-    ExpectClose(r.Number(Row, c + 1), e[static_cast<std::size_t>(c)], c == 9 ? kProb : kStat,
-                "row " + std::to_string(Row) + " col " + std::to_string(c + 1));
+    ExpectRelative(r.Number(Row, c + 1), e[static_cast<std::size_t>(c)], c == 9 ? kProb : kStat,
+                   "row " + std::to_string(Row) + " col " + std::to_string(c + 1));
 }
 
 TEST_F(MeansTestsTest, OneSampleTTestMatchesR) {
@@ -150,7 +146,7 @@ TEST_F(MeansTestsTest, OneSampleSmallPKeepsTenDigits) {
   ASSERT_EQ(Reports.size(), 1u);
   const double p[] = {1.5261508267114787e-18, 2.794134141835233e-13, 2.2574060251621697e-18,
                       8.2365644778224321e-33};
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(Reports[0].Number(2 + i, 10), p[i], 1e-10 * p[i]) << i;  // relative
+  for (int i = 0; i < 4; ++i) ExpectRelative(Reports[0].Number(2 + i, 10), p[i], 1e-10, "p " + std::to_string(i));
 }
 
 TEST_F(MeansTestsTest, OneSampleConstantSeriesHasNoStatistic) {
@@ -163,7 +159,7 @@ TEST_F(MeansTestsTest, OneSampleConstantSeriesHasNoStatistic) {
   EXPECT_EQ(r.Number(2, 4), 0);
   EXPECT_EQ(r.Number(2, 7), 1);
   for (int c : {2, 3, 8, 10}) EXPECT_TRUE(std::isnan(r.Number(2, c))) << c;
-  ExpectClose(r.Number(3, 8), -std::sqrt(3.0), kStat, "t of 1,2,3 against 3");
+  ExpectRelative(r.Number(3, 8), -std::sqrt(3.0), kStat, "t of 1,2,3 against 3");
   EXPECT_TRUE(spy_->Logged.empty());
 }
 
@@ -237,36 +233,36 @@ TEST_F(MeansTestsTest, CompareMeansMatchesR) {
     EXPECT_EQ(r.SheetName, "$qnt.bst.compmeans");
     EXPECT_EQ(r.Text(3, 0), x.Name);
     EXPECT_EQ(r.Number(3, 1), x.Count);
-    ExpectClose(r.Number(4, 2), static_cast<double>(y.Mean), kStat, "mean 2");
-    ExpectClose(r.Number(4, 3), static_cast<double>(y.Variance), kStat, "variance 2");
+    ExpectRelative(r.Number(4, 2), static_cast<double>(y.Mean), kStat, "mean 2");
+    ExpectRelative(r.Number(4, 3), static_cast<double>(y.Variance), kStat, "variance 2");
     EXPECT_EQ(r.Number(7, 1), e[0]);
     EXPECT_EQ(r.Number(7, 3), c.Hyp);
-    ExpectClose(r.Number(8, 1), e[1], kStat, "t");
-    ExpectClose(r.Number(8, 3), e[2], kStat, "pooled variance");
-    ExpectRelativeError(r.Number(11, 1), e[3], kProb, "p two-sided");
-    ExpectClose(r.Number(11, 3), e[4], kStat, "t critical two-sided");
-    ExpectRelativeError(r.Number(14, 1), e[5], kProb, "p one-sided");
-    ExpectClose(r.Number(14, 3), e[6], kStat, "t critical one-sided");
+    ExpectRelative(r.Number(8, 1), e[1], kStat, "t");
+    ExpectRelative(r.Number(8, 3), e[2], kStat, "pooled variance");
+    ExpectRelative(r.Number(11, 1), e[3], kProb, "p two-sided");
+    ExpectRelative(r.Number(11, 3), e[4], kStat, "t critical two-sided");
+    ExpectRelative(r.Number(14, 1), e[5], kProb, "p one-sided");
+    ExpectRelative(r.Number(14, 3), e[6], kStat, "t critical one-sided");
     // The labels print the level the figures use.
     const std::string level = c.AlphaPercent == 1 ? "(1%)" : "(5%)";
     EXPECT_EQ(r.Text(11, 2), "t Critical Value " + level);
     EXPECT_EQ(Boxes.count(), 0u);
     if (c.Type == kTTestPaired) {
-      ExpectClose(r.Number(15, 1), e[7], kStat, "correlation");
+      ExpectRelative(r.Number(15, 1), e[7], kStat, "correlation");
       EXPECT_EQ(RowOf(r, 0, "G-criterion"), -1);
       EXPECT_EQ(RowOf(r, 0, "Pagurova criterion"), -1);
       for (const auto& cell : r.Cells) EXPECT_LE(cell.first.first, 15);
       continue;
     }
     EXPECT_EQ(r.Text(16, 0), "G-criterion");
-    ExpectClose(r.Number(17, 1), e[8], kStat, "G");
-    ExpectClose(r.Number(17, 3), e[9], kBisection, "G probability");
-    ExpectClose(r.Number(18, 1), e[10], kStat, "G critical");
+    ExpectRelative(r.Number(17, 1), e[8], kStat, "G");
+    ExpectAbsolute(r.Number(17, 3), e[9], kBisection, "G probability");
+    ExpectRelative(r.Number(18, 1), e[10], kStat, "G critical");
     EXPECT_EQ(r.Text(21, 0), "Pagurova criterion");
-    ExpectClose(r.Number(22, 1), e[11], kStat, "Pagurova statistic");
-    ExpectRelativeError(r.Number(22, 3), e[13], 1e-10, "Pagurova probability");
-    ExpectClose(r.Number(23, 1), e[12], kStat, "Pagurova parameter");
-    ExpectClose(r.Number(23, 3), e[14], 1e-9, "Pagurova critical");
+    ExpectRelative(r.Number(22, 1), e[11], kStat, "Pagurova statistic");
+    ExpectRelative(r.Number(22, 3), e[13], 1e-10, "Pagurova probability");
+    ExpectRelative(r.Number(23, 1), e[12], kStat, "Pagurova parameter");
+    ExpectRelative(r.Number(23, 3), e[14], 1e-9, "Pagurova critical");
     // The G-criterion's table is one-tailed.
     EXPECT_EQ(r.Text(18, 0), "Critical Value " + level + " - 1-tailed");
     EXPECT_EQ(r.Text(23, 2), "Critical Value " + level);
@@ -306,9 +302,9 @@ TEST_F(MeansTestsTest, GCriterionComesFromItsTableOnly) {
     QNTMethods.DoCompareMeans(Sample("x", c.X), Sample("y", c.Y), c.Hyp, c.AlphaPercent, kTTestEqualVariances);
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
-    ExpectClose(r.Number(17, 1), c.G, kStat, "G");
-    ExpectClose(r.Number(17, 3), c.P, kBisection, "G probability");
-    ExpectClose(r.Number(18, 1), c.Critical, kStat, "G critical");
+    ExpectRelative(r.Number(17, 1), c.G, kStat, "G");
+    ExpectAbsolute(r.Number(17, 3), c.P, kBisection, "G probability");
+    ExpectRelative(r.Number(18, 1), c.Critical, kStat, "G critical");
     const bool beyond = std::isnan(c.P) || std::isnan(c.Critical);
     EXPECT_EQ(RowOf(r, 0, note), beyond ? 19 : -1);
     EXPECT_EQ(r.Text(beyond ? 22 : 21, 0), "Pagurova criterion");
@@ -349,9 +345,9 @@ TEST_F(MeansTestsTest, PairedTestTakesTheVarianceOfTheDifferences) {
     QNTMethods.DoCompareMeans(Sample("x", c.X), Sample("y", c.Y), 0, 5, kTTestPaired);
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
-    ExpectClose(r.Number(8, 1), c.T, 1e-9, "t");
-    ExpectRelativeError(r.Number(11, 1), c.P, 1e-8, "p two-sided");
-    ExpectClose(r.Number(15, 1), c.R, 1e-12, "correlation");
+    ExpectRelative(r.Number(8, 1), c.T, 1e-9, "t");
+    ExpectRelative(r.Number(11, 1), c.P, 1e-8, "p two-sided");
+    ExpectRelative(r.Number(15, 1), c.R, 1e-12, "correlation");
   }
 }
 
@@ -406,12 +402,12 @@ TEST_F(MeansTestsTest, FTestMatchesRInEitherInputOrder) {
     EXPECT_EQ(r.Text(2, 2), "manual");
     for (int i = 0; i < 5; ++i)
       for (int s = 0; s < 2; ++s)
-        ExpectClose(r.Number(3 + i, 1 + s), kFTestMtcars[static_cast<std::size_t>(2 * i + s)], kStat,
-                    "descriptive " + std::to_string(i));
-    ExpectClose(r.Number(10, 1), kFTestMtcars[10], kStat, "F");
-    ExpectClose(r.Number(10, 3), kFTestMtcars[11], kStat, "F critical");
-    ExpectClose(r.Number(11, 1), kFTestMtcars[12], kProb, "p one-sided");
-    ExpectClose(r.Number(11, 3), kFTestMtcars[13], kProb, "p two-sided");
+        ExpectRelative(r.Number(3 + i, 1 + s), kFTestMtcars[static_cast<std::size_t>(2 * i + s)], kStat,
+                       "descriptive " + std::to_string(i));
+    ExpectRelative(r.Number(10, 1), kFTestMtcars[10], kStat, "F");
+    ExpectRelative(r.Number(10, 3), kFTestMtcars[11], kStat, "F critical");
+    ExpectRelative(r.Number(11, 1), kFTestMtcars[12], kProb, "p one-sided");
+    ExpectRelative(r.Number(11, 3), kFTestMtcars[13], kProb, "p two-sided");
     EXPECT_EQ(r.Text(10, 2), "F Critical value (5%)");
     EXPECT_EQ(r.Text(12, 0), "H0 (5%)?");
     // Two-sided p 0.0669 > 0.05: accepted, as var.test decides (F 2.587 against the upper 2.5 % quantile).
@@ -441,9 +437,9 @@ TEST_F(MeansTestsTest, FTestTwoSidedPTakesTheNearerTail) {
     QNTMethods.DoBSTFTest();
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
-    ExpectClose(r.Number(10, 1), c.F, kStat, "F");
-    ExpectRelativeError(r.Number(11, 1), c.P1, kProb, "p one-sided");
-    ExpectRelativeError(r.Number(11, 3), c.P2, kProb, "p two-sided");
+    ExpectRelative(r.Number(10, 1), c.F, kStat, "F");
+    ExpectRelative(r.Number(11, 1), c.P1, kProb, "p one-sided");
+    ExpectRelative(r.Number(11, 3), c.P2, kProb, "p two-sided");
     EXPECT_EQ(r.Text(12, 1), "accepted");
   }
 }
@@ -509,8 +505,13 @@ void ExpectZRows(const TReport& r, const TZRow& e) {
   const int rows[] = {10, 11, 12, 13, 15, 16, 17, 18, 19};
   const double tolerance[] = {kStat, kNormalQuantile, kNormalQuantile, kStat, kStat,
                               kProb, kNormalQuantile, kProb, kNormalQuantile};
-  for (std::size_t i = 0; i < e.size(); ++i)
-    ExpectClose(r.Number(rows[i], 1), e[i], tolerance[i], "row " + std::to_string(rows[i]));
+  for (std::size_t i = 0; i < e.size(); ++i) {
+    const std::string what = "row " + std::to_string(rows[i]);
+    if (tolerance[i] == kNormalQuantile)
+      ExpectNearScaled(r.Number(rows[i], 1), e[i], kNormalQuantile, what);  // an absolute error of the quantile
+    else
+      ExpectRelative(r.Number(rows[i], 1), e[i], tolerance[i], what);
+  }
 }
 
 TEST_F(MeansTestsTest, OneSampleZTestMatchesR) {
@@ -569,8 +570,8 @@ TEST_F(MeansTestsTest, ZTestLimitLabelsShowTheirLevel) {
       if (level == 4) {
         const double expected[2][2] = {{-1.5522957169118723, 2.0522957169118721},
                                        {-4.3721045186162559, 1.2121045186162558}};
-        ExpectClose(Reports[0].Number(lcl, 1), expected[two][0], kNormalQuantile, "LCL");
-        ExpectClose(Reports[0].Number(lcl + 1, 1), expected[two][1], kNormalQuantile, "UCL");
+        ExpectRelative(Reports[0].Number(lcl, 1), expected[two][0], kNormalQuantile, "LCL");
+        ExpectRelative(Reports[0].Number(lcl + 1, 1), expected[two][1], kNormalQuantile, "UCL");
       }
     }
   }

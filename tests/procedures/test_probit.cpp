@@ -74,7 +74,7 @@ TEST_F(ProbitTest, BlissDataAgainstR) {
   const int chi = FindRow(r, "Chi-Square", 4);
   EXPECT_NEAR(r.Number(chi + 1, 1), 9.51340922855985838, 1e-3);
   EXPECT_EQ(r.Number(chi + 2, 1), 6);
-  EXPECT_NEAR(r.Number(chi + 3, 1), 0.14669606941554769, 1e-4);
+  ExpectRelative(r.Number(chi + 3, 1), 0.14669606941554769, 7e-4, "p of the chi-square");
   // The 50 % row of the percentile table lies on the fitted line.
   const int percentiles = FindRow(r, "Percentile") + 1;
   EXPECT_EQ(r.Number(percentiles + 8, 0), 50);
@@ -182,6 +182,21 @@ TEST_F(ProbitTest, HeterogeneousFits) {
   EXPECT_TRUE(std::isfinite(Reports[0].Number(ld50, 1)));
   EXPECT_TRUE(std::isnan(Reports[0].Number(ld50 + 1, 1)));
   EXPECT_TRUE(std::isnan(Reports[0].Number(ld50 + 1, 3)));
+}
+
+// A heterogeneous set far from the probit line: Pearson's chi-square and its p far in the tail, relative to R
+// (tests/reference/probit.R). The fit stops where the chi-square agrees with glm's to 2.2e-7 relatively, and the
+// tail moves by chi / 2 (70) times that, so p is held to 1e-4: the bound of the fit, not of the tail.
+TEST_F(ProbitTest, HeterogeneousSetKeepsTheTailOfP) {
+  Arrange({2, 4, 8, 16, 32, 64, 128, 256}, {5, 40, 10, 60, 30, 85, 55, 97},
+          {100, 100, 100, 100, 100, 100, 100, 100});
+  QNTMethods.DoProbitAnalysis();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int chi = FindRow(r, "Chi-Square", 4);
+  ExpectRelative(r.Number(chi + 1, 1), 140.28846042584701, 1e-6, "chi-square");
+  EXPECT_EQ(r.Number(chi + 2, 1), 6);
+  ExpectRelative(r.Number(chi + 3, 1), 8.7113015953749324e-28, 1e-4, "p of the chi-square");
 }
 
 // Fieller's limits of LD50 at the chosen level (1 %): qnorm(0.995) for Bliss's homogeneous data, qt(0.995, 6)

@@ -113,18 +113,18 @@ TEST_F(ProcedureTest, RankCorrelationsEqualR) {
     EXPECT_EQ(r.SheetName, "$RANKCOR");
     EXPECT_EQ(r.Text(1, 1), "x");
     EXPECT_EQ(r.Text(1, 6), "Spearman R");
-    ExpectRel(r.Number(1, 7), c.Rs, kStatTol, "Spearman R");
-    ExpectRel(r.Number(2, 7), c.SumD2, kStatTol, "sum of squared rank differences");
-    ExpectRel(r.Number(3, 7), c.T, kStatTol, "t");
-    ExpectProb(r.Number(4, 7), c.PT, "p of t");
-    ExpectRel(r.Number(5, 7), c.Tau, kStatTol, "Kendall tau-b");
+    ExpectRelative(r.Number(1, 7), c.Rs, kStatTol, "Spearman R");
+    ExpectRelative(r.Number(2, 7), c.SumD2, kStatTol, "sum of squared rank differences");
+    ExpectRelative(r.Number(3, 7), c.T, kStatTol, "t");
+    ExpectRelative(r.Number(4, 7), c.PT, kProbTol, "p of t");
+    ExpectRelative(r.Number(5, 7), c.Tau, kStatTol, "Kendall tau-b");
     EXPECT_EQ(r.Number(6, 7), c.Discordant);
-    ExpectRel(r.Number(7, 7), c.Z, kStatTol, "z");
-    ExpectProb(r.Number(8, 7), c.PZ, "p of z");
-    ExpectRel(r.Number(9, 7), c.Gamma, kStatTol, "gamma");
+    ExpectRelative(r.Number(7, 7), c.Z, kStatTol, "z");
+    ExpectRelative(r.Number(8, 7), c.PZ, kProbTol, "p of z");
+    ExpectRelative(r.Number(9, 7), c.Gamma, kStatTol, "gamma");
     EXPECT_FALSE(HasPercentFormat(r, 9, 7)) << "gamma is a coefficient";
     EXPECT_TRUE(HasPercentFormat(r, 8, 7)) << "p of z is a p-level";
-    ExpectRel(r.Number(10, 7), c.Pearson, kStatTol, "Pearson r");
+    ExpectRelative(r.Number(10, 7), c.Pearson, kStatTol, "Pearson r");
     EXPECT_EQ(r.Number(2, 0), 1);
     EXPECT_EQ(r.Number(2, 1), c.X[0]);
   }
@@ -231,20 +231,20 @@ TEST_F(TwoSampleTest, TwoIndependentSamplesEqualR) {
     EXPECT_EQ(r.Text(1, 0), "Sample size #1");
     EXPECT_EQ(r.Number(1, 1), static_cast<double>(c.X.size()));
     EXPECT_EQ(r.Text(3, 0), "W1 Sum of Ranks (series 1)");
-    ExpectRel(r.Number(3, 1), c.W1, kStatTol, "W1");
+    ExpectRelative(r.Number(3, 1), c.W1, kStatTol, "W1");
     EXPECT_EQ(r.Text(3, 2), "U (larger)");
-    ExpectRel(r.Number(3, 3), c.ULarger, kStatTol, "U larger");
-    ExpectRel(r.Number(4, 1), c.W2, kStatTol, "W2");
-    ExpectRel(r.Number(4, 3), c.U, kStatTol, "U");
-    ExpectRel(r.Number(6, 1), c.SdW, kStatTol, "tie-corrected sd");
-    ExpectRel(r.Number(6, 3), c.T, kStatTol, "tie term");
-    ExpectRel(r.Number(7, 1), c.Z, kStatTol, "z");
-    ExpectProb(r.Number(7, 3), c.P, "p");
-    ExpectRel(r.Number(10, 1), c.D, kStatTol, "D");
-    ExpectProb(r.Number(10, 3), c.PD, "p of D");
+    ExpectRelative(r.Number(3, 3), c.ULarger, kStatTol, "U larger");
+    ExpectRelative(r.Number(4, 1), c.W2, kStatTol, "W2");
+    ExpectRelative(r.Number(4, 3), c.U, kStatTol, "U");
+    ExpectRelative(r.Number(6, 1), c.SdW, kStatTol, "tie-corrected sd");
+    ExpectRelative(r.Number(6, 3), c.T, kStatTol, "tie term");
+    ExpectRelative(r.Number(7, 1), c.Z, kStatTol, "z");
+    ExpectRelative(r.Number(7, 3), c.P, kProbTol, "p");
+    ExpectRelative(r.Number(10, 1), c.D, kStatTol, "D");
+    ExpectRelative(r.Number(10, 3), c.PD, kProbTol, "p of D");
     EXPECT_EQ(r.Number(13, 1), c.Runs);
-    ExpectRel(r.Number(13, 3), c.RunsZ, kStatTol, "runs z");
-    ExpectProb(r.Number(14, 1), c.RunsP, "runs p");
+    ExpectRelative(r.Number(13, 3), c.RunsZ, kStatTol, "runs z");
+    ExpectRelative(r.Number(14, 1), c.RunsP, kProbTol, "runs p");
     EXPECT_EQ(r.Text(RowOf(r, 0, "Rosenbaum Criterion") + 1, 2), "Critical value (5%)");
   }
 }
@@ -309,8 +309,8 @@ TEST_F(TwoSampleTest, RunsTestOrdersTiesForTheMostRuns) {
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     EXPECT_EQ(r.Number(13, 1), c.Runs);
-    ExpectRel(r.Number(13, 3), c.Z, kStatTol, "runs z");
-    EXPECT_NEAR(r.Number(14, 1), c.P, 1e-9 * c.P) << "runs p";
+    ExpectRelative(r.Number(13, 3), c.Z, kStatTol, "runs z");
+    ExpectRelative(r.Number(14, 1), c.P, 1e-9, "runs p");
     if (c.Ties) {
       EXPECT_EQ(r.Text(15, 0), "Values tied across the samples: they are ordered for the largest number of runs.");
       EXPECT_EQ(r.Text(17, 0), "Rosenbaum Criterion");
@@ -349,12 +349,12 @@ TEST_F(TwoSampleTest, TwoRelatedSamplesEqualR) {
     const TReport& r = Reports[0];
     EXPECT_EQ(r.SheetName, "$qnt.nps.comp2dep");
     EXPECT_EQ(r.Number(1, 1), c.N);
-    ExpectRel(r.Number(1, 3), c.T, kStatTol, "T");
-    ExpectRel(r.Number(1, 5), c.Z, kStatTol, "z");
-    ExpectProb(r.Number(2, 1), c.P, "p");
+    ExpectRelative(r.Number(1, 3), c.T, kStatTol, "T");
+    ExpectRelative(r.Number(1, 5), c.Z, kStatTol, "z");
+    ExpectRelative(r.Number(2, 1), c.P, kProbTol, "p");
     EXPECT_EQ(r.Number(5, 1), c.NSign);
-    ExpectRel(r.Number(5, 3), c.SignZ, kStatTol, "sign z");
-    ExpectProb(r.Number(5, 5), c.SignP, "sign p");
+    ExpectRelative(r.Number(5, 3), c.SignZ, kStatTol, "sign z");
+    ExpectRelative(r.Number(5, 5), c.SignP, kProbTol, "sign p");
   }
 }
 

@@ -79,8 +79,8 @@ TEST_F(RegressionCoreTest, ZeroWeightLeavesTheCaseCount) {
   EXPECT_EQ(r.Number(RowWith(r, "Total Number Of Cases"), 1), 6);
   EXPECT_EQ(r.Number(RowWith(r, "Residual", RowWith(r, "Regression")), 1), 4);
   // The fit is that of the first six cases: lm(y ~ x) on them (tests/reference/regression_linear.R).
-  ExpectRel(r.Number(RowWith(r, "x", RowWith(r, "Intercept")), 1), 0.88571428571428568, 1e-12, "slope");
-  ExpectRel(r.Number(RowWith(r, "Intercept"), 1), 0.4, 1e-12, "constant");
+  ExpectRelative(r.Number(RowWith(r, "x", RowWith(r, "Intercept")), 1), 0.88571428571428568, 1e-12, "slope");
+  ExpectRelative(r.Number(RowWith(r, "Intercept"), 1), 0.4, 1e-12, "constant");
   const int header = RowWith(r, "Observation");
   EXPECT_EQ(r.Number(header + 7, 0), 7);
 }
@@ -102,13 +102,13 @@ TEST_F(RegressionCoreTest, ZeroWeightsMatchLmWithWeights) {
   EXPECT_EQ(r.Number(RowWith(r, "Total Number Of Cases"), 1), 17);
   const int anova = RowWith(r, "Regression");
   EXPECT_EQ(r.Number(RowWith(r, "Residual", anova), 1), 13);
-  ExpectRel(r.Number(RowWith(r, "Standard Error"), 1), 1.2527139846114486, 1e-12, "sigma");
-  ExpectRel(r.Number(RowWith(r, "Adjusted R-square"), 1), 0.96923843232851137, 1e-12, "adjusted R2");
-  ExpectRel(r.Number(anova, 4), 169.0431795378401, 1e-11, "F");
+  ExpectRelative(r.Number(RowWith(r, "Standard Error"), 1), 1.2527139846114486, 1e-12, "sigma");
+  ExpectRelative(r.Number(RowWith(r, "Adjusted R-square"), 1), 0.96923843232851137, 1e-12, "adjusted R2");
+  ExpectRelative(r.Number(anova, 4), 169.0431795378401, 1e-11, "F");
   const double se[] = {0.067439063391514259, 0.16596894088823538, 0.061603137882545393, 4.7320508613667664};
   for (int i = 0; i < 4; ++i) {
     const std::string name = i < 3 ? csv.Names[i] : "Intercept";
-    ExpectRel(r.Number(RowWith(r, name, anova + 3), 2), se[i], 1e-11, name + " SE");
+    ExpectRelative(r.Number(RowWith(r, name, anova + 3), 2), se[i], 1e-11, name + " SE");
   }
   EXPECT_EQ(r.Number(RowWith(r, "Observation") + 21, 0), 21);  // every case keeps its residual row
 }
@@ -228,7 +228,7 @@ TEST_F(RegressionCoreTest, NearlyCollinearDesignIsFittedByEveryProcedure) {
                                                                : RowWith(r, c.Path[i], row + (i ? 1 : 0));
       ASSERT_GE(row, 0) << c.Path[i];
     }
-    ExpectRel(NumberOrNaN(r, row + c.Down, c.Col), c.Expected, c.Tol, c.Name);
+    ExpectRelative(NumberOrNaN(r, row + c.Down, c.Col), c.Expected, c.Tol, c.Name);
   }
 }
 

@@ -84,24 +84,24 @@ class RegressionLinearTest : public ProcedureTest {
   // constant's row when Constant) of a report. Coefficient rows with an empty expected vector are skipped.
   void ExpectFit(const TReport& r, const TExpectedFit& e, const a1s& Names, bool Constant, double Tol,
                  const std::vector<bool>& Compare = {}) {
-    ExpectRel(r.Number(RowWith(r, "R-square"), 1), e.R2, Tol, "R2");
-    if (!std::isnan(e.AdjR2)) ExpectRel(r.Number(RowWith(r, "Adjusted R-square"), 1), e.AdjR2, Tol, "adj R2");
-    ExpectRel(r.Number(RowWith(r, "Standard Error"), 1), e.Sigma, Tol, "sigma");
+    ExpectRelative(r.Number(RowWith(r, "R-square"), 1), e.R2, Tol, "R2");
+    if (!std::isnan(e.AdjR2)) ExpectRelative(r.Number(RowWith(r, "Adjusted R-square"), 1), e.AdjR2, Tol, "adj R2");
+    ExpectRelative(r.Number(RowWith(r, "Standard Error"), 1), e.Sigma, Tol, "sigma");
     const int anova = RowWith(r, "Regression");
     ASSERT_GE(anova, 0);
-    ExpectRel(r.Number(anova, 4), e.F, Tol, "F");
-    ExpectRel(r.Number(anova, 5), e.PF, 1e-6, "p of F");
-    ExpectRel(r.Number(RowWith(r, "Residual", anova), 2), e.SSE, Tol, "SSE");
+    ExpectRelative(r.Number(anova, 4), e.F, Tol, "F");
+    ExpectRelative(r.Number(anova, 5), e.PF, 1e-6, "p of F");
+    ExpectRelative(r.Number(RowWith(r, "Residual", anova), 2), e.SSE, Tol, "SSE");
     for (std::size_t i = 0; i <= Names.size(); ++i) {
       if (i == Names.size() && !Constant) break;
       if (!Compare.empty() && !Compare[i]) continue;
       const std::string label = i < Names.size() ? Names[i] : "Intercept";
       const int row = RowWith(r, label, anova);
       ASSERT_GE(row, 0) << label;
-      ExpectRel(r.Number(row, 1), e.Coef[i], Tol, label + " b");
-      ExpectRel(r.Number(row, 2), e.SE[i], Tol, label + " SE");
-      ExpectRel(r.Number(row, 5), e.T[i], Tol, label + " t");
-      ExpectRel(r.Number(row, 6), e.P[i], 1e-7, label + " p");
+      ExpectRelative(r.Number(row, 1), e.Coef[i], Tol, label + " b");
+      ExpectRelative(r.Number(row, 2), e.SE[i], Tol, label + " SE");
+      ExpectRelative(r.Number(row, 5), e.T[i], Tol, label + " t");
+      ExpectRelative(r.Number(row, 6), e.P[i], 1e-7, label + " p");
     }
   }
   static void PutRows(const a1d& Y, const a2d& X, const a1s& XNames, const std::string& YName = "y") {
@@ -131,7 +131,7 @@ TEST_F(RegressionLinearTest, LongleyKeepsNineDigits) {
     EXPECT_EQ(r.Number(header + 1 + t, 0), t + 1);
     sse += r.Number(header + 1 + t, 2) * r.Number(header + 1 + t, 2);
   }
-  ExpectRel(sse, kLongley.SSE, 1e-9, "sum of squared residuals");
+  ExpectRelative(sse, kLongley.SSE, 1e-9, "sum of squared residuals");
 }
 
 TEST_F(RegressionLinearTest, MatchesLmWithAndWithoutConstant) {
@@ -324,7 +324,7 @@ TEST_F(RegressionLinearTest, WeightOneIsTheUnweightedFit) {
   ASSERT_EQ(Reports.size(), 1u);
   ExpectFit(Reports[0], kMtcars3, NamesOf(csv, {1, 2, 3}), true, kDigits9);
   // The means block shows the plain means.
-  ExpectRel(Reports[0].Number(RowWith(Reports[0], "mpg"), 1), 20.090625, 1e-12, "mean of mpg");
+  ExpectRelative(Reports[0].Number(RowWith(Reports[0], "mpg"), 1), 20.090625, 1e-12, "mean of mpg");
 }
 
 // Singularity is judged by the QR's pivots, not by the determinant's units: stackloss's predictors in thousands
@@ -358,8 +358,8 @@ TEST_F(RegressionLinearTest, SingularityDoesNotDependOnUnits) {
     for (int i = 0; i < 4; ++i) {
       const std::string label = i < 3 ? names[i] : "Intercept";
       const int row = RowWith(r, label, anova);
-      ExpectRel(r.Number(row, 1), coef[i], kDigits9, label + " b");
-      ExpectRel(r.Number(row, 2), se[i], kDigits9, label + " SE");
+      ExpectRelative(r.Number(row, 1), coef[i], kDigits9, label + " b");
+      ExpectRelative(r.Number(row, 2), se[i], kDigits9, label + " SE");
     }
   }
 }
@@ -393,12 +393,12 @@ TEST_F(RegressionLinearTest, NearlyCollinearConstantErrorIsExact) {
     const TReport& r = Reports[0];
     const int row = RowWith(r, "Intercept", RowWith(r, "Regression"));
     ASSERT_GE(row, 0) << c.Procedure;
-    ExpectRel(r.Number(row, 1), c.Coef, 1e-9, "constant");
-    ExpectRel(r.Number(row, 2), c.SE, 1e-9, "constant's SE");
-    ExpectRel(r.Number(row, 5), c.T, 1e-9, "constant's t");
-    ExpectRel(r.Number(row, 6), c.P, 1e-8, "constant's p");
+    ExpectRelative(r.Number(row, 1), c.Coef, 1e-9, "constant");
+    ExpectRelative(r.Number(row, 2), c.SE, 1e-9, "constant's SE");
+    ExpectRelative(r.Number(row, 5), c.T, 1e-9, "constant's t");
+    ExpectRelative(r.Number(row, 6), c.P, 1e-8, "constant's p");
     const double tCrit = r.Number(RowWith(r, "T (5%)"), 1);
-    ExpectRel(r.Number(row, 3), c.Coef - tCrit * c.SE, 1e-9, "LCL");
+    ExpectRelative(r.Number(row, 3), c.Coef - tCrit * c.SE, 1e-9, "LCL");
   }
 }
 
@@ -463,7 +463,7 @@ TEST_F(RegressionLinearTest, PerfectPolynomialFitGivesNaNT) {
   EXPECT_TRUE(spy_->Logged.empty());
   EXPECT_GE(RowWith(r, "Y = + 1.0000 - 2.0000 * X + 0.5000 * X**2"), 0);
   EXPECT_TRUE(std::isnan(NumberOrNaN(r, RowWith(r, "X**2", RowWith(r, "Regression")), 5)));
-  ExpectRel(r.Number(RowWith(r, "R-square"), 1), 1, 1e-15, "R2");
+  ExpectRelative(r.Number(RowWith(r, "R-square"), 1), 1, 1e-15, "R2");
 }
 
 TEST_F(RegressionLinearTest, RefusedOptionsAndWeights) {

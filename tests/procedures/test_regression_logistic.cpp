@@ -1,5 +1,6 @@
-// Binary logistic regression (3005) against glm(family = binomial) on R's mtcars
-// (tests/reference/regression_logistic.R), the iteration limit, separation, one outcome only and bad options.
+// Binary logistic regression (3005) against glm(family = binomial) on R's mtcars and on a clear outcome
+// (tests/reference/regression_logistic.R, regression_logistic_tail.R), the iteration limit, separation, one outcome
+// only and bad options.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,16 +33,16 @@ TEST_F(RegressionLogisticTest, MatchesGlmBinomial) {
   const TReport& r = Reports[0];
   EXPECT_EQ(r.SheetName, "$qnt.reg.binlog");
   // Summary: means and population deviations, the outcome counts.
-  ExpectRel(r.Number(RowWith(r, "hp (#1)"), 1), 146.6875, 1e-12, "mean hp");
-  ExpectRel(r.Number(RowWith(r, "wt (#2)"), 2), 0.96304770131079176, 1e-12, "sd wt");
+  ExpectRelative(r.Number(RowWith(r, "hp (#1)"), 1), 146.6875, 1e-12, "mean hp");
+  ExpectRelative(r.Number(RowWith(r, "wt (#2)"), 2), 0.96304770131079176, 1e-12, "sd wt");
   EXPECT_EQ(r.Number(RowWith(r, "Total Number Of Cases am=0"), 1), 19);
   EXPECT_EQ(r.Number(RowWith(r, "Total Number Of Cases am=1"), 1), 13);
-  ExpectRel(r.Number(RowWith(r, "Null model -2 Log Likelihood"), 1), 43.229733276857807, kIterative, "null");
+  ExpectRelative(r.Number(RowWith(r, "Null model -2 Log Likelihood"), 1), 43.229733276857807, kIterative, "null");
   EXPECT_GE(RowWith(r, "Process Converged"), 0);
   const int chi = RowWith(r, "Chi-Square");
-  ExpectRel(r.Number(chi, 1), 33.17062280459082, kIterative, "chi-square");
+  ExpectRelative(r.Number(chi, 1), 33.17062280459082, kIterative, "chi-square");
   EXPECT_EQ(r.Number(chi, 3), 2);
-  ExpectRel(r.Number(chi, 5), 6.2674485478383359e-08, kIterative, "p of chi-square");
+  ExpectRelative(r.Number(chi, 5), 6.2674485478383359e-08, kIterative, "p of chi-square");
 
   const int coef = RowWith(r, "Regression Statistics");
   const std::vector<std::string> labels{"hp (#1)", "wt (#2)"};
@@ -54,21 +55,21 @@ TEST_F(RegressionLogisticTest, MatchesGlmBinomial) {
   const int oddsRow = RowWith(r, "Odds Ratios");
   for (int j = 0; j < 2; ++j) {
     const int row = RowWith(r, labels[j], coef);
-    ExpectRel(r.Number(row, 1), b[j], kIterative, labels[j] + " b");
-    ExpectRel(r.Number(row, 2), se[j], kIterative, labels[j] + " SE");
-    ExpectRel(r.Number(row, 3), p[j], kIterative, labels[j] + " p");
+    ExpectRelative(r.Number(row, 1), b[j], kIterative, labels[j] + " b");
+    ExpectRelative(r.Number(row, 2), se[j], kIterative, labels[j] + " SE");
+    ExpectRelative(r.Number(row, 3), p[j], kIterative, labels[j] + " p");
     const int orow = RowWith(r, labels[j], oddsRow + 1);
-    ExpectRel(r.Number(orow, 1), odds[j], kIterative, labels[j] + " odds");
-    ExpectRel(r.Number(orow, 2), lcl[j], kIterative, labels[j] + " LCL");
-    ExpectRel(r.Number(orow, 3), ucl[j], kIterative, labels[j] + " UCL");
+    ExpectRelative(r.Number(orow, 1), odds[j], kIterative, labels[j] + " odds");
+    ExpectRelative(r.Number(orow, 2), lcl[j], kIterative, labels[j] + " LCL");
+    ExpectRelative(r.Number(orow, 3), ucl[j], kIterative, labels[j] + " UCL");
   }
-  ExpectRel(r.Number(RowWith(r, "Intercept", coef), 1), 18.866298717204131, kIterative, "constant");
+  ExpectRelative(r.Number(RowWith(r, "Intercept", coef), 1), 18.866298717204131, kIterative, "constant");
 
   // Cases: the predictor values, the outcome and the fitted probability; then the classification table.
   const int cases = RowWith(r, "hp", oddsRow);
   ASSERT_GE(cases, 0);
   const double fitted[] = {0.84233553651693971, 0.4047825327367443, 0.97024082221388963};
-  for (int i = 0; i < 3; ++i) ExpectRel(r.Number(cases + 1 + i, 3), fitted[i], kIterative, "fitted");
+  for (int i = 0; i < 3; ++i) ExpectRelative(r.Number(cases + 1 + i, 3), fitted[i], kIterative, "fitted");
   const int observed = RowWith(r, "observed");
   ASSERT_GT(observed, cases);
   EXPECT_EQ(r.Number(observed + 1, 1), 18);
@@ -76,6 +77,30 @@ TEST_F(RegressionLogisticTest, MatchesGlmBinomial) {
   EXPECT_EQ(r.Number(observed + 2, 1), 1);
   EXPECT_EQ(r.Number(observed + 2, 2), 12);
   EXPECT_EQ(r.Number(observed + 3, 3), 32);
+}
+
+// A clear (not separated) outcome: the p of the likelihood-ratio chi-square far in the tail, relative to R
+// (tests/reference/regression_logistic_tail.R).
+TEST_F(RegressionLogisticTest, ClearOutcomeKeepsTheTailOfP) {
+  a1d x, y;
+  for (int k = 1; k <= 60; ++k) {
+    x.push_back(k);
+    y.push_back(k == 27 || k == 29 || (k > 30 && k != 32 && k != 34) ? 1 : 0);
+  }
+  SelSources.clear();
+  AddNumericRow({y}, {"y"});
+  AddNumericRow({x}, {"x"});
+  SetOptions({20.0, true});
+  QNTMethods.DoRegBinLog();
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_GE(RowWith(r, "Process Converged"), 0);
+  const int chi = RowWith(r, "Chi-Square");
+  ExpectRelative(r.Number(chi, 1), 66.988429939258438, kIterative, "chi-square");
+  ExpectRelative(r.Number(chi, 5), 2.7310528660318247e-16, kIterative, "p of chi-square");
+  const int row = RowWith(r, "x (#1)", RowWith(r, "Regression Statistics"));
+  ExpectRelative(r.Number(row, 1), 0.40640904295079927, kIterative, "b");
+  ExpectRelative(r.Number(row, 3), 0.0044494879628468259, kIterative, "p of b");
 }
 
 // "Converged" only when the convergence test passed.

@@ -99,16 +99,16 @@ class RegressionStepwiseTest : public ProcedureTest {
   static void ExpectModel(const TReport& r, int From, const TStepModel& m) {
     const int header = RowWith(r, "R", From);
     ASSERT_GE(header, 0);
-    ExpectRel(r.Number(header + 1, 1), m.R2, 1e-9, "R2");
+    ExpectRelative(r.Number(header + 1, 1), m.R2, 1e-9, "R2");
     for (std::size_t i = 0; i < m.Vars.size(); ++i) {
       const int row = RowWith(r, m.Vars[i], header);
       ASSERT_GE(row, 0) << m.Vars[i];
-      ExpectRel(r.Number(row, 2), m.B[i], 1e-9, m.Vars[i] + " B");
-      ExpectRel(r.Number(row, 3), m.SE[i], 1e-9, m.Vars[i] + " SE");
-      ExpectRel(r.Number(row, 4), m.T[i], 1e-9, m.Vars[i] + " t");
-      ExpectRel(r.Number(row, 5), m.P[i], 1e-7, m.Vars[i] + " p");
+      ExpectRelative(r.Number(row, 2), m.B[i], 1e-9, m.Vars[i] + " B");
+      ExpectRelative(r.Number(row, 3), m.SE[i], 1e-9, m.Vars[i] + " SE");
+      ExpectRelative(r.Number(row, 4), m.T[i], 1e-9, m.Vars[i] + " t");
+      ExpectRelative(r.Number(row, 5), m.P[i], 1e-7, m.Vars[i] + " p");
     }
-    ExpectRel(r.Number(RowWith(r, "Constant", header), 1), m.Constant, 1e-9, "constant");
+    ExpectRelative(r.Number(RowWith(r, "Constant", header), 1), m.Constant, 1e-9, "constant");
   }
   static void PutCsv(const std::string& File, std::size_t Dep, const std::vector<std::size_t>& Cols) {
     const TCsv csv = ReadCsv(File);
@@ -143,13 +143,13 @@ TEST_F(RegressionStepwiseTest, ForwardFollowsTheEntryTests) {
   std::size_t j = 0;
   for (const std::string& n : names) {
     if (n == "GNP") continue;
-    ExpectRel(r.Number(RowWith(r, n, cand2), 2), kLongleyCandidatesF2[j++], 1e-9, n + " F, step 2");
+    ExpectRelative(r.Number(RowWith(r, n, cand2), 2), kLongleyCandidatesF2[j++], 1e-9, n + " F, step 2");
   }
   j = 0;
   for (const std::string& n : names) {
     if (n == "GNP" || n == "Unemployed") continue;
-    ExpectRel(r.Number(RowWith(r, n, cand3), 2), kLongleyCandidatesF3[j], 1e-9, n + " F, step 3");
-    ExpectRel(r.Number(RowWith(r, n, cand3), 3), kLongleyCandidatesP3[j++], 1e-9, n + " p, step 3");
+    ExpectRelative(r.Number(RowWith(r, n, cand3), 2), kLongleyCandidatesF3[j], 1e-9, n + " F, step 3");
+    ExpectRelative(r.Number(RowWith(r, n, cand3), 3), kLongleyCandidatesP3[j++], 1e-9, n + " p, step 3");
   }
   EXPECT_GT(RowWith(r, "No further steps meet criterion for entry.", cand3), cand3);
 }
@@ -211,7 +211,7 @@ TEST_F(RegressionStepwiseTest, BackwardEliminatesTheSmallestPartialCorrelation) 
       ExpectModel(r, step, set.Steps[s]);
       const int partial = RowWith(r, "Partial Correlations", step);
       for (std::size_t i = 0; i < set.Steps[s].Vars.size(); ++i)
-        ExpectRel(r.Number(RowWith(r, set.Steps[s].Vars[i], partial), 1), set.Partials[s][i], 1e-9, "partial");
+        ExpectRelative(r.Number(RowWith(r, set.Steps[s].Vars[i], partial), 1), set.Partials[s][i], 1e-9, "partial");
       from = partial;
     }
     for (const std::string& elimination : set.Eliminations) EXPECT_GE(RowWith(r, elimination), 0) << elimination;
@@ -231,12 +231,12 @@ TEST_F(RegressionStepwiseTest, InestimableErrorGivesNaNNotZero) {
   const TReport& r = Reports[0];
   const int row = RowWith(r, "a", RowWith(r, "Step 1"));
   ASSERT_GE(row, 0);
-  ExpectRel(r.Number(row, 2), 2, 1e-12, "B");
+  ExpectRelative(r.Number(row, 2), 2, 1e-12, "B");
   EXPECT_TRUE(std::isnan(NumberOrNaN(r, row, 3)));
   EXPECT_TRUE(std::isnan(NumberOrNaN(r, row, 4)));
   EXPECT_TRUE(std::isnan(NumberOrNaN(r, row, 5)));
   EXPECT_FALSE(r.Has(row, 8));
-  ExpectRel(r.Number(RowWith(r, "Constant", row), 1), 3, 1e-12, "constant");
+  ExpectRelative(r.Number(RowWith(r, "Constant", row), 1), 3, 1e-12, "constant");
   EXPECT_GE(RowWith(r, "No further steps meet criterion for entry."), 0);
   EXPECT_GE(RowWith(r, "Final Step"), 0);
   ASSERT_GE(Boxes.count(), 1u);

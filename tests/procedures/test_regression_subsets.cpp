@@ -110,15 +110,15 @@ TEST_F(RegressionSubsetsTest, BestSubsetsMatchRegsubsetsAndLm) {
     const int step = RowWith(r, "#" + std::to_string(c + 1) + " variables entered in this step.");
     ASSERT_GE(step, 0) << what;
     for (std::size_t i = 0; i < e.Members.size(); ++i) EXPECT_EQ(r.Number(step + 1 + i, 0), e.Members[i]) << what;
-    ExpectRel(r.Number(RowWith(r, "R-square", step), 1), e.R2, 1e-9, what + " R2");
-    ExpectRel(r.Number(RowWith(r, "Regression", step), 4), e.F, 1e-9, what + " F");
+    ExpectRelative(r.Number(RowWith(r, "R-square", step), 1), e.R2, 1e-9, what + " R2");
+    ExpectRelative(r.Number(RowWith(r, "Regression", step), 4), e.F, 1e-9, what + " F");
     const int coef = RowWith(r, "VAR", step);
     for (std::size_t i = 0; i < e.Members.size(); ++i) {
       const int row = RowWith(r, names[e.Members[i] - 1], coef);
-      ExpectRel(r.Number(row, 1), e.B[i], 1e-9, what + " b");
-      ExpectRel(r.Number(row, 2), e.SE[i], 1e-9, what + " SE");
+      ExpectRelative(r.Number(row, 1), e.B[i], 1e-9, what + " b");
+      ExpectRelative(r.Number(row, 2), e.SE[i], 1e-9, what + " SE");
     }
-    ExpectRel(r.Number(RowWith(r, "Intercept", coef), 1), e.Constant, 1e-9, what + " constant");
+    ExpectRelative(r.Number(RowWith(r, "Intercept", coef), 1), e.Constant, 1e-9, what + " constant");
     const int increment = RowWith(r, "Squared R (R2) Increment", step);
     ASSERT_GE(increment, 0) << what;
     // Step c + 1 follows size c (or none at the start).
@@ -134,8 +134,8 @@ TEST_F(RegressionSubsetsTest, BestSubsetsMatchRegsubsetsAndLm) {
       continue;
     }
     EXPECT_EQ(note, -1) << what;
-    ExpectRel(r.Number(increment + 1, 1), e.FIncrement, 1e-9, what + " increment F");
-    ExpectRel(r.Number(increment + 2, 1), e.PIncrement, 1e-7, what + " increment p");
+    ExpectRelative(r.Number(increment + 1, 1), e.FIncrement, 1e-9, what + " increment F");
+    ExpectRelative(r.Number(increment + 2, 1), e.PIncrement, 1e-7, what + " increment p");
   }
   // The size-5 increment fails the entry test: no full model.
   EXPECT_EQ(RowWith(r, "#6 variables entered in this step."), -1);
@@ -200,7 +200,7 @@ TEST_F(RegressionSubsetsTest, ChosenSubsetsMatchRegsubsets) {
       const std::vector<int>& members = set.Chosen[c].Members;
       for (std::size_t i = 0; i < members.size(); ++i) EXPECT_EQ(r.Number(step + 1 + i, 0), members[i]) << what;
       EXPECT_FALSE(r.Has(step + 1 + members.size(), 0) && r.At(step + 1 + members.size(), 0).IsInteger()) << what;
-      ExpectRel(r.Number(RowWith(r, "R-square", step), 1), set.Chosen[c].R2, 1e-12, what + " R2");
+      ExpectRelative(r.Number(RowWith(r, "R-square", step), 1), set.Chosen[c].R2, 1e-12, what + " R2");
     }
   }
 }
@@ -230,7 +230,7 @@ TEST_F(RegressionSubsetsTest, UnitsDoNotMakeASubsetCollinear) {
     ASSERT_GE(step, 0) << c + 1;
     for (std::size_t i = 0; i < expected[c].Members.size(); ++i)
       EXPECT_EQ(r.Number(step + 1 + i, 0), expected[c].Members[i]) << c + 1;
-    ExpectRel(r.Number(RowWith(r, "R-square", step), 1), expected[c].R2, 1e-10, "R2");
+    ExpectRelative(r.Number(RowWith(r, "R-square", step), 1), expected[c].R2, 1e-10, "R2");
   }
   EXPECT_EQ(RowWith(r, "Last variable added failed the entry test."), -1);
 }
@@ -321,12 +321,12 @@ TEST_F(RegressionSubsetsTest, SimultaneousMatchesLmOfEachVariable) {
     for (std::size_t i = 0; i < p; ++i) {
       const TSimultaneousRow& e = set.Rows[i];
       const int row = RowWith(r, names[i], table);
-      ExpectRel(r.Number(row, 2), e.R2, 1e-9, names[i] + " R2");
-      ExpectRel(r.Number(row, 3), e.F, 1e-9, names[i] + " F");
+      ExpectRelative(r.Number(row, 2), e.R2, 1e-9, names[i] + " R2");
+      ExpectRelative(r.Number(row, 3), e.F, 1e-9, names[i] + " F");
       EXPECT_EQ(r.Number(row, 5), static_cast<double>(p - 1));
       EXPECT_EQ(r.Number(row, 6), static_cast<double>(n - static_cast<int>(p)));
-      ExpectRel(r.Number(RowWith(r, names[i], errors), 1), e.Sigma, 1e-9, names[i] + " prediction error");
-      ExpectRel(r.Number(RowWith(r, names[i], constants), 1), e.Constant, 1e-9, names[i] + " constant");
+      ExpectRelative(r.Number(RowWith(r, names[i], errors), 1), e.Sigma, 1e-9, names[i] + " prediction error");
+      ExpectRelative(r.Number(RowWith(r, names[i], constants), 1), e.Constant, 1e-9, names[i] + " constant");
       // Column i of the raw matrix predicts variable i from the others.
       std::size_t k = 0;
       for (std::size_t j = 0; j < p; ++j) {
@@ -335,10 +335,10 @@ TEST_F(RegressionSubsetsTest, SimultaneousMatchesLmOfEachVariable) {
           EXPECT_EQ(r.Number(rowJ, 1 + i), -1);
           continue;
         }
-        ExpectRel(r.Number(rowJ, 1 + i), e.Coef[k++], 1e-9, names[j] + " for " + names[i]);
+        ExpectRelative(r.Number(rowJ, 1 + i), e.Coef[k++], 1e-9, names[j] + " for " + names[i]);
       }
       for (std::size_t j = 0; j < p; ++j)
-        ExpectRel(r.Number(RowWith(r, names[j], partial + 1), 1 + i), set.Partial[i * p + j], 1e-9, "partial");
+        ExpectRelative(r.Number(RowWith(r, names[j], partial + 1), 1 + i), set.Partial[i * p + j], 1e-9, "partial");
     }
   }
 }

@@ -46,7 +46,7 @@ class TransformTest : public SeriesProcedureTest {
   static void ExpectColumn(const a1d& Actual, const a1d& Expected, double Tol, const std::string& What) {
     ASSERT_EQ(Actual.size(), Expected.size()) << What;
     for (std::size_t i = 0; i < Actual.size(); ++i)
-      ExpectRel(Actual[i], Expected[i], Tol, What + " " + std::to_string(i));
+      ExpectNearScaled(Actual[i], Expected[i], Tol, What + " " + std::to_string(i));
   }
 };
 
@@ -71,7 +71,7 @@ TEST_F(TransformTest, MovingAverageOfNileMatchesStatsFilter) {
   EXPECT_EQ(chart.Series[0].X.back(), 100);
   EXPECT_EQ(chart.Series[1].Name, "Forecast");
   EXPECT_TRUE(std::isnan(chart.Series[1].Y[1]));
-  ExpectRel(chart.Series[1].Y[2], kMaForecast[0], 1e-13, "forecast line");
+  ExpectNearScaled(chart.Series[1].Y[2], kMaForecast[0], 1e-13, "forecast line");
 }
 
 TEST_F(TransformTest, MovingAverageEdgeCases) {
@@ -141,7 +141,7 @@ TEST_F(TransformTest, RemoveMeanKeepsEachValueOnItsRow) {
       const int row = static_cast<int>(i);
       ASSERT_EQ(Reports[0].Has(row, 0), !std::isnan(c.expected[i])) << "row " << i;
       if (!std::isnan(c.expected[i]))
-        ExpectRel(Reports[0].Number(row, 0), c.expected[i], 1e-12, "row " + std::to_string(i));
+        ExpectNearScaled(Reports[0].Number(row, 0), c.expected[i], 1e-12, "row " + std::to_string(i));
     }
     EXPECT_FALSE(Reports[0].Has(static_cast<int>(c.expected.size()), 0));
   }
@@ -218,10 +218,10 @@ TEST_F(TransformTest, ExponentialSmoothingOfNileMatchesTheRecursiveFilter) {
   EXPECT_EQ(r.Text(3, 1), "x");
   EXPECT_EQ(r.Number(4, 1), 100);
   EXPECT_EQ(r.Number(5, 1), 0.3);
-  for (int i = 0; i < 3; ++i) ExpectRel(r.Number(6 + i, 1), kEsFit[i], 1e-12, r.Text(6 + i, 0));
+  for (int i = 0; i < 3; ++i) ExpectNearScaled(r.Number(6 + i, 1), kEsFit[i], 1e-12, r.Text(6 + i, 0));
   EXPECT_EQ(r.Text(31, 1), "Smoothed");
   ExpectColumn(Column(32, 1, 100), kEsSmoothed, 1e-13, "smoothed");
-  for (int j = 0; j < 100; ++j) ExpectRel(r.Number(32 + j, 2), kNile[j] - kEsSmoothed[j], 1e-12, "residual");
+  for (int j = 0; j < 100; ++j) ExpectNearScaled(r.Number(32 + j, 2), kNile[j] - kEsSmoothed[j], 1e-12, "residual");
   ASSERT_EQ(r.Charts.size(), 1u);
   EXPECT_EQ(r.Charts[0].Series.size(), 3u);
   EXPECT_EQ(r.Charts[0].Rect, (TBufRect{0, 10, 8, 30}));

@@ -40,15 +40,15 @@ TEST_F(ProcedureTest, KruskalWallisAndMedianTestEqualR) {
   }
   EXPECT_EQ(r.Text(2, 0), "May");
   // Rows: 8 H and N, 9 df and p, 10 H corrected (kruskal.test's statistic).
-  ExpectRel(r.Number(8, 1), 29.251612808447589, kStatTol, "H");
+  ExpectRelative(r.Number(8, 1), 29.251612808447589, kStatTol, "H");
   EXPECT_EQ(r.Number(8, 3), 116);
   EXPECT_EQ(r.Number(9, 1), 4);
-  ExpectProb(r.Number(9, 3), 6.9492098182808653e-06, "p of H");
-  ExpectRel(r.Number(10, 1), 29.266576306116939, kStatTol, "H corrected");
+  ExpectRelative(r.Number(9, 3), 6.9492098182808653e-06, kProbTol, "p of H");
+  ExpectRelative(r.Number(10, 1), 29.266576306116939, kStatTol, "H corrected");
   // Median test: heading at row 13, rows 14 (median, chi-square) and 15 (p); the table from row 17.
   EXPECT_EQ(r.Number(14, 1), 31.5);
-  ExpectRel(r.Number(14, 3), 24.403183023872678, kStatTol, "median chi-square");
-  ExpectProb(r.Number(15, 1), 6.6304411765132009e-05, "median p");
+  ExpectRelative(r.Number(14, 3), 24.403183023872678, kStatTol, "median chi-square");
+  ExpectRelative(r.Number(15, 1), 6.6304411765132009e-05, kProbTol, "median p");
   EXPECT_EQ(r.Text(17, 6), "Total");
   EXPECT_EQ(r.Text(18, 0), "<= Median (observed)");
   const int atOrBelow[] = {19, 6, 5, 8, 20};
@@ -94,8 +94,8 @@ TEST_F(ProcedureTest, MedianTestIsTheTwoByKTablesChiSquare) {
     stages.at(static_cast<std::size_t>(std::stoi(csv.Columns[1][i]) - 1)).push_back(std::stod(csv.Columns[0][i]));
   const TKruskalWallis pbc = KruskalWallis(stages);
   EXPECT_NEAR(static_cast<double>(pbc.Median), 1.4, 1e-15);
-  ExpectRel(static_cast<double>(pbc.MedianChi2), 30.161539283834102, kStatTol, "median chi-square");
-  ExpectProb(static_cast<double>(pbc.MedianP), 1.276187870369159e-06, "median p");
+  ExpectRelative(static_cast<double>(pbc.MedianChi2), 30.161539283834102, kStatTol, "median chi-square");
+  ExpectRelative(static_cast<double>(pbc.MedianP), 1.276187870369159e-06, kProbTol, "median p");
 
   const TKruskalWallis same = KruskalWallis({{5, 5, 5}, {5, 5}, {5, 5, 5, 5}});
   EXPECT_TRUE(std::isnan(static_cast<double>(same.MedianChi2)));
@@ -128,11 +128,11 @@ TEST_F(ProcedureTest, MedianTableShowsTheChiSquaresExpectedCounts) {
   for (int g = 0; g < 4; ++g) {
     SCOPED_TRACE(g);
     EXPECT_EQ(r.Number(17, 1 + g), observedBelow[g]);
-    ExpectRel(r.Number(18, 1 + g), expectedBelow[g], kStatTol, "expected at or below");
-    ExpectRel(r.Number(19, 1 + g), observedBelow[g] - expectedBelow[g], kStatTol, "difference at or below");
+    ExpectRelative(r.Number(18, 1 + g), expectedBelow[g], kStatTol, "expected at or below");
+    ExpectRelative(r.Number(19, 1 + g), observedBelow[g] - expectedBelow[g], kStatTol, "difference at or below");
     EXPECT_EQ(r.Number(20, 1 + g), observedAbove[g]);
-    ExpectRel(r.Number(21, 1 + g), expectedAbove[g], kStatTol, "expected above");
-    ExpectRel(r.Number(22, 1 + g), observedAbove[g] - expectedAbove[g], kStatTol, "difference above");
+    ExpectRelative(r.Number(21, 1 + g), expectedAbove[g], kStatTol, "expected above");
+    ExpectRelative(r.Number(22, 1 + g), observedAbove[g] - expectedAbove[g], kStatTol, "difference above");
   }
 }
 
@@ -206,15 +206,15 @@ TEST_F(ProcedureTest, KendallConcordanceAndFriedmanEqualR) {
     EXPECT_EQ(r.SheetName, "$qnt.nps.comp_many_dep");
     EXPECT_EQ(r.Number(1, 1), 11);
     EXPECT_EQ(r.Number(1, 3), 3);
-    ExpectRel(r.Number(2, 1), c.Chi2, kStatTol, "Friedman chi-square");
-    ExpectProb(r.Number(2, 3), c.P, "p");
-    ExpectRel(r.Number(3, 1), c.W, kStatTol, "W");
-    ExpectRel(r.Number(3, 3), c.AverageR, kStatTol, "average rank correlation");
+    ExpectRelative(r.Number(2, 1), c.Chi2, kStatTol, "Friedman chi-square");
+    ExpectRelative(r.Number(2, 3), c.P, kProbTol, "p");
+    ExpectRelative(r.Number(3, 1), c.W, kStatTol, "W");
+    ExpectRelative(r.Number(3, 3), c.AverageR, kStatTol, "average rank correlation");
     for (int j = 0; j < 4; ++j) {
       EXPECT_EQ(r.Text(5 + j, 0), "Variable #" + std::to_string(j + 1));
-      ExpectRel(r.Number(5 + j, 1), c.RankSums[j] / 11, kStatTol, "average rank");
-      ExpectRel(r.Number(5 + j, 2), c.RankSums[j], kStatTol, "rank sum");
-      ExpectRel(r.Number(5 + j, 3), c.Means[j], kStatTol, "mean");
+      ExpectRelative(r.Number(5 + j, 1), c.RankSums[j] / 11, kStatTol, "average rank");
+      ExpectRelative(r.Number(5 + j, 2), c.RankSums[j], kStatTol, "rank sum");
+      ExpectRelative(r.Number(5 + j, 3), c.Means[j], kStatTol, "mean");
     }
   }
 }
@@ -231,9 +231,9 @@ TEST_F(ProcedureTest, FriedmanMeansAreThoseOfTheWholeColumns) {
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.Number(1, 1), 10);
-  ExpectRel(r.Number(2, 1), 2.6000000000000001, kStatTol, "Friedman chi-square");
+  ExpectRelative(r.Number(2, 1), 2.6000000000000001, kStatTol, "Friedman chi-square");
   const double means[] = {7.500909090909091, 7.3769999999999998, 7.884615384615385};
-  for (int j = 0; j < 3; ++j) ExpectRel(r.Number(5 + j, 3), means[j], kStatTol, "mean");
+  for (int j = 0; j < 3; ++j) ExpectRelative(r.Number(5 + j, 3), means[j], kStatTol, "mean");
 }
 
 TEST_F(ProcedureTest, KendallConcordanceEdgeCasesAndMatchedCases) {
@@ -276,10 +276,10 @@ TEST_F(ProcedureTest, CochranQEqualsR) {
     const TReport& r = Reports[0];
     EXPECT_EQ(r.SheetName, "$qnt.nps.cochQ.short");
     EXPECT_EQ(r.Text(1, 0), "Test Statistics Q");
-    ExpectRel(r.Number(1, 1), c.Q, kStatTol, "Q");
+    ExpectRelative(r.Number(1, 1), c.Q, kStatTol, "Q");
     EXPECT_EQ(r.Number(1, 3), 32);
     EXPECT_EQ(r.Number(2, 1), static_cast<double>(c.Columns.size() - 1));
-    ExpectProb(r.Number(2, 3), c.P, "p");
+    ExpectRelative(r.Number(2, 3), c.P, kProbTol, "p");
   }
 }
 

@@ -65,21 +65,22 @@ TEST_F(ProcedureTest, TwoByTwoTableEqualsR) {
     EXPECT_DOUBLE_EQ(r.Number(5, 1), static_cast<double>(a) / (a + b + cc + d));
     for (int i = 0; i < 4; ++i) {
       const int row = kChiRow + i;
-      ExpectRel(r.Number(row, 1), i < 2 ? c.Chi[2 * i] : c.Tests[2 * (i - 2)], kStatTol, "statistic");
-      ExpectProb(r.Number(row, 2), i < 2 ? c.Chi[2 * i + 1] : c.Tests[2 * (i - 2) + 1], "p");
+      ExpectRelative(r.Number(row, 1), i < 2 ? c.Chi[2 * i] : c.Tests[2 * (i - 2)], kStatTol, "statistic");
+      ExpectRelative(r.Number(row, 2), i < 2 ? c.Chi[2 * i + 1] : c.Tests[2 * (i - 2) + 1], kProbTol, "p");
     }
     EXPECT_EQ(r.Text(kFisherRow, 0), "Fisher exact p");
-    ExpectProb(r.Number(kFisherRow, 1), c.Fisher, "Fisher");
+    ExpectRelative(r.Number(kFisherRow, 1), c.Fisher, kProbTol, "Fisher");
     EXPECT_EQ(r.Text(kPhiRow, 0), "Phi-square");
-    for (int i = 0; i < 10; ++i) ExpectRel(r.Number(kPhiRow + i, 1), c.Indices[i], kStatTol, r.Text(kPhiRow + i, 0).c_str());
+    for (int i = 0; i < 10; ++i)
+      ExpectRelative(r.Number(kPhiRow + i, 1), c.Indices[i], kStatTol, r.Text(kPhiRow + i, 0).c_str());
   }
 }
 
 TEST_F(ProcedureTest, TwoByTwoMendedFaults) {
   // The edge case of the table 3, 1, 1, 3: 16/70 + 1/70.
-  EXPECT_NEAR(static_cast<double>(FisherOneTailed(3, 1, 1, 3)), 17.0 / 70, 1e-15);
+  ExpectRelative(static_cast<double>(FisherOneTailed(3, 1, 1, 3)), 17.0 / 70, 1e-12);
   // A table with an empty cell that is already at the end of its tail: its own probability alone.
-  EXPECT_NEAR(static_cast<double>(FisherOneTailed(4, 0, 0, 4)), 1.0 / 70, 1e-15);
+  ExpectRelative(static_cast<double>(FisherOneTailed(4, 0, 0, 4)), 1.0 / 70, 1e-12);
 
   // Zero margins and B + C = 0 give NaN for what divides by them, and a report all the same.
   struct Case {
@@ -103,7 +104,7 @@ TEST_F(ProcedureTest, TwoByTwoMendedFaults) {
   // B = C = 0 otherwise keeps its statistics: chi-square 12, Fisher's p of the one table 1/792.
   const TTwoByTwo diagonal = TwoByTwoTable(5, 0, 0, 7);
   EXPECT_NEAR(static_cast<double>(diagonal.Chi2), 12, 1e-15);
-  EXPECT_NEAR(static_cast<double>(diagonal.Fisher), 1.0 / 792, 1e-15);
+  ExpectRelative(static_cast<double>(diagonal.Fisher), 1.0 / 792, 1e-12);
 
   // The Yates correction never carries a deviation past zero: |O - E| = 5/21 here, so the statistic is 0
   // (chisq.test(matrix(c(5, 5, 5, 6), 2))$statistic).

@@ -66,3 +66,12 @@ dl$agem <- dl$age + 1e-3 * noise
 print(coef(coxph(Surv(time, status) ~ age + age2, data = dl, ties = "breslow")))
 print(coef(coxph(Surv(time, status) ~ age + sex + agen, data = dl, ties = "breslow")))
 print(coef(coxph(Surv(time, status) ~ age + sex + agem, data = dl, ties = "breslow")))
+
+# A hazard that rises steeply with x: x = 1..40, time (41 - x) 3 + (7 x mod 11) (no ties), every ninth case
+# censored; the likelihood-ratio p far in the tail (2.8e-31).
+k <- 1:40
+tt <- (41 - k) * 3 + (7 * k) %% 11
+st <- as.integer(k %% 9 != 0)
+ft <- coxph(Surv(tt, st) ~ k, ties = "breslow",
+            control = coxph.control(eps = 1e-12, toler.chol = 1e-13, iter.max = 100))
+show(ft, cbind(k), tt, st)

@@ -81,3 +81,12 @@ fieller <- function(dose, n, r, level) {
 }
 fieller(dose, n, r, 0.01)
 fieller(2^(0:7), rep(40, 8), c(2, 9, 5, 20, 14, 31, 24, 39), 0.01)
+
+# A heterogeneous set far from the probit line (HeterogeneousSetKeepsTheTailOfP): Pearson's chi-square on
+# 6 degrees of freedom and its upper tail.
+dose <- c(2, 4, 8, 16, 32, 64, 128, 256); n <- rep(100, 8); r <- c(5, 40, 10, 60, 30, 85, 55, 97)
+x <- log10(dose)
+fit <- glm(cbind(r, n - r) ~ x, family = binomial(link = "probit"),
+           control = glm.control(epsilon = 1e-14, maxit = 100))
+chi <- sum(residuals(fit, type = "pearson")^2)
+print(c(chi, pchisq(chi, 6, lower.tail = FALSE)))
