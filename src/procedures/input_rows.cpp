@@ -71,8 +71,12 @@ void DropMissingCells(a2d& Data, a1s& Names) {
 
 std::string SeriesName(const std::string& Label, std::size_t Index, TUnnamed Unnamed,
                        const std::string& Reference, bool HeedLabelsSwitch) {
-  const bool labelled = !Label.empty() && Label != Reference && (LabelsInFirstRow || !HeedLabelsSwitch);
-  if (labelled) return Label;
+  return LabelledSeriesName(LabelsInFirstRow || !HeedLabelsSwitch, Label, Index, Unnamed, Reference);
+}
+
+std::string LabelledSeriesName(bool LabelsRead, const std::string& Label, std::size_t Index, TUnnamed Unnamed,
+                               const std::string& Reference) {
+  if (LabelsRead && !Label.empty() && Label != Reference) return Label;
   const int number = static_cast<int>(Index + 1);
   switch (Unnamed) {
     case TUnnamed::VarN:

@@ -60,5 +60,8 @@ enum class TUnnamed { VarN, SeriesN, Empty };
 // labels switch LabelsInFirstRow is off and HeedLabelsSwitch says it counts; otherwise the Unnamed fallback.
 std::string SeriesName(const std::string& Label, std::size_t Index, TUnnamed Unnamed,
                        const std::string& Reference = {}, bool HeedLabelsSwitch = true);
+// The same for a run whose labels switch is LabelsRead (a run context's LabelsInFirstRow).
+std::string LabelledSeriesName(bool LabelsRead, const std::string& Label, std::size_t Index, TUnnamed Unnamed,
+                               const std::string& Reference = {});
 
 }  // namespace numbra

@@ -22,6 +22,7 @@
 #include "frame/globals.h"
 #include "frame/lifetime.h"  // OutBufIntf and SampSizeOut, assigned by start-up
 #include "frame/out_buf_sheet.h"
+#include "frame/run_context.h"
 #include "numeric/arrays.h"
 #include "numeric/sdata.h"
 
@@ -70,7 +71,7 @@ class TQNTMethods {
   void DoBSTFTest(platform::Component* Sender = nullptr);  // 1004: F-test for two variances
   void DoZTest1(platform::Component* Sender = nullptr);    // 1011: one-sample z-test
   void DoZTest2(platform::Component* Sender = nullptr);    // 1012: two-sample z-test
-  // Analysis of variance (anova_one_way.cpp, anova_factorial.cpp, anova_repeated.cpp).
+  // Analysis of variance (anova_one_way.cpp, anova_factorial.cpp; repeated measures: anova_repeated.h).
   void DoANOVAOneWay(platform::Component* Sender = nullptr);              // 2001
   void DoANOVAOneWayFullGr_Pre1(platform::Component* Sender = nullptr);   // 2002: one group per column
   void DoANOVAOneWayFullGr_Pre2(platform::Component* Sender = nullptr);   // 2003: response and factor columns
@@ -79,9 +80,6 @@ class TQNTMethods {
   void DoANOVAOneWayFullGr(const a2d& Data, const a1s& Names, a1s GroupNames);
   void DoANOVATwoWay(platform::Component* Sender = nullptr);    // 2004
   void DoANOVAThreeWay(platform::Component* Sender = nullptr);  // 2005
-  void ANOVA_AxS(platform::Component* Sender = nullptr);        // 2006
-  void ANOVA_ABR(platform::Component* Sender = nullptr);        // 2007
-  void ANOVA_Within(platform::Component* Sender = nullptr);     // 2008
   // Survival and dose-response: probit analysis (probit.cpp), Cox regression (cox_regression.cpp) and
   // interrupted series analysis (interrupted_series.cpp).
   void DoProbitAnalysis(platform::Component* Sender = nullptr);             // 6001
@@ -157,6 +155,11 @@ std::function<void()> QNTCallback(TQNTProcedure Procedure, std::string Where = "
 using TNBReader = void (TNBEvents::*)(platform::Component* Sender);
 std::function<void()> ReaderCallback(TNBReader Reader, std::string Where = "TfrmSelectSource.FormClose");
 
+// A procedure of a run context as the dialog's callback: it asks the buffer's acceptance (a cancelled dialog ends
+// the run there), takes the context from the dialog (RunContextFromDialog) and runs the procedure on it; guarded as
+// QNTCallback is.
+std::function<void()> ContextCallback(TContextProcedure Procedure, std::string Where = "TfrmSelectSource.FormClose");
+
 // --- run handler content ----------------------------------------------------------------------------------
 
 // One input row of a procedure's data-source dialog: its kind flags (sk* of frame/globals.h) and catalogue keys.
@@ -197,6 +200,8 @@ struct TProcedureSetup {
   // A dialog callback of its own (a reader that collects the rows itself: ReaderCallback) in place of Procedure
   // bound to QNTMethods.
   std::function<void()> Callback = {};
+  // The procedure as a function of its run context (ContextCallback), in place of Procedure.
+  TContextProcedure Run = nullptr;
 };
 
 // Fills SelSources with fresh rows (Kind, Caption and Description from the catalogue, escapes applied; nothing of
@@ -213,6 +218,8 @@ void ShowDataReadError();
 void ShowParamError(const std::string& CaptionKey, const std::string& ValueText);
 // LogError of the output buffer with Where and E, then the "ERROR_INFO" box with E's message (empty without E).
 void ReportProcedureError(const std::string& Where, const std::exception* E);
+// The same with the log of a given buffer (none: no log).
+void ReportProcedureError(IOutBufSheet* Log, const std::string& Where, const std::exception* E);
 
 // The flag of a procedure that works in stages: set when a stage begins, cleared where it ends normally. A stage
 // that returns with the flag still set is reported like an error without a message.
@@ -252,6 +259,9 @@ using TReadStep = std::function<bool()>;
 // the buffer the procedure writes: OutBufIntf, or SampSizeOut for the sample sizes.
 void RunProcedure(const TReadStep& Read, const std::vector<TGuardedStep>& Steps);
 void RunProcedure(IOutBufSheet& Out, const TReadStep& Read, const std::vector<TGuardedStep>& Steps);
+// The same frame for a procedure of a run context: acceptance was asked where the context was taken, and the
+// report and the error log go to the context's sink.
+void RunProcedure(const TRunContext& Context, const TReadStep& Read, const std::vector<TGuardedStep>& Steps);
 
 // What belongs after the report: a message (a step that ends early with a note in the report and a box saying
 // why), or the progress reaching 100. Inside RunProcedure it is done once the pending sheet has been flushed;
@@ -291,11 +301,14 @@ void WriteBlockHeader(const std::string& Text, std::int32_t Span);
 // The buffer's block title across the table width; the current row stays on the title row, so the caller
 // addresses the rows under it from row 1.
 void WriteSheetTitle(const std::string& Title);
+void WriteSheetTitle(IOutBufSheet& Out, const std::string& Title);
 // Values[i] as a number at (Col, Row + i); nothing for an empty array.
 void WriteNumberColumn(std::int32_t Col, std::int32_t Row, const std::vector<Extended>& Values);
 // One text cell at (Col, Row) holding the catalogue text of Key; FontColor 0 keeps the default colour.
 void WriteKeyCell(std::int32_t Col, std::int32_t Row, const std::string& Key, TFontStyles FontStyle,
                   std::int32_t FontColor);
+void WriteKeyCell(IOutBufSheet& Out, std::int32_t Col, std::int32_t Row, const std::string& Key,
+                  TFontStyles FontStyle, std::int32_t FontColor);
 // A name from the user's data (a label, a group) at (Col, Row): written as it stands, bold and centred.
 void WriteNameCell(std::int32_t Col, std::int32_t Row, const std::string& Name);
 

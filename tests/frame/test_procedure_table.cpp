@@ -21,6 +21,7 @@
 #include "frame/utils.h"
 #include "platform/recording_message_boxes.h"
 #include "platform/spreadsheet.h"
+#include "procedures/anova_repeated.h"
 #include "procedures/qnt_methods.h"
 
 namespace numbra {
@@ -62,6 +63,7 @@ struct ExpectedHandler {
   bool openAdvOptionsAtStart;
   std::int32_t advOptValueWidth;
   TQNTProcedure procedure;
+  TContextProcedure run = nullptr;  // a procedure of a run context in place of procedure
 };
 
 // The handlers of every procedure built so far, with the English texts of their keys.
@@ -252,16 +254,16 @@ const std::vector<ExpectedHandler> kHandlers = {
      "AxS ANOVA",
      {{0x13, "Groups", "Groups Variable"},
       {0x17, "Repeated Measures", "One column per measurement, one row per subject."}},
-     {}, false, 80, &TQNTMethods::ANOVA_AxS},
+     {}, false, 80, nullptr, &ANOVA_AxS},
     {2007, "Mixed ANOVA with Two Treatments", 1104,
      "Two between-subjects factors A and B and one within-subjects factor C: one row per subject.", "AxB(R) ANOVA",
      {{0x13, "Factor A", "The factor: each rounded value is the code of a group."},
       {0x13, "Factor B", "The factor: each rounded value is the code of a group."},
       {0x17, "Factor C", "The factor: each rounded value is the code of a group."}},
-     {}, false, 80, &TQNTMethods::ANOVA_ABR},
+     {}, false, 80, nullptr, &ANOVA_ABR},
     {2008, "Within Subjects ANOVA", 1106, "One within-subjects factor: one column per treatment, one row per subject.",
      "Within Subjects ANOVA", {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80,
-     &TQNTMethods::ANOVA_Within},
+     nullptr, &ANOVA_Within},
     // Survival and dose-response.
     {3008, "Cox Proportional-Hazards Regression", 1302,
      "Cox proportional-hazards regression allows analyzing the effect of several risk factors on survival.",
@@ -532,6 +534,7 @@ TEST_F(ProcedureTableTest, EveryBuiltProcedureHasAHandlerAndATitle) {
     ASSERT_NE(entry.Setup, nullptr) << h.number;
     EXPECT_EQ(entry.Setup->Number, h.number);
     EXPECT_TRUE(entry.Setup->Procedure == h.procedure) << h.number;
+    EXPECT_TRUE(entry.Setup->Run == h.run) << h.number;
   }
 
   // Before a successful start-up (the library inert) the export lists nothing; `numbra list` shows the rest.
