@@ -56,8 +56,6 @@ class TQNTMethods {
   void DoNPSRankCorr(platform::Component* Sender = nullptr);   // 4005: rank correlations
   void DoMannWhit(platform::Component* Sender = nullptr);      // 4006: two independent samples
   void DoNPSWilc_Sign(platform::Component* Sender = nullptr);  // 4008: two related samples
-  // Two-by-two tables (two_by_two.cpp): 4001, called by the reader Read2x2Table with the four counts.
-  void DoNPSTables2x2(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t D);
   // Tests of several samples (several_samples.cpp).
   void DoNPSKWANOVA(platform::Component* Sender = nullptr);         // 4007: Kruskal-Wallis and median test
   void DoNPSKendallConcord(platform::Component* Sender = nullptr);  // 4009: Kendall's W and Friedman
@@ -150,7 +148,7 @@ using TQNTProcedure = void (TQNTMethods::*)(platform::Component* Sender);
 // Where and shown in the "ERROR_INFO" box (RunProcedureCallback), so it never reaches the dialog or C code.
 std::function<void()> QNTCallback(TQNTProcedure Procedure, std::string Where = "TfrmSelectSource.FormClose");
 
-// A reader of the selection bridge (TNBEvents::Read2x2Table, ReadOneSampleTTest, ...) as the dialog's callback, for
+// A reader of the selection bridge (TNBEvents::ReadOneSampleTTest, ...) as the dialog's callback, for
 // procedures that collect their rows themselves; guarded as QNTCallback is.
 using TNBReader = void (TNBEvents::*)(platform::Component* Sender);
 std::function<void()> ReaderCallback(TNBReader Reader, std::string Where = "TfrmSelectSource.FormClose");

@@ -23,6 +23,7 @@
 #include "platform/spreadsheet.h"
 #include "procedures/anova_repeated.h"
 #include "procedures/qnt_methods.h"
+#include "procedures/two_by_two.h"
 
 namespace numbra {
 namespace {
@@ -176,7 +177,7 @@ const std::vector<ExpectedHandler> kHandlers = {
       {0x1, "B [ Exposed x No disease ]", "Value for column #1, row #2."},
       {0x1, "C [ Not exposed x Disease ]", "Value for column #2, row #1."},
       {0x1, "D [ Not exposed x No disease ]", "Value for column #2, row #2."}},
-     {}, false, 80, nullptr},
+     {}, false, 80, nullptr, &DoNPSTables2x2},
     {4005, "Rank Correlations", 1202,
      "Computes the Spearman rank correlation, Kendall's tau, the Goodman-Kruskal gamma and the Pearson correlation "
      "of two variables.",
