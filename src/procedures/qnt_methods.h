@@ -56,10 +56,6 @@ class TQNTMethods {
   void DoNPSRankCorr(platform::Component* Sender = nullptr);   // 4005: rank correlations
   void DoMannWhit(platform::Component* Sender = nullptr);      // 4006: two independent samples
   void DoNPSWilc_Sign(platform::Component* Sender = nullptr);  // 4008: two related samples
-  // Tests of several samples (several_samples.cpp).
-  void DoNPSKWANOVA(platform::Component* Sender = nullptr);         // 4007: Kruskal-Wallis and median test
-  void DoNPSKendallConcord(platform::Component* Sender = nullptr);  // 4009: Kendall's W and Friedman
-  void DoNPSCochranQ(platform::Component* Sender = nullptr);        // 4010: Cochran's Q
   // Tests of means and variances (means_tests.cpp).
   // 1002: one row per series against its hypothesized mean; empties Series when done.
   void DoTTestSingle(ArrayOfSData& Series, const a1d& HypMeans);

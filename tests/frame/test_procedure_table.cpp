@@ -23,6 +23,7 @@
 #include "platform/spreadsheet.h"
 #include "procedures/anova_repeated.h"
 #include "procedures/qnt_methods.h"
+#include "procedures/several_samples.h"
 #include "procedures/two_by_two.h"
 
 namespace numbra {
@@ -189,16 +190,16 @@ const std::vector<ExpectedHandler> kHandlers = {
      "", {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {}, false, 80, &TQNTMethods::DoMannWhit},
     {4007, "Comparing Multiple Independent Samples", 1204,
      "Compares several independent samples with the Kruskal-Wallis test and the median test.", "",
-     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoNPSKWANOVA},
+     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, nullptr, &DoNPSKWANOVA},
     {4008, "Comparing Two Related Samples", 1205,
      "Compares two related samples (matched pairs) with the Wilcoxon signed-rank test and the sign test.", "",
      {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {}, false, 80, &TQNTMethods::DoNPSWilc_Sign},
     {4009, "Comparing Multiple Related Samples", 1206,
      "Compares several related samples with Kendall's coefficient of concordance and the Friedman test.", "",
-     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoNPSKendallConcord},
+     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, nullptr, &DoNPSKendallConcord},
     {4010, "Cochran's Q Test", 1207,
      "Tests whether several related dichotomous variables (values 0 and 1) have the same proportion of 1s.", "",
-     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoNPSCochranQ},
+     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, nullptr, &DoNPSCochranQ},
     {4011, "Rank and Percentile", 0,
      "Ranks the values of each variable (ties get their average rank) and gives each value its percentile and its "
      "descending rank.",
