@@ -358,8 +358,12 @@ void WriteKeyCell(IOutBufSheet& Out, std::int32_t Col, std::int32_t Row, const s
 }
 
 void WriteNameCell(std::int32_t Col, std::int32_t Row, const std::string& Name) {
-  OutBufIntf->WriteLiteralText(Col, Row, Name, fsBold, 0);
-  OutBufIntf->SetHAlign(Col, Row, haCenter);
+  WriteNameCell(*OutBufIntf, Col, Row, Name);
+}
+
+void WriteNameCell(IOutBufSheet& Out, std::int32_t Col, std::int32_t Row, const std::string& Name) {
+  Out.WriteLiteralText(Col, Row, Name, fsBold, 0);
+  Out.SetHAlign(Col, Row, haCenter);
 }
 
 }  // namespace numbra

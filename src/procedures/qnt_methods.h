@@ -110,7 +110,7 @@ class TQNTMethods {
   void DoRegSimult(platform::Component* Sender = nullptr);         // 3007
   void DoRegWLS(platform::Component* Sender = nullptr);            // 3009
   // Time series, control charts, box plot and data management (autocorrelation.cpp, series_transforms.cpp,
-  // control_charts.cpp, box_plot.cpp, data_management.cpp).
+  // control_charts.cpp, data_management.cpp; the box plot: box_plot.h).
   void DoACF(platform::Component* Sender = nullptr);                     // 5001
   void DoMovingAverage(platform::Component* Sender = nullptr);           // 5002
   void DP_RemoveMean(platform::Component* Sender = nullptr);             // 5004
@@ -118,7 +118,6 @@ class TQNTMethods {
   void DP_ExpSmooth(platform::Component* Sender = nullptr);              // 5006
   void DoTNB_FFT(platform::Component* Sender = nullptr);                 // 5007
   void DoTNB_FFT_Inv(platform::Component* Sender = nullptr);             // 5008
-  void DoCharts_Box(platform::Component* Sender = nullptr);              // 10001
   void DoCCXbar(platform::Component* Sender = nullptr);                  // 10101
   void DoCCRChart(platform::Component* Sender = nullptr);                // 10102
   void DoCCSChart(platform::Component* Sender = nullptr);                // 10103
@@ -305,5 +304,6 @@ void WriteKeyCell(IOutBufSheet& Out, std::int32_t Col, std::int32_t Row, const s
                   TFontStyles FontStyle, std::int32_t FontColor);
 // A name from the user's data (a label, a group) at (Col, Row): written as it stands, bold and centred.
 void WriteNameCell(std::int32_t Col, std::int32_t Row, const std::string& Name);
+void WriteNameCell(IOutBufSheet& Out, std::int32_t Col, std::int32_t Row, const std::string& Name);
 
 }  // namespace numbra

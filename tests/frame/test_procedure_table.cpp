@@ -22,6 +22,7 @@
 #include "platform/recording_message_boxes.h"
 #include "platform/spreadsheet.h"
 #include "procedures/anova_repeated.h"
+#include "procedures/box_plot.h"
 #include "procedures/qnt_methods.h"
 #include "procedures/several_samples.h"
 #include "procedures/two_by_two.h"
@@ -399,7 +400,7 @@ const std::vector<ExpectedHandler> kHandlers = {
     // Box plot.
     {10001, "Box Plot", 10001,
      "Draws a box-and-whisker plot of each variable, with mild and extreme outliers marked by Tukey's fences.",
-     "Box Plot", {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoCharts_Box},
+     "Box Plot", {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, nullptr, &DoCharts_Box},
     // Control charts: all but the R chart open their Advanced Options at once.
     {10101, "X-bar Chart", 1600,
      "Draws the chart of the subgroup means with control limits at multiples of the standard deviation.",

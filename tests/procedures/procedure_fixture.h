@@ -204,6 +204,9 @@ class ReportFixture : public ::testing::Test {
   }
   void TearDown() override { FreeLanguage(); }
 
+  // The texts of the boxes shown so far.
+  std::string BoxText(std::size_t i = 0) const { return i < Boxes.count() ? Boxes.boxes()[i].text : "<no box>"; }
+
   TOutBufSheet buffer_;
   std::shared_ptr<TSpyOutBuf> spy_;
   std::vector<TReport> Reports;
