@@ -3,12 +3,15 @@
 #include "frame/input_read.h"
 #include "frame/lifetime.h"
 #include "numeric/reliability.h"
+#include "platform/text.h"
 
 namespace numbra {
 
 std::string TRunContext::Reference(std::size_t Row) const {
   return Row < Rows.size() ? Rows[Row].Reference : std::string();
 }
+
+bool TRunContext::Given(std::size_t Row) const { return !platform::TrimChars(Reference(Row), " ").empty(); }
 
 void TRunContext::ReadSeries(std::size_t Row, a1d& Values, std::string& Name, bool KeepMissing) const {
   ReadSourceSeries(Rows, Reference(Row), Values, Name, KeepMissing);

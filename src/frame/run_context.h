@@ -25,6 +25,8 @@ struct TRunContext {
 
   // The Reference of input row Row; "" past the last row.
   std::string Reference(std::size_t Row) const;
+  // True when input row Row was filled in: its Reference holds more than spaces.
+  bool Given(std::size_t Row) const;
   // The readers of frame/input_read.h over the rows, input row Row named by its Reference.
   void ReadSeries(std::size_t Row, a1d& Values, std::string& Name, bool KeepMissing) const;
   bool ReadSeriesList(std::size_t Row, a2d& Data, a1s& Names, bool CutToShortest, bool KeepMissing) const;

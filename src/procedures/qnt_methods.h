@@ -92,9 +92,6 @@ class TQNTMethods {
   void DoBSTFreqTables_Cont(platform::Component* Sender = nullptr);   // 1009, values grouped into intervals
   void DoBSTHistogram(platform::Component* Sender = nullptr);         // 1014
 
-  // Cross tabulation (crosstab.cpp).
-  void DoBSTCrossTab(platform::Component* Sender = nullptr);  // 1010
-
   // Chi-square tests of independence (chi_square.cpp).
   void DoNPSChiSq_Pre1(platform::Component* Sender = nullptr);  // 4002: row and column labels
   void DoNPSChiSq_Pre2(platform::Component* Sender = nullptr);  // 4003: with frequencies

@@ -23,6 +23,7 @@
 #include "platform/spreadsheet.h"
 #include "procedures/anova_repeated.h"
 #include "procedures/box_plot.h"
+#include "procedures/crosstab.h"
 #include "procedures/qnt_methods.h"
 #include "procedures/several_samples.h"
 #include "procedures/two_by_two.h"
@@ -134,7 +135,7 @@ const std::vector<ExpectedHandler> kHandlers = {
       {0x13, "Column Variable", ""},
       {0x12, "Frequency Variable", "Optional: the number of cases (weight) of each row."},
       {0x12, "Layer (Break) Variable", "Optional: a separate set of tables is produced for each value of this variable."}},
-     {}, false, 80, &TQNTMethods::DoBSTCrossTab},
+     {}, false, 80, nullptr, &DoBSTCrossTab},
     {1013, "Descriptive Statistics", 1001, "Produces descriptive statistics for each variable (column).",
      "Descriptive Statistics",
      {{0x13, "Variable", "Specify the series (variable) on which to run the analysis.", ""},
