@@ -254,9 +254,9 @@ std::string Trimmed(std::string_view s) {
   return std::string(s.substr(first, last - first + 1));
 }
 
-const TVariant* OptionValue(std::size_t Index) {
-  if (Index >= AdvOptValues.size()) return nullptr;
-  const TVariant& v = AdvOptValues[Index].Value;
+const TVariant* OptionValue(const std::vector<TAdvOptValue>& Options, std::size_t Index) {
+  if (Index >= Options.size()) return nullptr;
+  const TVariant& v = Options[Index].Value;
   if (std::holds_alternative<std::monostate>(v)) return nullptr;
   if (const auto* s = std::get_if<std::string>(&v); s && Trimmed(*s).empty()) return nullptr;
   return &v;
@@ -264,8 +264,18 @@ const TVariant* OptionValue(std::size_t Index) {
 
 }  // namespace
 
-bool AdvOptBool(std::size_t Index, bool Default) {
-  const TVariant* v = OptionValue(Index);
+bool AdvOptBool(std::size_t Index, bool Default) { return AdvOptBool(AdvOptValues, Index, Default); }
+
+bool AdvOptInteger(std::size_t Index, std::int32_t Default, std::int32_t& Value, std::string& Text) {
+  return AdvOptInteger(AdvOptValues, Index, Default, Value, Text);
+}
+
+bool AdvOptReal(std::size_t Index, double Default, double& Value, std::string& Text) {
+  return AdvOptReal(AdvOptValues, Index, Default, Value, Text);
+}
+
+bool AdvOptBool(const std::vector<TAdvOptValue>& Options, std::size_t Index, bool Default) {
+  const TVariant* v = OptionValue(Options, Index);
   if (!v) return Default;
   if (const auto* b = std::get_if<bool>(v)) return *b;
   if (const auto* i = std::get_if<std::int32_t>(v)) return *i != 0;
@@ -274,8 +284,9 @@ bool AdvOptBool(std::size_t Index, bool Default) {
   return platform::SameText(s, "True") || s == "1";
 }
 
-bool AdvOptInteger(std::size_t Index, std::int32_t Default, std::int32_t& Value, std::string& Text) {
-  const TVariant* v = OptionValue(Index);
+bool AdvOptInteger(const std::vector<TAdvOptValue>& Options, std::size_t Index, std::int32_t Default,
+                   std::int32_t& Value, std::string& Text) {
+  const TVariant* v = OptionValue(Options, Index);
   if (!v) {
     Value = Default;
     Text = platform::IntToStr(Default);
@@ -302,8 +313,9 @@ bool AdvOptInteger(std::size_t Index, std::int32_t Default, std::int32_t& Value,
   return platform::TryStrToInt(Trimmed(Text), Value);
 }
 
-bool AdvOptReal(std::size_t Index, double Default, double& Value, std::string& Text) {
-  const TVariant* v = OptionValue(Index);
+bool AdvOptReal(const std::vector<TAdvOptValue>& Options, std::size_t Index, double Default, double& Value,
+                std::string& Text) {
+  const TVariant* v = OptionValue(Options, Index);
   if (!v) {
     Value = Default;
     Text = platform::FloatToStr(Default);

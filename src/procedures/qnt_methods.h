@@ -282,6 +282,12 @@ bool AdvOptInteger(std::size_t Index, std::int32_t Default, std::int32_t& Value,
 // False (Text := the value as text, for the "qnt.param_err" box) when it is none of these; a missing or empty
 // option gives Default.
 bool AdvOptReal(std::size_t Index, double Default, double& Value, std::string& Text);
+// The same over the options of a run (a run context's Options).
+bool AdvOptBool(const std::vector<TAdvOptValue>& Options, std::size_t Index, bool Default);
+bool AdvOptInteger(const std::vector<TAdvOptValue>& Options, std::size_t Index, std::int32_t Default,
+                   std::int32_t& Value, std::string& Text);
+bool AdvOptReal(const std::vector<TAdvOptValue>& Options, std::size_t Index, double Default, double& Value,
+                std::string& Text);
 
 // --- output routines --------------------------------------------------------------------------------------
 
