@@ -219,40 +219,6 @@ void TNBEvents::ReadActiveSelection(platform::Component* /*Sender*/) {
   }
 }
 
-// --- the reader of the two-by-two table (nonparametric tests) ------------------------------------------------
-
-void TNBEvents::Read2x2Table(platform::Component* /*Sender*/) {
-  if (!OutBufIntf->IsAccepted()) return;
-  std::int32_t counts[4] = {0, 0, 0, 0};
-  try {
-    for (std::size_t i = 0; i < 4; ++i) {
-      const std::string ref = i < SelSources.size() ? SelSources[i].Reference : std::string();
-      long double value = 0;
-      if (!platform::TryStrToFloat(ref, value)) {
-        a1d values;
-        std::string name;
-        OutBufIntf->ReadSeries(ref, values, name, false, false);
-        if (values.empty()) {
-          MsgBoxKey("qnt.data.read_err", platform::MB_OK, platform::MB_ICONINFORMATION);
-          return;
-        }
-        value = values[0];
-      }
-      // A count is never negative, and it must fit the integer it is truncated to.
-      value = std::trunc(value);
-      if (!(value >= 0 && value <= std::numeric_limits<std::int32_t>::max())) {
-        MsgBoxKey("qnt.data.read_err", platform::MB_OK, platform::MB_ICONINFORMATION);
-        return;
-      }
-      counts[i] = static_cast<std::int32_t>(value);
-    }
-  } catch (const std::exception& e) {
-    MsgBoxAsIs(GetLangText("qnt.data.read_err", true) + "\r\n" + e.what(), "", platform::MB_ICONINFORMATION);
-    return;
-  }
-  QNTMethods.DoNPSTables2x2(counts[0], counts[1], counts[2], counts[3]);
-}
-
 // --- the range-selection form -------------------------------------------------------------------------------
 
 void ShowRangeSelector(TGSEdit* Control, bool Restore) {

@@ -40,11 +40,6 @@ class TNBEvents {
   // ReadRangeToSource(null, ...) of the spreadsheet's current selection; every error is ignored.
   void ReadActiveSelection(platform::Component* Sender);
 
-  // Nonparametric tests: the reader of procedure 4001. Takes the four counts A to D from input rows 0 to 3 (a
-  // typed number, or the first value of the picked cells), truncated to integers, and runs DoNPSTables2x2. A row
-  // without a value, or a count that is not a whole number from 0 to 2147483647 once truncated, shows
-  // "qnt.data.read_err" and nothing runs.
-  void Read2x2Table(platform::Component* Sender);
   // Readers of the t-tests (ttest_readers.cpp): they read the input rows themselves and run the test.
   // 1002: the series of row 0 against the hypothesized means of row 1 (one, or one per series).
   void ReadOneSampleTTest(platform::Component* Sender);

@@ -51,6 +51,14 @@ TShowSelectSourceProc ShowSelectSourceProc = [](const std::string& Caption, std:
 
 namespace {
 
+// What the dialog runs when it closes: the setup's own callback, its procedure of a run context, or its member of
+// QNTMethods.
+std::function<void()> ProcedureCallback(const TProcedureSetup& Setup) {
+  if (Setup.Callback) return Setup.Callback;
+  if (Setup.Run) return ContextCallback(Setup.Run);
+  return QNTCallback(Setup.Procedure);
+}
+
 // A common handler for the table: the setup with its dialog settings.
 TProcedureEntry CommonEntry(const TProcedureSetup& Setup, bool OpenAdvOptionsAtStart = false,
                             std::int32_t AdvOptValueWidth = 0) {
@@ -184,8 +192,7 @@ void RunCommonHandler(const TProcedureSetup& Setup, bool OpenAdvOptionsAtStart, 
   numbra::OpenAdvOptionsAtStart = OpenAdvOptionsAtStart;
   HowItWorksTopic.clear();
   if (!ShowSelectSourceProc) return;
-  ShowSelectSourceProc(GetLangText(Setup.CaptionKey, true), Setup.HelpContext,
-                       Setup.Callback ? Setup.Callback : QNTCallback(Setup.Procedure), false);
+  ShowSelectSourceProc(GetLangText(Setup.CaptionKey, true), Setup.HelpContext, ProcedureCallback(Setup), false);
 }
 
 void RunProcedure(std::int32_t Number) {

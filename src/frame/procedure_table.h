@@ -36,7 +36,8 @@ void RegisterProcedure(std::int32_t Number, std::string TitleKey, std::function<
 // The common run handler: fresh rows from the setup (nothing of an earlier run is kept), DialogComment,
 // ReportTitle, the options with their defaults (KeepAdvOptions set when there are any, else the list emptied),
 // OpenAdvOptionsAtStart and AdvOptValueWidth as given, then ShowSelectSourceProc with the caption text, the help
-// context and the procedure bound to QNTMethods, or the setup's Callback when it has one (a reader of its own).
+// context and the procedure: the setup's Callback when it has one (a reader of its own), else its function of the
+// run context (Run) when it has one, else its member bound to QNTMethods.
 // AfterRows, when given, runs once the rows are made (captions built from patterns).
 void RunCommonHandler(const TProcedureSetup& Setup, bool OpenAdvOptionsAtStart = false,
                       std::int32_t AdvOptValueWidth = 0, const std::function<void()>& AfterRows = {});

@@ -196,7 +196,11 @@ bool HasGroupsAndSpread(const a1d& Response, const std::vector<std::size_t>& Lev
 }
 
 void WriteAnovaLine(const TAnovaLine& Line, TAnovaOrder Order, std::int32_t Row, TFontStyles Style) {
-  IOutBufSheet& out = *OutBufIntf;
+  WriteAnovaLine(*OutBufIntf, Line, Order, Row, Style);
+}
+
+void WriteAnovaLine(IOutBufSheet& out, const TAnovaLine& Line, TAnovaOrder Order, std::int32_t Row,
+                    TFontStyles Style) {
   if (Line.Label.IsLiteral())
     out.WriteLiteralText(0, Row, Line.Label.AsText(), Style, 0);
   else if (Line.Label.IsText())

@@ -103,5 +103,7 @@ enum class TAnovaOrder { SSThenDF, DFThenSS };
 // p (with the probability flag), critical F and omega squared. The degrees of freedom are written as integers when
 // they are whole. Style is the label's font style.
 void WriteAnovaLine(const TAnovaLine& Line, TAnovaOrder Order, std::int32_t Row, TFontStyles Style = 0);
+void WriteAnovaLine(IOutBufSheet& Out, const TAnovaLine& Line, TAnovaOrder Order, std::int32_t Row,
+                    TFontStyles Style = 0);
 
 }  // namespace numbra

@@ -24,41 +24,32 @@ constexpr std::int32_t kRed = 255;
 
 // --- reading: one row per subject -----------------------------------------------------------------------
 
-struct TSubjects {
-  a2d Codes;     // the between-subjects code columns
-  a1s CodeNames;
-  a2d Measures;  // [measurement][subject]
-  a1s MeasureNames;
-  std::size_t N() const { return Measures.empty() ? 0 : Measures[0].size(); }
-  std::size_t K() const { return Measures.size(); }
-};
 
 // Reads CodeRows code columns (rows 1 ..) and the measurement columns (the next row), pairs them by position and
 // drops every subject that misses a value in any of them. A refused list read cancels the run; too few subjects
 // show "qnt.data.read_err". False when the run ends there.
-bool ReadSubjects(std::size_t CodeRows, TSubjects& S) {
+bool ReadSubjects(const TRunContext& Context, std::size_t CodeRows, TSubjects& S) {
+  const std::vector<recSelSource>& rows = Context.Rows;
   S.Codes.assign(CodeRows, {});
   for (std::size_t c = 0; c < CodeRows; ++c) {
     std::string name;
-    OutBufIntf->ReadSeries(RowReference(c), S.Codes[c], name, LabelsInFirstRow, true);
-    if (name.empty() || name == RowReference(c))
-      name = SelSources.size() > c && !SelSources[c].DefaultName.empty() ? SelSources[c].DefaultName
-                                                                          : std::string(1, static_cast<char>('A' + c));
+    Context.ReadSeries(c, S.Codes[c], name, true);
+    if (name.empty() || name == Context.Reference(c))
+      name = rows.size() > c && !rows[c].DefaultName.empty() ? rows[c].DefaultName
+                                                              : std::string(1, static_cast<char>('A' + c));
     S.CodeNames.push_back(name);
     if (S.Codes[c].size() <= 1) {
       ShowDataReadError();
       return false;
     }
   }
-  if (!OutBufIntf->ReadSeriesList(RowReference(CodeRows), S.Measures, S.MeasureNames, true, true, LabelsInFirstRow,
-                                  true) ||
-      S.Measures.size() < 2) {
-    OutBufIntf->CancelRun();
+  if (!Context.ReadSeriesList(CodeRows, S.Measures, S.MeasureNames, true, true) || S.Measures.size() < 2) {
+    Context.Out().CancelRun();
     return false;
   }
   S.MeasureNames.resize(S.Measures.size());
   for (std::size_t j = 0; j < S.Measures.size(); ++j)
-    S.MeasureNames[j] = SeriesName(S.MeasureNames[j], j, TUnnamed::SeriesN);
+    S.MeasureNames[j] = LabelledSeriesName(Context.LabelsInFirstRow, S.MeasureNames[j], j, TUnnamed::SeriesN);
   a2d all = S.Codes;
   all.insert(all.end(), S.Measures.begin(), S.Measures.end());
   if (RemoveMissing(all) < 2) {
@@ -100,45 +91,44 @@ TAnovaLine Line(const std::string& Label, Extended SS, Extended DF, bool WithMS 
 
 // --- report pieces --------------------------------------------------------------------------------------
 
-void BoldBlockTitle(const std::string& Text, std::uint8_t Border = 2) {
-  OutBufIntf->SetRowBorder(Border, 0, bsBottom);
-  OutBufIntf->SetNextFontStyle(fsBold);
-  OutBufIntf->WriteRow({"@6@" + Text}, 0, true);
+void BoldBlockTitle(IOutBufSheet& out, const std::string& Text, std::uint8_t Border = 2) {
+  out.SetRowBorder(Border, 0, bsBottom);
+  out.SetNextFontStyle(fsBold);
+  out.WriteRow({"@6@" + Text}, 0, true);
 }
 
-void CentredHeader(const std::vector<TCellValue>& Cells) {
-  OutBufIntf->SetRowBorder(1, 0, bsBottom);
-  OutBufIntf->SetNextAlign(haCenter);
-  OutBufIntf->WriteRow(Cells, 0, true);
+void CentredHeader(IOutBufSheet& out, const std::vector<TCellValue>& Cells) {
+  out.SetRowBorder(1, 0, bsBottom);
+  out.SetNextAlign(haCenter);
+  out.WriteRow(Cells, 0, true);
 }
 
-void AnovaTableHead(const char* DFText) {
-  BoldBlockTitle("$ANOVA_SHORT");
-  CentredHeader({"$VARIAT_SOURCE", DFText, "SS", "MS", "F", "$PROB"});
+void AnovaTableHead(IOutBufSheet& out, const char* DFText) {
+  BoldBlockTitle(out, "$ANOVA_SHORT");
+  CentredHeader(out, {"$VARIAT_SOURCE", DFText, "SS", "MS", "F", "$PROB"});
 }
 
-void WriteLine(const TAnovaLine& L) {
-  WriteAnovaLine(L, TAnovaOrder::DFThenSS, 0);
-  OutBufIntf->NextRow(1);
+void WriteLine(IOutBufSheet& out, const TAnovaLine& L) {
+  WriteAnovaLine(out, L, TAnovaOrder::DFThenSS, 0);
+  out.NextRow(1);
 }
 
-void WriteLines(std::initializer_list<const TAnovaLine*> Lines) {
-  for (const TAnovaLine* l : Lines) WriteLine(*l);
+void WriteLines(IOutBufSheet& out, std::initializer_list<const TAnovaLine*> Lines) {
+  for (const TAnovaLine* l : Lines) WriteLine(out, *l);
 }
 
 // A repeated-measures sheet up to its first lines: the sheet, its title, the analysis-of-variance table's head.
-void BeginAnovaSheet(const std::string& SheetKey, const std::string& TitleKey, const char* DFText,
+void BeginAnovaSheet(IOutBufSheet& out, const std::string& SheetKey, const std::string& TitleKey, const char* DFText,
                      std::initializer_list<const TAnovaLine*> FirstLines) {
-  OutBufIntf->BeginSheet(8, SheetKey);
-  OutBufIntf->WriteTitle(TitleKey, 0);
-  OutBufIntf->NextRow(1);
-  AnovaTableHead(DFText);
-  WriteLines(FirstLines);
+  out.BeginSheet(8, SheetKey);
+  out.WriteTitle(TitleKey, 0);
+  out.NextRow(1);
+  AnovaTableHead(out, DFText);
+  WriteLines(out, FirstLines);
 }
 
 // A matrix with its column names over it and its row names beside it, from the current row.
-void WriteMatrixBlock(const std::vector<a1e>& M, const a1s& RowNames, const a1s& ColNames) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteMatrixBlock(IOutBufSheet& out, const std::vector<a1e>& M, const a1s& RowNames, const a1s& ColNames) {
   for (std::size_t c = 0; c < ColNames.size(); ++c) {
     out.WriteLiteralText(static_cast<std::int32_t>(c + 1), 0, ColNames[c], fsItalic, 0);
     out.SetHAlign(static_cast<std::int32_t>(c + 1), 0, haCenter);
@@ -158,24 +148,23 @@ std::vector<a1e> ToExtended(const a2d& M) {
 }
 
 // "Matrix Determinant" and its value, red when the matrix is nearly singular.
-void WriteDeterminantRow(Extended Det) {
-  WriteKeyCell(0, 0, "DM_CALCDET", 0, 0);
-  OutBufIntf->WriteNumber(1, 0, Det, false);
-  if (std::isless(Det, 1e-10L)) OutBufIntf->SetFontColor(1, 0, kRed);
-  OutBufIntf->NextRow(1);
+void WriteDeterminantRow(IOutBufSheet& out, Extended Det) {
+  WriteKeyCell(out, 0, 0, "DM_CALCDET", 0, 0);
+  out.WriteNumber(1, 0, Det, false);
+  if (std::isless(Det, 1e-10L)) out.SetFontColor(1, 0, kRed);
+  out.NextRow(1);
 }
 
 // One table of per-group, per-measurement values with a total column and a total row (the means and the
 // standard deviations of 2006).
-void WriteGroupByMeasureBlock(const std::string& TitleKey, const a1s& GroupLabels, const a1s& MeasureNames,
+void WriteGroupByMeasureBlock(IOutBufSheet& out, const std::string& TitleKey, const a1s& GroupLabels, const a1s& MeasureNames,
                               const std::vector<a1e>& Cells, const a1e& GroupTotals, const a1e& MeasureTotals,
                               Extended Overall) {
-  IOutBufSheet& out = *OutBufIntf;
   const auto k = static_cast<std::int32_t>(MeasureNames.size());
-  BoldBlockTitle("$" + TitleKey);
-  WriteKeyCell(0, 0, "qnt.anova.treat", fsBold, 0);
+  BoldBlockTitle(out, "$" + TitleKey);
+  WriteKeyCell(out, 0, 0, "qnt.anova.treat", fsBold, 0);
   for (std::int32_t j = 0; j < k; ++j) out.WriteLiteralText(j + 1, 0, MeasureNames[j], fsBold, 0);
-  WriteKeyCell(k + 1, 0, "TOTAL", fsBold, 0);
+  WriteKeyCell(out, k + 1, 0, "TOTAL", fsBold, 0);
   out.StyleRange(TBufRect{0, 0, k + 2, 1}, 1, static_cast<std::int8_t>(haCenter), fsItalic);
   out.SetRowBorder(1, 0, bsBottom);
   out.NextRow(1);
@@ -186,7 +175,7 @@ void WriteGroupByMeasureBlock(const std::string& TitleKey, const a1s& GroupLabel
     out.NextRow(1);
   }
   out.SetRowBorder(1, 0, bsTop);
-  WriteKeyCell(0, 0, "TOTAL", fsBold, 0);
+  WriteKeyCell(out, 0, 0, "TOTAL", fsBold, 0);
   for (std::int32_t j = 0; j < k; ++j) out.WriteNumber(j + 1, 0, MeasureTotals[static_cast<std::size_t>(j)], false);
   out.WriteNumber(k + 1, 0, Overall, false);
   out.NextRow(3);
@@ -194,15 +183,8 @@ void WriteGroupByMeasureBlock(const std::string& TitleKey, const a1s& GroupLabel
 
 // --- 2006 -----------------------------------------------------------------------------------------------
 
-// The between-subjects groups by the measurements: the table's lines, and the means and standard deviations of
-// the groups by measurement (rows: groups in ascending code order).
-struct TAxS {
-  TAnovaLine A, Subjects, Between, B, AB, BxS, Within, Total;
-  a1s GroupLabels;
-  std::vector<a1e> Means, SDs;
-  a1e GroupMeans, GroupSDs, MeasureMeans, MeasureSDs;
-  Extended GrandMean = 0, TotalSD = 0;
-};
+
+}  // namespace
 
 TAxS ComputeAxS(const TSubjects& S) {
   const std::size_t N = S.N(), k = S.K();
@@ -251,36 +233,26 @@ TAxS ComputeAxS(const TSubjects& S) {
   return t;
 }
 
-void WriteAxSReport(const TSubjects& S, const TAxS& t) {
-  IOutBufSheet& out = *OutBufIntf;
-  BeginAnovaSheet("$qnt.anova.axs.short", "$qnt.anova.axs", "d.f.", {&t.A, &t.Subjects, &t.Between});
+namespace {
+
+void WriteAxSReport(IOutBufSheet& out, const TSubjects& S, const TAxS& t) {
+  BeginAnovaSheet(out, "$qnt.anova.axs.short", "$qnt.anova.axs", "d.f.", {&t.A, &t.Subjects, &t.Between});
   out.NextRow(1);
-  WriteLines({&t.B, &t.AB, &t.BxS, &t.Within});
+  WriteLines(out, {&t.B, &t.AB, &t.BxS, &t.Within});
   out.NextRow(1);
   out.SetRowBorder(2, 0, bsBottom);
-  WriteLine(t.Total);
+  WriteLine(out, t.Total);
   out.NextRow(2);
-  WriteGroupByMeasureBlock("qnt.anova.means", t.GroupLabels, S.MeasureNames, t.Means, t.GroupMeans,
+  WriteGroupByMeasureBlock(out, "qnt.anova.means", t.GroupLabels, S.MeasureNames, t.Means, t.GroupMeans,
                            t.MeasureMeans, t.GrandMean);
-  WriteGroupByMeasureBlock("qnt.anova.stddevs", t.GroupLabels, S.MeasureNames, t.SDs, t.GroupSDs, t.MeasureSDs,
+  WriteGroupByMeasureBlock(out, "qnt.anova.stddevs", t.GroupLabels, S.MeasureNames, t.SDs, t.GroupSDs, t.MeasureSDs,
                            t.TotalSD);
 }
 
 // --- 2008 -----------------------------------------------------------------------------------------------
 
-// The measurements of one group of subjects: the table's lines, the treatments' moments, and the sample
-// covariance matrix with the compound-symmetry test on it.
-struct TWithin {
-  TAnovaLine Subjects, Within, Treatments, Residual, Total;
-  TGroupMoments ByTreatment;
-  Extended GrandMean = 0;
-  a2d Covariance;
-  bool ZeroVariance = false;  // a measurement without spread
-  // No more subjects than measurements: the sample covariance matrix has rank below k, so its determinant is
-  // rounding noise and the test is not computed.
-  bool FewSubjects = false;
-  TCompoundSymmetryTest Test;
-};
+
+}  // namespace
 
 TWithin ComputeWithin(const TSubjects& S) {
   const std::size_t N = S.N(), k = S.K();
@@ -308,11 +280,12 @@ TWithin ComputeWithin(const TSubjects& S) {
   return t;
 }
 
+namespace {
+
 // The reliability estimates from the subjects', within-subjects and residual mean squares.
-void WriteReliabilityEstimates(const TWithin& t, Extended k) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteReliabilityEstimates(IOutBufSheet& out, const TWithin& t, Extended k) {
   const Extended msSubj = *t.Subjects.MS, msWithin = *t.Within.MS, msResid = *t.Residual.MS;
-  BoldBlockTitle("$qnt.anova.reliab_est");
+  BoldBlockTitle(out, "$qnt.anova.reliab_est");
   out.WriteRow({"$qnt.anova.reliab_est.unadj_total", 1 - SafeDiv(msWithin, msSubj)}, 0, true);
   out.WriteRow({"$qnt.anova.reliab_est.unadj_item", SafeDiv(msSubj - msWithin, (k - 1) * msWithin + msSubj)}, 0,
                true);
@@ -323,16 +296,15 @@ void WriteReliabilityEstimates(const TWithin& t, Extended k) {
 }
 
 // Box's test that the covariance matrix has equal variances and equal covariances.
-void WriteCompoundSymmetryTest(const TSubjects& S, const TWithin& t) {
-  IOutBufSheet& out = *OutBufIntf;
-  BoldBlockTitle("$qnt.anova.box_test", 0);
+void WriteCompoundSymmetryTest(IOutBufSheet& out, const TSubjects& S, const TWithin& t) {
+  BoldBlockTitle(out, "$qnt.anova.box_test", 0);
   out.NextRow(1);
-  BoldBlockTitle("$qnt.anova.sample_cov_m", 1);
-  WriteMatrixBlock(ToExtended(t.Covariance), S.MeasureNames, S.MeasureNames);
+  BoldBlockTitle(out, "$qnt.anova.sample_cov_m", 1);
+  WriteMatrixBlock(out, ToExtended(t.Covariance), S.MeasureNames, S.MeasureNames);
   if (t.ZeroVariance) MsgBoxKey("qnt.anova.zero_var", platform::MB_OK, platform::MB_ICONINFORMATION);
   if (!t.Test.Valid && !t.FewSubjects) MsgBoxKey("qnt.anova.zero_det", platform::MB_OK, platform::MB_ICONINFORMATION);
-  BoldBlockTitle("$qnt.anova.assum_pop_cov_m", 1);
-  WriteMatrixBlock(ToExtended(t.Test.P), S.MeasureNames, S.MeasureNames);
+  BoldBlockTitle(out, "$qnt.anova.assum_pop_cov_m", 1);
+  WriteMatrixBlock(out, ToExtended(t.Test.P), S.MeasureNames, S.MeasureNames);
   out.WriteRow({"$qnt.anova.varcovar_determ", t.Test.DetS}, 0, true);
   out.WriteRow({"$qnt.anova.hom_mat_determ", t.Test.DetP}, 0, true);
   if (t.FewSubjects) {
@@ -350,33 +322,27 @@ void WriteCompoundSymmetryTest(const TSubjects& S, const TWithin& t) {
   out.SetRowBorder(2, 0, bsTop);
 }
 
-void WriteWithinReport(const TSubjects& S, const TWithin& t) {
-  IOutBufSheet& out = *OutBufIntf;
-  BeginAnovaSheet("$qnt.anova.within", "$qnt.anova.within", "d.f.",
+void WriteWithinReport(IOutBufSheet& out, const TSubjects& S, const TWithin& t) {
+  BeginAnovaSheet(out, "$qnt.anova.within", "$qnt.anova.within", "d.f.",
                   {&t.Subjects, &t.Within, &t.Treatments, &t.Residual});
   out.NextRow(1);
   out.SetRowBorder(2, 0, bsBottom);
-  WriteLine(t.Total);
+  WriteLine(out, t.Total);
   out.NextRow(2);
 
-  BoldBlockTitle("$SUMMARY");
-  CentredHeader({"$qnt.anova.treat", "$DS_AVERAGE", "$DS_STDDEV"});
+  BoldBlockTitle(out, "$SUMMARY");
+  CentredHeader(out, {"$qnt.anova.treat", "$DS_AVERAGE", "$DS_STDDEV"});
   for (std::size_t j = 0; j < S.K(); ++j)
     out.WriteRow({UserText(S.MeasureNames[j]), t.ByTreatment.Mean[j], SafeSqrt(t.ByTreatment.Variance(j))}, 0, true);
   out.SetRowBorder(2, 0, bsTop);
   out.WriteRow({"$TOTAL", t.GrandMean, SafeSqrt(*t.Total.MS)}, 0, true);
   out.NextRow(2);
-  WriteReliabilityEstimates(t, static_cast<Extended>(S.K()));
-  WriteCompoundSymmetryTest(S, t);
+  WriteReliabilityEstimates(out, t, static_cast<Extended>(S.K()));
+  WriteCompoundSymmetryTest(out, S, t);
 }
 
 // --- 2007 -----------------------------------------------------------------------------------------------
 
-struct TABRDesign {
-  TNumericCodes A, B;
-  std::size_t a = 0, b = 0, n = 0;
-  std::size_t GroupOf(std::size_t s) const { return A.Index[s] * b + B.Index[s]; }
-};
 
 // An A x B group by the positions of its levels: "nameA(A)-1 nameB(B)-2".
 std::string ABRGroupLabel(const TSubjects& S, const TABRDesign& D, std::size_t g) {
@@ -385,14 +351,8 @@ std::string ABRGroupLabel(const TSubjects& S, const TABRDesign& D, std::size_t g
 }
 
 // The design needs the same number of subjects in every A x B group; otherwise it says which group differs.
-bool BalancedABR(const TSubjects& S, TABRDesign& D) {
-  D.A = NumericCodes(S.Codes[0]);
-  D.B = NumericCodes(S.Codes[1]);
-  D.a = D.A.Codes.size();
-  D.b = D.B.Codes.size();
-  std::vector<std::size_t> counts(D.a * D.b, 0);
-  for (std::size_t s = 0; s < S.N(); ++s) ++counts[D.GroupOf(s)];
-  D.n = counts[0];
+bool BalancedABR(const TSubjects& S, const TABRDesign& D) {
+  const std::vector<std::size_t>& counts = D.Counts;
   if (D.n < 2) {
     ShowDataReadError();
     return false;
@@ -408,11 +368,61 @@ bool BalancedABR(const TSubjects& S, TABRDesign& D) {
   return true;
 }
 
-// The margins of the two treatments A and B by the measurements C, and the table's lines.
-struct TABR {
-  TGroupMoments CellsAB, CellsAC, CellsBC, CellsABC;
-  TAnovaLine Between, A, B, AB, BetweenError, Within, C, AC, BC, ABC, WithinError, Total;
-};
+// The covariance tests of 2007, each group's matrix over its subjects in group order.
+TABRCovariance ComputeABRCovariance(const TSubjects& S, const TABRDesign& D) {
+  const std::size_t N = S.N(), k = S.K(), a = D.a, b = D.b;
+  const Extended fa = static_cast<Extended>(a), fb = static_cast<Extended>(b), fk = static_cast<Extended>(k);
+  const Extended fn = static_cast<Extended>(D.n);
+  TABRCovariance t;
+  t.Pooled.assign(k, a1d(k, 0));
+  Extended sumLogDet = 0;
+  bool allPositive = true;
+  for (std::size_t g = 0; g < a * b; ++g) {
+    std::vector<std::size_t> rows;
+    for (std::size_t s = 0; s < N; ++s)
+      if (D.GroupOf(s) == g) rows.push_back(s);
+    const a2d cov = CovarianceAbout(S.Measures, rows);
+    for (std::size_t i = 0; i < k; ++i)
+      for (std::size_t j = 0; j < k; ++j) t.Pooled[i][j] += cov[i][j] / static_cast<double>(a * b);
+    const Extended det = Determinant(cov, static_cast<std::int32_t>(k));
+    t.Groups.push_back(cov);
+    t.GroupDets.push_back(det);
+    if (std::isgreater(det, 1e-35L))
+      sumLogDet += (fn - 1) * std::log(det);
+    else
+      allPositive = false;
+  }
+  t.DetPooled = Determinant(t.Pooled, static_cast<std::int32_t>(k));
+
+  // Box's M for equal group covariance matrices, each group weighted by its degrees of freedom n - 1.
+  const Extended groups = fa * fb, errorDF = fn * fa * fb - groups;
+  t.BoxChi = kNaN;
+  t.BoxDF = 0;
+  t.BoxP = kNaN;
+  if (std::isgreater(t.DetPooled, 0.0L) && allPositive) {
+    const Extended m = errorDF * std::log(t.DetPooled) - sumLogDet;
+    const Extended c1 = (2 * fk * fk + 3 * fk - 1) / (6 * (fk + 1) * (groups - 1)) * (groups / (fn - 1) - 1 / errorDF);
+    t.BoxDF = std::nearbyint((groups - 1) * fk * (fk + 1) / 2);
+    t.BoxChi = m * (1 - c1);
+    t.BoxP = ChiSquareUpperP(t.BoxChi, t.BoxDF);
+  }
+  if (std::isgreater(t.DetPooled, 0.0L)) t.Compound = CompoundSymmetryTest(t.Pooled, errorDF);
+  return t;
+}
+
+}  // namespace
+
+TABRDesign ABRDesign(const TSubjects& S) {
+  TABRDesign D;
+  D.A = NumericCodes(S.Codes[0]);
+  D.B = NumericCodes(S.Codes[1]);
+  D.a = D.A.Codes.size();
+  D.b = D.B.Codes.size();
+  D.Counts.assign(D.a * D.b, 0);
+  for (std::size_t s = 0; s < S.N(); ++s) ++D.Counts[D.GroupOf(s)];
+  D.n = D.Counts.empty() ? 0 : D.Counts[0];
+  return D;
+}
 
 TABR ComputeABR(const TSubjects& S, const TABRDesign& D) {
   const std::size_t N = S.N(), k = S.K(), a = D.a, b = D.b;
@@ -451,8 +461,11 @@ TABR ComputeABR(const TSubjects& S, const TABRDesign& D) {
   t.Total = Line("$TOTAL", subjects.SSTotal, subjectsN * fk - 1, false);
   for (TAnovaLine* l : {&t.A, &t.B, &t.AB}) FOver(*l, t.BetweenError);
   for (TAnovaLine* l : {&t.C, &t.AC, &t.BC, &t.ABC}) FOver(*l, t.WithinError);
+  t.Covariance = ComputeABRCovariance(S, D);
   return t;
 }
+
+namespace {
 
 // "name (A)-1", "name (B)-2": a level by its position.
 std::string ABRLevelLabel(const std::string& Name, const char* Letter, std::size_t Level) {
@@ -461,109 +474,79 @@ std::string ABRLevelLabel(const std::string& Name, const char* Letter, std::size
 
 // The means of a margin as a matrix of Rows x Cols, under the title Title followed by "Means".
 template <class RowName>
-void WriteMeansBlock(const std::string& Title, std::size_t Rows, std::size_t Cols, const TGroupMoments& M,
+void WriteMeansBlock(IOutBufSheet& out, const std::string& Title, std::size_t Rows, std::size_t Cols, const TGroupMoments& M,
                      RowName rowName, const a1s& ColNames) {
-  OutBufIntf->NextRow(1);
-  BoldBlockTitle(Title + GetLangText("qnt.anova.means", true));
+  out.NextRow(1);
+  BoldBlockTitle(out, Title + GetLangText("qnt.anova.means", true));
   std::vector<a1e> values(Rows, a1e(Cols));
   a1s names;
   for (std::size_t r = 0; r < Rows; ++r) {
     names.push_back(rowName(r));
     for (std::size_t c = 0; c < Cols; ++c) values[r][c] = M.Mean[r * Cols + c];
   }
-  WriteMatrixBlock(values, names, ColNames);
+  WriteMatrixBlock(out, values, names, ColNames);
 }
 
-void WriteABRMeans(const TSubjects& S, const TABRDesign& D, const TABR& t) {
+void WriteABRMeans(IOutBufSheet& out, const TSubjects& S, const TABRDesign& D, const TABR& t) {
   const std::size_t k = S.K(), a = D.a, b = D.b;
   auto levelA = [&](std::size_t i) { return ABRLevelLabel(S.CodeNames[0], "A", i); };
   auto levelB = [&](std::size_t j) { return ABRLevelLabel(S.CodeNames[1], "B", j); };
   auto group = [&](std::size_t g) { return ABRGroupLabel(S, D, g); };
   a1s bNames;
   for (std::size_t j = 0; j < b; ++j) bNames.push_back(levelB(j));
-  WriteMeansBlock("ABR ", a * b, k, t.CellsABC, group, S.MeasureNames);
-  WriteMeansBlock("AB ", a, b, t.CellsAB, levelA, bNames);
-  WriteMeansBlock("AC ", a, k, t.CellsAC, levelA, S.MeasureNames);
-  WriteMeansBlock("BC ", b, k, t.CellsBC, levelB, S.MeasureNames);
+  WriteMeansBlock(out, "ABR ", a * b, k, t.CellsABC, group, S.MeasureNames);
+  WriteMeansBlock(out, "AB ", a, b, t.CellsAB, levelA, bNames);
+  WriteMeansBlock(out, "AC ", a, k, t.CellsAC, levelA, S.MeasureNames);
+  WriteMeansBlock(out, "BC ", b, k, t.CellsBC, levelB, S.MeasureNames);
 }
 
 // One covariance matrix per group, the pooled matrix, Box's M for equal group matrices and the compound-symmetry
-// test of the pooled matrix, each written as it is found.
-void WriteABRCovarianceTests(const TSubjects& S, const TABRDesign& D) {
-  IOutBufSheet& out = *OutBufIntf;
-  const std::size_t N = S.N(), k = S.K(), a = D.a, b = D.b;
-  const Extended fa = static_cast<Extended>(a), fb = static_cast<Extended>(b), fk = static_cast<Extended>(k);
-  const Extended fn = static_cast<Extended>(D.n);
-  a2d pooled(k, a1d(k, 0));
-  Extended sumLogDet = 0;
-  bool allPositive = true;
-  for (std::size_t g = 0; g < a * b; ++g) {
+// test of the pooled matrix.
+void WriteABRCovarianceTests(IOutBufSheet& out, const TSubjects& S, const TABRDesign& D, const TABRCovariance& t) {
+  for (std::size_t g = 0; g < t.Groups.size(); ++g) {
     out.NextRow(2);
-    BoldBlockTitle(ABRGroupLabel(S, D, g) + " " + GetLangText("qnt.anova.box_test2", true));
-    std::vector<std::size_t> rows;
-    for (std::size_t s = 0; s < N; ++s)
-      if (D.GroupOf(s) == g) rows.push_back(s);
-    const a2d cov = CovarianceAbout(S.Measures, rows);
-    for (std::size_t i = 0; i < k; ++i)
-      for (std::size_t j = 0; j < k; ++j) pooled[i][j] += cov[i][j] / static_cast<double>(a * b);
-    WriteMatrixBlock(ToExtended(cov), S.MeasureNames, S.MeasureNames);
-    const Extended det = Determinant(cov, static_cast<std::int32_t>(k));
-    WriteDeterminantRow(det);
-    if (std::isgreater(det, 1e-35L))
-      sumLogDet += (fn - 1) * std::log(det);
-    else
-      allPositive = false;
+    BoldBlockTitle(out, ABRGroupLabel(S, D, g) + " " + GetLangText("qnt.anova.box_test2", true));
+    WriteMatrixBlock(out, ToExtended(t.Groups[g]), S.MeasureNames, S.MeasureNames);
+    WriteDeterminantRow(out, t.GroupDets[g]);
   }
   out.NextRow(2);
-  BoldBlockTitle("$qnt.anova.pooled");
-  WriteMatrixBlock(ToExtended(pooled), S.MeasureNames, S.MeasureNames);
-  const Extended detPooled = Determinant(pooled, static_cast<std::int32_t>(k));
+  BoldBlockTitle(out, "$qnt.anova.pooled");
+  WriteMatrixBlock(out, ToExtended(t.Pooled), S.MeasureNames, S.MeasureNames);
   out.NextRow(2);
 
-  // Box's M for equal group covariance matrices, each group weighted by its degrees of freedom n - 1.
-  const Extended groups = fa * fb, errorDF = fn * fa * fb - groups;
-  Extended chi = kNaN, df = 0, p = kNaN;
-  if (std::isgreater(detPooled, 0.0L) && allPositive) {
-    const Extended m = errorDF * std::log(detPooled) - sumLogDet;
-    const Extended c1 = (2 * fk * fk + 3 * fk - 1) / (6 * (fk + 1) * (groups - 1)) * (groups / (fn - 1) - 1 / errorDF);
-    df = std::nearbyint((groups - 1) * fk * (fk + 1) / 2);
-    chi = m * (1 - c1);
-    p = ChiSquareUpperP(chi, df);
-  }
-  BoldBlockTitle("$qnt.anova.samepop_test");
-  out.WriteRow({"$qnt.chi2", chi}, 0, true);
-  out.WriteRow({"$DF", static_cast<std::int64_t>(df)}, 0, true);
+  BoldBlockTitle(out, "$qnt.anova.samepop_test");
+  out.WriteRow({"$qnt.chi2", t.BoxChi}, 0, true);
+  out.WriteRow({"$DF", static_cast<std::int64_t>(t.BoxDF)}, 0, true);
   const std::string probText = GetLangText("PROB", true) + " > Chi-sq.";
-  out.WriteRow({probText, p}, 0, true);
-  WriteDeterminantRow(detPooled);
+  out.WriteRow({probText, t.BoxP}, 0, true);
+  WriteDeterminantRow(out, t.DetPooled);
   out.NextRow(2);
 
-  if (!std::isgreater(detPooled, 0.0L)) return;
-  const TCompoundSymmetryTest test = CompoundSymmetryTest(pooled, errorDF);
+  if (!std::isgreater(t.DetPooled, 0.0L)) return;
+  const TCompoundSymmetryTest& test = t.Compound;
   if (!std::isgreater(test.DetP, 1e-35L)) {
     out.WriteRow({"$DM_CALCDET", test.DetP}, 0, true);
     return;
   }
-  BoldBlockTitle("$qnt.anova.eqvar_test");
+  BoldBlockTitle(out, "$qnt.anova.eqvar_test");
   out.WriteRow({"$qnt.chi2", test.ChiSquare}, 0, true);
   out.WriteRow({"$DF", static_cast<std::int64_t>(test.DF)}, 0, true);
   out.WriteRow({probText, test.P_Value}, 0, true);
 }
 
-void WriteABRReport(const TSubjects& S, const TABRDesign& D, const TABR& t) {
-  IOutBufSheet& out = *OutBufIntf;
-  BeginAnovaSheet("$qnt.anova.abr.short", "$qnt.anova.abr", "d.f",
+void WriteABRReport(IOutBufSheet& out, const TSubjects& S, const TABRDesign& D, const TABR& t) {
+  BeginAnovaSheet(out, "$qnt.anova.abr.short", "$qnt.anova.abr", "d.f",
                   {&t.Between, &t.A, &t.B, &t.AB, &t.BetweenError});
   out.NextRow(1);
-  WriteLines({&t.Within, &t.C, &t.AC, &t.BC, &t.ABC, &t.WithinError});
+  WriteLines(out, {&t.Within, &t.C, &t.AC, &t.BC, &t.ABC, &t.WithinError});
   out.NextRow(1);
   out.SetRowBorder(2, 0, bsBottom);
-  WriteLine(t.Total);
+  WriteLine(out, t.Total);
   // Means of every margin.
   out.NextRow(2);
-  BoldBlockTitle("$qnt.anova.rep_mes");
-  WriteABRMeans(S, D, t);
-  WriteABRCovarianceTests(S, D);
+  BoldBlockTitle(out, "$qnt.anova.rep_mes");
+  WriteABRMeans(out, S, D, t);
+  WriteABRCovarianceTests(out, S, D, t.Covariance);
 }
 
 }  // namespace
@@ -625,7 +608,9 @@ const TProcedureSetup& AnovaAxSSetup2006() {
                                      {GroupsRow(),
                                       {kColumnsRowKind, "qnt.anova.rep_mes", "qnt.anova.rep_mes.descr"}},
                                      {},
-                                     &TQNTMethods::ANOVA_AxS};
+                                     nullptr,
+                                     {},
+                                     &ANOVA_AxS};
   return setup;
 }
 
@@ -639,7 +624,9 @@ const TProcedureSetup& AnovaABRSetup2007() {
                                       {kColumnRowKind, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " B"},
                                       {kColumnsRowKind, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " C"}},
                                      {},
-                                     &TQNTMethods::ANOVA_ABR};
+                                     nullptr,
+                                     {},
+                                     &ANOVA_ABR};
   return setup;
 }
 
@@ -651,29 +638,37 @@ const TProcedureSetup& AnovaWithinSetup2008() {
                                      1106,
                                      {ColumnsRow()},
                                      {},
-                                     &TQNTMethods::ANOVA_Within};
+                                     nullptr,
+                                     {},
+                                     &ANOVA_Within};
   return setup;
 }
 
 // --- procedures -------------------------------------------------------------------------------------------
 
-void TQNTMethods::ANOVA_AxS(platform::Component*) {
+void ANOVA_AxS(const TRunContext& Context) {
   TSubjects subjects;
-  RunProcedure([&] { return ReadSubjects(1, subjects); },
-               {{"qnt::ANOVA_AxS()", [&] { WriteAxSReport(subjects, ComputeAxS(subjects)); }}});
+  RunProcedure(Context, [&] { return ReadSubjects(Context, 1, subjects); },
+               {{"qnt::ANOVA_AxS()", [&] { WriteAxSReport(Context.Out(), subjects, ComputeAxS(subjects)); }}});
 }
 
-void TQNTMethods::ANOVA_Within(platform::Component*) {
+void ANOVA_Within(const TRunContext& Context) {
   TSubjects subjects;
-  RunProcedure([&] { return ReadSubjects(0, subjects); },
-               {{"qnt::ANOVA_Within()", [&] { WriteWithinReport(subjects, ComputeWithin(subjects)); }}});
+  RunProcedure(Context, [&] { return ReadSubjects(Context, 0, subjects); },
+               {{"qnt::ANOVA_Within()", [&] { WriteWithinReport(Context.Out(), subjects, ComputeWithin(subjects)); }}});
 }
 
-void TQNTMethods::ANOVA_ABR(platform::Component*) {
+void ANOVA_ABR(const TRunContext& Context) {
   TSubjects subjects;
   TABRDesign design;
-  RunProcedure([&] { return ReadSubjects(2, subjects) && BalancedABR(subjects, design); },
-               {{"qnt::ANOVA_ABR()", [&] { WriteABRReport(subjects, design, ComputeABR(subjects, design)); }}});
+  RunProcedure(Context,
+               [&] {
+                 if (!ReadSubjects(Context, 2, subjects)) return false;
+                 design = ABRDesign(subjects);
+                 return BalancedABR(subjects, design);
+               },
+               {{"qnt::ANOVA_ABR()",
+                 [&] { WriteABRReport(Context.Out(), subjects, design, ComputeABR(subjects, design)); }}});
 }
 
 }  // namespace numbra

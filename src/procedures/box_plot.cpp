@@ -47,8 +47,7 @@ void AddBoxPoints(TBoxChartData& d, const TBoxFigure& f, int b) {
   addOutliers(d.ExtremeX, d.ExtremeY, f.Extreme);
 }
 
-void WriteBoxChart(const TBoxChartData& d) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteBoxChart(IOutBufSheet& out, const TBoxChartData& d) {
   out.BeginChart("", 1);
   out.AddLineSeries(d.OutlineY, d.OutlineX, "Box", 0, 255, 0, 0, -1, -1);
   out.SetSeriesKind(serScatterLines, -1);
@@ -109,35 +108,33 @@ const TProcedureSetup& BoxPlotSetup10001() {
       10001,
       {ColumnsRow()},
       {},
-      &TQNTMethods::DoCharts_Box};
+      nullptr,
+      {},
+      &DoCharts_Box};
   return setup;
 }
 
 namespace {
 
 // The columns of input row 0 (at least two values) with their names; false after the read-error box.
-bool ReadBoxColumns(a2d& Data, a1s& Names) {
-  if (!ReadColumnList(Data, Names, 2)) return false;
+bool ReadBoxColumns(const TRunContext& Context, a2d& Data, a1s& Names) {
+  if (!ReadColumnList(Context, Data, Names, 2)) return false;
   for (std::size_t k = 0; k < Data.size(); ++k)
-    Names[k] = SeriesName(k < Names.size() ? Names[k] : "", k, TUnnamed::VarN);
+    Names[k] = LabelledSeriesName(Context.LabelsInFirstRow, k < Names.size() ? Names[k] : "", k, TUnnamed::VarN);
   Names.resize(Data.size());
   return true;
 }
 
 // The chart of the boxes over the table of their figures. A column of one value is listed with that value as
 // its mean, quartiles and median, not drawn (the reader leaves out columns without values).
-void WriteBoxPlot(a2d& Data, const a1s& Names) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteBoxPlot(IOutBufSheet& out, const TBoxPlot& Plot, const a1s& Names) {
+  const std::vector<TBoxFigure>& figures = Plot.Figures;
   out.BeginSheet(0, "$qnt.chart.box");
-  std::vector<TBoxFigure> figures(Data.size());
   TBoxChartData chart;
   int boxes = 0;
-  for (std::size_t k = 0; k < Data.size(); ++k) {
-    const bool drawn = Data[k].size() > 1;
-    figures[k] = ComputeBoxFigure(std::move(Data[k]));
-    if (drawn) AddBoxPoints(chart, figures[k], boxes++);
-  }
-  WriteBoxChart(chart);
+  for (std::size_t k = 0; k < figures.size(); ++k)
+    if (Plot.Drawn[k]) AddBoxPoints(chart, figures[k], boxes++);
+  WriteBoxChart(out, chart);
 
   out.SetRowBorder(1, 0, bsBottom);
   out.NextRow(1);
@@ -150,7 +147,7 @@ void WriteBoxPlot(a2d& Data, const a1s& Names) {
     out.WriteRow({static_cast<std::int64_t>(k + 1), TCellValue(), static_cast<double>(f.Mean),
                   static_cast<double>(f.Q1), static_cast<double>(f.Median), static_cast<double>(f.Q3)},
                  0, false);
-    WriteNameCell(1, 0, Names[k]);
+    WriteNameCell(out, 1, 0, Names[k]);
     out.NextRow(1);
   }
   // The table's six columns are fitted to their contents when the report is written.
@@ -159,11 +156,21 @@ void WriteBoxPlot(a2d& Data, const a1s& Names) {
 
 }  // namespace
 
-void TQNTMethods::DoCharts_Box(platform::Component*) {
+TBoxPlot ComputeBoxPlot(a2d Columns) {
+  TBoxPlot plot;
+  for (a1d& column : Columns) {
+    plot.Drawn.push_back(column.size() > 1);
+    plot.Figures.push_back(ComputeBoxFigure(std::move(column)));
+  }
+  return plot;
+}
+
+void DoCharts_Box(const TRunContext& Context) {
   a2d data;
   a1s names;
-  RunProcedure([&] { return ReadBoxColumns(data, names); },
-               {{"qnt::DoCharts_Box()", [&] { WriteBoxPlot(data, names); }}});
+  RunProcedure(Context, [&] { return ReadBoxColumns(Context, data, names); },
+               {{"qnt::DoCharts_Box()",
+                 [&] { WriteBoxPlot(Context.Out(), ComputeBoxPlot(std::move(data)), names); }}});
 }
 
 }  // namespace numbra

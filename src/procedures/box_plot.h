@@ -1,6 +1,9 @@
 #pragma once
 // Box plot (procedure 10001): one box-and-whisker figure per variable in one chart, mild and extreme outliers by
 // Tukey's fences, and a table of mean, quartiles and median.
+#include <vector>
+
+#include "frame/run_context.h"
 #include "numeric/arrays.h"
 #include "procedures/qnt_methods.h"
 
@@ -18,5 +21,15 @@ struct TBoxFigure {
   a1d Extreme;  // beyond an outer fence
 };
 TBoxFigure ComputeBoxFigure(a1d Values);
+
+// The figures of every column read, in order; a column of one value has its figure but no box in the chart.
+struct TBoxPlot {
+  std::vector<TBoxFigure> Figures;
+  std::vector<bool> Drawn;
+};
+TBoxPlot ComputeBoxPlot(a2d Columns);
+
+// 10001 on its run context: the columns of input row 0, their figures, the chart and the table.
+void DoCharts_Box(const TRunContext& Context);
 
 }  // namespace numbra

@@ -30,13 +30,13 @@ struct TCrossData {
 };
 
 // Reads the four rows; a case missing in any of them is dropped as a whole. False after the read-error box.
-bool ReadCrossData(TCrossData& D) {
+bool ReadCrossData(const TRunContext& Context, TCrossData& D) {
   D.Columns.assign(4, {});
   D.Names.assign(4, GetLangText("N_A", true));
-  auto read = [&D](std::size_t Row) {
-    OutBufIntf->ReadSeries(RowReference(Row), D.Columns[Row], D.Names[Row], LabelsInFirstRow, true);
+  auto read = [&](std::size_t Row) {
+    Context.ReadSeries(Row, D.Columns[Row], D.Names[Row], true);
     // A range without its label row has no name of its own.
-    if (D.Names[Row] == RowReference(Row)) D.Names[Row] = platform::Format("Var%d", static_cast<int>(Row + 1));
+    if (D.Names[Row] == Context.Reference(Row)) D.Names[Row] = platform::Format("Var%d", static_cast<int>(Row + 1));
     return D.Columns[Row].size();
   };
   std::size_t n = read(kRowVar);
@@ -46,15 +46,15 @@ bool ReadCrossData(TCrossData& D) {
     return false;
   }
   for (std::size_t row : {kWeights, kLayer}) {
-    if (!RowGiven(row)) continue;
+    if (!Context.Given(row)) continue;
     n = std::min(n, read(row));
     if (n < 2) {
       ShowDataReadError();
       return false;
     }
   }
-  D.HasLayer = RowGiven(kLayer);
-  if (!RowGiven(kWeights)) D.Columns[kWeights].assign(n, 1.0);
+  D.HasLayer = Context.Given(kLayer);
+  if (!Context.Given(kWeights)) D.Columns[kWeights].assign(n, 1.0);
   if (!D.HasLayer) D.Columns[kLayer].assign(n, 1.0);
   for (a1d& c : D.Columns) c.resize(n);
   if (RemoveMissing(D.Columns) == 0) {
@@ -78,24 +78,22 @@ std::size_t IndexOf(const a1d& Sorted, double Value) {
   return static_cast<std::size_t>(std::lower_bound(Sorted.begin(), Sorted.end(), Value) - Sorted.begin());
 }
 
-void WriteNameRow(const char* LeftKey, const std::string& LeftName, const char* RightKey,
+void WriteNameRow(IOutBufSheet& out, const char* LeftKey, const std::string& LeftName, const char* RightKey,
                   const std::string& RightName) {
-  IOutBufSheet& out = *OutBufIntf;
   out.WriteText(0, 0, std::string("$") + LeftKey, fsItalic, 0);
-  WriteNameCell(1, 0, LeftName);
+  WriteNameCell(out, 1, 0, LeftName);
   out.WriteText(2, 0, std::string("$") + RightKey, fsItalic, 0);
-  WriteNameCell(3, 0, RightName);
+  WriteNameCell(out, 3, 0, RightName);
   out.NextRow(1);
 }
 
-void WriteHead(const TCrossData& D, std::size_t N) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteHead(IOutBufSheet& out, const TCrossData& D, std::size_t N) {
   out.BeginSheet(6, "$qnt.bst.crosstab");
   out.WriteTitle("$qnt.bst.crosstab", 0);
   out.WriteRow({TCellValue("@3@$qnt.bst.nocases"), TCellValue(static_cast<std::int64_t>(N))}, 0, true);
-  WriteNameRow("qnt.nps.chi.row_var", D.Names[kRowVar], "qnt.nps.chi.col_var", D.Names[kColVar]);
+  WriteNameRow(out, "qnt.nps.chi.row_var", D.Names[kRowVar], "qnt.nps.chi.col_var", D.Names[kColVar]);
   out.SetRowBorder(2, 0, bsBottom);
-  WriteNameRow("qnt.bst.freq.freqvar", D.Names[kWeights], "qnt.bst.freq.layervar", D.Names[kLayer]);
+  WriteNameRow(out, "qnt.bst.freq.freqvar", D.Names[kWeights], "qnt.bst.freq.layervar", D.Names[kLayer]);
   out.NextRow(1);
   const std::string count = GetLangText("qnt.bst.count", true);
   const std::string cols = GetLangText("T22_COL_TOTAL", true), rows = GetLangText("T22_ROW_TOTAL", true),
@@ -106,8 +104,7 @@ void WriteHead(const TCrossData& D, std::size_t N) {
   out.SetRowBorder(2, 0, bsBottom);
 }
 
-void WriteShare(std::int32_t Col, std::int32_t Row, Extended Part, Extended Whole) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteShare(IOutBufSheet& out, std::int32_t Col, std::int32_t Row, Extended Part, Extended Whole) {
   if (Whole > 0)
     out.WriteNumber(Col, Row, Part / Whole, true);
   else
@@ -115,44 +112,55 @@ void WriteShare(std::int32_t Col, std::int32_t Row, Extended Part, Extended Whol
   out.SetFontStyle(Col, Row, fsItalic);
 }
 
-void WriteLayer(const TCrossData& D, const std::string& Name, const std::vector<std::size_t>& Cases) {
-  IOutBufSheet& out = *OutBufIntf;
-  out.NextRow(1);
-  out.WriteTitle(FormatLangText("qnt.bst.freq.rep.layer", {Name}, true), 0);
-  const a1d cols = SortedDistinct(D.Columns[kColVar], Cases);
-  const a1d rows = SortedDistinct(D.Columns[kRowVar], Cases);
-  const std::size_t c = cols.size(), r = rows.size();
-  out.NextRow(1);
-  const std::string all = GetLangText("ALL", true);
-  for (std::size_t k = 0; k <= c; ++k) {
-    const auto col = static_cast<std::int32_t>(k + 1);
-    WriteNameCell(col, 0, k < c ? platform::Format("%s=%g", D.Names[kColVar], cols[k]) : all);
-  }
-  out.NextRow(1);
-
-  std::vector<std::vector<Extended>> m(r + 1, std::vector<Extended>(c + 1, 0));
+// The table of the layer of Cases.
+TCrossLayer CrossLayer(const a2d& Columns, const std::vector<std::size_t>& Cases) {
+  TCrossLayer t;
+  t.Name = platform::FloatToStr(Columns[kLayer][Cases.front()]);
+  t.Cols = SortedDistinct(Columns[kColVar], Cases);
+  t.Rows = SortedDistinct(Columns[kRowVar], Cases);
+  const std::size_t c = t.Cols.size(), r = t.Rows.size();
+  std::vector<std::vector<Extended>>& m = t.Counts;
+  m.assign(r + 1, std::vector<Extended>(c + 1, 0));
   for (std::size_t i : Cases) {
-    const std::size_t j = IndexOf(rows, D.Columns[kRowVar][i]);
-    const std::size_t k = IndexOf(cols, D.Columns[kColVar][i]);
-    const Extended w = D.Columns[kWeights][i];
+    const std::size_t j = IndexOf(t.Rows, Columns[kRowVar][i]);
+    const std::size_t k = IndexOf(t.Cols, Columns[kColVar][i]);
+    const Extended w = Columns[kWeights][i];
     m[j][k] += w;
     m[j][c] += w;
     m[r][k] += w;
     m[r][c] += w;
   }
+  return t;
+}
+
+void WriteLayer(IOutBufSheet& out, const a1s& Names, const TCrossLayer& t) {
+  out.NextRow(1);
+  out.WriteTitle(FormatLangText("qnt.bst.freq.rep.layer", {t.Name}, true), 0);
+  const a1d& cols = t.Cols;
+  const a1d& rows = t.Rows;
+  const std::size_t c = cols.size(), r = rows.size();
+  out.NextRow(1);
+  const std::string all = GetLangText("ALL", true);
+  for (std::size_t k = 0; k <= c; ++k) {
+    const auto col = static_cast<std::int32_t>(k + 1);
+    WriteNameCell(out, col, 0, k < c ? platform::Format("%s=%g", Names[kColVar], cols[k]) : all);
+  }
+  out.NextRow(1);
+
+  const std::vector<std::vector<Extended>>& m = t.Counts;
   const std::string count = GetLangText("qnt.bst.count", true);
   const a1s notes = {count, "% (" + GetLangText("T22_ROW_TOTAL", true) + ")",
                      "% (" + GetLangText("T22_COL_TOTAL", true) + ")",
                      "% (" + GetLangText("qnt.nps.chi.total", true) + ")"};
   for (std::size_t j = 0; j <= r; ++j) {
-    out.WriteLiteralText(0, 0, j < r ? platform::Format("%s=%g", D.Names[kRowVar], rows[j]) : all, fsBold, 0);
+    out.WriteLiteralText(0, 0, j < r ? platform::Format("%s=%g", Names[kRowVar], rows[j]) : all, fsBold, 0);
     for (std::size_t k = 0; k <= c; ++k) {
       const auto col = static_cast<std::int32_t>(k + 1);
       out.WriteNumber(col, 0, m[j][k], false);
       out.SetFontStyle(col, 0, fsBold);
-      WriteShare(col, 1, m[j][k], m[j][c]);
-      WriteShare(col, 2, m[j][k], m[r][k]);
-      WriteShare(col, 3, m[j][k], m[r][c]);
+      WriteShare(out, col, 1, m[j][k], m[j][c]);
+      WriteShare(out, col, 2, m[j][k], m[r][k]);
+      WriteShare(out, col, 3, m[j][k], m[r][c]);
       if (j == 0 && k == 0)
         for (std::int32_t n = 0; n < 4; ++n) out.SetCellNote(1, n, notes[static_cast<std::size_t>(n)]);
     }
@@ -161,8 +169,8 @@ void WriteLayer(const TCrossData& D, const std::string& Name, const std::vector<
 }
 
 // The cases of each layer, layers in ascending order.
-std::vector<std::vector<std::size_t>> LayerCases(const TCrossData& D) {
-  const a1d& layer = D.Columns[kLayer];
+std::vector<std::vector<std::size_t>> LayerCases(const a2d& Columns) {
+  const a1d& layer = Columns[kLayer];
   std::vector<std::size_t> order(layer.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&layer](std::size_t a, std::size_t b) { return layer[a] < layer[b]; });
@@ -194,10 +202,9 @@ bool TooLargeTables(const TCrossData& D, const std::vector<std::vector<std::size
 
 // The cases of a run grouped by layer. False after the read-error box (too few cases, or tables too large for a
 // report).
-bool ReadCrossTables(TCrossData& D, std::vector<std::vector<std::size_t>>& Layers) {
-  if (!ReadCrossData(D)) return false;
-  Layers = LayerCases(D);
-  if (TooLargeTables(D, Layers)) {
+bool ReadCrossTables(const TRunContext& Context, TCrossData& D) {
+  if (!ReadCrossData(Context, D)) return false;
+  if (TooLargeTables(D, LayerCases(D.Columns))) {
     ShowDataReadError();
     return false;
   }
@@ -205,18 +212,23 @@ bool ReadCrossTables(TCrossData& D, std::vector<std::vector<std::size_t>>& Layer
 }
 
 // The head of the report, then one table per layer.
-void WriteCrossTables(const TCrossData& D, const std::vector<std::vector<std::size_t>>& Layers) {
-  WriteHead(D, D.Columns[kRowVar].size());
-  for (const auto& cases : Layers) WriteLayer(D, platform::FloatToStr(D.Columns[kLayer][cases.front()]), cases);
+void WriteCrossTables(IOutBufSheet& out, const TCrossData& D, const std::vector<TCrossLayer>& Layers) {
+  WriteHead(out, D, D.Columns[kRowVar].size());
+  for (const TCrossLayer& layer : Layers) WriteLayer(out, D.Names, layer);
 }
 
 }  // namespace
 
-void TQNTMethods::DoBSTCrossTab(platform::Component*) {
+std::vector<TCrossLayer> CrossTables(const a2d& Columns) {
+  std::vector<TCrossLayer> tables;
+  for (const auto& cases : LayerCases(Columns)) tables.push_back(CrossLayer(Columns, cases));
+  return tables;
+}
+
+void DoBSTCrossTab(const TRunContext& Context) {
   TCrossData d;
-  std::vector<std::vector<std::size_t>> layers;
-  RunProcedure([&] { return ReadCrossTables(d, layers); },
-               {{"qnt::DoBSTCrossTab()", [&] { WriteCrossTables(d, layers); }}});
+  RunProcedure(Context, [&] { return ReadCrossTables(Context, d); },
+               {{"qnt::DoBSTCrossTab()", [&] { WriteCrossTables(Context.Out(), d, CrossTables(d.Columns)); }}});
 }
 
 const TProcedureSetup& CrossTabSetup1010() {
@@ -231,7 +243,9 @@ const TProcedureSetup& CrossTabSetup1010() {
        {skRange | skDataRange, "qnt.bst.freq.freqvar", "qnt.bst.freq.freqvar.descr"},
        {skRange | skDataRange, "qnt.bst.freq.layervar", "qnt.bst.freq.layervar.descr"}},
       {},
-      &TQNTMethods::DoBSTCrossTab};
+      nullptr,
+      {},
+      &DoBSTCrossTab};
   return setup;
 }
 

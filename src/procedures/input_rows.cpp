@@ -27,10 +27,13 @@ std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? Sel
 
 bool RowGiven(std::size_t Row) { return !platform::TrimChars(RowReference(Row), " ").empty(); }
 
-bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues, bool EmptyShowsReadError) {
-  if (!OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, false, true, LabelsInFirstRow,
-                                  EmptyShowsReadError)) {
-    OutBufIntf->CancelRun();
+namespace {
+
+// The checks after the columns of row 0 were read (Read: the reader's answer), with Out for a cancelled run.
+bool CheckColumnList(bool Read, IOutBufSheet& Out, a2d& Data, a1s& Names, std::size_t MinValues,
+                     bool EmptyShowsReadError) {
+  if (!Read) {
+    Out.CancelRun();
     return false;
   }
   if (EmptyShowsReadError) DropMissingCells(Data, Names);
@@ -39,6 +42,20 @@ bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues, bool EmptyShow
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues, bool EmptyShowsReadError) {
+  const bool read =
+      OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, false, true, LabelsInFirstRow, EmptyShowsReadError);
+  return CheckColumnList(read, *OutBufIntf, Data, Names, MinValues, EmptyShowsReadError);
+}
+
+bool ReadColumnList(const TRunContext& Context, a2d& Data, a1s& Names, std::size_t MinValues,
+                    bool EmptyShowsReadError) {
+  const bool read = Context.ReadSeriesList(0, Data, Names, false, EmptyShowsReadError);
+  return CheckColumnList(read, Context.Out(), Data, Names, MinValues, EmptyShowsReadError);
 }
 
 ArrayOfSData NamedSeries(a2d& Data, const a1s& Names) {
@@ -71,8 +88,12 @@ void DropMissingCells(a2d& Data, a1s& Names) {
 
 std::string SeriesName(const std::string& Label, std::size_t Index, TUnnamed Unnamed,
                        const std::string& Reference, bool HeedLabelsSwitch) {
-  const bool labelled = !Label.empty() && Label != Reference && (LabelsInFirstRow || !HeedLabelsSwitch);
-  if (labelled) return Label;
+  return LabelledSeriesName(LabelsInFirstRow || !HeedLabelsSwitch, Label, Index, Unnamed, Reference);
+}
+
+std::string LabelledSeriesName(bool LabelsRead, const std::string& Label, std::size_t Index, TUnnamed Unnamed,
+                               const std::string& Reference) {
+  if (LabelsRead && !Label.empty() && Label != Reference) return Label;
   const int number = static_cast<int>(Index + 1);
   switch (Unnamed) {
     case TUnnamed::VarN:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame/globals.h"
+#include "frame/run_context.h"
 #include "numeric/arrays.h"
 #include "numeric/sdata.h"
 #include "procedures/qnt_methods.h"
@@ -40,6 +41,9 @@ bool RowGiven(std::size_t Row);
 // "qnt.data.read_err" box is shown). With EmptyShowsReadError a range without any number also shows the box
 // (the reader alone refuses it, which cancels the run without a word).
 bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues, bool EmptyShowsReadError = false);
+// The same over the rows of a run context.
+bool ReadColumnList(const TRunContext& Context, a2d& Data, a1s& Names, std::size_t MinValues,
+                    bool EmptyShowsReadError = false);
 
 // One series a column, its values moved out of Data and named by SeriesName with the "Var%d" fallback.
 ArrayOfSData NamedSeries(a2d& Data, const a1s& Names);
@@ -60,5 +64,8 @@ enum class TUnnamed { VarN, SeriesN, Empty };
 // labels switch LabelsInFirstRow is off and HeedLabelsSwitch says it counts; otherwise the Unnamed fallback.
 std::string SeriesName(const std::string& Label, std::size_t Index, TUnnamed Unnamed,
                        const std::string& Reference = {}, bool HeedLabelsSwitch = true);
+// The same for a run whose labels switch is LabelsRead (a run context's LabelsInFirstRow).
+std::string LabelledSeriesName(bool LabelsRead, const std::string& Label, std::size_t Index, TUnnamed Unnamed,
+                               const std::string& Reference = {});
 
 }  // namespace numbra

@@ -36,6 +36,16 @@ std::function<void()> ReaderCallback(TNBReader Reader, std::string Where) {
   };
 }
 
+std::function<void()> ContextCallback(TContextProcedure Procedure, std::string Where) {
+  return [Procedure, Where = std::move(Where)] {
+    RunProcedureCallback(
+        [Procedure] {
+          if (OutBufIntf->IsAccepted()) Procedure(RunContextFromDialog());
+        },
+        Where);
+  };
+}
+
 // --- run handler content ----------------------------------------------------------------------------------
 
 namespace {
@@ -97,7 +107,11 @@ void ShowParamError(const std::string& CaptionKey, const std::string& ValueText)
 }
 
 void ReportProcedureError(const std::string& Where, const std::exception* E) {
-  if (OutBufIntf) OutBufIntf->LogError(Where, E, 0);
+  ReportProcedureError(OutBufIntf.get(), Where, E);
+}
+
+void ReportProcedureError(IOutBufSheet* Log, const std::string& Where, const std::exception* E) {
+  if (Log) Log->LogError(Where, E, 0);
   std::string text;
   try {
     text = FormatLangText("ERROR_INFO", {RunErrorText(E)}, true);
@@ -118,23 +132,29 @@ bool HasStageSuffix(const std::string& Where) {
   return pos != std::string::npos && paren != std::string::npos && pos > paren && pos + 2 < Where.size();
 }
 
-}  // namespace
-
-TGuardResult RunGuardedStage(const std::string& Where, const std::function<void(TStageFlag& Stage)>& Body) {
+// RunGuardedStage with its errors logged to Log.
+TGuardResult RunGuardedStageLogged(IOutBufSheet* Log, const std::string& Where,
+                                   const std::function<void(TStageFlag& Stage)>& Body) {
   TStageFlag stage;
   try {
     FloatFaultScope scope;
     Body(stage);
     CheckFloatFaults();
   } catch (const std::exception& e) {
-    ReportProcedureError(Where, &e);
+    ReportProcedureError(Log, Where, &e);
     return TGuardResult::Failed;
   }
   if (stage.IsSet()) {
-    ReportProcedureError(HasStageSuffix(Where) ? Where + "a" : Where + "::1a", nullptr);
+    ReportProcedureError(Log, HasStageSuffix(Where) ? Where + "a" : Where + "::1a", nullptr);
     return TGuardResult::StageLeftSet;
   }
   return TGuardResult::Completed;
+}
+
+}  // namespace
+
+TGuardResult RunGuardedStage(const std::string& Where, const std::function<void(TStageFlag& Stage)>& Body) {
+  return RunGuardedStageLogged(OutBufIntf.get(), Where, Body);
 }
 
 TGuardResult RunGuarded(const std::string& Where, const std::function<void()>& Body) {
@@ -165,8 +185,12 @@ void RunProcedure(const TReadStep& Read, const std::vector<TGuardedStep>& Steps)
   RunProcedure(*OutBufIntf, Read, Steps);
 }
 
-void RunProcedure(IOutBufSheet& Out, const TReadStep& Read, const std::vector<TGuardedStep>& Steps) {
-  if (!Out.IsAccepted()) return;
+namespace {
+
+// The frame after the acceptance: the read, the guarded steps (errors logged to Log), the flush of a pending sheet
+// of Out, then the messages kept for after the report.
+void RunReadAndSteps(IOutBufSheet& Out, IOutBufSheet* Log, const TReadStep& Read,
+                     const std::vector<TGuardedStep>& Steps) {
   if (Read && !Read()) return;
   std::vector<std::function<void()>> after;
   {
@@ -177,10 +201,21 @@ void RunProcedure(IOutBufSheet& Out, const TReadStep& Read, const std::vector<TG
     } restore{AfterReport};
     AfterReport = &after;
     for (const TGuardedStep& step : Steps)
-      if (RunGuardedStage(step.Where, step.Body) != TGuardResult::Completed) break;
+      if (RunGuardedStageLogged(Log, step.Where, step.Body) != TGuardResult::Completed) break;
     if (Out.SheetPending()) Out.Flush(1.1L);
   }
   for (const auto& show : after) show();
+}
+
+}  // namespace
+
+void RunProcedure(IOutBufSheet& Out, const TReadStep& Read, const std::vector<TGuardedStep>& Steps) {
+  if (!Out.IsAccepted()) return;
+  RunReadAndSteps(Out, OutBufIntf.get(), Read, Steps);
+}
+
+void RunProcedure(const TRunContext& Context, const TReadStep& Read, const std::vector<TGuardedStep>& Steps) {
+  RunReadAndSteps(Context.Out(), Context.Report.get(), Read, Steps);
 }
 
 bool RunProcedureCallback(const std::function<void()>& Callback, const std::string& Where) {
@@ -219,9 +254,9 @@ std::string Trimmed(std::string_view s) {
   return std::string(s.substr(first, last - first + 1));
 }
 
-const TVariant* OptionValue(std::size_t Index) {
-  if (Index >= AdvOptValues.size()) return nullptr;
-  const TVariant& v = AdvOptValues[Index].Value;
+const TVariant* OptionValue(const std::vector<TAdvOptValue>& Options, std::size_t Index) {
+  if (Index >= Options.size()) return nullptr;
+  const TVariant& v = Options[Index].Value;
   if (std::holds_alternative<std::monostate>(v)) return nullptr;
   if (const auto* s = std::get_if<std::string>(&v); s && Trimmed(*s).empty()) return nullptr;
   return &v;
@@ -229,8 +264,18 @@ const TVariant* OptionValue(std::size_t Index) {
 
 }  // namespace
 
-bool AdvOptBool(std::size_t Index, bool Default) {
-  const TVariant* v = OptionValue(Index);
+bool AdvOptBool(std::size_t Index, bool Default) { return AdvOptBool(AdvOptValues, Index, Default); }
+
+bool AdvOptInteger(std::size_t Index, std::int32_t Default, std::int32_t& Value, std::string& Text) {
+  return AdvOptInteger(AdvOptValues, Index, Default, Value, Text);
+}
+
+bool AdvOptReal(std::size_t Index, double Default, double& Value, std::string& Text) {
+  return AdvOptReal(AdvOptValues, Index, Default, Value, Text);
+}
+
+bool AdvOptBool(const std::vector<TAdvOptValue>& Options, std::size_t Index, bool Default) {
+  const TVariant* v = OptionValue(Options, Index);
   if (!v) return Default;
   if (const auto* b = std::get_if<bool>(v)) return *b;
   if (const auto* i = std::get_if<std::int32_t>(v)) return *i != 0;
@@ -239,8 +284,9 @@ bool AdvOptBool(std::size_t Index, bool Default) {
   return platform::SameText(s, "True") || s == "1";
 }
 
-bool AdvOptInteger(std::size_t Index, std::int32_t Default, std::int32_t& Value, std::string& Text) {
-  const TVariant* v = OptionValue(Index);
+bool AdvOptInteger(const std::vector<TAdvOptValue>& Options, std::size_t Index, std::int32_t Default,
+                   std::int32_t& Value, std::string& Text) {
+  const TVariant* v = OptionValue(Options, Index);
   if (!v) {
     Value = Default;
     Text = platform::IntToStr(Default);
@@ -267,8 +313,9 @@ bool AdvOptInteger(std::size_t Index, std::int32_t Default, std::int32_t& Value,
   return platform::TryStrToInt(Trimmed(Text), Value);
 }
 
-bool AdvOptReal(std::size_t Index, double Default, double& Value, std::string& Text) {
-  const TVariant* v = OptionValue(Index);
+bool AdvOptReal(const std::vector<TAdvOptValue>& Options, std::size_t Index, double Default, double& Value,
+                std::string& Text) {
+  const TVariant* v = OptionValue(Options, Index);
   if (!v) {
     Value = Default;
     Text = platform::FloatToStr(Default);
@@ -300,9 +347,11 @@ void WriteBlockHeader(const std::string& Text, std::int32_t Span) {
   OutBufIntf->WriteRow({TCellValue("@" + std::to_string(Span) + "@" + Text)}, 0, true);
 }
 
-void WriteSheetTitle(const std::string& Title) {
-  OutBufIntf->WriteTitle(Title, 0);
-  OutBufIntf->NextRow(-1);
+void WriteSheetTitle(const std::string& Title) { WriteSheetTitle(*OutBufIntf, Title); }
+
+void WriteSheetTitle(IOutBufSheet& Out, const std::string& Title) {
+  Out.WriteTitle(Title, 0);
+  Out.NextRow(-1);
 }
 
 void WriteNumberColumn(std::int32_t Col, std::int32_t Row, const std::vector<Extended>& Values) {
@@ -312,12 +361,21 @@ void WriteNumberColumn(std::int32_t Col, std::int32_t Row, const std::vector<Ext
 
 void WriteKeyCell(std::int32_t Col, std::int32_t Row, const std::string& Key, TFontStyles FontStyle,
                   std::int32_t FontColor) {
-  OutBufIntf->WriteText(Col, Row, "$" + Key, FontStyle, FontColor);
+  WriteKeyCell(*OutBufIntf, Col, Row, Key, FontStyle, FontColor);
+}
+
+void WriteKeyCell(IOutBufSheet& Out, std::int32_t Col, std::int32_t Row, const std::string& Key,
+                  TFontStyles FontStyle, std::int32_t FontColor) {
+  Out.WriteText(Col, Row, "$" + Key, FontStyle, FontColor);
 }
 
 void WriteNameCell(std::int32_t Col, std::int32_t Row, const std::string& Name) {
-  OutBufIntf->WriteLiteralText(Col, Row, Name, fsBold, 0);
-  OutBufIntf->SetHAlign(Col, Row, haCenter);
+  WriteNameCell(*OutBufIntf, Col, Row, Name);
+}
+
+void WriteNameCell(IOutBufSheet& Out, std::int32_t Col, std::int32_t Row, const std::string& Name) {
+  Out.WriteLiteralText(Col, Row, Name, fsBold, 0);
+  Out.SetHAlign(Col, Row, haCenter);
 }
 
 }  // namespace numbra

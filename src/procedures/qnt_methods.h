@@ -22,6 +22,7 @@
 #include "frame/globals.h"
 #include "frame/lifetime.h"  // OutBufIntf and SampSizeOut, assigned by start-up
 #include "frame/out_buf_sheet.h"
+#include "frame/run_context.h"
 #include "numeric/arrays.h"
 #include "numeric/sdata.h"
 
@@ -55,12 +56,6 @@ class TQNTMethods {
   void DoNPSRankCorr(platform::Component* Sender = nullptr);   // 4005: rank correlations
   void DoMannWhit(platform::Component* Sender = nullptr);      // 4006: two independent samples
   void DoNPSWilc_Sign(platform::Component* Sender = nullptr);  // 4008: two related samples
-  // Two-by-two tables (two_by_two.cpp): 4001, called by the reader Read2x2Table with the four counts.
-  void DoNPSTables2x2(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t D);
-  // Tests of several samples (several_samples.cpp).
-  void DoNPSKWANOVA(platform::Component* Sender = nullptr);         // 4007: Kruskal-Wallis and median test
-  void DoNPSKendallConcord(platform::Component* Sender = nullptr);  // 4009: Kendall's W and Friedman
-  void DoNPSCochranQ(platform::Component* Sender = nullptr);        // 4010: Cochran's Q
   // Tests of means and variances (means_tests.cpp).
   // 1002: one row per series against its hypothesized mean; empties Series when done.
   void DoTTestSingle(ArrayOfSData& Series, const a1d& HypMeans);
@@ -70,7 +65,7 @@ class TQNTMethods {
   void DoBSTFTest(platform::Component* Sender = nullptr);  // 1004: F-test for two variances
   void DoZTest1(platform::Component* Sender = nullptr);    // 1011: one-sample z-test
   void DoZTest2(platform::Component* Sender = nullptr);    // 1012: two-sample z-test
-  // Analysis of variance (anova_one_way.cpp, anova_factorial.cpp, anova_repeated.cpp).
+  // Analysis of variance (anova_one_way.cpp, anova_factorial.cpp; repeated measures: anova_repeated.h).
   void DoANOVAOneWay(platform::Component* Sender = nullptr);              // 2001
   void DoANOVAOneWayFullGr_Pre1(platform::Component* Sender = nullptr);   // 2002: one group per column
   void DoANOVAOneWayFullGr_Pre2(platform::Component* Sender = nullptr);   // 2003: response and factor columns
@@ -79,9 +74,6 @@ class TQNTMethods {
   void DoANOVAOneWayFullGr(const a2d& Data, const a1s& Names, a1s GroupNames);
   void DoANOVATwoWay(platform::Component* Sender = nullptr);    // 2004
   void DoANOVAThreeWay(platform::Component* Sender = nullptr);  // 2005
-  void ANOVA_AxS(platform::Component* Sender = nullptr);        // 2006
-  void ANOVA_ABR(platform::Component* Sender = nullptr);        // 2007
-  void ANOVA_Within(platform::Component* Sender = nullptr);     // 2008
   // Survival and dose-response: probit analysis (probit.cpp), Cox regression (cox_regression.cpp) and
   // interrupted series analysis (interrupted_series.cpp).
   void DoProbitAnalysis(platform::Component* Sender = nullptr);             // 6001
@@ -100,9 +92,6 @@ class TQNTMethods {
   void DoBSTFreqTables_Cont(platform::Component* Sender = nullptr);   // 1009, values grouped into intervals
   void DoBSTHistogram(platform::Component* Sender = nullptr);         // 1014
 
-  // Cross tabulation (crosstab.cpp).
-  void DoBSTCrossTab(platform::Component* Sender = nullptr);  // 1010
-
   // Chi-square tests of independence (chi_square.cpp).
   void DoNPSChiSq_Pre1(platform::Component* Sender = nullptr);  // 4002: row and column labels
   void DoNPSChiSq_Pre2(platform::Component* Sender = nullptr);  // 4003: with frequencies
@@ -118,7 +107,7 @@ class TQNTMethods {
   void DoRegSimult(platform::Component* Sender = nullptr);         // 3007
   void DoRegWLS(platform::Component* Sender = nullptr);            // 3009
   // Time series, control charts, box plot and data management (autocorrelation.cpp, series_transforms.cpp,
-  // control_charts.cpp, box_plot.cpp, data_management.cpp).
+  // control_charts.cpp, data_management.cpp; the box plot: box_plot.h).
   void DoACF(platform::Component* Sender = nullptr);                     // 5001
   void DoMovingAverage(platform::Component* Sender = nullptr);           // 5002
   void DP_RemoveMean(platform::Component* Sender = nullptr);             // 5004
@@ -126,7 +115,6 @@ class TQNTMethods {
   void DP_ExpSmooth(platform::Component* Sender = nullptr);              // 5006
   void DoTNB_FFT(platform::Component* Sender = nullptr);                 // 5007
   void DoTNB_FFT_Inv(platform::Component* Sender = nullptr);             // 5008
-  void DoCharts_Box(platform::Component* Sender = nullptr);              // 10001
   void DoCCXbar(platform::Component* Sender = nullptr);                  // 10101
   void DoCCRChart(platform::Component* Sender = nullptr);                // 10102
   void DoCCSChart(platform::Component* Sender = nullptr);                // 10103
@@ -152,10 +140,15 @@ using TQNTProcedure = void (TQNTMethods::*)(platform::Component* Sender);
 // Where and shown in the "ERROR_INFO" box (RunProcedureCallback), so it never reaches the dialog or C code.
 std::function<void()> QNTCallback(TQNTProcedure Procedure, std::string Where = "TfrmSelectSource.FormClose");
 
-// A reader of the selection bridge (TNBEvents::Read2x2Table, ReadOneSampleTTest, ...) as the dialog's callback, for
+// A reader of the selection bridge (TNBEvents::ReadOneSampleTTest, ...) as the dialog's callback, for
 // procedures that collect their rows themselves; guarded as QNTCallback is.
 using TNBReader = void (TNBEvents::*)(platform::Component* Sender);
 std::function<void()> ReaderCallback(TNBReader Reader, std::string Where = "TfrmSelectSource.FormClose");
+
+// A procedure of a run context as the dialog's callback: it asks the buffer's acceptance (a cancelled dialog ends
+// the run there), takes the context from the dialog (RunContextFromDialog) and runs the procedure on it; guarded as
+// QNTCallback is.
+std::function<void()> ContextCallback(TContextProcedure Procedure, std::string Where = "TfrmSelectSource.FormClose");
 
 // --- run handler content ----------------------------------------------------------------------------------
 
@@ -197,6 +190,8 @@ struct TProcedureSetup {
   // A dialog callback of its own (a reader that collects the rows itself: ReaderCallback) in place of Procedure
   // bound to QNTMethods.
   std::function<void()> Callback = {};
+  // The procedure as a function of its run context (ContextCallback), in place of Procedure.
+  TContextProcedure Run = nullptr;
 };
 
 // Fills SelSources with fresh rows (Kind, Caption and Description from the catalogue, escapes applied; nothing of
@@ -213,6 +208,8 @@ void ShowDataReadError();
 void ShowParamError(const std::string& CaptionKey, const std::string& ValueText);
 // LogError of the output buffer with Where and E, then the "ERROR_INFO" box with E's message (empty without E).
 void ReportProcedureError(const std::string& Where, const std::exception* E);
+// The same with the log of a given buffer (none: no log).
+void ReportProcedureError(IOutBufSheet* Log, const std::string& Where, const std::exception* E);
 
 // The flag of a procedure that works in stages: set when a stage begins, cleared where it ends normally. A stage
 // that returns with the flag still set is reported like an error without a message.
@@ -252,6 +249,9 @@ using TReadStep = std::function<bool()>;
 // the buffer the procedure writes: OutBufIntf, or SampSizeOut for the sample sizes.
 void RunProcedure(const TReadStep& Read, const std::vector<TGuardedStep>& Steps);
 void RunProcedure(IOutBufSheet& Out, const TReadStep& Read, const std::vector<TGuardedStep>& Steps);
+// The same frame for a procedure of a run context: acceptance was asked where the context was taken, and the
+// report and the error log go to the context's sink.
+void RunProcedure(const TRunContext& Context, const TReadStep& Read, const std::vector<TGuardedStep>& Steps);
 
 // What belongs after the report: a message (a step that ends early with a note in the report and a box saying
 // why), or the progress reaching 100. Inside RunProcedure it is done once the pending sheet has been flushed;
@@ -282,6 +282,12 @@ bool AdvOptInteger(std::size_t Index, std::int32_t Default, std::int32_t& Value,
 // False (Text := the value as text, for the "qnt.param_err" box) when it is none of these; a missing or empty
 // option gives Default.
 bool AdvOptReal(std::size_t Index, double Default, double& Value, std::string& Text);
+// The same over the options of a run (a run context's Options).
+bool AdvOptBool(const std::vector<TAdvOptValue>& Options, std::size_t Index, bool Default);
+bool AdvOptInteger(const std::vector<TAdvOptValue>& Options, std::size_t Index, std::int32_t Default,
+                   std::int32_t& Value, std::string& Text);
+bool AdvOptReal(const std::vector<TAdvOptValue>& Options, std::size_t Index, double Default, double& Value,
+                std::string& Text);
 
 // --- output routines --------------------------------------------------------------------------------------
 
@@ -291,12 +297,16 @@ void WriteBlockHeader(const std::string& Text, std::int32_t Span);
 // The buffer's block title across the table width; the current row stays on the title row, so the caller
 // addresses the rows under it from row 1.
 void WriteSheetTitle(const std::string& Title);
+void WriteSheetTitle(IOutBufSheet& Out, const std::string& Title);
 // Values[i] as a number at (Col, Row + i); nothing for an empty array.
 void WriteNumberColumn(std::int32_t Col, std::int32_t Row, const std::vector<Extended>& Values);
 // One text cell at (Col, Row) holding the catalogue text of Key; FontColor 0 keeps the default colour.
 void WriteKeyCell(std::int32_t Col, std::int32_t Row, const std::string& Key, TFontStyles FontStyle,
                   std::int32_t FontColor);
+void WriteKeyCell(IOutBufSheet& Out, std::int32_t Col, std::int32_t Row, const std::string& Key,
+                  TFontStyles FontStyle, std::int32_t FontColor);
 // A name from the user's data (a label, a group) at (Col, Row): written as it stands, bold and centred.
 void WriteNameCell(std::int32_t Col, std::int32_t Row, const std::string& Name);
+void WriteNameCell(IOutBufSheet& Out, std::int32_t Col, std::int32_t Row, const std::string& Name);
 
 }  // namespace numbra

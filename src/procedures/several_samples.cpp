@@ -20,13 +20,13 @@ namespace numbra {
 
 namespace {
 
-// The columns of input row 1 with their names; KeepMissing keeps the cells of matched cases aligned. False when
+// The columns of input row 0 with their names; KeepMissing keeps the cells of matched cases aligned. False when
 // the read was refused (the run is cancelled) or too few columns or values came (the message is shown).
-bool ReadColumns(a2d& Data, a1s& Names, bool KeepMissing) {
+bool ReadColumns(const TRunContext& Context, a2d& Data, a1s& Names, bool KeepMissing) {
   // Read with the missing cells kept and dropped here, so that a range without any number reaches the read-error
   // box below rather than a refused read.
-  if (!OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, false, true, LabelsInFirstRow, true)) {
-    OutBufIntf->CancelRun();
+  if (!Context.ReadSeriesList(0, Data, Names, false, true)) {
+    Context.Out().CancelRun();
     return false;
   }
   if (!KeepMissing) DropMissingCells(Data, Names);
@@ -43,19 +43,19 @@ bool ReadColumns(a2d& Data, a1s& Names, bool KeepMissing) {
 
 const TProcedureSetup& SeveralIndependentSetup4007() {
   static const TProcedureSetup setup{4007, "qnt.nps.comp_many_ind", "", "NPS_KWANOVA_COMMENT", 1204, {ColumnsRow()},
-                                     {}, &TQNTMethods::DoNPSKWANOVA};
+                                     {}, nullptr, {}, &DoNPSKWANOVA};
   return setup;
 }
 
 const TProcedureSetup& SeveralRelatedSetup4009() {
   static const TProcedureSetup setup{4009, "qnt.nps.comp_many_dep", "", "NPS_KCON_COMMENT", 1206, {ColumnsRow()},
-                                     {}, &TQNTMethods::DoNPSKendallConcord};
+                                     {}, nullptr, {}, &DoNPSKendallConcord};
   return setup;
 }
 
 const TProcedureSetup& CochranSetup4010() {
   static const TProcedureSetup setup{4010, "qnt.nps.cochQ.short", "", "qnt.nps.cochQ", 1207, {ColumnsRow()}, {},
-                                     &TQNTMethods::DoNPSCochranQ};
+                                     nullptr, {}, &DoNPSCochranQ};
   return setup;
 }
 
@@ -193,11 +193,19 @@ TCochranQ CochranQ(const a2d& Columns) {
 
 namespace {
 
+// The names Count groups are shown by: a label when labels are read, else the catalogue's "SERIES_N".
+a1s ShownNames(const TRunContext& Context, const a1s& Names, std::size_t Count) {
+  a1s shown;
+  for (std::size_t i = 0; i < Count; ++i) {
+    const std::string label = i < Names.size() ? Names[i] : std::string();
+    shown.push_back(LabelledSeriesName(Context.LabelsInFirstRow, label, i, TUnnamed::SeriesN));
+  }
+  return shown;
+}
+
 // 4007: the sizes and rank sums of the groups with H, then the median test with its table of counts.
-void WriteKruskalWallis(const a2d& Groups, const a1s& Names) {
-  const TKruskalWallis r = KruskalWallis(Groups);
-  const auto k = static_cast<std::int32_t>(Groups.size());
-  IOutBufSheet& out = *OutBufIntf;
+void WriteKruskalWallis(IOutBufSheet& out, const a1s& GroupNames, const TKruskalWallis& r) {
+  const auto k = static_cast<std::int32_t>(GroupNames.size());
   out.BeginSheet(4, "$qnt.nps.comp_many_ind");
   out.ReserveRows(k + 3);
   out.WriteTitle("$qnt.nps.comp_many_ind", 0);
@@ -207,7 +215,7 @@ void WriteKruskalWallis(const a2d& Groups, const a1s& Names) {
   for (std::int32_t g = 0; g < k; ++g) {
     const auto gi = static_cast<std::size_t>(g);
     if (g == k - 1) out.SetRowBorder(1, 0, bsBottom);
-    out.WriteRow({UserText(SeriesName(gi < Names.size() ? Names[gi] : "", gi, TUnnamed::SeriesN)), r.Sizes[gi], r.RankSums[gi]}, 0, true);
+    out.WriteRow({UserText(GroupNames[gi]), r.Sizes[gi], r.RankSums[gi]}, 0, true);
   }
   out.NextRow(1);
   out.WriteRow({"H", r.H, "N", r.N}, 0, true);
@@ -266,8 +274,8 @@ struct TConcordanceInput {
 };
 
 // False after the read-error box (too few columns, or fewer than two complete cases).
-bool ReadConcordanceInput(TConcordanceInput& In) {
-  if (!ReadColumns(In.Columns, In.Names, true)) return false;
+bool ReadConcordanceInput(const TRunContext& Context, TConcordanceInput& In) {
+  if (!ReadColumns(Context, In.Columns, In.Names, true)) return false;
   In.Matched = In.Columns;
   RemoveMissing(In.Matched);
   if (In.Matched[0].size() < 2) {
@@ -277,40 +285,52 @@ bool ReadConcordanceInput(TConcordanceInput& In) {
   return true;
 }
 
-// 4009: W with the Friedman chi-square, then per column its mean rank, rank sum and mean.
-void WriteKendallConcordance(const TConcordanceInput& In) {
-  // "Mean" is the mean of each whole column as read, before the cases are matched for the ranks.
-  std::vector<Extended> means;
+// 4009: W with the Friedman chi-square of the matched cases, and the mean of each whole column as read, before
+// the cases are matched for the ranks.
+struct TConcordanceResult {
+  TConcordance Test;
+  std::vector<Extended> Means;
+};
+
+TConcordanceResult ComputeConcordance(const TConcordanceInput& In) {
+  TConcordanceResult result;
   for (a1d column : In.Columns) {
     column.erase(std::remove_if(column.begin(), column.end(), [](double v) { return std::isnan(v); }), column.end());
-    means.push_back(column.empty() ? kNaN : ArithmeticMean(column));
+    result.Means.push_back(column.empty() ? kNaN : ArithmeticMean(column));
   }
-  const TConcordance r = KendallConcordance(In.Matched);
-  IOutBufSheet& out = *OutBufIntf;
+  result.Test = KendallConcordance(In.Matched);
+  return result;
+}
+
+// 4009: W with the Friedman chi-square, then per column its mean rank, rank sum and mean. Labelled: the columns'
+// labels are shown.
+void WriteKendallConcordance(IOutBufSheet& out, bool Labelled, const a1s& Names, const TConcordanceResult& Result) {
+  const TConcordance& r = Result.Test;
+  const std::vector<Extended>& means = Result.Means;
   out.BeginSheet(4, "$qnt.nps.comp_many_dep");
   out.ReserveRows(r.K + 6);
-  WriteSheetTitle("$qnt.nps.comp_many_dep");
-  WriteKeyCell(0, 1, "N", 0, 0);
+  WriteSheetTitle(out, "$qnt.nps.comp_many_dep");
+  WriteKeyCell(out, 0, 1, "N", 0, 0);
   out.WriteInteger(1, 1, r.N, false);
-  WriteKeyCell(2, 1, "DF", 0, 0);
+  WriteKeyCell(out, 2, 1, "DF", 0, 0);
   out.WriteInteger(3, 1, r.K - 1, false);
-  WriteKeyCell(0, 2, "qnt.chi2", 0, 0);
+  WriteKeyCell(out, 0, 2, "qnt.chi2", 0, 0);
   out.WriteNumber(1, 2, r.Chi2, false);
-  WriteKeyCell(2, 2, "PROB", 0, 0);
+  WriteKeyCell(out, 2, 2, "PROB", 0, 0);
   out.WriteNumber(3, 2, r.P, true);
-  WriteKeyCell(0, 3, "NPS_KENDCON", 0, 0);
+  WriteKeyCell(out, 0, 3, "NPS_KENDCON", 0, 0);
   out.WriteNumber(1, 3, r.W, false);
-  WriteKeyCell(2, 3, "NPS_AVERANKCORR", 0, 0);
+  WriteKeyCell(out, 2, 3, "NPS_AVERANKCORR", 0, 0);
   out.WriteNumber(3, 3, r.AverageCorrelation, false);
-  WriteKeyCell(1, 4, "NPS_AVERANK", fsBold, 0);
-  WriteKeyCell(2, 4, "RANKSUM_", fsBold, 0);
-  WriteKeyCell(3, 4, "DS_AVERAGE", fsBold, 0);
+  WriteKeyCell(out, 1, 4, "NPS_AVERANK", fsBold, 0);
+  WriteKeyCell(out, 2, 4, "RANKSUM_", fsBold, 0);
+  WriteKeyCell(out, 3, 4, "DS_AVERAGE", fsBold, 0);
   out.StyleRange(TBufRect{1, 4, 4, 5}, 1, static_cast<std::int8_t>(haCenter), fsBold);
   out.SetRangeBorders(TBufRect{0, 4, 4, 5}, bsTop | bsBottom, MakeBorderLine(0x808080, 1));
   for (std::int32_t j = 0; j < r.K; ++j) {
     const auto jj = static_cast<std::size_t>(j);
-    const std::string label = jj < In.Names.size() ? In.Names[jj] : std::string();
-    if (LabelsInFirstRow && !label.empty())
+    const std::string label = jj < Names.size() ? Names[jj] : std::string();
+    if (Labelled && !label.empty())
       out.WriteLiteralText(0, 5 + j, label, fsItalic, 0);
     else
       out.WriteText(0, 5 + j, FormatLangText("SERIES_N", {j + 1}, true), fsBold, 0);
@@ -322,9 +342,9 @@ void WriteKendallConcordance(const TConcordanceInput& In) {
 
 // 4010: the cases complete in every column, each value 0 or 1. False after the box of a value other than 0 or 1
 // (also in a case dropped for a missing value elsewhere) or the read-error box.
-bool ReadCochranInput(a2d& Columns) {
+bool ReadCochranInput(const TRunContext& Context, a2d& Columns) {
   a1s names;
-  if (!ReadColumns(Columns, names, true)) return false;
+  if (!ReadColumns(Context, Columns, names, true)) return false;
   for (const a1d& column : Columns) {
     for (double v : column) {
       if (!std::isnan(v) && v != 0 && v != 1) {
@@ -342,9 +362,7 @@ bool ReadCochranInput(a2d& Columns) {
 }
 
 // 4010: Q with its degrees of freedom and p.
-void WriteCochranQ(const a2d& Columns) {
-  const TCochranQ r = CochranQ(Columns);
-  IOutBufSheet& out = *OutBufIntf;
+void WriteCochranQ(IOutBufSheet& out, const TCochranQ& r) {
   out.BeginSheet(4, "$qnt.nps.cochQ.short");
   out.ReserveRows(4);
   out.WriteTitle("$qnt.nps.cochQ.short", 0);
@@ -361,23 +379,28 @@ void WriteCochranQ(const a2d& Columns) {
 
 }  // namespace
 
-void TQNTMethods::DoNPSKWANOVA(platform::Component*) {
+void DoNPSKWANOVA(const TRunContext& Context) {
   a2d groups;
   a1s names;
-  RunProcedure([&] { return ReadColumns(groups, names, false); },
-               {{"qnt::DoNPSKWANOVA()", [&] { WriteKruskalWallis(groups, names); }}});
+  RunProcedure(Context, [&] { return ReadColumns(Context, groups, names, false); },
+               {{"qnt::DoNPSKWANOVA()", [&] {
+                   const TKruskalWallis r = KruskalWallis(groups);
+                   WriteKruskalWallis(Context.Out(), ShownNames(Context, names, groups.size()), r);
+                 }}});
 }
 
-void TQNTMethods::DoNPSKendallConcord(platform::Component*) {
+void DoNPSKendallConcord(const TRunContext& Context) {
   TConcordanceInput in;
-  RunProcedure([&] { return ReadConcordanceInput(in); },
-               {{"qnt::DoNPSKendallConcord()", [&] { WriteKendallConcordance(in); }}});
+  RunProcedure(Context, [&] { return ReadConcordanceInput(Context, in); },
+               {{"qnt::DoNPSKendallConcord()", [&] {
+                   WriteKendallConcordance(Context.Out(), Context.LabelsInFirstRow, in.Names, ComputeConcordance(in));
+                 }}});
 }
 
-void TQNTMethods::DoNPSCochranQ(platform::Component*) {
+void DoNPSCochranQ(const TRunContext& Context) {
   a2d columns;
-  RunProcedure([&] { return ReadCochranInput(columns); },
-               {{"qnt::DoNPSCochranQ()", [&] { WriteCochranQ(columns); }}});
+  RunProcedure(Context, [&] { return ReadCochranInput(Context, columns); },
+               {{"qnt::DoNPSCochranQ()", [&] { WriteCochranQ(Context.Out(), CochranQ(columns)); }}});
 }
 
 }  // namespace numbra

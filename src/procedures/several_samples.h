@@ -4,6 +4,7 @@
 // The run handlers' content and the computations the procedures write into their reports.
 #include <cstdint>
 
+#include "frame/run_context.h"
 #include "numeric/arrays.h"
 #include "procedures/qnt_methods.h"
 
@@ -12,6 +13,12 @@ namespace numbra {
 const TProcedureSetup& SeveralIndependentSetup4007();
 const TProcedureSetup& SeveralRelatedSetup4009();
 const TProcedureSetup& CochranSetup4010();
+
+// The procedures on their run context: each reads the columns of input row 0, computes its record below and
+// writes it.
+void DoNPSKWANOVA(const TRunContext& Context);         // 4007
+void DoNPSKendallConcord(const TRunContext& Context);  // 4009
+void DoNPSCochranQ(const TRunContext& Context);        // 4010
 
 // 4007 of k groups of at least one value each.
 struct TKruskalWallis {

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <limits>
+#include <string>
 
 #include "frame/catalogue.h"
 #include "frame/messages.h"
-#include "frame/nb_events.h"
 #include "numeric/arrays.h"
 #include "numeric/criteria_tables.h"
+#include "platform/locale.h"
+#include "platform/message_box.h"
 #include "procedures/safe_stats.h"
 
 namespace numbra {
@@ -51,8 +55,8 @@ Extended FisherTail(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t
 
 const TProcedureSetup& TwoByTwoSetup4001() {
   static const TProcedureSetup setup{
-      4001, "NPS_2x2_TABLES", "NPS_2x2_TABLES", "qnt.nps.2x2t.descr", 0, TableRows(), {}, nullptr,
-      ReaderCallback(&TNBEvents::Read2x2Table)};
+      4001, "NPS_2x2_TABLES", "NPS_2x2_TABLES", "qnt.nps.2x2t.descr", 0, TableRows(), {}, nullptr, {},
+      &DoNPSTables2x2};
   return setup;
 }
 
@@ -112,16 +116,49 @@ TTwoByTwo TwoByTwoTable(std::int32_t A, std::int32_t B, std::int32_t C, std::int
 
 namespace {
 
+using TTableCounts = std::array<std::int32_t, 4>;
+
+// The counts A to D of input rows 0 to 3. False after the "qnt.data.read_err" box (a row without a count, one that
+// cannot be read).
+bool ReadTableCounts(const TRunContext& Context, TTableCounts& Counts) {
+  try {
+    for (std::size_t i = 0; i < 4; ++i) {
+      long double value = 0;
+      if (!platform::TryStrToFloat(Context.Reference(i), value)) {
+        a1d values;
+        std::string name;
+        Context.ReadSeries(i, values, name, false);
+        if (values.empty()) {
+          ShowDataReadError();
+          return false;
+        }
+        value = values[0];
+      }
+      // A count is never negative, and it must fit the integer it is truncated to.
+      value = std::trunc(value);
+      if (!(value >= 0 && value <= std::numeric_limits<std::int32_t>::max())) {
+        ShowDataReadError();
+        return false;
+      }
+      Counts[i] = static_cast<std::int32_t>(value);
+    }
+  } catch (const std::exception& e) {
+    MsgBoxAsIs(GetLangText("qnt.data.read_err", true) + "\r\n" + e.what(), "", platform::MB_ICONINFORMATION);
+    return false;
+  }
+  return true;
+}
+
 // The report of 4001: the table with its totals and shares, the chi-square tests, Fisher's exact test and the
 // measures of association.
-void WriteTwoByTwo(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t D, const TTwoByTwo& t) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteTwoByTwo(IOutBufSheet& out, Extended Alpha, const TTableCounts& Counts, const TTwoByTwo& t) {
+  const auto [A, B, C, D] = Counts;
   out.BeginSheet(4, "$NPS_2x2_TABLES");
   out.ReserveRows(50);
-  WriteSheetTitle("$NPS_2x2_TABLES");
+  WriteSheetTitle(out, "$NPS_2x2_TABLES");
   out.NextRow(1);
   out.WriteText(0, 0, "$qnt.ci_level", 0, 0);
-  out.WriteNumber(1, 0, ProcedureAlpha(), true);
+  out.WriteNumber(1, 0, Alpha, true);
   out.NextRow(1);
 
   out.WriteText(1, 1, FormatLangText("COL", {1}, true), 0, 0);
@@ -178,10 +215,12 @@ void WriteTwoByTwo(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t 
 
 }  // namespace
 
-void TQNTMethods::DoNPSTables2x2(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t D) {
+void DoNPSTables2x2(const TRunContext& Context) {
+  TTableCounts counts{};
   TTwoByTwo t;
-  RunProcedure(nullptr, {{"qnt::DoNPSTables2x2()::1", [&] { t = TwoByTwoTable(A, B, C, D); }},
-                         {"qnt::DoNPSTables2x2()::2", [&] { WriteTwoByTwo(A, B, C, D, t); }}});
+  RunProcedure(Context, [&] { return ReadTableCounts(Context, counts); },
+               {{"qnt::DoNPSTables2x2()::1", [&] { t = TwoByTwoTable(counts[0], counts[1], counts[2], counts[3]); }},
+                {"qnt::DoNPSTables2x2()::2", [&] { WriteTwoByTwo(Context.Out(), Context.Alpha, counts, t); }}});
 }
 
 }  // namespace numbra

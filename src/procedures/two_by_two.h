@@ -1,15 +1,22 @@
 #pragma once
 // Two-by-two tables (4001): the table with its totals and percentages, the chi-square tests, Fisher's exact test
 // and the measures of association of four counts. Column 1 holds A (row 1) and B (row 2), column 2 holds C and D.
+#include <array>
 #include <cstdint>
 
+#include "frame/run_context.h"
 #include "numeric/arrays.h"
 #include "procedures/qnt_methods.h"
 
 namespace numbra {
 
-// Rows A to D typed (or picked as cells), the reader Read2x2Table as the dialog's callback.
+// Rows A to D typed (or picked as cells).
 const TProcedureSetup& TwoByTwoSetup4001();
+
+// 4001 on its run context: the four counts A to D from input rows 0 to 3 (a typed number, or the first value of
+// the picked cells), truncated to integers, then the table and its report. A row without a value, or a count that
+// is not a whole number from 0 to 2147483647 once truncated, shows "qnt.data.read_err" and nothing runs.
+void DoNPSTables2x2(const TRunContext& Context);
 
 // Every figure of the report. A figure whose denominator is zero (an empty margin, B + C = 0, ...) is NaN.
 struct TTwoByTwo {

@@ -21,7 +21,12 @@
 #include "frame/utils.h"
 #include "platform/recording_message_boxes.h"
 #include "platform/spreadsheet.h"
+#include "procedures/anova_repeated.h"
+#include "procedures/box_plot.h"
+#include "procedures/crosstab.h"
 #include "procedures/qnt_methods.h"
+#include "procedures/several_samples.h"
+#include "procedures/two_by_two.h"
 
 namespace numbra {
 namespace {
@@ -62,6 +67,7 @@ struct ExpectedHandler {
   bool openAdvOptionsAtStart;
   std::int32_t advOptValueWidth;
   TQNTProcedure procedure;
+  TContextProcedure run = nullptr;  // a procedure of a run context in place of procedure
 };
 
 // The handlers of every procedure built so far, with the English texts of their keys.
@@ -129,7 +135,7 @@ const std::vector<ExpectedHandler> kHandlers = {
       {0x13, "Column Variable", ""},
       {0x12, "Frequency Variable", "Optional: the number of cases (weight) of each row."},
       {0x12, "Layer (Break) Variable", "Optional: a separate set of tables is produced for each value of this variable."}},
-     {}, false, 80, &TQNTMethods::DoBSTCrossTab},
+     {}, false, 80, nullptr, &DoBSTCrossTab},
     {1013, "Descriptive Statistics", 1001, "Produces descriptive statistics for each variable (column).",
      "Descriptive Statistics",
      {{0x13, "Variable", "Specify the series (variable) on which to run the analysis.", ""},
@@ -174,7 +180,7 @@ const std::vector<ExpectedHandler> kHandlers = {
       {0x1, "B [ Exposed x No disease ]", "Value for column #1, row #2."},
       {0x1, "C [ Not exposed x Disease ]", "Value for column #2, row #1."},
       {0x1, "D [ Not exposed x No disease ]", "Value for column #2, row #2."}},
-     {}, false, 80, nullptr},
+     {}, false, 80, nullptr, &DoNPSTables2x2},
     {4005, "Rank Correlations", 1202,
      "Computes the Spearman rank correlation, Kendall's tau, the Goodman-Kruskal gamma and the Pearson correlation "
      "of two variables.",
@@ -186,16 +192,16 @@ const std::vector<ExpectedHandler> kHandlers = {
      "", {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {}, false, 80, &TQNTMethods::DoMannWhit},
     {4007, "Comparing Multiple Independent Samples", 1204,
      "Compares several independent samples with the Kruskal-Wallis test and the median test.", "",
-     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoNPSKWANOVA},
+     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, nullptr, &DoNPSKWANOVA},
     {4008, "Comparing Two Related Samples", 1205,
      "Compares two related samples (matched pairs) with the Wilcoxon signed-rank test and the sign test.", "",
      {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {}, false, 80, &TQNTMethods::DoNPSWilc_Sign},
     {4009, "Comparing Multiple Related Samples", 1206,
      "Compares several related samples with Kendall's coefficient of concordance and the Friedman test.", "",
-     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoNPSKendallConcord},
+     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, nullptr, &DoNPSKendallConcord},
     {4010, "Cochran's Q Test", 1207,
      "Tests whether several related dichotomous variables (values 0 and 1) have the same proportion of 1s.", "",
-     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoNPSCochranQ},
+     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, nullptr, &DoNPSCochranQ},
     {4011, "Rank and Percentile", 0,
      "Ranks the values of each variable (ties get their average rank) and gives each value its percentile and its "
      "descending rank.",
@@ -252,16 +258,16 @@ const std::vector<ExpectedHandler> kHandlers = {
      "AxS ANOVA",
      {{0x13, "Groups", "Groups Variable"},
       {0x17, "Repeated Measures", "One column per measurement, one row per subject."}},
-     {}, false, 80, &TQNTMethods::ANOVA_AxS},
+     {}, false, 80, nullptr, &ANOVA_AxS},
     {2007, "Mixed ANOVA with Two Treatments", 1104,
      "Two between-subjects factors A and B and one within-subjects factor C: one row per subject.", "AxB(R) ANOVA",
      {{0x13, "Factor A", "The factor: each rounded value is the code of a group."},
       {0x13, "Factor B", "The factor: each rounded value is the code of a group."},
       {0x17, "Factor C", "The factor: each rounded value is the code of a group."}},
-     {}, false, 80, &TQNTMethods::ANOVA_ABR},
+     {}, false, 80, nullptr, &ANOVA_ABR},
     {2008, "Within Subjects ANOVA", 1106, "One within-subjects factor: one column per treatment, one row per subject.",
      "Within Subjects ANOVA", {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80,
-     &TQNTMethods::ANOVA_Within},
+     nullptr, &ANOVA_Within},
     // Survival and dose-response.
     {3008, "Cox Proportional-Hazards Regression", 1302,
      "Cox proportional-hazards regression allows analyzing the effect of several risk factors on survival.",
@@ -395,7 +401,7 @@ const std::vector<ExpectedHandler> kHandlers = {
     // Box plot.
     {10001, "Box Plot", 10001,
      "Draws a box-and-whisker plot of each variable, with mild and extreme outliers marked by Tukey's fences.",
-     "Box Plot", {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoCharts_Box},
+     "Box Plot", {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, nullptr, &DoCharts_Box},
     // Control charts: all but the R chart open their Advanced Options at once.
     {10101, "X-bar Chart", 1600,
      "Draws the chart of the subgroup means with control limits at multiples of the standard deviation.",
@@ -532,6 +538,7 @@ TEST_F(ProcedureTableTest, EveryBuiltProcedureHasAHandlerAndATitle) {
     ASSERT_NE(entry.Setup, nullptr) << h.number;
     EXPECT_EQ(entry.Setup->Number, h.number);
     EXPECT_TRUE(entry.Setup->Procedure == h.procedure) << h.number;
+    EXPECT_TRUE(entry.Setup->Run == h.run) << h.number;
   }
 
   // Before a successful start-up (the library inert) the export lists nothing; `numbra list` shows the rest.

@@ -1,7 +1,8 @@
 #pragma once
-// Shared fixture of the procedure tests: the built-in English catalogue, the exchange globals saved and restored,
-// an output buffer behind a spy (which records LogError and can fail on a chosen block title), flushed reports
-// captured as cell maps, input rows filled as the selection bridge fills them, and the CSV data sets.
+// Shared fixtures of the procedure tests: the built-in English catalogue, an output buffer behind a spy (which
+// records LogError and can fail on a chosen block title), flushed reports captured as cell maps, input rows filled
+// as the selection bridge fills them, and the CSV data sets. ProcedureTest runs a procedure through the exchange
+// globals, which it saves and restores; ContextProcedureTest runs one on a run context and touches no global.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "frame/globals.h"
 #include "frame/lifetime.h"
 #include "frame/out_buf_sheet.h"
+#include "frame/run_context.h"
 #include "frame/utils.h"
 #include "numeric/reliability.h"
 #include "platform/recording_message_boxes.h"
@@ -158,16 +160,37 @@ struct TReport {
   std::string Text(int Row, int Col) const { return At(Row, Col).AsText(); }
 };
 
-class ProcedureTest : public ::testing::Test {
+// Input rows as the selection bridge stores them, appended to Rows; a picked row's Reference is "@" + its position.
+inline void AppendNumericRow(std::vector<recSelSource>& Rows, a2d Columns, a1s Names = {}) {
+  recSelSource row;
+  row.Kind = skRequired | skRange | skDataRange;
+  row.Numbers = std::move(Columns);
+  row.Names = std::move(Names);
+  row.Reference = "@" + std::to_string(Rows.size());
+  Rows.push_back(std::move(row));
+}
+// A one-column text row.
+inline void AppendTextRow(std::vector<recSelSource>& Rows, a1s Texts, std::string Name = {}) {
+  recSelSource row;
+  row.Kind = skRequired | skRange | skDataRange | skText;
+  row.Texts = std::move(Texts);
+  if (!Name.empty()) row.Names = {std::move(Name)};
+  row.Reference = "@" + std::to_string(Rows.size());
+  Rows.push_back(std::move(row));
+}
+// A row the user typed into: its Reference is the text itself (a number, or anything else).
+inline void AppendTypedRow(std::vector<recSelSource>& Rows, std::string Text) {
+  recSelSource row;
+  row.Kind = skRequired;
+  row.Reference = std::move(Text);
+  Rows.push_back(std::move(row));
+}
+
+// The catalogue, the spied buffer and the captured reports, without any exchange global.
+class ReportFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     LoadLanguageFromText(LoadResourceStream("LANG_0", "EXEFILE"), "LANG_0");
-    saved_.Sources = SelSources;
-    saved_.Options = AdvOptValues;
-    saved_.Labels = LabelsInFirstRow;
-    saved_.Result = SelSourceResult;
-    saved_.Level = ReliabilityLevel;
-    saved_.Out = OutBufIntf;
     buffer_.FlushEvent = [this](TOutBufSheet& b) {
       TReport r;
       r.SheetName = b.SheetName();
@@ -179,6 +202,28 @@ class ProcedureTest : public ::testing::Test {
       Reports.push_back(std::move(r));
     };
     spy_ = std::make_shared<TSpyOutBuf>(buffer_);
+  }
+  void TearDown() override { FreeLanguage(); }
+
+  // The texts of the boxes shown so far.
+  std::string BoxText(std::size_t i = 0) const { return i < Boxes.count() ? Boxes.boxes()[i].text : "<no box>"; }
+
+  TOutBufSheet buffer_;
+  std::shared_ptr<TSpyOutBuf> spy_;
+  std::vector<TReport> Reports;
+  platform::RecordingMessageBoxes Boxes;
+};
+
+class ProcedureTest : public ReportFixture {
+ protected:
+  void SetUp() override {
+    ReportFixture::SetUp();
+    saved_.Sources = SelSources;
+    saved_.Options = AdvOptValues;
+    saved_.Labels = LabelsInFirstRow;
+    saved_.Result = SelSourceResult;
+    saved_.Level = ReliabilityLevel;
+    saved_.Out = OutBufIntf;
     OutBufIntf = spy_;
     SelSources.clear();
     LabelsInFirstRow = true;
@@ -193,7 +238,7 @@ class ProcedureTest : public ::testing::Test {
     SelSourceResult = saved_.Result;
     ReliabilityLevel = saved_.Level;
     OutBufIntf = saved_.Out;
-    FreeLanguage();
+    ReportFixture::TearDown();
   }
 
   // The three options of the descriptive statistics, as the Advanced Options dialog leaves them.
@@ -204,40 +249,17 @@ class ProcedureTest : public ::testing::Test {
     AdvOptValues[2].Value = std::move(Intervals);
   }
 
-  // A numeric input row as the selection bridge stores it; its Reference is "@" + its position.
   static void AddNumericRow(a2d Columns, a1s Names = {}) {
-    recSelSource row;
-    row.Kind = skRequired | skRange | skDataRange;
-    row.Numbers = std::move(Columns);
-    row.Names = std::move(Names);
-    row.Reference = "@" + std::to_string(SelSources.size());
-    SelSources.push_back(std::move(row));
+    AppendNumericRow(SelSources, std::move(Columns), std::move(Names));
   }
-  // A one-column text row.
   static void AddTextRow(a1s Texts, std::string Name = {}) {
-    recSelSource row;
-    row.Kind = skRequired | skRange | skDataRange | skText;
-    row.Texts = std::move(Texts);
-    if (!Name.empty()) row.Names = {std::move(Name)};
-    row.Reference = "@" + std::to_string(SelSources.size());
-    SelSources.push_back(std::move(row));
+    AppendTextRow(SelSources, std::move(Texts), std::move(Name));
   }
-  // A row the user typed into: its Reference is the text itself (a number, or anything else).
-  static void AddTypedRow(std::string Text) {
-    recSelSource row;
-    row.Kind = skRequired;
-    row.Reference = std::move(Text);
-    SelSources.push_back(std::move(row));
-  }
+  static void AddTypedRow(std::string Text) { AppendTypedRow(SelSources, std::move(Text)); }
   // A row left empty.
   static void AddEmptyRow() { SelSources.emplace_back(); }
   // One numeric row of the first four columns of mtcars (mpg, cyl, disp, hp) with their names.
   static void AddMtcars();
-
-  TOutBufSheet buffer_;
-  std::shared_ptr<TSpyOutBuf> spy_;
-  std::vector<TReport> Reports;
-  platform::RecordingMessageBoxes Boxes;
 
  private:
   struct {
@@ -248,6 +270,32 @@ class ProcedureTest : public ::testing::Test {
     std::int32_t Level = 1;
     IOutBufSheetRef Out;
   } saved_;
+};
+
+// A procedure run on a run context: the test fills Rows and Options (and the choices below) and passes Context().
+class ContextProcedureTest : public ReportFixture {
+ protected:
+  TRunContext Context() const {
+    TRunContext context;
+    context.Rows = Rows;
+    context.Options = Options;
+    context.Alpha = Alpha;
+    context.LabelsInFirstRow = Labels;
+    context.IgnoreNonNumeric = IgnoreNonNumeric;
+    context.Report = spy_;
+    return context;
+  }
+
+  void AddNumericRow(a2d Columns, a1s Names = {}) { AppendNumericRow(Rows, std::move(Columns), std::move(Names)); }
+  void AddTextRow(a1s Texts, std::string Name = {}) { AppendTextRow(Rows, std::move(Texts), std::move(Name)); }
+  void AddTypedRow(std::string Text) { AppendTypedRow(Rows, std::move(Text)); }
+  void AddEmptyRow() { Rows.emplace_back(); }
+
+  std::vector<recSelSource> Rows;
+  std::vector<TAdvOptValue> Options;
+  double Alpha = 0.05;
+  bool Labels = true;
+  bool IgnoreNonNumeric = false;
 };
 
 // A CSV data set of tests/procedures/data: the header's names and the columns as texts.

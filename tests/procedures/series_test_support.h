@@ -21,9 +21,6 @@ class SeriesProcedureTest : public ProcedureTest {
   }
   static void SetOption(std::size_t Index, TVariant Value) { AdvOptValues.at(Index).Value = std::move(Value); }
   static void SetPick(std::size_t Index, std::int32_t Line) { AdvOptValues.at(Index).ItemIndex = Line; }
-
-  // The texts of the boxes shown so far.
-  std::string BoxText(std::size_t i = 0) const { return i < Boxes.count() ? Boxes.boxes()[i].text : "<no box>"; }
 };
 
 }  // namespace numbra::test

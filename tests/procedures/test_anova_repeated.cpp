@@ -1,6 +1,7 @@
 // Repeated-measures analysis of variance (2006, 2007, 2008) against R's aov with Error() strata on CO2 (12 plants,
 // 7 concentrations), the reliability estimates, the compound-symmetry and Box's M tests by their published
-// formulas, non-contiguous codes, degenerate error terms and the refusal of an unbalanced design. Expected values:
+// formulas, non-contiguous codes, degenerate error terms and the refusal of an unbalanced design; each procedure
+// runs on a run context, and its compute steps are also tested alone. Expected values:
 // tests/reference/anova_repeated.R.
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 namespace numbra::test {
 namespace {
 
-class AnovaRepeatedTest : public ProcedureTest {
+class AnovaRepeatedTest : public ContextProcedureTest {
  protected:
   // co2.csv: Type, Treatment, then the seven concentrations. Codes: the code columns to use; Measures: how many.
   void LoadCO2(std::initializer_list<std::size_t> Codes, std::size_t Measures, double Recode1 = 1,
@@ -44,10 +45,10 @@ class AnovaRepeatedTest : public ProcedureTest {
 TEST_F(AnovaRepeatedTest, GroupsByMeasuresMatchesAovStrata) {
   // The group codes 3 and 7 index two groups, exactly as 1 and 2 do.
   for (double second : {2.0, 7.0}) {
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     LoadCO2({0}, 7, second == 2 ? 1 : 3, second);
-    QNTMethods.ANOVA_AxS();
+    ANOVA_AxS(Context());
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     const int a = FindRow(r, "Between Groups (A)");
@@ -74,11 +75,11 @@ TEST_F(AnovaRepeatedTest, GroupCodesAreLabelledByTheirDecimalText) {
                          {-1e308, "g (A) - -1E308"}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Label);
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     AddNumericRow({{c.Code, c.Code, 5, 5}}, {"g"});
     AddNumericRow({{1, 2, 4, 7}, {3, 5, 6, 6}}, {"m1", "m2"});
-    QNTMethods.ANOVA_AxS();
+    ANOVA_AxS(Context());
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     // The first row under the label is the group's means: subjects 1 and 2.
@@ -94,7 +95,7 @@ TEST_F(AnovaRepeatedTest, ZeroErrorGivesAMissingFNotANumber) {
   // Subject plus treatment effects and nothing else: the B x subjects error is 0.
   AddNumericRow({{1, 1, 2, 2}}, {"g"});
   AddNumericRow({{1, 2, 3, 4}, {3, 4, 5, 6}, {2, 3, 4, 5}}, {"m1", "m2", "m3"});
-  QNTMethods.ANOVA_AxS();
+  ANOVA_AxS(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int b = FindRow(r, "Within Subjects - B Treatments");
@@ -107,14 +108,14 @@ TEST_F(AnovaRepeatedTest, ZeroErrorGivesAMissingFNotANumber) {
 TEST_F(AnovaRepeatedTest, SubjectsMissingAValueAreDroppedWhole) {
   AddNumericRow({{1, 1, kNaN, 2, 2, 2}}, {"g"});
   AddNumericRow({{1, 2, 3, 4, 5, 6}, {2, 3, 4, kNaN, 6, 8}}, {"m1", "m2"});
-  QNTMethods.ANOVA_AxS();
+  ANOVA_AxS(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Reports[0].Number(FindRow(Reports[0], "Between - Total"), 1), 3);  // 4 subjects left
 }
 
 TEST_F(AnovaRepeatedTest, WithinSubjectsMatchesAovAndPublishedTests) {
   LoadCO2({}, 7);
-  QNTMethods.ANOVA_Within();
+  ANOVA_Within(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int s = FindRow(r, "Subjects");
@@ -134,7 +135,7 @@ TEST_F(AnovaRepeatedTest, WithinSubjectsMatchesAovAndPublishedTests) {
 
 TEST_F(AnovaRepeatedTest, WithinSubjectsWithASingularMatrixLeavesTheTestOut) {
   AddNumericRow({{1, 2, 4, 3, 6}, {1, 2, 4, 3, 6}, {2, 2, 5, 1, 3}}, {"a", "b", "c"});
-  QNTMethods.ANOVA_Within();
+  ANOVA_Within(Context());
   ASSERT_EQ(Reports.size(), 1u);
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_NE(Boxes.last().text.find("Determinant <= zero"), std::string::npos);
@@ -154,7 +155,7 @@ TEST_F(AnovaRepeatedTest, WithinSubjectsNeedMoreSubjectsThanMeasurementsForTheBo
                          {8, 519.86252272709476, 34.099706970805137, 26, 0.13253221201450277}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.n);
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     const TCsv csv = ReadCsv("co2.csv");
     a2d measures;
@@ -164,7 +165,7 @@ TEST_F(AnovaRepeatedTest, WithinSubjectsNeedMoreSubjectsThanMeasurementsForTheBo
     }
     AddNumericRow(measures, a1s(csv.Names.begin() + 2, csv.Names.end()));
     const std::size_t boxes = Boxes.count();
-    QNTMethods.ANOVA_Within();
+    ANOVA_Within(Context());
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     EXPECT_EQ(Boxes.count(), boxes);
@@ -182,7 +183,7 @@ TEST_F(AnovaRepeatedTest, WithinSubjectsNeedMoreSubjectsThanMeasurementsForTheBo
 
 TEST_F(AnovaRepeatedTest, TwoTreatmentsMatchAovStrata) {
   LoadCO2({0, 1}, 7);
-  QNTMethods.ANOVA_ABR();
+  ANOVA_ABR(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int a = FindRow(r, "Type (A) Effects");
@@ -201,7 +202,7 @@ TEST_F(AnovaRepeatedTest, TwoTreatmentsMatchAovStrata) {
 
 TEST_F(AnovaRepeatedTest, TwoTreatmentsCovarianceTestsArePublishedOnes) {
   LoadCO2({0, 1}, 2);
-  QNTMethods.ANOVA_ABR();
+  ANOVA_ABR(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int same = FindRow(r, "Same population sample covariances test");
@@ -221,10 +222,76 @@ TEST_F(AnovaRepeatedTest, TwoTreatmentsRefuseUnequalGroups) {
   AddNumericRow({{1, 1, 1, 2, 2, 2, 2}}, {"A"});
   AddNumericRow({{1, 2, 1, 2, 1, 2, 1}}, {"B"});
   AddNumericRow({{1, 2, 3, 4, 5, 6, 7}, {2, 3, 4, 5, 6, 7, 9}}, {"m1", "m2"});
-  QNTMethods.ANOVA_ABR();
+  ANOVA_ABR(Context());
   EXPECT_TRUE(Reports.empty());
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_NE(Boxes.last().text.find("same number of subjects"), std::string::npos);
+}
+
+// CO2 as the subjects the reader hands to the compute steps: the code columns Codes and the first Measures
+// concentrations.
+TSubjects CO2Subjects(std::initializer_list<std::size_t> Codes, std::size_t Measures) {
+  const TCsv csv = ReadCsv("co2.csv");
+  TSubjects s;
+  for (std::size_t c : Codes) {
+    s.Codes.push_back(csv.Numbers(c));
+    s.CodeNames.push_back(csv.Names[c]);
+  }
+  for (std::size_t j = 0; j < Measures; ++j) {
+    s.Measures.push_back(csv.Numbers(2 + j));
+    s.MeasureNames.push_back(csv.Names[2 + j]);
+  }
+  return s;
+}
+
+void ExpectRelative(double Actual, double Expected, double Rel) {
+  EXPECT_NEAR(Actual, Expected, Rel * std::fabs(Expected));
+}
+
+TEST(AnovaRepeatedCompute, StepsAloneMatchAovStrata) {
+  // No rows, options, buffer or global: the result records of the subjects alone.
+  const TSubjects one = CO2Subjects({0}, 7), none = CO2Subjects({}, 7), two = CO2Subjects({0, 1}, 7);
+  const TAxS axs = ComputeAxS(one);
+  const TWithin within = ComputeWithin(none);
+  const TABR abr = ComputeABR(two, ABRDesign(two));
+  struct TCase {
+    const char* Name;
+    const TAnovaLine& Line;
+    double DF, SS, F, P;
+  };
+  const TCase cases[] = {
+      {"2006 groups", axs.A, 1, 3365.5344047619014, 22.486734487881606, 0.00078969788918275446},
+      {"2006 B", axs.B, 6, 4068.77142857142826, 101.3217185899138428, 1.6561320179615694e-29},
+      {"2006 AB", axs.AB, 6, 374.42476190476350, 9.3240333168899561, 3.2326421975902337e-07},
+      {"2008 treatments", within.Treatments, 6, 4068.77142857142826, 57.67630836751362, 2.3938608607073679e-24},
+      {"2007 A", abr.A, 1, 3365.53440476190144, 95.1954857849025302, 1.0197820188846582e-05},
+      {"2007 C", abr.C, 6, 4068.77142857142826, 172.5622538624660081, 9.7553781212094049e-31},
+      {"2007 ABC", abr.ABC, 6, 111.95952380952333, 4.7483590831061129, 7.1706978963814369e-04},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(*c.Line.DF, c.DF);
+    ExpectRelative(*c.Line.SS, c.SS, 1e-10);
+    ExpectRelative(*c.Line.F, c.F, 1e-10);
+    ExpectRelative(*c.Line.P, c.P, 1e-8);
+  }
+  ExpectRelative(within.Test.ChiSquare, 1.1115841367894475e+02, 1e-9);
+  ExpectRelative(within.Test.P_Value, 1.6746011676946099e-12, 1e-8);
+  EXPECT_EQ(axs.GroupLabels[0], "Type (A) -   1");
+}
+
+TEST(AnovaRepeatedCompute, TwoTreatmentsCovarianceTestsAlone) {
+  const TSubjects two = CO2Subjects({0, 1}, 2);
+  const TABRDesign design = ABRDesign(two);
+  EXPECT_EQ(design.n, 3u);
+  const TABRCovariance t = ComputeABR(two, design).Covariance;
+  ExpectRelative(t.BoxChi, 11.10337077500291691, 1e-9);
+  EXPECT_EQ(t.BoxDF, 9);
+  ExpectRelative(t.BoxP, 0.26868991965426536, 1e-9);
+  ExpectRelative(t.DetPooled, 28.06899305555554491, 1e-9);
+  ExpectRelative(t.Compound.ChiSquare, 0.75102242769183036, 1e-9);
+  ExpectRelative(t.Compound.P_Value, 0.38615271706900023, 1e-9);
+  ExpectRelative(t.GroupDets[0], 1.45603333333333373, 1e-9);
 }
 
 }  // namespace

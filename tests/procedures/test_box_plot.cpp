@@ -1,5 +1,6 @@
 // Procedure 10001 from input rows to the flushed report: quartiles against R's quantile(type = 7) on mtcars, the
-// fences, whiskers and outliers of each box, the chart's point lists, and the skipping and naming of columns.
+// fences, whiskers and outliers of each box, the chart's point lists, and the skipping and naming of columns; the
+// compute steps also alone.
 // Expected values: tests/reference/box_plot.R.
 #include <gtest/gtest.h>
 
@@ -27,18 +28,13 @@ const std::vector<TExpectedBox> kMtcars = {
 // Rows of the report: the chart takes 25, a blank row, the header, then one row per column.
 constexpr int kFirstTableRow = 27;
 
-class BoxPlotTest : public SeriesProcedureTest {
- protected:
-  void SetUp() override {
-    SeriesProcedureTest::SetUp();
-    UseDefaults(BoxPlotSetup10001());
-  }
-};
+// The procedure runs on a run context (it has no options); no global is set.
+class BoxPlotTest : public ContextProcedureTest {};
 
 TEST_F(BoxPlotTest, MtcarsQuartilesAndOutliersMatchR) {
   const TCsv csv = ReadCsv("mtcars.csv");
   AddNumericRow({csv.Numbers(0), csv.Numbers(1), csv.Numbers(2), csv.Numbers(3)}, csv.Names);
-  QNTMethods.DoCharts_Box();
+  DoCharts_Box(Context());
   ASSERT_EQ(Reports.size(), 1u) << BoxText();
   const TReport& r = Reports[0];
   EXPECT_EQ(r.SheetName, "$qnt.chart.box");
@@ -116,9 +112,9 @@ TEST_F(BoxPlotTest, FencesWhiskersAndOutliersOfSmallSeries) {
 }
 
 TEST_F(BoxPlotTest, ColumnsOfOneValueAreListedButNotDrawn) {
-  LabelsInFirstRow = false;
+  Labels = false;
   AddNumericRow({{1, 2, 3, 4, 100}, {7}, {1, 2, 3, 4, 9}}, {"a", "b", "c"});
-  QNTMethods.DoCharts_Box();
+  DoCharts_Box(Context());
   ASSERT_EQ(Reports.size(), 1u) << BoxText();
   const TReport& r = Reports[0];
   EXPECT_EQ(r.Text(kFirstTableRow, 1), "Var1");
@@ -137,17 +133,25 @@ TEST_F(BoxPlotTest, ColumnsOfOneValueAreListedButNotDrawn) {
   EXPECT_EQ(chart.Series[3].Y, (a1d{100}));
 }
 
+TEST(BoxPlotCompute, ColumnsOfOneValueHaveAFigureButNoBox) {
+  const TBoxPlot plot = ComputeBoxPlot({{7}, {1, 2, 3, 4}});
+  ASSERT_EQ(plot.Figures.size(), 2u);
+  EXPECT_EQ(plot.Drawn, (std::vector<bool>{false, true}));
+  EXPECT_EQ(static_cast<double>(plot.Figures[0].Median), 7);
+  EXPECT_EQ(static_cast<double>(plot.Figures[1].Q1), 1.75);  // quantile(1:4, 0.25, type = 7)
+}
+
 TEST_F(BoxPlotTest, NamesAndTooLittleData) {
   AddNumericRow({{1, 2, 3}, {4, 5, 6}}, {"", "b"});
-  QNTMethods.DoCharts_Box();
+  DoCharts_Box(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Reports[0].Text(kFirstTableRow, 1), "Var1");
   EXPECT_EQ(Reports[0].Text(kFirstTableRow + 1, 1), "b");
 
   Reports.clear();
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({{7}, {1, 2, 3}}, {"a", "b"});
-  QNTMethods.DoCharts_Box();
+  DoCharts_Box(Context());
   EXPECT_TRUE(Reports.empty());
   EXPECT_EQ(BoxText(), "Cannot do the analysis. Check the variables and options for analysis.");
 }

@@ -1,6 +1,6 @@
 // Procedure 1010 against R's table() and xtabs() on mtcars: weighted counts per layer, the shares of each cell in
-// its row, column and layer, the value order, and the cases dropped as a whole. Expected values:
-// tests/reference/crosstab.R.
+// its row, column and layer, the value order, and the cases dropped as a whole, from the rows of a run context and
+// of the compute step alone. Expected values: tests/reference/crosstab.R.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,7 +18,7 @@ const a1d kCyl = {6, 6, 4, 6, 8, 6, 8, 4, 4, 6, 6, 8, 8, 8, 8, 8, 8, 4, 4, 4, 4,
 const a1d kGear = {4, 4, 4, 3, 3, 3, 3, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 4, 4, 4, 3, 3, 3, 3, 3, 4, 5, 5, 5, 5, 5, 4};
 const a1d kAm = {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1};
 
-class CrossTabTest : public ProcedureTest {
+class CrossTabTest : public ContextProcedureTest {
  protected:
   void AddCarRows() {
     AddNumericRow({kCyl}, {"cyl"});
@@ -36,7 +36,7 @@ TEST_F(CrossTabTest, LayersCountsAndSharesMatchTable) {
   AddCarRows();
   AddEmptyRow();
   AddNumericRow({kAm}, {"am"});
-  QNTMethods.DoBSTCrossTab();
+  DoBSTCrossTab(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Boxes.count(), 0u);
   const TReport& r = Reports[0];
@@ -86,7 +86,7 @@ TEST_F(CrossTabTest, WeightsAndZeroRowsAndBlanks) {
   const TCsv csv = ReadCsv("mtcars.csv");
   AddCarRows();
   AddNumericRow({csv.Numbers(1)}, {"hp"});
-  QNTMethods.DoBSTCrossTab();
+  DoBSTCrossTab(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int band = RowOf(r, 0, "cyl=8");
@@ -99,11 +99,11 @@ TEST_F(CrossTabTest, WeightsAndZeroRowsAndBlanks) {
   // Values 1, 2, 10 order numerically; a row whose weights are all 0 has no row shares; a blank drops its case
   // from every column (the 99 is not paired with the next case's column value).
   Reports.clear();
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({{10, 2, 1, 2, 1, 10, 2}}, {"Gender"});
   AddNumericRow({{1, 1, kNaN, 2, 2, 1, 1}}, {"Group"});
   AddNumericRow({{0, 1, 99, 1, 1, 0, 3}}, {"w"});
-  QNTMethods.DoBSTCrossTab();
+  DoBSTCrossTab(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& t = Reports[0];
   EXPECT_EQ(t.Number(1, 3), 6);
@@ -117,10 +117,25 @@ TEST_F(CrossTabTest, WeightsAndZeroRowsAndBlanks) {
   EXPECT_FALSE(IsPercent(t, g1 + 11, 1));
 }
 
+TEST(CrossTabCompute, WeightedCountsWithTotalsAlone) {
+  // The compute step alone, on the complete cases: xtabs(hp ~ cyl + gear, mtcars), one layer.
+  const TCsv csv = ReadCsv("mtcars.csv");
+  const std::vector<TCrossLayer> tables = CrossTables({kCyl, kGear, csv.Numbers(1), a1d(kCyl.size(), 1)});
+  ASSERT_EQ(tables.size(), 1u);
+  const TCrossLayer& t = tables[0];
+  EXPECT_EQ(t.Name, "1");
+  EXPECT_EQ(t.Rows, (a1d{4, 6, 8}));
+  EXPECT_EQ(t.Cols, (a1d{3, 4, 5}));
+  EXPECT_EQ(static_cast<double>(t.Counts[2][0]), 2330);
+  EXPECT_EQ(static_cast<double>(t.Counts[2][1]), 0);
+  EXPECT_EQ(static_cast<double>(t.Counts[2][2]), 599);
+  EXPECT_EQ(static_cast<double>(t.Counts[3][3]), 4694);  // sum(mtcars$hp)
+}
+
 TEST_F(CrossTabTest, TooFewCases) {
   AddNumericRow({{1}});
   AddNumericRow({{1, 2}});
-  QNTMethods.DoBSTCrossTab();
+  DoBSTCrossTab(Context());
   EXPECT_TRUE(Reports.empty());
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_EQ(Boxes.last().text, "Cannot do the analysis. Check the variables and options for analysis.");
@@ -130,7 +145,7 @@ TEST_F(CrossTabTest, TooFewCases) {
 // flushed.
 TEST_F(CrossTabTest, AFailureInTheReportIsReportedUnderTheProcedure) {
   AddCarRows();
-  ExpectTitleFailureReported(*spy_, Reports, Boxes, [] { QNTMethods.DoBSTCrossTab(); }, "qnt::DoBSTCrossTab()");
+  ExpectTitleFailureReported(*spy_, Reports, Boxes, [this] { DoBSTCrossTab(Context()); }, "qnt::DoBSTCrossTab()");
 }
 
 }  // namespace

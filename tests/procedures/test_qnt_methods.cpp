@@ -299,5 +299,24 @@ TEST_F(ProcedureTest, OutputRoutines) {
   EXPECT_TRUE(has(2, fkMerge, 0, 4));         // the title across the table width
 }
 
+TEST(RunOptions, ReadFromTheOptionsOfARunWithoutTheGlobal) {
+  // The options of a run context, read without the exchange global: a value, a text, an empty field's default.
+  std::vector<TAdvOptValue> options(4);
+  options[0].Value = true;
+  options[1].Value = std::string(" 12 ");
+  options[2].Value = std::string("0.25");
+  std::int32_t i = 0;
+  double d = 0;
+  std::string text;
+  EXPECT_TRUE(AdvOptBool(options, 0, false));
+  EXPECT_TRUE(AdvOptInteger(options, 1, 3, i, text));
+  EXPECT_EQ(i, 12);
+  EXPECT_TRUE(AdvOptReal(options, 2, 1, d, text));
+  EXPECT_EQ(d, 0.25);
+  EXPECT_TRUE(AdvOptReal(options, 3, 1.5, d, text));
+  EXPECT_EQ(d, 1.5);
+  EXPECT_FALSE(AdvOptBool(options, 9, false));
+}
+
 }  // namespace
 }  // namespace numbra::test

@@ -1,7 +1,9 @@
 // Procedures 4007, 4009 and 4010 from input rows to the flushed report, against R on data sets R ships
-// (tests/reference/several_samples.R), with the mended faults and the edge cases that matter.
+// (tests/reference/several_samples.R), with the mended faults and the edge cases that matter; the compute steps
+// (KruskalWallis, KendallConcordance, CochranQ) are also tested alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +13,9 @@
 
 namespace numbra::test {
 namespace {
+
+// The procedures run on a run context; no global is set.
+class SeveralSamplesTest : public ContextProcedureTest {};
 
 // airquality$Ozone split by Month, each month's missing values left in the column (the reader drops them).
 a2d OzoneByMonth() {
@@ -26,9 +31,9 @@ a2d OzoneByMonth() {
 
 // --- 4007 -------------------------------------------------------------------------------------------------
 
-TEST_F(ProcedureTest, KruskalWallisAndMedianTestEqualR) {
+TEST_F(SeveralSamplesTest, KruskalWallisAndMedianTestEqualR) {
   AddNumericRow(OzoneByMonth(), {"May", "June", "July", "August", "September"});
-  QNTMethods.DoNPSKWANOVA();
+  DoNPSKWANOVA(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.SheetName, "$qnt.nps.comp_many_ind");
@@ -63,7 +68,7 @@ TEST_F(ProcedureTest, KruskalWallisAndMedianTestEqualR) {
   EXPECT_EQ(r.Number(24, 6), 116);
 }
 
-TEST_F(ProcedureTest, KruskalWallisEdgeCases) {
+TEST_F(SeveralSamplesTest, KruskalWallisEdgeCases) {
   // Every value alike: H is 0 and its p is 1 (not -1); the tie correction is undefined.
   const TKruskalWallis same = KruskalWallis({{4, 4}, {4, 4, 4}});
   EXPECT_EQ(static_cast<double>(same.P), 1);
@@ -79,7 +84,7 @@ TEST_F(ProcedureTest, KruskalWallisEdgeCases) {
 
   // One column only: the read error, no report.
   AddNumericRow({{1, 2, 3}});
-  QNTMethods.DoNPSKWANOVA();
+  DoNPSKWANOVA(Context());
   EXPECT_TRUE(Reports.empty());
   EXPECT_EQ(Boxes.count(), 1u);
 }
@@ -87,7 +92,7 @@ TEST_F(ProcedureTest, KruskalWallisEdgeCases) {
 // The median test's chi-square is Pearson's on the 2 x k table with expected counts from its margins, as
 // chisq.test(correct = FALSE): pbc's bilirubin by stage, tied at the median; with no value above the median the
 // table has one row and the statistic is undefined.
-TEST_F(ProcedureTest, MedianTestIsTheTwoByKTablesChiSquare) {
+TEST_F(SeveralSamplesTest, MedianTestIsTheTwoByKTablesChiSquare) {
   const TCsv csv = ReadCsv("pbc_bili_stage.csv");
   a2d stages(4);
   for (std::size_t i = 0; i < csv.Columns[0].size(); ++i)
@@ -102,7 +107,7 @@ TEST_F(ProcedureTest, MedianTestIsTheTwoByKTablesChiSquare) {
   EXPECT_TRUE(std::isnan(static_cast<double>(same.MedianP)));
   // Through the procedure the undefined statistic is a cell, not a floating fault.
   AddNumericRow({{5, 5, 5}, {5, 5}, {5, 5, 5, 5}});
-  QNTMethods.DoNPSKWANOVA();
+  DoNPSKWANOVA(Context());
   EXPECT_EQ(Boxes.count(), 0u);
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_TRUE(std::isnan(Reports[0].Number(12, 3)));  // the chi-square beside the overall median
@@ -110,13 +115,13 @@ TEST_F(ProcedureTest, MedianTestIsTheTwoByKTablesChiSquare) {
 
 // The median table's expected counts are the chi-square's (group size x share at or below / above the median),
 // shown here where ties at the median leave the shares away from one half: chisq.test()$expected on pbc.
-TEST_F(ProcedureTest, MedianTableShowsTheChiSquaresExpectedCounts) {
+TEST_F(SeveralSamplesTest, MedianTableShowsTheChiSquaresExpectedCounts) {
   const TCsv csv = ReadCsv("pbc_bili_stage.csv");
   a2d stages(4);
   for (std::size_t i = 0; i < csv.Columns[0].size(); ++i)
     stages.at(static_cast<std::size_t>(std::stoi(csv.Columns[1][i]) - 1)).push_back(std::stod(csv.Columns[0][i]));
   AddNumericRow(stages);
-  QNTMethods.DoNPSKWANOVA();
+  DoNPSKWANOVA(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   // Four groups: the table's rows 17 (<= observed) to 23 (total).
@@ -138,23 +143,23 @@ TEST_F(ProcedureTest, MedianTableShowsTheChiSquaresExpectedCounts) {
 
 // A statistic of exactly 0 (nothing speaks against equal groups) has p 1, not "#N/A": the median test with every
 // group split evenly at the median, and Friedman's with equal rank sums (chisq.test, friedman.test).
-TEST_F(ProcedureTest, StatisticOfZeroHasPOne) {
+TEST_F(SeveralSamplesTest, StatisticOfZeroHasPOne) {
   struct Case {
     const char* Name;
     a2d Columns;
-    void (TQNTMethods::*Run)(platform::Component*);
+    TContextProcedure Run;
     int StatRow, StatCol, PRow, PCol;
   };
   const Case cases[] = {
-      {"median test", {{1, 6}, {2, 5}, {3, 4}}, &TQNTMethods::DoNPSKWANOVA, 12, 3, 13, 1},
-      {"Friedman", {{1, 2}, {2, 1}}, &TQNTMethods::DoNPSKendallConcord, 2, 1, 2, 3},
+      {"median test", {{1, 6}, {2, 5}, {3, 4}}, &DoNPSKWANOVA, 12, 3, 13, 1},
+      {"Friedman", {{1, 2}, {2, 1}}, &DoNPSKendallConcord, 2, 1, 2, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     AddNumericRow(c.Columns);
-    (QNTMethods.*c.Run)(nullptr);
+    c.Run(Context());
     ASSERT_EQ(Reports.size(), 1u);
     EXPECT_EQ(Reports[0].Number(c.StatRow, c.StatCol), 0);
     EXPECT_EQ(Reports[0].Number(c.PRow, c.PCol), 1);
@@ -162,9 +167,9 @@ TEST_F(ProcedureTest, StatisticOfZeroHasPOne) {
 }
 
 // A range with no number at all shows the read-error box, as the other procedures of the family do.
-TEST_F(ProcedureTest, KruskalWallisRangeWithoutNumbersShowsTheReadError) {
+TEST_F(SeveralSamplesTest, KruskalWallisRangeWithoutNumbersShowsTheReadError) {
   AddNumericRow({{kNaN, kNaN}, {kNaN, kNaN}, {kNaN, kNaN}});
-  QNTMethods.DoNPSKWANOVA();
+  DoNPSKWANOVA(Context());
   EXPECT_TRUE(Reports.empty());
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_EQ(Boxes.boxes()[0].text, "Cannot do the analysis. Check the variables and options for analysis.");
@@ -182,7 +187,7 @@ a2d AnscombeColumns(const char* Prefix) {
   return std::string(Prefix) == "x" ? x : y;
 }
 
-TEST_F(ProcedureTest, KendallConcordanceAndFriedmanEqualR) {
+TEST_F(SeveralSamplesTest, KendallConcordanceAndFriedmanEqualR) {
   struct Case {
     const char* Name;
     a2d Columns;
@@ -197,10 +202,10 @@ TEST_F(ProcedureTest, KendallConcordanceAndFriedmanEqualR) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     AddNumericRow(c.Columns);
-    QNTMethods.DoNPSKendallConcord();
+    DoNPSKendallConcord(Context());
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     EXPECT_EQ(r.SheetName, "$qnt.nps.comp_many_dep");
@@ -219,15 +224,38 @@ TEST_F(ProcedureTest, KendallConcordanceAndFriedmanEqualR) {
   }
 }
 
+// The compute steps alone, on the columns as the read step leaves them: no rows, buffer or global.
+TEST(SeveralSamplesCompute, StatisticsEqualRAlone) {
+  auto relative = [](double Actual, double Expected, double Rel) {
+    EXPECT_NEAR(Actual, Expected, Rel * std::fabs(Expected));
+  };
+  a2d months = OzoneByMonth();
+  for (a1d& m : months) m.erase(std::remove_if(m.begin(), m.end(), [](double v) { return std::isnan(v); }), m.end());
+  const TKruskalWallis kw = KruskalWallis(months);
+  EXPECT_EQ(kw.N, 116);
+  relative(static_cast<double>(kw.H), 29.251612808447589, 1e-10);
+  relative(static_cast<double>(kw.P), 6.9492098182808653e-06, 1e-8);
+  relative(static_cast<double>(kw.HCorrected), 29.266576306116939, 1e-10);
+  const TConcordance w = KendallConcordance(AnscombeColumns("y"));
+  relative(static_cast<double>(w.Chi2), 0.92727272727272725, 1e-10);
+  relative(static_cast<double>(w.P), 0.81884177948339043, 1e-8);
+  relative(static_cast<double>(w.W), 0.028099173553719006, 1e-10);
+  const TCsv binary = ReadCsv("mtcars_binary.csv");
+  const TCochranQ q = CochranQ({binary.Numbers(0), binary.Numbers(1)});
+  EXPECT_EQ(q.N, 32);
+  relative(static_cast<double>(q.Q), 0.076923076923076927, 1e-10);
+  relative(static_cast<double>(q.P), 0.7815112949987133, 1e-8);
+}
+
 // "Mean" is each whole column's mean as read, also when a blank cell or a longer column leaves fewer matched
 // cases for the ranks.
-TEST_F(ProcedureTest, FriedmanMeansAreThoseOfTheWholeColumns) {
+TEST_F(SeveralSamplesTest, FriedmanMeansAreThoseOfTheWholeColumns) {
   a2d columns = AnscombeColumns("y");
   columns.resize(3);
   columns[1][2] = kNaN;
   columns[2].insert(columns[2].end(), {9, 11});
   AddNumericRow(columns);
-  QNTMethods.DoNPSKendallConcord();
+  DoNPSKendallConcord(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.Number(1, 1), 10);
@@ -236,7 +264,7 @@ TEST_F(ProcedureTest, FriedmanMeansAreThoseOfTheWholeColumns) {
   for (int j = 0; j < 3; ++j) ExpectRelative(r.Number(5 + j, 3), means[j], kStatTol, "mean");
 }
 
-TEST_F(ProcedureTest, KendallConcordanceEdgeCasesAndMatchedCases) {
+TEST_F(SeveralSamplesTest, KendallConcordanceEdgeCasesAndMatchedCases) {
   // Every case ranks the series alike: W = 1.
   EXPECT_DOUBLE_EQ(static_cast<double>(KendallConcordance({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}).W), 1);
   // Every case all tied: no W at all.
@@ -244,7 +272,7 @@ TEST_F(ProcedureTest, KendallConcordanceEdgeCasesAndMatchedCases) {
 
   // Columns of unequal length are cut to the shortest, and a case missing anywhere is dropped whole.
   AddNumericRow({{1, 5, 2, kNaN, 3, 9}, {2, 4, 3, 1, 1}, {3, 6, 1, 2, 2, 7, 8}});
-  QNTMethods.DoNPSKendallConcord();
+  DoNPSKendallConcord(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TConcordance expected = KendallConcordance({{1, 5, 2, 3}, {2, 4, 3, 1}, {3, 6, 1, 2}});
   EXPECT_EQ(Reports[0].Number(1, 1), 4);
@@ -253,7 +281,7 @@ TEST_F(ProcedureTest, KendallConcordanceEdgeCasesAndMatchedCases) {
 
 // --- 4010 -------------------------------------------------------------------------------------------------
 
-TEST_F(ProcedureTest, CochranQEqualsR) {
+TEST_F(SeveralSamplesTest, CochranQEqualsR) {
   const TCsv csv = ReadCsv("mtcars_binary.csv");
   struct Case {
     const char* Name;
@@ -268,10 +296,10 @@ TEST_F(ProcedureTest, CochranQEqualsR) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     AddNumericRow(c.Columns);
-    QNTMethods.DoNPSCochranQ();
+    DoNPSCochranQ(Context());
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     EXPECT_EQ(r.SheetName, "$qnt.nps.cochQ.short");
@@ -283,27 +311,27 @@ TEST_F(ProcedureTest, CochranQEqualsR) {
   }
 }
 
-TEST_F(ProcedureTest, CochranQEdgeCases) {
+TEST_F(SeveralSamplesTest, CochranQEdgeCases) {
   // A value other than 0 or 1: the data message and no report.
   AddNumericRow({{0, 1, 2}, {1, 1, 0}});
-  QNTMethods.DoNPSCochranQ();
+  DoNPSCochranQ(Context());
   EXPECT_TRUE(Reports.empty());
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_EQ(Boxes.last().text, "Cannot do the analysis. Check the data.");
 
   // Every case all 1s or all 0s: Q and p undefined.
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({{1, 0, 1}, {1, 0, 1}});
-  QNTMethods.DoNPSCochranQ();
+  DoNPSCochranQ(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_TRUE(IsNaNCell(Reports[0], 1, 1));
   EXPECT_TRUE(IsNaNCell(Reports[0], 2, 3));
 
   // A shorter second column is not read past its end; a case missing anywhere goes whole.
-  SelSources.clear();
+  Rows.clear();
   Reports.clear();
   AddNumericRow({{1, 0, 1, 1, 0, 1}, {0, kNaN, 1, 0, 0}});
-  QNTMethods.DoNPSCochranQ();
+  DoNPSCochranQ(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Reports[0].Number(1, 3), 4);
   EXPECT_DOUBLE_EQ(Reports[0].Number(1, 1), static_cast<double>(CochranQ({{1, 1, 1, 0}, {0, 1, 0, 0}}).Q));
@@ -311,14 +339,14 @@ TEST_F(ProcedureTest, CochranQEdgeCases) {
 
 // An error while a report is written is reported under the procedure's own name, the part written before it
 // flushed.
-TEST_F(ProcedureTest, SeveralSampleTestsReportAFailureUnderTheirName) {
-  using TProcedure = void (TQNTMethods::*)(platform::Component*);
-  const std::pair<TProcedure, const char*> cases[] = {{&TQNTMethods::DoNPSKWANOVA, "qnt::DoNPSKWANOVA()"},
-                                                      {&TQNTMethods::DoNPSKendallConcord, "qnt::DoNPSKendallConcord()"},
-                                                      {&TQNTMethods::DoNPSCochranQ, "qnt::DoNPSCochranQ()"}};
+TEST_F(SeveralSamplesTest, SeveralSampleTestsReportAFailureUnderTheirName) {
+  using TProcedure = TContextProcedure;
+  const std::pair<TProcedure, const char*> cases[] = {{&DoNPSKWANOVA, "qnt::DoNPSKWANOVA()"},
+                                                      {&DoNPSKendallConcord, "qnt::DoNPSKendallConcord()"},
+                                                      {&DoNPSCochranQ, "qnt::DoNPSCochranQ()"}};
   AddNumericRow({{0, 1, 1, 0, 1}, {1, 1, 0, 0, 0}, {1, 0, 1, 1, 1}});
   for (const auto& [procedure, where] : cases)
-    ExpectTitleFailureReported(*spy_, Reports, Boxes, [&] { (QNTMethods.*procedure)(nullptr); }, where);
+    ExpectTitleFailureReported(*spy_, Reports, Boxes, [&] { procedure(Context()); }, where);
 }
 
 }  // namespace

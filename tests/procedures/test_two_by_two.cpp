@@ -1,12 +1,12 @@
-// Procedure 4001 and its reader: every figure against R (tests/reference/two_by_two.R), the mended faults (the
-// direction of Fisher's one-tailed p, zero margins, the Yates correction), and the typed rows of the reader.
+// Procedure 4001 on its run context: every figure against R (tests/reference/two_by_two.R), of the report and of the
+// compute step alone, the mended faults (the direction of Fisher's one-tailed p, zero margins, the Yates
+// correction), and the typed or picked rows its counts are read from.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <string>
 
-#include "frame/nb_events.h"
 #include "procedures/nps_test_support.h"
 #include "procedures/two_by_two.h"
 
@@ -48,12 +48,31 @@ const TTableCase kTables[] = {
       0.073529411764705885, 0.42857142857142855, 0.038167938931297732, 0.41666666666666669}},
 };
 
-TEST_F(ProcedureTest, TwoByTwoTableEqualsR) {
+class TwoByTwoTest : public ContextProcedureTest {
+ protected:
+  // The four counts typed into rows A to D.
+  void SetCounts(const std::array<std::int32_t, 4>& Counts) {
+    std::array<std::string, 4> refs;
+    for (std::size_t i = 0; i < 4; ++i) refs[i] = std::to_string(Counts[i]);
+    SetRows(refs);
+  }
+  void SetRows(const std::array<std::string, 4>& Refs) {
+    Rows.assign(4, recSelSource{});
+    for (std::size_t i = 0; i < 4; ++i) {
+      Rows[i].Kind = skRequired;
+      Rows[i].Reference = Refs[i];
+    }
+  }
+  void Run() { DoNPSTables2x2(Context()); }
+};
+
+TEST_F(TwoByTwoTest, TableEqualsR) {
   for (const TTableCase& c : kTables) {
     SCOPED_TRACE(c.Name);
     Reports.clear();
     const auto [a, b, cc, d] = c.Counts;
-    QNTMethods.DoNPSTables2x2(a, b, cc, d);
+    SetCounts(c.Counts);
+    Run();
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     EXPECT_EQ(r.SheetName, "$NPS_2x2_TABLES");
@@ -76,7 +95,26 @@ TEST_F(ProcedureTest, TwoByTwoTableEqualsR) {
   }
 }
 
-TEST_F(ProcedureTest, TwoByTwoMendedFaults) {
+TEST(TwoByTwoCompute, TableEqualsRAlone) {
+  // The compute step alone: no rows, buffer or global.
+  for (const TTableCase& c : kTables) {
+    SCOPED_TRACE(c.Name);
+    const auto [a, b, cc, d] = c.Counts;
+    const TTwoByTwo t = TwoByTwoTable(a, b, cc, d);
+    const double chi[4] = {static_cast<double>(t.Chi2), static_cast<double>(t.PChi2), static_cast<double>(t.Yates),
+                           static_cast<double>(t.PYates)};
+    const double tests[4] = {static_cast<double>(t.MantelHaenszel), static_cast<double>(t.PMantelHaenszel),
+                             static_cast<double>(t.McNemar), static_cast<double>(t.PMcNemar)};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(chi[i], c.Chi[i], 1e-9 * std::fabs(c.Chi[i])) << i;
+      EXPECT_NEAR(tests[i], c.Tests[i], 1e-9 * std::fabs(c.Tests[i])) << i;
+    }
+    EXPECT_NEAR(static_cast<double>(t.Fisher), c.Fisher, 1e-9 * c.Fisher);
+    EXPECT_NEAR(static_cast<double>(t.OddsRatio), c.Indices[4], 1e-12 * c.Indices[4]);
+  }
+}
+
+TEST_F(TwoByTwoTest, MendedFaults) {
   // The edge case of the table 3, 1, 1, 3: 16/70 + 1/70.
   ExpectRelative(static_cast<double>(FisherOneTailed(3, 1, 1, 3)), 17.0 / 70, 1e-12);
   // A table with an empty cell that is already at the end of its tail: its own probability alone.
@@ -96,7 +134,8 @@ TEST_F(ProcedureTest, TwoByTwoMendedFaults) {
     SCOPED_TRACE(testing::PrintToString(c.Counts));
     Reports.clear();
     spy_->Logged.clear();
-    QNTMethods.DoNPSTables2x2(c.Counts[0], c.Counts[1], c.Counts[2], c.Counts[3]);
+    SetCounts(c.Counts);
+    Run();
     EXPECT_TRUE(spy_->Logged.empty());
     ASSERT_EQ(Reports.size(), 1u);
     for (int row : c.NaNRows) EXPECT_TRUE(IsNaNCell(Reports[0], row, 1)) << row;
@@ -111,33 +150,12 @@ TEST_F(ProcedureTest, TwoByTwoMendedFaults) {
   EXPECT_EQ(static_cast<double>(TwoByTwoTable(5, 5, 5, 6).Yates), 0);
 }
 
-// The reader: typed counts (truncated), a count from picked cells, and counts that cannot be counts.
-class Read2x2TableTest : public ProcedureTest {
- protected:
-  void SetUp() override {
-    ProcedureTest::SetUp();
-    events_ = NBEvents;
-    NBEvents = &own_;
-  }
-  void TearDown() override {
-    NBEvents = events_;
-    ProcedureTest::TearDown();
-  }
-  static void SetRows(const std::array<std::string, 4>& Refs) {
-    SelSources.assign(4, recSelSource{});
-    for (std::size_t i = 0; i < 4; ++i) {
-      SelSources[i].Kind = skRequired;
-      SelSources[i].Reference = Refs[i];
-    }
-  }
-  TNBEvents own_;
-  TNBEvents* events_ = nullptr;
-};
-
-TEST_F(Read2x2TableTest, TypedCountsAndPickedCells) {
+// The counts: typed (truncated), from picked cells, and counts that cannot be counts. Whether the dialog was
+// confirmed is asked where the run context is taken (tests/frame/test_run_context.cpp).
+TEST_F(TwoByTwoTest, TypedCountsAndPickedCells) {
   SetRows({"10", "20", "30", "@3"});
-  SelSources[3].Numbers = {{40, 99}};
-  NBEvents->Read2x2Table(nullptr);
+  Rows[3].Numbers = {{40, 99}};
+  Run();
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Reports[0].Number(4, 1), 10);
   EXPECT_EQ(Reports[0].Number(6, 1), 20);
@@ -146,36 +164,29 @@ TEST_F(Read2x2TableTest, TypedCountsAndPickedCells) {
 
   Reports.clear();
   SetRows({"12.7", "1", "1", "3"});
-  NBEvents->Read2x2Table(nullptr);
+  Run();
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Reports[0].Number(4, 1), 12);
 }
 
-TEST_F(Read2x2TableTest, RowsWithoutACountShowTheReadError) {
+TEST_F(TwoByTwoTest, RowsWithoutACountShowTheReadError) {
   const std::array<std::string, 4> bad[] = {
       {"1", "2", "", "4"}, {"1", "-2", "3", "4"}, {"1", "2", "3", "3000000000"}, {"1", "2", "3", "@3"}};
   for (const auto& refs : bad) {
     SCOPED_TRACE(refs[1] + " " + refs[2] + " " + refs[3]);
     Boxes.clear();
     SetRows(refs);
-    NBEvents->Read2x2Table(nullptr);
+    Run();
     EXPECT_TRUE(Reports.empty());
     ASSERT_EQ(Boxes.count(), 1u);
     EXPECT_EQ(Boxes.last().text, "Cannot do the analysis. Check the variables and options for analysis.");
   }
-  // Not accepted: nothing at all.
-  Boxes.clear();
-  SelSourceResult = 2;
-  SetRows({"1", "2", "3", "4"});
-  NBEvents->Read2x2Table(nullptr);
-  EXPECT_TRUE(Reports.empty());
-  EXPECT_EQ(Boxes.count(), 0u);
 }
 
 // An error while the report is written is reported as the second stage's, the part written before it flushed.
-TEST_F(ProcedureTest, TwoByTwoReportsAFailureAsItsSecondStage) {
-  ExpectTitleFailureReported(*spy_, Reports, Boxes, [] { QNTMethods.DoNPSTables2x2(10, 1, 20, 5); },
-                             "qnt::DoNPSTables2x2()::2");
+TEST_F(TwoByTwoTest, ReportsAFailureAsItsSecondStage) {
+  SetCounts({10, 1, 20, 5});
+  ExpectTitleFailureReported(*spy_, Reports, Boxes, [this] { Run(); }, "qnt::DoNPSTables2x2()::2");
 }
 
 }  // namespace
