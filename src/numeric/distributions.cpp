@@ -238,6 +238,15 @@ Extended GammaUpperRaw(Extended a, Extended y) {
   return GammaFraction(a, y) * factor;
 }
 
+// P(a, y) computed directly, the factor in extended precision.
+Extended GammaLowerRaw(Extended a, Extended y) {
+  if (y <= 0) return 0;
+  if (std::isinf(y)) return 1;
+  const Extended factor = std::exp(a * std::log(y) - y - LnGammaRaw(a));
+  if (y < a + 1) return GammaSeries(a, y) * factor;
+  return 1 - GammaFraction(a, y) * factor;
+}
+
 Extended BetaQuantileRaw(const TBetaDist& dist, Extended p) {
   if (p == 0 || p == 1) return p;
   return Bisect([&](double x) { return BetaCDFRaw(dist, x); }, 0.0, 1.0, p);
@@ -425,31 +434,6 @@ Extended NormalQuantile(Extended p) {
   });
 }
 
-Extended TCDF(Extended t, Extended df) {
-  if (AnyNaN(t, df)) return kNaN;
-  if (t == 0) return 0.5L;
-  return FaultChecked([&] {
-    const TBetaDist dist = InitBetaDistRaw(df / 2, 0.5L);
-    const Extended h = BetaCDFRaw(dist, df / (df + t * t)) / 2;
-    return t > 0 ? 1 - h : h;
-  });
-}
-
-Extended TTwoTailP(Extended t, Extended df) {
-  if (AnyNaN(t, df)) return kNaN;
-  if (std::isinf(t)) return 0;
-  return FaultChecked([&] {
-    const Extended t2 = t * t;
-    return BetaLowerPairRaw(df / 2, 0.5L, df / (df + t2), t2 / (df + t2));
-  });
-}
-
-Extended TUpperTail(Extended t, Extended df) {
-  if (AnyNaN(t, df)) return kNaN;
-  const Extended half = TTwoTailP(t, df) / 2;
-  return t >= 0 ? half : 1 - half;
-}
-
 Extended TQuantile(Extended p, Extended df) {
   if (AnyNaN(p, df)) return kNaN;
   return FaultChecked([&] { return TQuantileRaw(p, df); });
@@ -471,24 +455,6 @@ Extended TCritical(std::int32_t df, Extended alpha) {
   return TQuantile(1 - alpha / 2, df);
 }
 
-Extended FDistCDF(Extended F, Extended dfDen, Extended dfNum) {
-  if (AnyNaN(F, dfDen, dfNum)) return kNaN;
-  return FaultChecked([&] {
-    const TBetaDist dist = InitBetaDistRaw(dfDen / 2, dfNum / 2);
-    return 1 - BetaCDFRaw(dist, dfDen / (dfDen + dfNum * F));
-  });
-}
-
-Extended FDistUpperTail(Extended F, Extended dfDen, Extended dfNum) {
-  if (AnyNaN(F, dfDen, dfNum)) return kNaN;
-  if (std::isinf(F)) return F > 0 ? 0 : 1;
-  return FaultChecked([&]() -> Extended {
-    if (F <= 0) return 1;
-    const Extended scaled = dfNum * F;
-    return BetaLowerPairRaw(dfDen / 2, dfNum / 2, dfDen / (dfDen + scaled), scaled / (dfDen + scaled));
-  });
-}
-
 Extended FQuantile(Extended p, Extended dfDen, Extended dfNum) {
   if (AnyNaN(p, dfDen, dfNum)) return kNaN;
   return FaultChecked([&] {
@@ -496,16 +462,6 @@ Extended FQuantile(Extended p, Extended dfDen, Extended dfNum) {
     const Extended e = BetaQuantileRaw(dist, p);
     return Divide(dfDen * e, dfNum * (1 - e));
   });
-}
-
-Extended ChiSquareCDF(Extended x, Extended df) {
-  if (AnyNaN(x, df)) return kNaN;
-  return FaultChecked([&] { return GammaCDFRaw(InitGammaDistRaw(df / 2, 1), x / 2); });
-}
-
-Extended ChiSquareUpperTail(Extended x, Extended df) {
-  if (AnyNaN(x, df)) return kNaN;
-  return FaultChecked([&] { return GammaUpperRaw(df / 2, x / 2); });
 }
 
 Extended StudentizedRangeP(Extended q, Extended df, Extended r) {
@@ -580,6 +536,11 @@ Extended GammaCDF(const TGammaDist& dist, Extended x) {
 Extended GammaQuantile(const TGammaDist& dist, Extended p) {
   if (AnyNaN(p, dist.Shape, dist.Scale, dist.LnGammaShape)) return kNaN;
   return FaultChecked([&] { return GammaQuantileRaw(dist, p); });
+}
+
+Extended GammaRatio(Extended a, Extended y, TTail tail) {
+  if (AnyNaN(a, y)) return kNaN;
+  return FaultChecked([&] { return tail == TTail::Upper ? GammaUpperRaw(a, y) : GammaLowerRaw(a, y); });
 }
 
 Extended GammaCDFAt(Extended x, Extended Scale, Extended Shape) {

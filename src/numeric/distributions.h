@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "numeric/arrays.h"
+#include "numeric/tail.h"
 
 namespace numbra {
 
@@ -42,11 +43,7 @@ Extended NormalTwoTailP(Extended x);
 // z with NormalCDF(z) = p, 0 < p < 1 (rational approximation of Odeh and Evans).
 Extended NormalQuantile(Extended p);
 
-// Student's t with df degrees of freedom.
-Extended TCDF(Extended t, Extended df);
-// Two-sided p-value P(|T| > |t|), computed directly; P(T > t).
-Extended TTwoTailP(Extended t, Extended df);
-Extended TUpperTail(Extended t, Extended df);
+// Student's t with df degrees of freedom (its distribution function: numeric/t_distribution.h).
 Extended TQuantile(Extended p, Extended df);
 // t with P(T > t) = q, found from the tail itself (the beta record at 2q), so that q far below 1 keeps its
 // relative precision where TQuantile(1 - q) would round 1 - q.
@@ -54,16 +51,9 @@ Extended TUpperQuantile(Extended q, Extended df);
 // TQuantile(1 - alpha/2, df); alpha = -1 (within 1e-7) selects the global level GlobalSignificanceLevel().
 Extended TCritical(std::int32_t df, Extended alpha);
 
-// P(F' <= F) for F' with dfNum numerator and dfDen denominator degrees of freedom (note the order).
-Extended FDistCDF(Extended F, Extended dfDen, Extended dfNum);
-// P(F' > F), computed directly (same argument order).
-Extended FDistUpperTail(Extended F, Extended dfDen, Extended dfNum);
+// F with P(F' <= F) = p for dfNum numerator and dfDen denominator degrees of freedom (note the order; the
+// distribution function: numeric/f_distribution.h).
 Extended FQuantile(Extended p, Extended dfDen, Extended dfNum);
-
-// P(chi2 <= x) with df degrees of freedom.
-Extended ChiSquareCDF(Extended x, Extended df);
-// P(chi2 > x), computed directly.
-Extended ChiSquareUpperTail(Extended x, Extended df);
 
 // P(Q > q), upper tail of the studentized range of r means with df degrees of freedom. Raises EMathError
 // "Student Q calculation failed.\tQ=...;MSdf=...;Mean=..." (a literal backslash-t) when df < 1 or r < 2.
@@ -92,6 +82,9 @@ TGammaDist InitGammaDist(Extended Shape, Extended Scale);
 // Regularised lower incomplete gamma P(Shape, Scale * x).
 Extended GammaCDF(const TGammaDist& dist, Extended x);
 Extended GammaQuantile(const TGammaDist& dist, Extended p);
+// The regularised incomplete gamma P(a, y) (Lower) or Q(a, y) = 1 - P(a, y) (Upper), each computed directly in
+// extended precision (the factor y^a e^-y / Gamma(a) too), so a value far below 1 keeps its relative precision.
+Extended GammaRatio(Extended a, Extended y, TTail tail);
 Extended GammaCDFAt(Extended x, Extended Scale, Extended Shape);
 Extended GammaQuantileAt(Extended p, Extended Scale, Extended Shape);
 

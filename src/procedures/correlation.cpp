@@ -12,12 +12,14 @@
 #include "frame/catalogue.h"
 #include "frame/messages.h"
 #include "numeric/arrays.h"
+#include "numeric/chi_square.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
 #include "numeric/rank_correlation.h"
 #include "numeric/reliability.h"
 #include "numeric/series_stats.h"
 #include "numeric/shapiro_wilk.h"
+#include "numeric/t_distribution.h"
 #include "platform/format.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/empty_columns.h"
@@ -445,7 +447,7 @@ void WriteNormalityBlock(SData& s, std::size_t Index, bool Histogram, bool Overl
   const Extended p2 = std::isnan(z2) ? kNaN : NormalTwoSidedTail(z2);
   const bool omnibus = !std::isnan(z1) && !std::isnan(z2);
   const Extended k2 = omnibus ? z1 * z1 + z2 * z2 : kNaN;
-  const Extended pk = omnibus ? ChiSquareUpperTail(k2, 2) : kNaN;
+  const Extended pk = omnibus ? ChiSquareProbability(k2, 2, TTail::Upper) : kNaN;
   // A D'Agostino row without a value says why: too few values (the skewness transformation needs 8, where
   // W2 = sqrt(2B - 2) - 1 first exceeds 1, the kurtosis 5), no spread, or a computation that failed.
   auto dagostinoWhy = [&](std::int32_t least, Extended p) {

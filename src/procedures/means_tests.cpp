@@ -13,8 +13,10 @@
 #include "numeric/arrays.h"
 #include "numeric/criteria_tables.h"
 #include "numeric/distributions.h"
+#include "numeric/f_distribution.h"
 #include "numeric/float_faults.h"
 #include "numeric/series_stats.h"
+#include "numeric/t_distribution.h"
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
@@ -407,9 +409,9 @@ void WriteFTest(SData a, SData b) {
   TCellValue fCell, verdict = "#n/a";
   if (a.Variance > 0) {
     f = b.Variance / a.Variance;
-    p = FDistUpperTail(f, dfA, dfB);
+    p = FProbability(f, dfA, dfB, TTail::Upper);
     // Both tails of the ratio count: P(F <= f) is the upper tail of the inverted ratio.
-    p2 = 2 * std::fmin(p, FDistUpperTail(a.Variance / b.Variance, dfB, dfA));
+    p2 = 2 * std::fmin(p, FProbability(a.Variance / b.Variance, dfB, dfA, TTail::Upper));
     fCell = f;
     verdict = Text(f < fCrit ? "ACCEPTED" : "REJECTED");
   } else if (b.Variance > 0) {

@@ -11,6 +11,7 @@
 #include "frame/globals.h"
 #include "frame/messages.h"
 #include "numeric/arrays.h"
+#include "numeric/chi_square.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
 #include "platform/format.h"
@@ -518,7 +519,7 @@ void WriteFinneyTable(const recProbit& Rec) {
     out.NextRow(1);
   }
   const std::int32_t df = Rec.DoseCount - 2;
-  const Extended p = std::isnan(chi) || Rec.DoseCount < 3 ? kNaN : ChiSquareUpperTail(chi, df);
+  const Extended p = std::isnan(chi) || Rec.DoseCount < 3 ? kNaN : ChiSquareProbability(chi, df, TTail::Upper);
   WriteBoldRow({"$qnt.chi2"}, 2);
   out.WriteRow({"$qnt.chi2", chi}, 0, true);
   out.WriteRow({"$DF", df}, 0, true);

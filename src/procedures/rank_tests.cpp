@@ -17,6 +17,7 @@
 #include "numeric/rank_correlation.h"
 #include "numeric/ranking.h"
 #include "numeric/reliability.h"
+#include "numeric/t_distribution.h"
 #include "platform/format.h"
 #include "platform/message_box.h"
 #include "procedures/input_rows.h"

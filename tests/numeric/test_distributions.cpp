@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "numeric/chi_square.h"
 #include "numeric/distributions.h"
+#include "numeric/f_distribution.h"
 #include "numeric/float_faults.h"
 #include "numeric/reliability.h"
+#include "numeric/t_distribution.h"
 #include "numeric_test_support.h"
 
 namespace numbra {
@@ -72,7 +75,7 @@ TEST(StudentT, CdfAndQuantile) {
       {-0.2, 10, 0.42274459569017275},      {0.7, 25, 0.75480473160693506}, {2, 10, 0.96330598261462974},
       {2, 200, 0.97657340690646444},        {5, 4, 0.99625478305936266},    {12, 30, 0.999999999999721},
   };
-  for (const auto& c : cdf) ExpectNear(TCDF(c.a, c.b), c.want, 1e-13, 0, "TCDF(" + std::to_string(c.a) + ", " + std::to_string(c.b) + ")");
+  for (const auto& c : cdf) ExpectNear(TProbability(c.a, c.b, TTail::Lower), c.want, 1e-13, 0, "TProbability(Lower, " + std::to_string(c.a) + ", " + std::to_string(c.b) + ")");
 
   const std::vector<Case2> quantile = {
       {1e-06, 5, -24.771029720515955},  {0.01, 1, -31.820515953773956},  {0.1, 2.5, -1.7302509288071759},
@@ -95,7 +98,7 @@ TEST(StudentT, CdfAndQuantile) {
   // The two-sided p-value of |t| and the exact midpoints.
   ExpectNear(TTwoTailP(2, 10), 0.073388034770740393, 1e-12, 0, "TTwoTailP(2, 10)");
   for (double df : {1.0, 2.5, 30.0, 1e6}) {
-    EXPECT_EQ(TCDF(0, df), 0.5L);
+    EXPECT_EQ(TProbability(0, df, TTail::Lower), 0.5L);
     EXPECT_EQ(TQuantile(0.5, df), 0.0L);
   }
 }
@@ -119,8 +122,8 @@ TEST(FDistribution, CdfAndQuantile) {
       {2.5, 20, 3, 0.91115624806231077},   {4, 7, 2.5, 0.93607196034137929}, {10, 30, 8, 0.99999884254472027},
       {50, 2, 6, 0.98026373305922743},
   };
-  for (const auto& c : cdf) ExpectNear(FDistCDF(c.a, c.b, c.c), c.want, 1e-13, 0, "FDistCDF(" + std::to_string(c.a) + ")");
-  ExpectNear(FDistCDF(1, 10, 10), 0.5, 1e-15, 0, "FDistCDF(1, 10, 10)");
+  for (const auto& c : cdf) ExpectNear(FProbability(c.a, c.b, c.c, TTail::Lower), c.want, 1e-13, 0, "FProbability(Lower, " + std::to_string(c.a) + ")");
+  ExpectNear(FProbability(1, 10, 10, TTail::Lower), 0.5, 1e-15, 0, "FProbability(1, 10, 10, Lower)");
 
   const std::vector<Case3> quantile = {
       {0.001, 8, 4, 0.020409750740213006}, {0.05, 15, 2, 0.051469095068803483}, {0.5, 10, 10, 1},
@@ -135,8 +138,8 @@ TEST(GammaDistribution, ChiSquareGammaCdfAndQuantile) {
       {10, 15, 0.18026008049639852},    {60, 80, 0.046253037645842036},  {100, 80, 0.93542963107886701},
       {150, 3, 1},
   };
-  for (const auto& c : chi) ExpectNear(ChiSquareCDF(c.a, c.b), c.want, 1e-13, 0, "ChiSquareCDF(" + std::to_string(c.a) + ")");
-  EXPECT_EQ(ChiSquareCDF(0, 4), 0.0L);
+  for (const auto& c : chi) ExpectNear(ChiSquareProbability(c.a, c.b, TTail::Lower), c.want, 1e-13, 0, "ChiSquareProbability(Lower, " + std::to_string(c.a) + ")");
+  EXPECT_EQ(ChiSquareProbability(0, 4, TTail::Lower), 0.0L);
 
   // (x, Scale as a rate, Shape) and (p, Scale, Shape).
   const std::vector<Case3> cdf = {
@@ -309,9 +312,9 @@ TEST(DistributionFaults, NaNArgumentsGiveNaNWithoutHanging) {
   const long double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<std::function<long double()>> calls = {
       [&] { return NormalCDF(nan); },          [&] { return NormalQuantile(nan); },
-      [&] { return TCDF(nan, 5); },            [&] { return TCDF(1, nan); },
-      [&] { return TTwoTailP(nan, 5); },       [&] { return FDistCDF(nan, 5, 3); },
-      [&] { return FQuantile(0.5, nan, 3); },  [&] { return ChiSquareCDF(nan, 3); },
+      [&] { return TProbability(nan, 5, TTail::Lower); },            [&] { return TProbability(1, nan, TTail::Lower); },
+      [&] { return TTwoTailP(nan, 5); },       [&] { return FProbability(nan, 5, 3, TTail::Lower); },
+      [&] { return FQuantile(0.5, nan, 3); },  [&] { return ChiSquareProbability(nan, 3, TTail::Lower); },
       [&] { return StudentizedRangeP(nan, 10, 3); }, [&] { return LnGamma(nan); },
       [&] { return GammaQuantileAt(0.5, 1, nan); },  [&] { return BetaQuantile(InitBetaDist(nan, 2), 0.5); },
   };
@@ -321,7 +324,7 @@ TEST(DistributionFaults, NaNArgumentsGiveNaNWithoutHanging) {
 TEST(DistributionFaults, ScopeLeavesNoFlagsBehind) {
   // A clean evaluation inside an outer scope must not report a fault afterwards.
   FloatFaultScope scope;
-  EXPECT_GT(FDistCDF(3, 12, 4), 0.9L);
+  EXPECT_GT(FProbability(3, 12, 4, TTail::Lower), 0.9L);
   EXPECT_GT(StudentizedRangeP(2, 10, 3), 0.0L);
   EXPECT_NO_THROW(CheckFloatFaults());
 }
@@ -495,15 +498,39 @@ TEST(UpperTails, KeepTenDigitsDownTo1e300) {
         if (c.x > 0) ExpectNear(NormalTwoSidedTail(-c.x), 2 * c.want, 1e-10, 0, what + " two-sided");
         break;
       case kt:
-        ExpectNear(TUpperTail(c.x, c.df1), c.want, 1e-10, 0, what);
+        ExpectNear(TProbability(c.x, c.df1, TTail::Upper), c.want, 1e-10, 0, what);
         if (c.x > 0) ExpectNear(TTwoTailP(-c.x, c.df1), 2 * c.want, 1e-10, 0, what + " two-sided");
         break;
       case kchisq:
-        ExpectNear(ChiSquareUpperTail(c.x, c.df1), c.want, 1e-10, 0, what);
+        ExpectNear(ChiSquareProbability(c.x, c.df1, TTail::Upper), c.want, 1e-10, 0, what);
         break;
       case kf:
-        ExpectNear(FDistUpperTail(c.x, c.df2, c.df1), c.want, 1e-10, 0, what);
+        ExpectNear(FProbability(c.x, c.df2, c.df1, TTail::Upper), c.want, 1e-10, 0, what);
         break;
+    }
+  }
+}
+
+// Lower tails far out (tests/reference/distributions.R): each is computed directly, not as 1 minus the upper.
+TEST(LowerTails, KeepTenDigitsFarOut) {
+  const std::vector<Case2> t = {{-100000, 3, 1.1026577904466253e-15}, {-1e+20, 2.5, 7.1933971908317281e-51}};
+  for (const auto& c : t) ExpectNear(TProbability(c.a, c.b, TTail::Lower), c.want, 1e-10, 0, "t " + std::to_string(c.a));
+  const std::vector<Case3> f = {{1e-20, 5, 3, 1.5779953767974529e-30}, {1e-100, 7, 4, 2.5714285714285619e-200}};
+  for (const auto& c : f) ExpectNear(FProbability(c.a, c.b, c.c, TTail::Lower), c.want, 1e-10, 0, "F " + std::to_string(c.a));
+  const std::vector<Case2> chi = {{1e-30, 4, 1.2500000000000003e-61}, {1e-200, 1, 7.9788456080286527e-101}};
+  for (const auto& c : chi)
+    ExpectNear(ChiSquareProbability(c.a, c.b, TTail::Lower), c.want, 1e-10, 0, "chi-square " + std::to_string(c.a));
+}
+
+// Outside the domain of the degrees of freedom the routines give NaN instead of a fault.
+TEST(Tails, DegreesOfFreedomOutsideTheDomainGiveNaN) {
+  const long double inf = std::numeric_limits<long double>::infinity();
+  for (const TTail tail : {TTail::Lower, TTail::Upper}) {
+    for (const long double df : {0.0L, -2.0L, inf}) {
+      EXPECT_TRUE(std::isnan(TProbability(1, df, tail)));
+      EXPECT_TRUE(std::isnan(FProbability(1, df, 3, tail)));
+      EXPECT_TRUE(std::isnan(FProbability(1, 3, df, tail)));
+      EXPECT_TRUE(std::isnan(ChiSquareProbability(1, df, tail)));
     }
   }
 }
@@ -511,16 +538,16 @@ TEST(UpperTails, KeepTenDigitsDownTo1e300) {
 TEST(UpperTails, EndsOfTheRange) {
   EXPECT_EQ(NormalTwoSidedTail(0), 1.0L);
   EXPECT_EQ(TTwoTailP(0, 7), 1.0L);
-  EXPECT_EQ(ChiSquareUpperTail(0, 3), 1.0L);
-  EXPECT_EQ(FDistUpperTail(0, 10, 3), 1.0L);
+  EXPECT_EQ(ChiSquareProbability(0, 3, TTail::Upper), 1.0L);
+  EXPECT_EQ(FProbability(0, 10, 3, TTail::Upper), 1.0L);
   EXPECT_EQ(NormalUpperTail(std::numeric_limits<long double>::infinity()), 0.0L);
   EXPECT_EQ(TTwoTailP(std::numeric_limits<long double>::infinity(), 3), 0.0L);
-  EXPECT_EQ(FDistUpperTail(std::numeric_limits<long double>::infinity(), 10, 3), 0.0L);
-  EXPECT_EQ(ChiSquareUpperTail(std::numeric_limits<long double>::infinity(), 3), 0.0L);
+  EXPECT_EQ(FProbability(std::numeric_limits<long double>::infinity(), 10, 3, TTail::Upper), 0.0L);
+  EXPECT_EQ(ChiSquareProbability(std::numeric_limits<long double>::infinity(), 3, TTail::Upper), 0.0L);
   const long double nan = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_TRUE(std::isnan(TUpperTail(nan, 3)));
-  EXPECT_TRUE(std::isnan(FDistUpperTail(2, nan, 3)));
-  EXPECT_TRUE(std::isnan(ChiSquareUpperTail(2, nan)));
+  EXPECT_TRUE(std::isnan(TProbability(nan, 3, TTail::Upper)));
+  EXPECT_TRUE(std::isnan(FProbability(2, nan, 3, TTail::Upper)));
+  EXPECT_TRUE(std::isnan(ChiSquareProbability(2, nan, TTail::Upper)));
   EXPECT_TRUE(std::isnan(NormalUpperTail(nan)));
 }
 
