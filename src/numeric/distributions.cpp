@@ -8,7 +8,6 @@
 
 #include "numeric/arrays.h"
 #include "numeric/float_faults.h"
-#include "numeric/reliability.h"
 #include "numeric/studentized_range.h"
 
 namespace numbra {
@@ -451,7 +450,6 @@ Extended TUpperQuantile(Extended q, Extended df) {
 
 Extended TCritical(std::int32_t df, Extended alpha) {
   if (AnyNaN(alpha)) return kNaN;
-  if (std::fabs(alpha + 1) < 1e-7L) alpha = GlobalSignificanceLevel();
   return TQuantile(1 - alpha / 2, df);
 }
 

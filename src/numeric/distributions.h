@@ -48,7 +48,7 @@ Extended TQuantile(Extended p, Extended df);
 // t with P(T > t) = q, found from the tail itself (the beta record at 2q), so that q far below 1 keeps its
 // relative precision where TQuantile(1 - q) would round 1 - q.
 Extended TUpperQuantile(Extended q, Extended df);
-// TQuantile(1 - alpha/2, df); alpha = -1 (within 1e-7) selects the global level GlobalSignificanceLevel().
+// The two-sided critical value TQuantile(1 - alpha/2, df) at the level alpha, 0 < alpha < 1.
 Extended TCritical(std::int32_t df, Extended alpha);
 
 // F with P(F' <= F) = p for dfNum numerator and dfDen denominator degrees of freedom (note the order; the

@@ -57,7 +57,7 @@ ArrayOfSData MakeSeries(a2d& Data, const a1s& Names, StatsMode Mode, bool AllNum
     series[k].Values = std::move(Data[k]);
     series[k].Name =
         AllNumbered ? NumberedName(k) : SeriesName(k < Names.size() ? Names[k] : "", k, TUnnamed::SeriesN);
-    CalcDescriptiveStats(series[k], Mode);
+    CalcDescriptiveStats(series[k], Mode, ProcedureAlpha());
   }
   return series;
 }
@@ -92,7 +92,7 @@ void WriteCorrelation(a2d& Data, const a1s& Names) {
   const bool numbered = !LabelsInFirstRow || Names.size() < Data.size() || Names.back().empty();
   const ArrayOfSData s = MakeSeries(Data, Names, 1, numbered);
   const auto k = static_cast<std::int32_t>(s.size());
-  const Extended tcrit = n > 2 ? TCritical(n - 2, -1) : kNaN;
+  const Extended tcrit = n > 2 ? TCritical(n - 2, ProcedureAlpha()) : kNaN;
 
   std::vector<std::vector<TCorrCell>> cells(k, std::vector<TCorrCell>(k));
   std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
@@ -392,7 +392,7 @@ void WriteNormalityBlock(SData& s, std::size_t Index, bool Histogram, bool Overl
   const auto blocks = static_cast<std::int32_t>(Index + 1);
   out.ReserveRows(20 * (Histogram ? 1 : 0) * blocks + 11 * blocks + 2);
   const std::string title = NumberedName(Index) + " (" + s.Name + ")";
-  CalcDescriptiveStats(s, 2);
+  CalcDescriptiveStats(s, 2, ProcedureAlpha());
   out.NextRow(1);
   out.SetRowBorder(2, 0, bsBottom);
   out.SetNextFontStyle(fsBold);

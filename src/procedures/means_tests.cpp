@@ -70,7 +70,7 @@ bool ReadSample(std::size_t Row, SData& S) {
     return false;
   }
   S.Name = SeriesName(name, Row, TUnnamed::VarN, ref, false);
-  CalcDescriptiveStats(S, 0);
+  CalcDescriptiveStats(S, 0, ProcedureAlpha());
   return true;
 }
 
@@ -114,7 +114,7 @@ SData PairDifferences(const SData& X, const SData& Y) {
   const std::size_t n = std::min(X.Values.size(), Y.Values.size());
   d.Values.reserve(n);
   for (std::size_t i = 0; i < n; ++i) d.Values.push_back(X.Values[i] - Y.Values[i]);
-  CalcDescriptiveStats(d, 0);
+  CalcDescriptiveStats(d, 0, ProcedureAlpha());
   return d;
 }
 
@@ -218,7 +218,7 @@ void TQNTMethods::DoTTestSingle(ArrayOfSData& Series, const a1d& HypMeans) {
     const Extended alpha = ProcedureAlpha();
     for (std::size_t i = 0; i < Series.size(); ++i) {
       SData& s = Series[i];
-      CalcDescriptiveStats(s, 1);
+      CalcDescriptiveStats(s, 1, ProcedureAlpha());
       const Extended hyp = i < HypMeans.size() ? HypMeans[i] : kNaN;
       const Extended difference = s.Mean - hyp;
       Extended t = kNaN, lower = kNaN, upper = kNaN, p = kNaN;
@@ -291,8 +291,8 @@ bool CompareMeans(SData S1, SData S2, Extended HypDiff, Extended Level, std::uin
       break;
     }
     case kTTestPaired: {
-      CalcDescriptiveStats(S1, 2);
-      CalcDescriptiveStats(S2, 2);
+      CalcDescriptiveStats(S1, 2, ProcedureAlpha());
+      CalcDescriptiveStats(S2, 2, ProcedureAlpha());
       const std::size_t n = static_cast<std::size_t>(S1.Count);
       R.Df = n1 - 1;
       S2.Count = S1.Count;

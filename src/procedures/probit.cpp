@@ -324,7 +324,7 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, int MaxP
     Rec.LD50 = Rec.X50;
     Rec.LD84 = Rec.X84;
     Rec.LD90 = Rec.X90;
-    Rec.TCrit = TCritical(static_cast<std::int32_t>(nPrime - 1), -1);
+    Rec.TCrit = TCritical(static_cast<std::int32_t>(nPrime - 1), ProcedureAlpha());
     Rec.LD50SE = std::fabs(Rec.LD84 - Rec.LD16) / std::sqrt(2.0L * nPrime);
     Rec.LD50Lower = Rec.LD50 - Rec.LD50SE * Rec.TCrit;
     Rec.LD50Upper = Rec.LD50 + Rec.LD50SE * Rec.TCrit;

@@ -205,7 +205,7 @@ TTwoIndependent TwoIndependentTests(const a1d& X, const a1d& Y) {
   sx.Values = X;
   sy.Values = Y;
   try {
-    RosenbaumQ(sx, sy, r.Q, r.QCritical);
+    RosenbaumQ(sx, sy, ProcedureAlpha(), r.Q, r.QCritical);
   } catch (const std::exception&) {
     r.QCritical = kNaN;
   }

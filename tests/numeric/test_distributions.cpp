@@ -14,7 +14,6 @@
 #include "numeric/distributions.h"
 #include "numeric/f_distribution.h"
 #include "numeric/float_faults.h"
-#include "numeric/reliability.h"
 #include "numeric/t_distribution.h"
 #include "numeric_test_support.h"
 
@@ -103,16 +102,10 @@ TEST(StudentT, CdfAndQuantile) {
   }
 }
 
-TEST(StudentT, CriticalValueReadsTheGlobalLevelAtMinusOne) {
-  const std::int32_t saved = ReliabilityLevel;
-  ReliabilityLevel = 1;  // 5 %
-  EXPECT_EQ(TCritical(10, -1), TQuantile(1 - 0.05L / 2, 10));
-  ExpectNear(TCritical(10, -1), 2.2281388519862739, 1e-12, 0, "TCritical(10, -1)");
-  EXPECT_EQ(TCritical(10, -1.00000005L), TCritical(10, -1));  // within the 1e-7 tolerance
+TEST(StudentT, CriticalValueAtTheGivenLevel) {
+  EXPECT_EQ(TCritical(10, 0.05), TQuantile(1 - static_cast<Extended>(0.05) / 2, 10));
+  ExpectNear(TCritical(10, 0.05), 2.2281388519862739, 1e-12, 0, "TCritical(10, 0.05)");
   ExpectNear(TCritical(10, 0.01L), 3.16927267261695, 1e-12, 0, "TCritical(10, 0.01)");
-  ReliabilityLevel = 3;  // 1 %
-  ExpectNear(TCritical(10, -1), 3.16927267261695, 1e-12, 0, "TCritical(10, -1) at 1 %");
-  ReliabilityLevel = saved;
 }
 
 TEST(FDistribution, CdfAndQuantile) {

@@ -223,7 +223,7 @@ TEST(DSHistogramBins, EqualRsCutOnTheSameBreaks) {
     SCOPED_TRACE(c.Title);
     SData s;
     s.Values = c.Values;
-    CalcDescriptiveStats(s, 3);
+    CalcDescriptiveStats(s, 3, ProcedureAlpha());
     const TDSHistogramBins bins = DSHistogramBins(s, c.Intervals);
     ExpectClose(static_cast<double>(bins.Start), c.Start, "start");
     ExpectClose(static_cast<double>(bins.Width), c.Width, "width");
