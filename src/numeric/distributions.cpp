@@ -380,43 +380,6 @@ const std::array<Extended, 20> StirlingCoefficients = {
     -261082718496449122051.0L / 13530 / (40 * 39),
 };
 
-Extended NormalCDF(Extended x) {
-  if (AnyNaN(x)) return kNaN;
-  return FaultChecked([&] {
-    const Extended a = GammaCDFRaw(InitGammaDistRaw(0.5L, 1), x * x / 2) / 2;
-    return x >= 0 ? 0.5L + a : 0.5L - a;
-  });
-}
-
-Extended NormalUpperTail(Extended x) {
-  if (AnyNaN(x)) return kNaN;
-  const Extended half = NormalTwoSidedTail(x) / 2;
-  return x >= 0 ? half : 1 - half;
-}
-
-Extended NormalTwoSidedTail(Extended x) {
-  if (AnyNaN(x)) return kNaN;
-  if (std::isinf(x)) return 0;
-  return FaultChecked([&] { return GammaUpperRaw(0.5L, x * x / 2); });
-}
-
-Extended NormalTwoTailP(Extended x) {
-  if (AnyNaN(x)) return kNaN;
-  return FaultChecked([&]() -> Extended {
-    constexpr Extended d1 = 0.04986735L, d2 = 0.02114101L, d3 = 0.00327763L, d4 = 0.0000380036L,
-                       d5 = 0.0000488906L, d6 = 0.000005383L;
-    const Extended y = std::fabs(x);
-    Extended s = 1 + y * (d1 + y * (d2 + y * (d3 + y * (d4 + y * (d5 + y * d6)))));
-    for (int i = 0; i < 4; ++i) s *= s;  // s^16
-    if (std::isinf(s)) {
-      // Far out in the tail the power exceeds the extended range: the probability is 0.
-      ClearFloatFaults();
-      return 0;
-    }
-    return 1 / s;
-  });
-}
-
 Extended NormalQuantile(Extended p) {
   if (AnyNaN(p)) return kNaN;
   return FaultChecked([&]() -> Extended {

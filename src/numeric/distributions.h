@@ -31,16 +31,8 @@ struct TGammaDist {
 // B(2k) / (2k (2k - 1)) for k = 1..20: the coefficients of the Stirling series of ln Gamma.
 extern const std::array<Extended, 20> StirlingCoefficients;
 
-// Standard normal distribution function.
-Extended NormalCDF(Extended x);
-// Upper tails computed directly as the complement of the incomplete gamma or beta (never 1 minus the distribution
-// function), so that a tail far below 1 keeps its relative precision down to the smallest doubles.
-// P(Z > x) and P(|Z| > |x|).
-Extended NormalUpperTail(Extended x);
-Extended NormalTwoSidedTail(Extended x);
-// P(|Z| > |x|) by the six-term rational form raised to the power -16.
-Extended NormalTwoTailP(Extended x);
-// z with NormalCDF(z) = p, 0 < p < 1 (rational approximation of Odeh and Evans).
+// The standard normal distribution function and its tails: numeric/normal.h.
+// z with P(Z <= z) = p, 0 < p < 1 (rational approximation of Odeh and Evans).
 Extended NormalQuantile(Extended p);
 
 // Student's t with df degrees of freedom (its distribution function: numeric/t_distribution.h).

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "numeric/distributions.h"
+#include "numeric/normal.h"
 
 namespace numbra {
 namespace {
@@ -214,7 +215,7 @@ std::int32_t swilk(bool& Init, std::int32_t N, std::int32_t N1, std::int32_t N2,
   PW = static_cast<double>(AlNorm(z, true));
   // AS 66 cuts its upper tail to 0 beyond z = 18.66 (below about 1e-77); the tail computed directly keeps those
   // digits.
-  if (PW == 0) PW = static_cast<double>(NormalUpperTail(z));
+  if (PW == 0) PW = static_cast<double>(NormalProbability(z, TTail::Upper));
   return ifault;
 }
 

@@ -15,6 +15,7 @@
 #include "numeric/chi_square.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
+#include "numeric/normal.h"
 #include "numeric/rank_correlation.h"
 #include "numeric/reliability.h"
 #include "numeric/series_stats.h"
@@ -264,7 +265,7 @@ Extended LillieforsD(const a1d& Sorted) {
   for (std::size_t m = 0; m < n;) {
     std::size_t at = m;
     while (at < n && Sorted[at] == Sorted[m]) ++at;
-    const Extended phi = NormalCDF((Sorted[m] - mean) / sd);
+    const Extended phi = NormalProbability((Sorted[m] - mean) / sd, TTail::Lower);
     d = std::max({d, static_cast<Extended>(at) / n - phi, phi - static_cast<Extended>(below) / n});
     below = at;
     m = at;

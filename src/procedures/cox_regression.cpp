@@ -13,6 +13,7 @@
 #include "numeric/chi_square.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
+#include "numeric/normal.h"
 #include "platform/message_box.h"
 #include "procedures/input_rows.h"
 

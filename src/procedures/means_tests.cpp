@@ -15,6 +15,7 @@
 #include "numeric/distributions.h"
 #include "numeric/f_distribution.h"
 #include "numeric/float_faults.h"
+#include "numeric/normal.h"
 #include "numeric/series_stats.h"
 #include "numeric/t_distribution.h"
 #include "platform/format.h"
@@ -480,7 +481,7 @@ void WriteZTest(const std::string& SheetKey, const TZTestInput& In) {
   const Extended se = std::sqrt(se2);
   const Extended z = two ? (d - In.Hypothesized) / se : d / se;
   // The upper tail at |z|, computed directly so that small probabilities keep their digits.
-  const Extended p1 = NormalUpperTail(std::fabs(z));
+  const Extended p1 = NormalProbability(std::fabs(z), TTail::Upper);
   const Extended z1 = std::fabs(NormalQuantile(alpha));
   const Extended z2 = std::fabs(NormalQuantile(alpha / 2));
 

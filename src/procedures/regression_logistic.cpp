@@ -1,6 +1,7 @@
 // Binary logistic regression (3005): maximum likelihood by Newton-Raphson on standardised predictors.
 #include "numeric/arrays.h"
 #include "numeric/chi_square.h"
+#include "numeric/normal.h"
 #include "procedures/regression_logistic.h"
 
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "numeric/chi_square.h"
 #include "numeric/distributions.h"
 #include "numeric/f_distribution.h"
+#include "numeric/normal.h"
 
 namespace numbra {
 

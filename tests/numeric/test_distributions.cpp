@@ -1,7 +1,6 @@
 // Distribution functions against R (tests/reference/distributions.R). Each table states the accuracy its
 // algorithm promises: the beta and gamma routines converge to double resolution (relative 1e-13 or better in the
-// body), the normal quantile of Odeh and Evans is good to 1.5e-8, the six-term two-tail form to 3e-7 and the
-// studentized-range integration to 2e-4.
+// body), the normal quantile of Odeh and Evans is good to 1.5e-8 and the studentized-range integration to 2e-4.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "numeric/distributions.h"
 #include "numeric/f_distribution.h"
 #include "numeric/float_faults.h"
+#include "numeric/normal.h"
 #include "numeric/t_distribution.h"
 #include "numeric_test_support.h"
 
@@ -37,8 +37,8 @@ struct Case3 {
   double a, b, c, want;
 };
 
-TEST(NormalDistribution, CdfThroughIncompleteGamma) {
-  // 0.5 -/+ P(1/2, x^2/2)/2: absolute accuracy, so the far lower tail only to 1e-16.
+TEST(NormalDistribution, LowerTailThroughIncompleteGamma) {
+  // Q(1/2, x^2/2)/2 beyond |x|, computed directly: relative accuracy on both sides.
   const std::vector<Case1> cases = {
       {-8, 6.2209605742717849e-16},  {-5, 2.8665157187919391e-07}, {-3, 0.0013498980316300946},
       {-1.96, 0.024997895148220428}, {-0.5, 0.30853753872598694},  {0, 0.5},
@@ -46,17 +46,20 @@ TEST(NormalDistribution, CdfThroughIncompleteGamma) {
       {2.5, 0.99379033467422384},    {4, 0.99996832875816688},     {6, 0.9999999990134123},
       {9, 1},
   };
-  for (const auto& c : cases) ExpectNear(NormalCDF(c.x), c.want, 1e-15, 1e-16, "NormalCDF(" + std::to_string(c.x) + ")");
-  EXPECT_EQ(NormalCDF(0), 0.5L);
+  for (const auto& c : cases)
+    ExpectNear(NormalProbability(c.x, TTail::Lower), c.want, 1e-15, 0, "NormalProbability(Lower, " + std::to_string(c.x) + ")");
+  EXPECT_EQ(NormalProbability(0, TTail::Lower), 0.5L);
+  EXPECT_EQ(NormalProbability(0, TTail::Upper), 0.5L);
 }
 
-TEST(NormalDistribution, TwoTailAndQuantileApproximations) {
+TEST(NormalDistribution, TwoSidedTailAndQuantileApproximation) {
   const std::vector<Case1> twoTail = {
       {0, 1}, {0.5, 0.61707507745197387}, {1, 0.31731050786291409}, {1.96, 0.049995790296440856},
       {-1.96, 0.049995790296440856}, {3, 0.0026997960632601892}, {5, 5.7330314375838782e-07},
   };
-  for (const auto& c : twoTail) ExpectNear(NormalTwoTailP(c.x), c.want, 0, 3e-7, "NormalTwoTailP(" + std::to_string(c.x) + ")");
-  EXPECT_EQ(NormalTwoTailP(1e300), 0.0L);  // beyond the extended range of the power: no overflow fault
+  for (const auto& c : twoTail)
+    ExpectNear(NormalTwoSidedTail(c.x), c.want, 1e-14, 0, "NormalTwoSidedTail(" + std::to_string(c.x) + ")");
+  EXPECT_EQ(NormalTwoSidedTail(1e300), 0.0L);  // far beyond the extended range: 0 without an overflow fault
 
   const std::vector<Case1> quantile = {
       {1e-10, -6.3613409024040557}, {1e-05, -4.2648907939228256}, {0.001, -3.0902323061678132},
@@ -304,7 +307,7 @@ TEST(DistributionFaults, LogarithmsOfZeroAndBelowRaise) {
 TEST(DistributionFaults, NaNArgumentsGiveNaNWithoutHanging) {
   const long double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<std::function<long double()>> calls = {
-      [&] { return NormalCDF(nan); },          [&] { return NormalQuantile(nan); },
+      [&] { return NormalProbability(nan, TTail::Lower); },          [&] { return NormalQuantile(nan); },
       [&] { return TProbability(nan, 5, TTail::Lower); },            [&] { return TProbability(1, nan, TTail::Lower); },
       [&] { return TTwoTailP(nan, 5); },       [&] { return FProbability(nan, 5, 3, TTail::Lower); },
       [&] { return FQuantile(0.5, nan, 3); },  [&] { return ChiSquareProbability(nan, 3, TTail::Lower); },
@@ -487,7 +490,7 @@ TEST(UpperTails, KeepTenDigitsDownTo1e300) {
                              std::to_string(c.df2) + " x " + std::to_string(c.x);
     switch (c.kind) {
       case knormal:
-        ExpectNear(NormalUpperTail(c.x), c.want, 1e-10, 0, what);
+        ExpectNear(NormalProbability(c.x, TTail::Upper), c.want, 1e-10, 0, what);
         if (c.x > 0) ExpectNear(NormalTwoSidedTail(-c.x), 2 * c.want, 1e-10, 0, what + " two-sided");
         break;
       case kt:
@@ -533,7 +536,7 @@ TEST(UpperTails, EndsOfTheRange) {
   EXPECT_EQ(TTwoTailP(0, 7), 1.0L);
   EXPECT_EQ(ChiSquareProbability(0, 3, TTail::Upper), 1.0L);
   EXPECT_EQ(FProbability(0, 10, 3, TTail::Upper), 1.0L);
-  EXPECT_EQ(NormalUpperTail(std::numeric_limits<long double>::infinity()), 0.0L);
+  EXPECT_EQ(NormalProbability(std::numeric_limits<long double>::infinity(), TTail::Upper), 0.0L);
   EXPECT_EQ(TTwoTailP(std::numeric_limits<long double>::infinity(), 3), 0.0L);
   EXPECT_EQ(FProbability(std::numeric_limits<long double>::infinity(), 10, 3, TTail::Upper), 0.0L);
   EXPECT_EQ(ChiSquareProbability(std::numeric_limits<long double>::infinity(), 3, TTail::Upper), 0.0L);
@@ -541,7 +544,7 @@ TEST(UpperTails, EndsOfTheRange) {
   EXPECT_TRUE(std::isnan(TProbability(nan, 3, TTail::Upper)));
   EXPECT_TRUE(std::isnan(FProbability(2, nan, 3, TTail::Upper)));
   EXPECT_TRUE(std::isnan(ChiSquareProbability(2, nan, TTail::Upper)));
-  EXPECT_TRUE(std::isnan(NormalUpperTail(nan)));
+  EXPECT_TRUE(std::isnan(NormalProbability(nan, TTail::Upper)));
 }
 
 }  // namespace

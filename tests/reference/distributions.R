@@ -8,9 +8,9 @@ rows <- function(name, args, values) {
 
 # Distribution functions
 x <- c(-8, -5, -3, -1.96, -0.5, 0, 0.3, 1, 1.96, 2.5, 4, 6, 9)
-rows("NormalCDF", list(x), pnorm(x))
+rows("NormalProbability lower", list(x), pnorm(x))
 x <- c(0, 0.5, 1, 1.96, 3, 5)
-rows("NormalTwoTailP", list(x), 2 * pnorm(-x))
+rows("NormalTwoSidedTail", list(x), 2 * pnorm(-x))
 p <- c(1e-10, 1e-5, 0.001, 0.025, 0.2, 0.5, 0.7, 0.975, 0.999999)
 rows("NormalQuantile", list(p), qnorm(p))
 t <- c(-40, -3, -1.5, -0.2, 0.7, 2, 2, 5, 12)
