@@ -309,37 +309,6 @@ Extended TQuantileRaw(Extended p, Extended df) {
   return p >= 0.5L ? t : -t;
 }
 
-// Tail area of the standard normal (Hill): the upper tail when `upper`, else the lower one.
-Extended AlNormRaw(Extended x, bool upper) {
-  constexpr Extended ltone = 7, utzero = 18.66L, con = 1.28L;
-  constexpr Extended p = 0.398942280444L, q = 0.39990348504L, r = 0.398942280385L;
-  constexpr Extended a1 = 5.75885480458L, a2 = 2.62433121679L, a3 = 5.92885724438L;
-  constexpr Extended b1 = -29.8213557807L, b2 = 48.6959930692L;
-  constexpr Extended c1 = -3.8052e-8L, c2 = 3.98064794e-4L, c3 = -0.151679116635L, c4 = 4.8385912808L,
-                     c5 = 0.742380924027L, c6 = 3.99019417011L;
-  constexpr Extended d1 = 1.00000615302L, d2 = 1.98615381364L, d3 = 5.29330324926L, d4 = -15.1508972451L,
-                     d5 = 30.789933034L;
-  bool up = upper;
-  Extended z = x;
-  if (z < 0) {
-    up = !up;
-    z = -z;
-  }
-  Extended value;
-  if (z > ltone && (!up || z > utzero)) {
-    value = 0;
-  } else {
-    const Extended y = 0.5L * z * z;
-    if (z <= con) {
-      value = 0.5L - z * (p - q * y / (y + a1 + b1 / (y + a2 + b2 / (y + a3))));
-    } else {
-      value = r * std::exp(-y) /
-              (z + c1 + d1 / (z + c2 + d2 / (z + c3 + d3 / (z + c4 + d4 / (z + c5 + d5 / (z + c6))))));
-    }
-  }
-  return up ? value : 1 - value;
-}
-
 Extended PowerOfRaw(Extended e, Extended b) {
   if (e == 0) return 1;
   if (e < 0) return 1 / PowerOfRaw(-e, b);
@@ -379,22 +348,6 @@ const std::array<Extended, 20> StirlingCoefficients = {
     2929993913841559.0L / 6 / (38 * 37),
     -261082718496449122051.0L / 13530 / (40 * 39),
 };
-
-Extended NormalQuantile(Extended p) {
-  if (AnyNaN(p)) return kNaN;
-  return FaultChecked([&]() -> Extended {
-    constexpr Extended p0 = -0.322232431088L, p1 = -1, p2 = -0.342242088547L, p3 = -0.0204231210245L,
-                       p4 = -0.0000453642210148L;
-    constexpr Extended q0 = 0.099348462606L, q1 = 0.588581570495L, q2 = 0.531103462366L, q3 = 0.10353775285L,
-                       q4 = 0.0038560700634L;
-    const Extended q = p > 0.5L ? 1 - p : p;
-    if (q == 0.5L) return 0;
-    const Extended y = DSqrt(DLn(Divide(1, q * q)));
-    const Extended z = y + ((((p4 * y + p3) * y + p2) * y + p1) * y + p0) /
-                               ((((q4 * y + q3) * y + q2) * y + q1) * y + q0);
-    return p < 0.5L ? -z : z;
-  });
-}
 
 Extended TQuantile(Extended p, Extended df) {
   if (AnyNaN(p, df)) return kNaN;
@@ -443,11 +396,6 @@ Extended PrTRng(Extended q, Extended df, Extended r, std::int32_t& ifault) {
     return 0;
   }
   return FaultChecked([&] { return StudentizedRangeLower(q, df, r); });
-}
-
-Extended AlNorm(Extended x, bool upper) {
-  if (AnyNaN(x)) return kNaN;
-  return FaultChecked([&] { return AlNormRaw(x, upper); });
 }
 
 Extended PowerOf(Extended e, Extended b) {

@@ -4,7 +4,7 @@
 // studentized range and the Weibull distribution.
 //
 // Arguments and results are extended reals. A NaN argument gives a NaN result. Otherwise an invalid operation, a
-// division by zero or an overflow met inside a routine (the logarithm of zero in LnGamma(0), NormalQuantile(0),
+// division by zero or an overflow met inside a routine (the logarithm of zero in LnGamma(0),
 // FQuantile(1), ...) raises EMathError with the matching message (numeric/float_faults.h).
 #include <array>
 #include <cstdint>
@@ -31,9 +31,7 @@ struct TGammaDist {
 // B(2k) / (2k (2k - 1)) for k = 1..20: the coefficients of the Stirling series of ln Gamma.
 extern const std::array<Extended, 20> StirlingCoefficients;
 
-// The standard normal distribution function and its tails: numeric/normal.h.
-// z with P(Z <= z) = p, 0 < p < 1 (rational approximation of Odeh and Evans).
-Extended NormalQuantile(Extended p);
+// The standard normal distribution, its tails and quantiles: numeric/normal.h.
 
 // Student's t with df degrees of freedom (its distribution function: numeric/t_distribution.h).
 Extended TQuantile(Extended p, Extended df);
@@ -53,8 +51,6 @@ Extended StudentizedRangeP(Extended q, Extended df, Extended r);
 // Probability that the studentized range is below q (numeric/studentized_range.h); ifault is 1 when df < 1 or
 // r < 2, else 0.
 Extended PrTRng(Extended q, Extended df, Extended r, std::int32_t& ifault);
-// Normal tail area (Hill): the upper tail Q(x) when upper is true, else Phi(x).
-Extended AlNorm(Extended x, bool upper);
 // b^e as exp(e ln b); 1 when e = 0 and 1 / b^-e for negative e.
 Extended PowerOf(Extended e, Extended b);
 

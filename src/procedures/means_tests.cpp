@@ -482,8 +482,8 @@ void WriteZTest(const std::string& SheetKey, const TZTestInput& In) {
   const Extended z = two ? (d - In.Hypothesized) / se : d / se;
   // The upper tail at |z|, computed directly so that small probabilities keep their digits.
   const Extended p1 = NormalProbability(std::fabs(z), TTail::Upper);
-  const Extended z1 = std::fabs(NormalQuantile(alpha));
-  const Extended z2 = std::fabs(NormalQuantile(alpha / 2));
+  const Extended z1 = std::fabs(NormalQuantileOdehEvans(alpha));
+  const Extended z2 = std::fabs(NormalQuantileOdehEvans(alpha / 2));
 
   IOutBufSheet& out = *OutBufIntf;
   out.BeginSheet(3, "$" + SheetKey);

@@ -14,6 +14,7 @@
 #include "numeric/chi_square.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
+#include "numeric/normal.h"
 #include "platform/format.h"
 #include "platform/message_box.h"
 #include "procedures/input_rows.h"
@@ -49,25 +50,7 @@ bool TruncCount(double v, std::int32_t& Count) {
 
 // --- routines ---------------------------------------------------------------------------------------------
 
-Extended ProbitOf(Extended p) {
-  if (p == 0.5L) return 5;
-  const Extended q = std::min(p, 1 - p);
-  const Extended t = std::sqrt(2 * std::log(1 / q));
-  Extended z = t - (2.515517L + 0.802853L * t + 0.010328L * t * t) /
-                       (1 + 1.432788L * t + 0.189269L * t * t + 0.001308L * t * t * t);
-  if (p < 0.5L) z = -z;
-  return z + 5;
-}
-
-Extended NormalCdfApprox(Extended z) {
-  if (z == 0) return 0.5L;
-  const Extended phi = kInvSqrt2Pi * std::exp(-z * z / 2);
-  const Extended t = 1 / (1 + 0.2316419L * std::fabs(z));
-  const Extended c =
-      phi * t *
-      (0.31938153L + t * (-0.356563782L + t * (1.781477937L + t * (-1.821255978L + t * 1.330274429L))));
-  return z >= 0 ? 1 - c : c;
-}
+Extended ProbitOf(Extended p) { return NormalQuantileAS26_2_23(p) + 5; }
 
 Extended ProbitWeight(Extended y) {
   if (!(y >= 3 && y < 6.9L)) return 1;
@@ -99,7 +82,7 @@ Extended T975Critical(std::int32_t df) {
 Extended FinneyLimitsT(std::int32_t Df) {
   const Extended alpha = ProcedureAlpha();
   const bool tabled = alpha == 0.05;
-  if (Df < 0) return tabled ? 1.96L : NormalQuantile(1 - alpha / 2);
+  if (Df < 0) return tabled ? 1.96L : NormalQuantileOdehEvans(1 - alpha / 2);
   return tabled ? T975Critical(Df) : TQuantile(1 - alpha / 2, Df);
 }
 
@@ -200,7 +183,7 @@ void FitMaximumLikelihood(recProbit& Rec, TWeightedSums& Sums, int MaxPasses) {
     Sums = TWeightedSums{};
     for (std::size_t i = 0; i < n; ++i) {
       const Extended z = a + b * Rec.X[i] - 5;
-      const Extended pf = NormalCdfApprox(z), qf = 1 - pf;
+      const Extended pf = NormalCdfAS26_2_17(z), qf = 1 - pf;
       const Extended e = Rec.Effect[i], g = Rec.GroupSize[i];
       logLik += std::log10(pf) * e + std::log10(qf) * (g - e);
       const Extended phi = kInvSqrt2Pi * std::exp(-z * z / 2);
@@ -341,7 +324,7 @@ Extended CumulationCoefficient(const recProbit& First, const recProbit& Cumulati
 std::vector<TProbitFitRow> ProbitGoodnessOfFit(const recProbit& Rec) {
   std::vector<TProbitFitRow> rows(Rec.Dose.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const Extended pf = OrOnFloatFault([&] { return NormalCdfApprox(Rec.SlopeB * Rec.X[i] + Rec.InterceptA - 5); },
+    const Extended pf = OrOnFloatFault([&] { return NormalCdfAS26_2_17(Rec.SlopeB * Rec.X[i] + Rec.InterceptA - 5); },
                                        kNaN);
     const Extended expected = Rec.GroupSize[i] * pf;
     const Extended spread = expected * (1 - pf);

@@ -66,9 +66,21 @@ TEST(NormalDistribution, TwoSidedTailAndQuantileApproximation) {
       {0.025, -1.9599639845400538}, {0.2, -0.84162123357291418},  {0.5, 0},
       {0.7, 0.52440051270804067},   {0.975, 1.9599639845400536},  {0.999999, 4.7534243088170891},
   };
-  for (const auto& c : quantile) ExpectNear(NormalQuantile(c.x), c.want, 0, 1.5e-8, "NormalQuantile(" + std::to_string(c.x) + ")");
-  EXPECT_EQ(NormalQuantile(0.5), 0.0L);
-  EXPECT_EQ(NormalQuantile(0.2), -NormalQuantile(0.8));
+  for (const auto& c : quantile) ExpectNear(NormalQuantileOdehEvans(c.x), c.want, 0, 1.5e-8, "NormalQuantileOdehEvans(" + std::to_string(c.x) + ")");
+  EXPECT_EQ(NormalQuantileOdehEvans(0.5), 0.0L);
+  EXPECT_EQ(NormalQuantileOdehEvans(0.2), -NormalQuantileOdehEvans(0.8));
+}
+
+// Hastings' approximations of probit (Abramowitz and Stegun 26.2.23 and 26.2.17) within their published errors.
+TEST(NormalDistribution, HastingsApproximations) {
+  const std::vector<Case1> quantile = {{0.01, -2.3263478740408408}, {0.3, -0.52440051270804067}, {0.975, 1.9599639845400536}};
+  for (const auto& c : quantile)
+    ExpectNear(NormalQuantileAS26_2_23(c.x), c.want, 0, 4.5e-4, "NormalQuantileAS26_2_23(" + std::to_string(c.x) + ")");
+  EXPECT_EQ(NormalQuantileAS26_2_23(0.5), 0.0L);
+  const std::vector<Case1> cdf = {{-2, 0.022750131948179212}, {0.5, 0.69146246127401301}, {1.959964, 0.97500000090355754}};
+  for (const auto& c : cdf)
+    ExpectNear(NormalCdfAS26_2_17(c.x), c.want, 0, 7.5e-8, "NormalCdfAS26_2_17(" + std::to_string(c.x) + ")");
+  EXPECT_EQ(NormalCdfAS26_2_17(0), 0.5L);
 }
 
 TEST(StudentT, CdfAndQuantile) {
@@ -261,15 +273,15 @@ TEST(StudentizedRange, FaultFlagRaisesWithTheArguments) {
   EXPECT_EQ(ifault, 0);
 }
 
-TEST(NormalTailAndPower, HelpersOfTheStudentizedRange) {
+TEST(NormalTailAndPower, HillsNormalTailAndThePowerHelper) {
   const std::vector<Case1> upper = {{-2, 0.97724986805182079}, {0.5, 0.30853753872598694}, {3, 0.0013498980316300946}};
   // Hill's normal integral is good to about 1e-9 absolute near the centre, 1e-9 relative in the tails.
-  for (const auto& c : upper) ExpectNear(AlNorm(c.x, true), c.want, 1e-9, 1e-9, "AlNorm(" + std::to_string(c.x) + ")");
-  ExpectNear(AlNorm(0.5, false), 0.69146246127401301, 0, 1e-9, "AlNorm(0.5, lower)");
-  ExpectNear(AlNorm(10, true), 7.6198530241605269e-24, 1e-9, 0, "AlNorm(10)");
-  EXPECT_EQ(AlNorm(-1.7, true) + AlNorm(-1.7, false), 1.0L);
-  EXPECT_EQ(AlNorm(20, true), 0.0L);
-  EXPECT_EQ(AlNorm(8, false), 1.0L);
+  for (const auto& c : upper) ExpectNear(NormalTailAS66(c.x, TTail::Upper), c.want, 1e-9, 1e-9, "NormalTailAS66(" + std::to_string(c.x) + ")");
+  ExpectNear(NormalTailAS66(0.5, TTail::Lower), 0.69146246127401301, 0, 1e-9, "NormalTailAS66(0.5, lower)");
+  ExpectNear(NormalTailAS66(10, TTail::Upper), 7.6198530241605269e-24, 1e-9, 0, "NormalTailAS66(10)");
+  EXPECT_EQ(NormalTailAS66(-1.7, TTail::Upper) + NormalTailAS66(-1.7, TTail::Lower), 1.0L);
+  EXPECT_EQ(NormalTailAS66(20, TTail::Upper), 0.0L);
+  EXPECT_EQ(NormalTailAS66(8, TTail::Lower), 1.0L);
 
   EXPECT_EQ(PowerOf(0, 5), 1.0L);
   ExpectNear(PowerOf(0.5, 9), 3, 1e-15, 0, "PowerOf(0.5, 9)");
@@ -295,8 +307,8 @@ TEST(DistributionFaults, LogarithmsOfZeroAndBelowRaise) {
   const std::vector<Fault> cases = {
       {[] { return LnGamma(0); }, kZeroDivideMessage, "LnGamma(0)"},
       {[] { return LnGamma(-1.5); }, kInvalidOpMessage, "LnGamma(-1.5)"},
-      {[] { return NormalQuantile(0); }, kZeroDivideMessage, "NormalQuantile(0)"},
-      {[] { return NormalQuantile(1); }, kZeroDivideMessage, "NormalQuantile(1)"},
+      {[] { return NormalQuantileOdehEvans(0); }, kZeroDivideMessage, "NormalQuantileOdehEvans(0)"},
+      {[] { return NormalQuantileOdehEvans(1); }, kZeroDivideMessage, "NormalQuantileOdehEvans(1)"},
       {[] { return FQuantile(1, 10, 3); }, kZeroDivideMessage, "FQuantile(1)"},
       {[] { return TQuantile(1, 10); }, kZeroDivideMessage, "TQuantile(1)"},
       {[] { return WeibullCDF(1.5, 2, -1); }, kInvalidOpMessage, "WeibullCDF at x < 0"},
@@ -307,7 +319,7 @@ TEST(DistributionFaults, LogarithmsOfZeroAndBelowRaise) {
 TEST(DistributionFaults, NaNArgumentsGiveNaNWithoutHanging) {
   const long double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<std::function<long double()>> calls = {
-      [&] { return NormalProbability(nan, TTail::Lower); },          [&] { return NormalQuantile(nan); },
+      [&] { return NormalProbability(nan, TTail::Lower); },          [&] { return NormalQuantileOdehEvans(nan); },
       [&] { return TProbability(nan, 5, TTail::Lower); },            [&] { return TProbability(1, nan, TTail::Lower); },
       [&] { return TTwoTailP(nan, 5); },       [&] { return FProbability(nan, 5, 3, TTail::Lower); },
       [&] { return FQuantile(0.5, nan, 3); },  [&] { return ChiSquareProbability(nan, 3, TTail::Lower); },

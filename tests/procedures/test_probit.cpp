@@ -155,7 +155,6 @@ TEST_F(ProbitTest, TabledRoutines) {
   EXPECT_GE(ProbitWeight(edge), 1.2L - 1e-12L);
   EXPECT_LE(ProbitWeight(edge), 1.4L);
   EXPECT_NEAR(static_cast<double>(ProbitOf(0.975L)), 5 + 1.959964, 5e-4);
-  EXPECT_NEAR(static_cast<double>(NormalCdfApprox(1.959964L)), 0.975, 1e-7);
   EXPECT_EQ(ChiSq95Critical(0), 0);
   EXPECT_EQ(ChiSq95Critical(6), static_cast<Extended>(12.59));
   EXPECT_NEAR(static_cast<double>(ChiSq95Critical(30)), 5 * 1.2 + 37.65, 1e-12);

@@ -73,8 +73,8 @@ rows("WeibullQuantile (Shape, Scale, p)", list(shape, scale, p), qweibull(p, sha
 cat("// TQuantile(0.995, 10) for the 1 % level\n", f(qt(0.995, 10)), "\n")
 cat("// TTwoTailP(2, 10)\n", f(2 * pt(-2, 10)), "\n")
 x <- c(-2, 0.5, 3, 10)
-rows("AlNorm upper", list(x), pnorm(x, lower.tail = FALSE))
-cat("// AlNorm(0.5, lower)\n", f(pnorm(0.5)), "\n")
+rows("NormalTailAS66 upper", list(x), pnorm(x, lower.tail = FALSE))
+cat("// NormalTailAS66(0.5, lower)\n", f(pnorm(0.5)), "\n")
 
 # Special functions
 x <- c(5, 0.5, 1e-10, -2.5, 2, 10.3, 33.5, 40.5, 150, 170.5, -35.5, -0.5)
@@ -107,3 +107,9 @@ F <- c(1e-20, 1e-100); den <- c(5, 7); num <- c(3, 4)
 rows("FProbability lower far out (F, dfDen, dfNum)", list(F, den, num), pf(F, num, den))
 x <- c(1e-30, 1e-200); df <- c(4, 1)
 rows("ChiSquareProbability lower far out", list(x, df), pchisq(x, df))
+
+# Hastings' approximations (NormalQuantileAS26_2_23, NormalCdfAS26_2_17)
+p <- c(0.01, 0.3, 0.975)
+rows("NormalQuantileAS26_2_23", list(p), qnorm(p))
+x <- c(-2, 0.5, 1.959964)
+rows("NormalCdfAS26_2_17", list(x), pnorm(x))
