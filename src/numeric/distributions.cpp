@@ -218,16 +218,6 @@ Extended GammaFraction(Extended a, Extended y) {
   return g;
 }
 
-Extended GammaCDFRaw(const TGammaDist& dist, Extended x) {
-  const Extended y = static_cast<Extended>(dist.Scale) * x;
-  if (y <= 0) return 0;
-  if (std::isinf(y)) return 1;
-  const Extended a = dist.Shape;
-  const double factor = DExp(a * DLn(y) - y - dist.LnGammaShape);
-  if (y < a + 1) return GammaSeries(a, y) * factor;
-  return 1 - GammaFraction(a, y) * factor;
-}
-
 // Q(a, y) = 1 - P(a, y) computed directly, the factor in extended precision.
 Extended GammaUpperRaw(Extended a, Extended y) {
   if (y <= 0) return 1;
@@ -244,6 +234,11 @@ Extended GammaLowerRaw(Extended a, Extended y) {
   const Extended factor = std::exp(a * std::log(y) - y - LnGammaRaw(a));
   if (y < a + 1) return GammaSeries(a, y) * factor;
   return 1 - GammaFraction(a, y) * factor;
+}
+
+// The lower incomplete gamma of a record: the one routine GammaLowerRaw at Scale * x.
+Extended GammaCDFRaw(const TGammaDist& dist, Extended x) {
+  return GammaLowerRaw(dist.Shape, static_cast<Extended>(dist.Scale) * x);
 }
 
 Extended BetaQuantileRaw(const TBetaDist& dist, Extended p) {
