@@ -7,6 +7,7 @@
 #include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
+#include "numeric/t_distribution.h"
 
 namespace numbra {
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "numeric/arrays.h"
+#include "numeric/double_ops.h"
 #include "numeric/float_faults.h"
 #include "numeric/studentized_range.h"
 
@@ -24,29 +25,7 @@ constexpr int kMaxBisectionSteps = 5000;
   throw EMathError(std::string(what) + " did not converge");
 }
 
-// The elementary functions of the beta and gamma routines return doubles. The logarithm of zero is a division
-// by zero and that of a negative number, like the root of one, an invalid operation.
-double DAbs(Extended x) { return static_cast<double>(std::fabs(x)); }
-
-double DLn(Extended x) {
-  if (x == 0) throw EMathError(kZeroDivideMessage);
-  if (x < 0) throw EMathError(kInvalidOpMessage);
-  return static_cast<double>(std::log(x));
-}
-
-double DExp(Extended x) { return static_cast<double>(std::exp(x)); }
-
-double DSqrt(Extended x) {
-  if (x < 0) throw EMathError(kInvalidOpMessage);
-  return static_cast<double>(std::sqrt(x));
-}
-
-double DPower(Extended base, Extended exponent) { return static_cast<double>(std::pow(base, exponent)); }
-
-Extended Divide(Extended a, Extended b) {
-  if (b == 0) throw EMathError(a == 0 ? kInvalidOpMessage : kZeroDivideMessage);
-  return a / b;
-}
+using namespace double_ops;
 
 template <class... T>
 bool AnyNaN(T... values) {
@@ -296,14 +275,6 @@ TGammaDist InitGammaDistRaw(Extended Shape, Extended Scale) {
   return d;
 }
 
-Extended TQuantileRaw(Extended p, Extended df) {
-  if (p == 0.5L) return 0;
-  const TBetaDist dist = InitBetaDistRaw(0.5L, df / 2);
-  const Extended e = BetaQuantileRaw(dist, std::fabs(1 - 2 * p));
-  const Extended t = DSqrt(Divide(df * e, 1 - e));
-  return p >= 0.5L ? t : -t;
-}
-
 Extended PowerOfRaw(Extended e, Extended b) {
   if (e == 0) return 1;
   if (e < 0) return 1 / PowerOfRaw(-e, b);
@@ -343,35 +314,6 @@ const std::array<Extended, 20> StirlingCoefficients = {
     2929993913841559.0L / 6 / (38 * 37),
     -261082718496449122051.0L / 13530 / (40 * 39),
 };
-
-Extended TQuantile(Extended p, Extended df) {
-  if (AnyNaN(p, df)) return kNaN;
-  return FaultChecked([&] { return TQuantileRaw(p, df); });
-}
-
-Extended TUpperQuantile(Extended q, Extended df) {
-  if (AnyNaN(q, df)) return kNaN;
-  return FaultChecked([&]() -> Extended {
-    if (q > 0.5L) return -TQuantileRaw(q, df);  // the lower half: the tail is not small there
-    // P(T > t) = I_x(df/2, 1/2) / 2 with x = df / (df + t^2).
-    const Extended x = BetaQuantileRaw(InitBetaDistRaw(df / 2, 0.5L), 2 * q);
-    return DSqrt(Divide(df * (1 - x), x));
-  });
-}
-
-Extended TCritical(std::int32_t df, Extended alpha) {
-  if (AnyNaN(alpha)) return kNaN;
-  return TQuantile(1 - alpha / 2, df);
-}
-
-Extended FQuantile(Extended p, Extended dfDen, Extended dfNum) {
-  if (AnyNaN(p, dfDen, dfNum)) return kNaN;
-  return FaultChecked([&] {
-    const TBetaDist dist = InitBetaDistRaw(dfNum / 2, dfDen / 2);
-    const Extended e = BetaQuantileRaw(dist, p);
-    return Divide(dfDen * e, dfNum * (1 - e));
-  });
-}
 
 Extended StudentizedRangeP(Extended q, Extended df, Extended r) {
   if (AnyNaN(q, df, r)) return kNaN;

@@ -32,18 +32,8 @@ struct TGammaDist {
 extern const std::array<Extended, 20> StirlingCoefficients;
 
 // The standard normal distribution, its tails and quantiles: numeric/normal.h.
-
-// Student's t with df degrees of freedom (its distribution function: numeric/t_distribution.h).
-Extended TQuantile(Extended p, Extended df);
-// t with P(T > t) = q, found from the tail itself (the beta record at 2q), so that q far below 1 keeps its
-// relative precision where TQuantile(1 - q) would round 1 - q.
-Extended TUpperQuantile(Extended q, Extended df);
-// The two-sided critical value TQuantile(1 - alpha/2, df) at the level alpha, 0 < alpha < 1.
-Extended TCritical(std::int32_t df, Extended alpha);
-
-// F with P(F' <= F) = p for dfNum numerator and dfDen denominator degrees of freedom (note the order; the
-// distribution function: numeric/f_distribution.h).
-Extended FQuantile(Extended p, Extended dfDen, Extended dfNum);
+// Student's t, Snedecor's F and chi-square, their tails and quantiles: numeric/t_distribution.h,
+// numeric/f_distribution.h, numeric/chi_square.h.
 
 // P(Q > q), upper tail of the studentized range of r means with df degrees of freedom. Raises EMathError
 // "Student Q calculation failed.\tQ=...;MSdf=...;Mean=..." (a literal backslash-t) when df < 1 or r < 2.

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "numeric/distributions.h"
+#include "numeric/double_ops.h"
+#include "numeric/float_faults.h"
 
 namespace numbra {
 
@@ -14,6 +16,15 @@ Extended FProbability(Extended f, Extended dfDen, Extended dfNum, TTail tail) {
   const Extended scaled = dfNum * f;
   const Extended x = dfDen / (dfDen + scaled), y = scaled / (dfDen + scaled);
   return upper ? BetaLowerPair(dfDen / 2, dfNum / 2, x, y) : BetaLowerPair(dfNum / 2, dfDen / 2, y, x);
+}
+
+Extended FQuantile(Extended p, Extended dfDen, Extended dfNum) {
+  if (std::isnan(p) || std::isnan(dfDen) || std::isnan(dfNum)) return kNaN;
+  return FaultChecked([&] {
+    const TBetaDist dist = InitBetaDist(dfNum / 2, dfDen / 2);
+    const Extended e = BetaQuantile(dist, p);
+    return double_ops::Divide(dfDen * e, dfNum * (1 - e));
+  });
 }
 
 }  // namespace numbra

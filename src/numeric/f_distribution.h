@@ -7,7 +7,8 @@
 // I the regularised incomplete beta (BetaLowerPair, given x and 1 - x each to full relative precision), so either
 // tail keeps its relative precision down to about 1e-300. Domain: dfDen and dfNum finite and above 0, f any real
 // or infinite (f <= 0 lies wholly in the upper tail). The argument order, denominator first, is that of every F
-// routine (FQuantile too).
+// routine (FQuantile too). The quantile inverts the beta record (BetaQuantile, bisection to full double
+// resolution): F = dfDen e / (dfNum (1 - e)) with e the quantile of p in I_e(dfNum/2, dfDen/2).
 #include "numeric/arrays.h"
 #include "numeric/tail.h"
 
@@ -15,5 +16,8 @@ namespace numbra {
 
 // P(F <= f) or P(F > f); NaN for a NaN argument or a degree of freedom outside the domain.
 Extended FProbability(Extended f, Extended dfDen, Extended dfNum, TTail tail);
+
+// F with P(F' <= F) = p; NaN for a NaN argument; p = 1 raises EMathError (a division by zero).
+Extended FQuantile(Extended p, Extended dfDen, Extended dfNum);
 
 }  // namespace numbra

@@ -4,29 +4,14 @@
 #include <cmath>
 
 #include "numeric/distributions.h"
+#include "numeric/double_ops.h"
 #include "numeric/float_faults.h"
 
 namespace numbra {
 
 namespace {
 
-// The elementary functions of the Odeh-Evans quantile return doubles; the logarithm of zero is a division by zero
-// and that of a negative number, like the root of one, an invalid operation.
-double DLn(Extended x) {
-  if (x == 0) throw EMathError(kZeroDivideMessage);
-  if (x < 0) throw EMathError(kInvalidOpMessage);
-  return static_cast<double>(std::log(x));
-}
-
-double DSqrt(Extended x) {
-  if (x < 0) throw EMathError(kInvalidOpMessage);
-  return static_cast<double>(std::sqrt(x));
-}
-
-Extended Divide(Extended a, Extended b) {
-  if (b == 0) throw EMathError(a == 0 ? kInvalidOpMessage : kZeroDivideMessage);
-  return a / b;
-}
+using namespace double_ops;
 
 Extended NormalTailAS66Raw(Extended x, bool upper) {
   constexpr Extended ltone = 7, utzero = 18.66L, con = 1.28L;

@@ -6,6 +6,10 @@
 //
 // I the regularised incomplete beta (BetaLowerPair, given x and 1 - x each to full relative precision), so a tail
 // keeps its relative precision down to about 1e-300. Domain: df finite and above 0, t any real or infinite.
+// The quantiles invert the beta record (BetaQuantile, bisection to full double resolution):
+// t = sqrt(df e / (1 - e)) with e the quantile of |1 - 2p| in I_e(1/2, df/2).
+#include <cstdint>
+
 #include "numeric/arrays.h"
 #include "numeric/tail.h"
 
@@ -16,5 +20,13 @@ Extended TProbability(Extended t, Extended df, TTail tail);
 
 // The two-sided p-value P(|T| > |t|) = 2 TProbability(|t|, df, Upper); the same domain.
 Extended TTwoTailP(Extended t, Extended df);
+
+// t with P(T <= t) = p; 0 at p = 0.5; NaN for a NaN argument.
+Extended TQuantile(Extended p, Extended df);
+// t with P(T > t) = q, found from the tail itself (the beta record at 2q), so that q far below 1 keeps its
+// relative precision where TQuantile(1 - q) would round 1 - q.
+Extended TUpperQuantile(Extended q, Extended df);
+// The two-sided critical value TQuantile(1 - alpha/2, df) at the level alpha, 0 < alpha < 1.
+Extended TCritical(std::int32_t df, Extended alpha);
 
 }  // namespace numbra

@@ -15,6 +15,7 @@
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
 #include "numeric/normal.h"
+#include "numeric/t_distribution.h"
 #include "platform/format.h"
 #include "platform/message_box.h"
 #include "procedures/input_rows.h"

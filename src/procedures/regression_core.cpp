@@ -10,6 +10,7 @@
 #include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "numeric/f_distribution.h"
+#include "numeric/t_distribution.h"
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
