@@ -1,5 +1,6 @@
 #include "numeric/t_distribution.h"
 
+#include <array>
 #include <cmath>
 
 #include "numeric/distributions.h"
@@ -19,6 +20,10 @@ Extended TQuantileUnchecked(Extended p, Extended df) {
   const Extended t = DSqrt(Divide(df * e, 1 - e));
   return p >= 0.5L ? t : -t;
 }
+
+constexpr std::array<double, 24> kT975 = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306,
+                                          2.262,  2.228, 2.201, 2.179, 2.16,  2.145, 2.131, 2.12,
+                                          2.11,   2.101, 2.093, 2.086, 2.08,  2.074, 2.069, 2.064};
 
 }  // namespace
 
@@ -54,6 +59,13 @@ Extended TUpperQuantile(Extended q, Extended df) {
 Extended TCritical(std::int32_t df, Extended alpha) {
   if (std::isnan(alpha)) return kNaN;
   return TQuantile(1 - alpha / 2, df);
+}
+
+Extended TQuantile975Table(std::int32_t df) {
+  const std::int32_t k = df - 1;
+  if (k < 0) return 0;
+  if (k > 23) return 2.683L / k + 1.952L;
+  return kT975[static_cast<std::size_t>(k)];
 }
 
 }  // namespace numbra

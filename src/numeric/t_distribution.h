@@ -29,4 +29,9 @@ Extended TUpperQuantile(Extended q, Extended df);
 // The two-sided critical value TQuantile(1 - alpha/2, df) at the level alpha, 0 < alpha < 1.
 Extended TCritical(std::int32_t df, Extended alpha);
 
+// The 0.975 quantile of t from the three-decimal table of probit analysis (Finney): df 1..24 tabled, within
+// 4.5e-4 of the quantile; above, 2.683 / (df - 1) + 1.952, within 0.005 up to df 100 and 0.008 at df 1000;
+// 0 for df < 1.
+Extended TQuantile975Table(std::int32_t df);
+
 }  // namespace numbra

@@ -27,12 +27,6 @@ namespace {
 constexpr const char* kWhere = "qnt::DoProbitAnalysis()";
 constexpr Extended kInvSqrt2Pi = 0.39894228040143267795L;
 
-constexpr std::array<double, 24> kChiSq95 = {3.84,  5.99,  7.81,  9.49,  11.07, 12.59, 14.07, 15.51,
-                                             16.92, 18.31, 19.68, 21.0,  22.4,  23.7,  25.0,  26.3,
-                                             27.59, 28.87, 30.14, 31.41, 32.67, 33.92, 35.17, 36.42};
-constexpr std::array<double, 24> kT975 = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306,
-                                          2.262,  2.228, 2.201, 2.179, 2.16,  2.145, 2.131, 2.12,
-                                          2.11,   2.101, 2.093, 2.086, 2.08,  2.074, 2.069, 2.064};
 // Least-squares weights (tenths) of the probits 3.0, 3.1, ..., 6.9.
 constexpr std::array<std::uint8_t, 40> kProbitWeightTable = {10, 12, 14, 16, 18, 20, 23, 26, 29, 32, 35, 37, 39, 41,
                                                              43, 45, 46, 47, 48, 49, 50, 49, 48, 47, 46, 45, 43, 41,
@@ -63,28 +57,14 @@ Extended ProbitWeight(Extended y) {
   return e / 10 + frac * (next - e) / 10;
 }
 
-Extended ChiSq95Critical(std::int32_t df) {
-  const std::int32_t k = df - 1;
-  if (k < 0) return 0;
-  if (k > 23) return (k - 24) * 1.2L + 37.65L;
-  return kChiSq95[static_cast<std::size_t>(k)];
-}
-
-Extended T975Critical(std::int32_t df) {
-  const std::int32_t k = df - 1;
-  if (k < 0) return 0;
-  if (k > 23) return 2.683L / k + 1.952L;
-  return kT975[static_cast<std::size_t>(k)];
-}
-
 // The multiplier of the Finney limits at the chosen significance level: the normal quantile for a homogeneous
 // fit (Df < 0), Student's t on Df degrees of freedom for a heterogeneous one. At 5 % the tabled 1.96 and
-// T975Critical, at any other level the quantiles of the two distributions at 1 - alpha/2.
+// TQuantile975Table, at any other level the quantiles of the two distributions at 1 - alpha/2.
 Extended FinneyLimitsT(std::int32_t Df) {
   const Extended alpha = ProcedureAlpha();
   const bool tabled = alpha == 0.05;
   if (Df < 0) return tabled ? 1.96L : NormalQuantileOdehEvans(1 - alpha / 2);
-  return tabled ? T975Critical(Df) : TQuantile(1 - alpha / 2, Df);
+  return tabled ? TQuantile975Table(Df) : TQuantile(1 - alpha / 2, Df);
 }
 
 // --- data --------------------------------------------------------------------------------------------------
@@ -256,7 +236,7 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, int MaxP
 
   // Heterogeneity: the residual chi-square about the line against its tabled 0.95 quantile.
   const Extended chi = Rec.Sxx == 0 ? 0 : syy - sxy * sxy / Rec.Sxx;
-  if (chi < ChiSq95Critical(dc - 2)) {
+  if (chi < ChiSquareQuantile95Table(dc - 2)) {
     Rec.Heterogeneity = 1;
     Rec.TValue = FinneyLimitsT(-1);
   } else {

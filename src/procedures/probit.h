@@ -25,9 +25,6 @@ const TProcedureSetup& ProbitSetup();
 Extended ProbitOf(Extended p);
 // The tabled least-squares weight of a probit: interpolated for 3 <= y < 6.9, else 1.
 Extended ProbitWeight(Extended y);
-// The tabled chi-square 0.95 and t 0.975 quantiles of df degrees of freedom.
-Extended ChiSq95Critical(std::int32_t df);
-Extended T975Critical(std::int32_t df);
 
 // One data set and its fit.
 struct recProbit {

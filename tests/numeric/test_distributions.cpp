@@ -519,6 +519,17 @@ TEST(UpperTails, KeepTenDigitsDownTo1e300) {
   }
 }
 
+// Probit's tabled quantiles: the table itself, and the linear rules above df 24.
+TEST(TabledQuantiles, ProbitTablesAndTheirRulesBeyond) {
+  EXPECT_EQ(ChiSquareQuantile95Table(0), 0);
+  EXPECT_EQ(ChiSquareQuantile95Table(6), static_cast<Extended>(12.59));
+  EXPECT_NEAR(static_cast<double>(ChiSquareQuantile95Table(30)), 5 * 1.2 + 37.65, 1e-12);
+  EXPECT_NEAR(static_cast<double>(TQuantile975Table(30)), 2.683 / 29 + 1.952, 1e-12);
+  // Within the stated distance of the quantiles (qt, qchisq in tests/reference/distributions.R).
+  EXPECT_NEAR(static_cast<double>(TQuantile975Table(10)), 2.2281388519862739, 4.5e-4);
+  EXPECT_NEAR(static_cast<double>(ChiSquareQuantile95Table(12)), 21.026069817483062, 0.04);
+}
+
 // Lower tails far out (tests/reference/distributions.R): each is computed directly, not as 1 minus the upper.
 TEST(LowerTails, KeepTenDigitsFarOut) {
   const std::vector<Case2> t = {{-100000, 3, 1.1026577904466253e-15}, {-1e+20, 2.5, 7.1933971908317281e-51}};

@@ -113,3 +113,6 @@ p <- c(0.01, 0.3, 0.975)
 rows("NormalQuantileAS26_2_23", list(p), qnorm(p))
 x <- c(-2, 0.5, 1.959964)
 rows("NormalCdfAS26_2_17", list(x), pnorm(x))
+
+# Probit's tabled quantiles (TQuantile975Table, ChiSquareQuantile95Table) against the quantiles
+cat("// qt(0.975, 10)", f(qt(0.975, 10)), "\n// qchisq(0.95, 12)", f(qchisq(0.95, 12)), "\n")
