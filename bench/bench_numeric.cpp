@@ -94,7 +94,7 @@ void BM_CalcDescriptiveStats(benchmark::State& state) {
   s.Values = RandomValues(kSortSize, 4);
   const auto mode = static_cast<StatsMode>(state.range(0));
   for (auto _ : state) {
-    CalcDescriptiveStats(s, mode);
+    CalcDescriptiveStats(s, mode, 0.05L);
     benchmark::DoNotOptimize(s.Variance);
   }
 }

@@ -12,6 +12,7 @@
 #include "frame/lifetime.h"
 #include "frame/messages.h"
 #include "frame/nb_events.h"
+#include "numeric/reliability.h"
 #include "numeric/series_stats.h"
 #include "platform/format.h"
 #include "platform/locale.h"
@@ -137,7 +138,7 @@ void TNBEvents::ReadTwoSampleTTest(platform::Component*) {
     for (auto [s, summary, v] : {std::tuple{&s1, summary1, 1}, std::tuple{&s2, summary2, 2}}) {
       if (summary) continue;
       RequireTwo(s->Values.size(), v);
-      CalcDescriptiveStats(*s, 1);
+      CalcDescriptiveStats(*s, 1, GlobalSignificanceLevel());
     }
     hypDiff = platform::StrToFloat(frmTTest->gsHypMeanDiff->Text());
   } catch (const std::exception& e) {

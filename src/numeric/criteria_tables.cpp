@@ -7,7 +7,7 @@
 #include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
-#include "numeric/reliability.h"
+#include "numeric/t_distribution.h"
 
 namespace numbra {
 namespace {
@@ -103,7 +103,7 @@ Extended KolmogorovCDF(Extended X) {
   return sum;
 }
 
-void RosenbaumQ(const SData& X, const SData& Y, std::int32_t& Q, Extended& Critical) {
+void RosenbaumQ(const SData& X, const SData& Y, Extended Alpha, std::int32_t& Q, Extended& Critical) {
   if (X.Values.empty() || Y.Values.empty()) throw std::invalid_argument("RosenbaumQ: a sample holds no values");
   auto minMax = [](const a1d& v, double& lo, double& hi) {
     lo = hi = v[0];
@@ -131,7 +131,7 @@ void RosenbaumQ(const SData& X, const SData& Y, std::int32_t& Q, Extended& Criti
     Q = countAbove(X.Values, maxY) + countBelow(Y.Values, minX);
   }
   Critical = RosenbaumCritical(static_cast<std::int32_t>(X.Values.size()), static_cast<std::int32_t>(Y.Values.size()),
-                               1 - static_cast<Extended>(GlobalSignificanceLevel()));
+                               1 - Alpha);
 }
 
 Extended RosenbaumCritical(std::int32_t N1, std::int32_t N2, Extended Level) {

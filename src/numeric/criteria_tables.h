@@ -25,9 +25,9 @@ Extended KolmogorovQ(Extended Lambda);
 Extended KolmogorovCDF(Extended X);
 
 // Rosenbaum's Q: the values of one sample above the other's maximum plus those of the other below the first's
-// minimum (taken from the side whose maximum is larger). Critical is RosenbaumCritical(n1, n2, 1 - alpha) at the
-// global significance level. Raises std::invalid_argument when a sample is empty.
-void RosenbaumQ(const SData& X, const SData& Y, std::int32_t& Q, Extended& Critical);
+// minimum (taken from the side whose maximum is larger). Critical is RosenbaumCritical(n1, n2, 1 - Alpha) at the
+// level Alpha. Raises std::invalid_argument when a sample is empty.
+void RosenbaumQ(const SData& X, const SData& Y, Extended Alpha, std::int32_t& Q, Extended& Critical);
 // The tabled critical value for 10 < N1, N2 <= 26 and Level within 1e-10 of 0.95 or 0.99, else NaN.
 Extended RosenbaumCritical(std::int32_t N1, std::int32_t N2, Extended Level);
 

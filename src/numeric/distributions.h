@@ -4,66 +4,20 @@
 // studentized range and the Weibull distribution.
 //
 // Arguments and results are extended reals. A NaN argument gives a NaN result. Otherwise an invalid operation, a
-// division by zero or an overflow met inside a routine (the logarithm of zero in LnGamma(0), NormalQuantile(0),
+// division by zero or an overflow met inside a routine (the logarithm of zero in LnGamma(0),
 // FQuantile(1), ...) raises EMathError with the matching message (numeric/float_faults.h).
-#include <array>
 #include <cstdint>
 
 #include "numeric/arrays.h"
+#include "numeric/beta.h"
+#include "numeric/gamma.h"
 
 namespace numbra {
 
-// Beta distribution with shapes A and B; LnBeta = LnGamma(A) + LnGamma(B) - LnGamma(A + B).
-struct TBetaDist {
-  double A = 0;
-  double B = 0;
-  double LnBeta = 0;
-};
-
-// Gamma distribution; Scale is a rate (the distribution function is evaluated at Scale * x).
-struct TGammaDist {
-  double Shape = 0;
-  double Scale = 0;
-  double LnGammaShape = 0;
-};
-
-// B(2k) / (2k (2k - 1)) for k = 1..20: the coefficients of the Stirling series of ln Gamma.
-extern const std::array<Extended, 20> StirlingCoefficients;
-
-// Standard normal distribution function.
-Extended NormalCDF(Extended x);
-// Upper tails computed directly as the complement of the incomplete gamma or beta (never 1 minus the distribution
-// function), so that a tail far below 1 keeps its relative precision down to the smallest doubles.
-// P(Z > x) and P(|Z| > |x|).
-Extended NormalUpperTail(Extended x);
-Extended NormalTwoSidedTail(Extended x);
-// P(|Z| > |x|) by the six-term rational form raised to the power -16.
-Extended NormalTwoTailP(Extended x);
-// z with NormalCDF(z) = p, 0 < p < 1 (rational approximation of Odeh and Evans).
-Extended NormalQuantile(Extended p);
-
-// Student's t with df degrees of freedom.
-Extended TCDF(Extended t, Extended df);
-// Two-sided p-value P(|T| > |t|), computed directly; P(T > t).
-Extended TTwoTailP(Extended t, Extended df);
-Extended TUpperTail(Extended t, Extended df);
-Extended TQuantile(Extended p, Extended df);
-// t with P(T > t) = q, found from the tail itself (the beta record at 2q), so that q far below 1 keeps its
-// relative precision where TQuantile(1 - q) would round 1 - q.
-Extended TUpperQuantile(Extended q, Extended df);
-// TQuantile(1 - alpha/2, df); alpha = -1 (within 1e-7) selects the global level GlobalSignificanceLevel().
-Extended TCritical(std::int32_t df, Extended alpha);
-
-// P(F' <= F) for F' with dfNum numerator and dfDen denominator degrees of freedom (note the order).
-Extended FDistCDF(Extended F, Extended dfDen, Extended dfNum);
-// P(F' > F), computed directly (same argument order).
-Extended FDistUpperTail(Extended F, Extended dfDen, Extended dfNum);
-Extended FQuantile(Extended p, Extended dfDen, Extended dfNum);
-
-// P(chi2 <= x) with df degrees of freedom.
-Extended ChiSquareCDF(Extended x, Extended df);
-// P(chi2 > x), computed directly.
-Extended ChiSquareUpperTail(Extended x, Extended df);
+// The beta and gamma records, the incomplete beta and gamma and ln Gamma: numeric/beta.h, numeric/gamma.h.
+// The standard normal distribution, its tails and quantiles: numeric/normal.h.
+// Student's t, Snedecor's F and chi-square, their tails and quantiles: numeric/t_distribution.h,
+// numeric/f_distribution.h, numeric/chi_square.h.
 
 // P(Q > q), upper tail of the studentized range of r means with df degrees of freedom. Raises EMathError
 // "Student Q calculation failed.\tQ=...;MSdf=...;Mean=..." (a literal backslash-t) when df < 1 or r < 2.
@@ -71,29 +25,8 @@ Extended StudentizedRangeP(Extended q, Extended df, Extended r);
 // Probability that the studentized range is below q (numeric/studentized_range.h); ifault is 1 when df < 1 or
 // r < 2, else 0.
 Extended PrTRng(Extended q, Extended df, Extended r, std::int32_t& ifault);
-// Normal tail area (Hill): the upper tail Q(x) when upper is true, else Phi(x).
-Extended AlNorm(Extended x, bool upper);
 // b^e as exp(e ln b); 1 when e = 0 and 1 / b^-e for negative e.
 Extended PowerOf(Extended e, Extended b);
-
-// ln Gamma(x) for x > 0 (Stirling series after shifting x to at least 7); 0 exactly at 1 and 2.
-Extended LnGamma(Extended x);
-
-TBetaDist InitBetaDist(Extended A, Extended B);
-// Regularised incomplete beta I_x(A, B); 0 for x <= 0 and 1 for x >= 1.
-Extended BetaCDF(const TBetaDist& dist, Extended x);
-// I_x(A, B) from x and y = 1 - x, each given to full relative precision, in extended precision throughout (ln B
-// included, without cancellation for large A or B): a value far below 1 keeps its relative precision.
-Extended BetaLowerPair(Extended A, Extended B, Extended x, Extended y);
-// Inverse of BetaCDF by bisection to full double resolution; p = 0 or 1 returns p.
-Extended BetaQuantile(const TBetaDist& dist, Extended p);
-
-TGammaDist InitGammaDist(Extended Shape, Extended Scale);
-// Regularised lower incomplete gamma P(Shape, Scale * x).
-Extended GammaCDF(const TGammaDist& dist, Extended x);
-Extended GammaQuantile(const TGammaDist& dist, Extended p);
-Extended GammaCDFAt(Extended x, Extended Scale, Extended Shape);
-Extended GammaQuantileAt(Extended p, Extended Scale, Extended Shape);
 
 // 1 - exp(-(x / Scale)^Shape) and its inverse Scale (-ln(1 - p))^(1 / Shape), 0 at p = 0.
 Extended WeibullCDF(Extended Shape, Extended Scale, Extended x);

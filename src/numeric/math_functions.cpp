@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "numeric/arrays.h"
+#include "numeric/distributions.h"
 #include "numeric/float_faults.h"
 
 namespace numbra {
@@ -229,106 +230,9 @@ double LnGamRaw(double x) {
   return q;
 }
 
-// The two continued fractions of the incomplete beta integral share one recurrence in z, with the factors k1..k8
-// of its terms; k2 and k6 move by +step and -step after each pair of terms. At most 300 pairs, ending when the
-// relative change falls below 3 eps, rescaled by 2^52 whenever the terms grow too large or too small (the
-// recurrence of Cephes' incbcf and incbd, incbet.c).
-double IncBetaFraction(double a, double z, double k2, double k6, double step) {
-  double k1 = a, k3 = a, k4 = a + 1.0, k5 = 1.0, k7 = a + 1.0, k8 = a + 2.0;
-  double pkm2 = 0.0, qkm2 = 1.0, pkm1 = 1.0, qkm1 = 1.0;
-  double ans = 1.0, r = 1.0;
-  const double thresh = 3.0 * kMachEp;
-  for (int n = 0; n < 300; ++n) {
-    double xk = -(z * k1 * k2) / (k3 * k4);
-    double pk = pkm1 + pkm2 * xk;
-    double qk = qkm1 + qkm2 * xk;
-    pkm2 = pkm1;
-    pkm1 = pk;
-    qkm2 = qkm1;
-    qkm1 = qk;
-    xk = (z * k5 * k6) / (k7 * k8);
-    pk = pkm1 + pkm2 * xk;
-    qk = qkm1 + qkm2 * xk;
-    pkm2 = pkm1;
-    pkm1 = pk;
-    qkm2 = qkm1;
-    qkm1 = qk;
-    if (qk != 0) r = pk / qk;
-    double t;
-    if (r != 0) {
-      t = std::fabs((ans - r) / r);
-      ans = r;
-    } else {
-      t = 1.0;
-    }
-    if (t < thresh) break;
-    k1 += 1.0;
-    k2 += step;
-    k3 += 2.0;
-    k4 += 2.0;
-    k5 += 1.0;
-    k6 -= step;
-    k7 += 2.0;
-    k8 += 2.0;
-    if (std::fabs(qk) + std::fabs(pk) > kBig) {
-      pkm2 *= kBigInv;
-      pkm1 *= kBigInv;
-      qkm2 *= kBigInv;
-      qkm1 *= kBigInv;
-    }
-    if (std::fabs(qk) < kBigInv || std::fabs(pk) < kBigInv) {
-      pkm2 *= kBig;
-      pkm1 *= kBig;
-      qkm2 *= kBig;
-      qkm1 *= kBig;
-    }
-  }
-  return ans;
-}
-
-// Continued fraction of the incomplete beta integral, first form (Cephes' incbcf).
-double IncBetaCF(double a, double b, double x) { return IncBetaFraction(a, x, a + b, b - 1.0, 1.0); }
-
-// Continued fraction of the incomplete beta integral, second form, in x / (1 - x) (Cephes' incbd).
-double IncBetaCF2(double a, double b, double x) { return IncBetaFraction(a, x / (1.0 - x), b - 1.0, a + b, -1.0); }
-
-// Power series of the incomplete beta integral, for small b x and x not too close to 1 (Cephes' pseries).
-double IncBetaSeries(double a, double b, double x) {
-  const double ai = 1.0 / a;
-  double u = (1.0 - b) * x;
-  double v = u / (a + 1.0);
-  const double t1 = v;
-  double t = u;
-  double n = 2.0;
-  double s = 0.0;
-  const double z = kMachEp * ai;
-  // The terms fall below z after a few hundred steps for every admissible argument; should they ever stagnate,
-  // the series ends with a loss-of-precision error rather than a wrong sum.
-  for (int step = 0; std::fabs(v) > z; ++step) {
-    if (step >= 100000) RaiseFuncLibError(kFuncLibPartialLoss, kIncbetName);
-    u = (n - b) * x / n;
-    t *= u;
-    v = t / (a + n);
-    s += v;
-    n += 1.0;
-  }
-  s += t1;
-  s += ai;
-  u = a * std::log(x);
-  if (a + b < kMaxGam && std::fabs(u) < kMaxLog) {
-    t = GammaRaw(a + b) / (GammaRaw(a) * GammaRaw(b));
-    s = s * t * std::pow(x, a);
-  } else {
-    t = LnGamRaw(a + b) - LnGamRaw(a) - LnGamRaw(b) + u + std::log(s);
-    s = t < kMinLog ? 0.0 : std::exp(t);
-  }
-  return s;
-}
-
 // The regularized incomplete beta integral I_x(a, b) = integral_0^x t^(a-1) (1-t)^(b-1) dt / B(a, b) for a, b > 0
-// and 0 <= x <= 1. Cephes' incbet (Moshier, incbet.c): the power series for small b x, else one of two continued
-// fractions (after exchanging a and b and taking 1 - I when x lies above the mean a / (a + b)), times
-// x^a (1-x)^b / (a B(a, b)) computed directly or through logarithms where it would overflow.
+// and 0 <= x <= 1, with the domain errors of Cephes' incbet; the value is the one incomplete beta of the library
+// (BetaLowerPair, in extended precision).
 double IncBetRaw(double aa, double bb, double xx) {
   if (aa <= 0.0 || bb <= 0.0) RaiseFuncLibError(kFuncLibDomain, kIncbetName);
   if (xx <= 0.0 || xx >= 1.0) {
@@ -336,47 +240,7 @@ double IncBetRaw(double aa, double bb, double xx) {
     if (xx == 1.0) return 1.0;
     RaiseFuncLibError(kFuncLibDomain, kIncbetName);
   }
-  if (bb * xx <= 1.0 && xx <= 0.95) return IncBetaSeries(aa, bb, xx);
-
-  double w = 1.0 - xx;
-  double a, b, xc, x;
-  bool flag = false;
-  // Exchange a and b when x lies above the mean.
-  if (xx > aa / (aa + bb)) {
-    flag = true;
-    a = bb;
-    b = aa;
-    xc = xx;
-    x = w;
-  } else {
-    a = aa;
-    b = bb;
-    xc = w;
-    x = xx;
-  }
-  double t;
-  if (flag && b * x <= 1.0 && x <= 0.95) {
-    t = IncBetaSeries(a, b, x);
-  } else {
-    double y = x * (a + b - 2.0) - (a - 1.0);
-    w = y < 0.0 ? IncBetaCF(a, b, x) : IncBetaCF2(a, b, x) / xc;
-    // Times x^a (1 - x)^b Gamma(a + b) / (a Gamma(a) Gamma(b)).
-    y = a * std::log(x);
-    t = b * std::log(xc);
-    if (a + b < kMaxGam && std::fabs(y) < kMaxLog && std::fabs(t) < kMaxLog) {
-      t = std::pow(xc, b);
-      t *= std::pow(x, a);
-      t /= a;
-      t *= w;
-      t *= GammaRaw(a + b) / (GammaRaw(a) * GammaRaw(b));
-    } else {
-      y += t + LnGamRaw(a + b) - LnGamRaw(a) - LnGamRaw(b);
-      y += std::log(w / a);
-      t = y < kMinLog ? 0.0 : std::exp(y);
-    }
-  }
-  if (flag) t = t <= kMachEp ? 1.0 - kMachEp : 1.0 - t;
-  return t;
+  return static_cast<double>(BetaLowerPair(aa, bb, xx, 1.0 - xx));
 }
 
 // The standard normal quantile: the x with Phi(x) = y0, 0 < y0 < 1. Cephes' ndtri (Moshier, ndtri.c): for

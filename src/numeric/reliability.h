@@ -1,6 +1,6 @@
 #pragma once
-// The significance levels a user can choose and the process-wide choice. The numeric library reads them (the
-// two-sided t critical value with alpha = -1, the criteria tables); start-up and the options dialog set the choice.
+// The significance levels a user can choose and the process-wide choice. Start-up and the options dialog set the
+// choice; a procedure passes the level it means to the numeric routines, which never read it.
 #include <array>
 #include <cstdint>
 

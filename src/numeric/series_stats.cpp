@@ -12,6 +12,7 @@
 #include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
+#include "numeric/t_distribution.h"
 
 namespace numbra {
 namespace {
@@ -252,7 +253,7 @@ Extended CeilToDigit(std::int8_t Digit, Extended X) { return RoundToDigit(Digit,
 
 Extended FloorToDigit(std::int8_t Digit, Extended X) { return RoundToDigit(Digit, X, false); }
 
-void CalcDescriptiveStats(SData& Series, StatsMode Mode) {
+void CalcDescriptiveStats(SData& Series, StatsMode Mode, Extended Alpha) {
   const a1d& v = Series.Values;
   if (v.empty()) throw EMathError(kEmptySeriesMessage);
   const std::size_t count = v.size();
@@ -365,7 +366,7 @@ void CalcDescriptiveStats(SData& Series, StatsMode Mode) {
   if (count < 2) {
     Series.LCL = Series.UCL = kNaN;
   } else {
-    const Extended h = TCritical(static_cast<std::int32_t>(count - 1), -1) * Series.StdErr;
+    const Extended h = TCritical(static_cast<std::int32_t>(count - 1), Alpha) * Series.StdErr;
     Series.LCL = mean - h;
     Series.UCL = mean + h;
   }

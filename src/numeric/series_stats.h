@@ -19,8 +19,9 @@ using StatsMode = std::uint8_t;
 
 // Fills Series from Series.Values (which it does not reorder). Fields a mode does not compute keep their content.
 // Undefined statistics are NaN. Throws EMathError for an empty series, and in mode 0 for a single value (its
-// variance is undefined). The confidence limits use TCritical(n - 1, -1), the global significance level.
-void CalcDescriptiveStats(SData& Series, StatsMode Mode);
+// variance is undefined). Alpha is the level of the confidence limits (modes 2 and 3): the limits of the 1 - Alpha
+// interval, mean -+ TCritical(n - 1, Alpha) StdErr.
+void CalcDescriptiveStats(SData& Series, StatsMode Mode, Extended Alpha);
 
 // Sorts A[Lo..Hi] (inclusive) ascending in place; not stable. Does nothing when Hi <= Lo.
 // Throws std::out_of_range when Lo..Hi is not inside A.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "numeric/distributions.h"
+#include "numeric/normal.h"
 
 namespace numbra {
 namespace {
@@ -43,36 +44,6 @@ double Sign(double a, double b) { return b < 0 ? -std::fabs(a) : std::fabs(a); }
 
 }  // namespace
 
-double PPND7(double p) {
-  // AS 241, the 7-digit version: rational approximations on three ranges of p.
-  constexpr double a0 = 3.3871327179E+00, a1 = 5.0434271938E+01, a2 = 1.5929113202E+02, a3 = 5.9109374720E+01;
-  constexpr double b1 = 1.7895169469E+01, b2 = 7.8757757664E+01, b3 = 6.7187563600E+01;
-  constexpr double c0 = 1.4234372777E+00, c1 = 2.7568153900E+00, c2 = 1.3067284816E+00, c3 = 1.7023821103E-01;
-  constexpr double d1 = 7.3700164250E-01, d2 = 1.2021132975E-01;
-  constexpr double e0 = 6.6579051150E+00, e1 = 3.0812263860E+00, e2 = 4.2868294337E-01, e3 = 1.7337203997E-02;
-  constexpr double f1 = 2.4197894225E-01, f2 = 1.2258202635E-02;
-  constexpr double split1 = 0.425, split2 = 5.0, const1 = 0.180625, const2 = 1.6;
-
-  if (std::isnan(p)) return p;
-  const double q = p - 0.5;
-  if (std::fabs(q) <= split1) {
-    const double r = const1 - q * q;
-    return q * (((a3 * r + a2) * r + a1) * r + a0) / (((b3 * r + b2) * r + b1) * r + 1.0);
-  }
-  double r = q < 0 ? p : 1.0 - p;
-  if (r <= 0) return 0.0;
-  r = std::sqrt(-std::log(r));
-  double z;
-  if (r <= split2) {
-    r -= const2;
-    z = (((c3 * r + c2) * r + c1) * r + c0) / ((d2 * r + d1) * r + 1.0);
-  } else {
-    r -= split2;
-    z = (((e3 * r + e2) * r + e1) * r + e0) / ((f2 * r + f1) * r + 1.0);
-  }
-  return q < 0 ? -z : z;
-}
-
 std::int32_t swilk(bool& Init, std::int32_t N, std::int32_t N1, std::int32_t N2, const a1d& X, a1d& A, double& W,
                    double& PW) {
   PW = 1.0;
@@ -93,7 +64,7 @@ std::int32_t swilk(bool& Init, std::int32_t N, std::int32_t N1, std::int32_t N2,
       a1d m(static_cast<std::size_t>(nn2) + 1, 0.0);
       double summ2 = 0;
       for (std::int32_t i = 1; i <= nn2; ++i) {
-        m[i] = PPND7((i - 0.375) / an25);
+        m[i] = NormalQuantileAS241((i - 0.375) / an25);
         summ2 += m[i] * m[i];
       }
       summ2 *= 2.0;
@@ -211,10 +182,10 @@ std::int32_t swilk(bool& Init, std::int32_t N, std::int32_t N1, std::int32_t N2,
     s *= zsd;
   }
   const double z = (y - m) / s;
-  PW = static_cast<double>(AlNorm(z, true));
+  PW = static_cast<double>(NormalTailAS66(z, TTail::Upper));
   // AS 66 cuts its upper tail to 0 beyond z = 18.66 (below about 1e-77); the tail computed directly keeps those
   // digits.
-  if (PW == 0) PW = static_cast<double>(NormalUpperTail(z));
+  if (PW == 0) PW = static_cast<double>(NormalProbability(z, TTail::Upper));
   return ifault;
 }
 

@@ -28,8 +28,4 @@ inline constexpr std::int32_t kSwilkZeroRange = 6;    // X[N1] - X[1] below 1e-1
 std::int32_t swilk(bool& Init, std::int32_t N, std::int32_t N1, std::int32_t N2, const a1d& X, a1d& A, double& W,
                    double& PW);
 
-// The expected normal order statistic helper of swilk: the normal quantile of AS 241 to about 7 digits.
-// Exposed for tests; p must lie in (0, 1), otherwise 0 is returned (the algorithm's fault result).
-double PPND7(double p);
-
 }  // namespace numbra

@@ -10,6 +10,7 @@
 #include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
+#include "numeric/normal.h"
 #include "numeric/series_stats.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
@@ -205,7 +206,7 @@ void WriteACF(const TACFSeries& series, const std::string& Name, std::int32_t L,
   // The limits of every lag, in the table and on both charts, are z standard errors either side, z the normal
   // quantile of the chosen level: the table's limits, the charts' lines and the standard errors shown agree on
   // which correlations are significant.
-  const Extended z = std::fabs(NormalQuantile(ProcedureAlpha() / 2));
+  const Extended z = std::fabs(NormalQuantileOdehEvans(ProcedureAlpha() / 2));
   std::int32_t singular = 0;
   const a1d partial = PartialAutocorrelations(r, singular);
   a1d acfLimit(L), pacfLimit(L, static_cast<double>(z * std::sqrt(1 / nx)));

@@ -10,6 +10,7 @@
 #include "frame/input_read.h"
 #include "frame/messages.h"
 #include "numeric/arrays.h"
+#include "numeric/chi_square.h"
 #include "numeric/distributions.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
@@ -254,7 +255,7 @@ void ChiSqOutput() {
   const bool testable = rowsTaking >= 2 && colsTaking >= 2;
   d.DF = testable ? (rowsTaking - 1) * (colsTaking - 1) : 0;
   // With a single row or column there is nothing to test.
-  d.PValue = d.DF > 0 ? ChiSquareUpperTail(d.ChiSquare, d.DF) : kNaN;
+  d.PValue = d.DF > 0 ? ChiSquareProbability(d.ChiSquare, d.DF, TTail::Upper) : kNaN;
   if (!testable) d.ChiSquare = kNaN;
   d.RowLabels[r] = GetLangText("TOTAL", true);
   d.ColLabels[c] = GetLangText("TOTAL", true);

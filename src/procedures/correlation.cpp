@@ -12,12 +12,15 @@
 #include "frame/catalogue.h"
 #include "frame/messages.h"
 #include "numeric/arrays.h"
+#include "numeric/chi_square.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
+#include "numeric/normal.h"
 #include "numeric/rank_correlation.h"
 #include "numeric/reliability.h"
 #include "numeric/series_stats.h"
 #include "numeric/shapiro_wilk.h"
+#include "numeric/t_distribution.h"
 #include "platform/format.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/empty_columns.h"
@@ -55,7 +58,7 @@ ArrayOfSData MakeSeries(a2d& Data, const a1s& Names, StatsMode Mode, bool AllNum
     series[k].Values = std::move(Data[k]);
     series[k].Name =
         AllNumbered ? NumberedName(k) : SeriesName(k < Names.size() ? Names[k] : "", k, TUnnamed::SeriesN);
-    CalcDescriptiveStats(series[k], Mode);
+    CalcDescriptiveStats(series[k], Mode, ProcedureAlpha());
   }
   return series;
 }
@@ -90,7 +93,7 @@ void WriteCorrelation(a2d& Data, const a1s& Names) {
   const bool numbered = !LabelsInFirstRow || Names.size() < Data.size() || Names.back().empty();
   const ArrayOfSData s = MakeSeries(Data, Names, 1, numbered);
   const auto k = static_cast<std::int32_t>(s.size());
-  const Extended tcrit = n > 2 ? TCritical(n - 2, -1) : kNaN;
+  const Extended tcrit = n > 2 ? TCritical(n - 2, ProcedureAlpha()) : kNaN;
 
   std::vector<std::vector<TCorrCell>> cells(k, std::vector<TCorrCell>(k));
   std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
@@ -262,7 +265,7 @@ Extended LillieforsD(const a1d& Sorted) {
   for (std::size_t m = 0; m < n;) {
     std::size_t at = m;
     while (at < n && Sorted[at] == Sorted[m]) ++at;
-    const Extended phi = NormalCDF((Sorted[m] - mean) / sd);
+    const Extended phi = NormalProbability((Sorted[m] - mean) / sd, TTail::Lower);
     d = std::max({d, static_cast<Extended>(at) / n - phi, phi - static_cast<Extended>(below) / n});
     below = at;
     m = at;
@@ -390,7 +393,7 @@ void WriteNormalityBlock(SData& s, std::size_t Index, bool Histogram, bool Overl
   const auto blocks = static_cast<std::int32_t>(Index + 1);
   out.ReserveRows(20 * (Histogram ? 1 : 0) * blocks + 11 * blocks + 2);
   const std::string title = NumberedName(Index) + " (" + s.Name + ")";
-  CalcDescriptiveStats(s, 2);
+  CalcDescriptiveStats(s, 2, ProcedureAlpha());
   out.NextRow(1);
   out.SetRowBorder(2, 0, bsBottom);
   out.SetNextFontStyle(fsBold);
@@ -445,7 +448,7 @@ void WriteNormalityBlock(SData& s, std::size_t Index, bool Histogram, bool Overl
   const Extended p2 = std::isnan(z2) ? kNaN : NormalTwoSidedTail(z2);
   const bool omnibus = !std::isnan(z1) && !std::isnan(z2);
   const Extended k2 = omnibus ? z1 * z1 + z2 * z2 : kNaN;
-  const Extended pk = omnibus ? ChiSquareUpperTail(k2, 2) : kNaN;
+  const Extended pk = omnibus ? ChiSquareProbability(k2, 2, TTail::Upper) : kNaN;
   // A D'Agostino row without a value says why: too few values (the skewness transformation needs 8, where
   // W2 = sqrt(2B - 2) - 1 first exceeds 1, the kurtosis 5), no spread, or a computation that failed.
   auto dagostinoWhy = [&](std::int32_t least, Extended p) {

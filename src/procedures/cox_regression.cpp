@@ -10,8 +10,10 @@
 #include "frame/catalogue.h"
 #include "frame/messages.h"
 #include "numeric/arrays.h"
+#include "numeric/chi_square.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
+#include "numeric/normal.h"
 #include "platform/message_box.h"
 #include "procedures/input_rows.h"
 
@@ -248,7 +250,7 @@ TCoxFit FitCoxRegression(const a2d& X, const a1d& T, const a1d& S) {
   fit.Converged = std::fabs(llPrev - ll) <= 1e-5L && !StepStillLarge(beta, step);
   fit.FullLL = ll;
   fit.ChiSquare = fit.NullLL - fit.FullLL;
-  fit.P = fit.ChiSquare > 0 ? ChiSquareUpperTail(fit.ChiSquare, static_cast<Extended>(k)) : 1;
+  fit.P = fit.ChiSquare > 0 ? ChiSquareProbability(fit.ChiSquare, static_cast<Extended>(k), TTail::Upper) : 1;
 
   fit.Beta.resize(k);
   fit.SE.resize(k);

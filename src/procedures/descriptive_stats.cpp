@@ -173,7 +173,7 @@ void WriteDescriptiveStats(ArrayOfSData& Series, const TDSHistogramOptions& Hist
       out.WriteNumber(1, 0, ProcedureAlpha(), true);
       out.NextRow(1);
     }
-    CalcDescriptiveStats(s, 3);
+    CalcDescriptiveStats(s, 3, ProcedureAlpha());
     out.ReserveRows(std::max(s.Count + 2, 16) + 2 + (Histogram.Plot ? 20 : 0));
     out.WriteTitle(FormatLangText("SERIES_N", {static_cast<int>(i + 1)}, true) + " (" + s.Name + ")", 0);
     WriteStatisticsBlock(s);

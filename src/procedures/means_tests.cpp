@@ -13,8 +13,11 @@
 #include "numeric/arrays.h"
 #include "numeric/criteria_tables.h"
 #include "numeric/distributions.h"
+#include "numeric/f_distribution.h"
 #include "numeric/float_faults.h"
+#include "numeric/normal.h"
 #include "numeric/series_stats.h"
+#include "numeric/t_distribution.h"
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
@@ -68,7 +71,7 @@ bool ReadSample(std::size_t Row, SData& S) {
     return false;
   }
   S.Name = SeriesName(name, Row, TUnnamed::VarN, ref, false);
-  CalcDescriptiveStats(S, 0);
+  CalcDescriptiveStats(S, 0, ProcedureAlpha());
   return true;
 }
 
@@ -112,7 +115,7 @@ SData PairDifferences(const SData& X, const SData& Y) {
   const std::size_t n = std::min(X.Values.size(), Y.Values.size());
   d.Values.reserve(n);
   for (std::size_t i = 0; i < n; ++i) d.Values.push_back(X.Values[i] - Y.Values[i]);
-  CalcDescriptiveStats(d, 0);
+  CalcDescriptiveStats(d, 0, ProcedureAlpha());
   return d;
 }
 
@@ -216,7 +219,7 @@ void TQNTMethods::DoTTestSingle(ArrayOfSData& Series, const a1d& HypMeans) {
     const Extended alpha = ProcedureAlpha();
     for (std::size_t i = 0; i < Series.size(); ++i) {
       SData& s = Series[i];
-      CalcDescriptiveStats(s, 1);
+      CalcDescriptiveStats(s, 1, ProcedureAlpha());
       const Extended hyp = i < HypMeans.size() ? HypMeans[i] : kNaN;
       const Extended difference = s.Mean - hyp;
       Extended t = kNaN, lower = kNaN, upper = kNaN, p = kNaN;
@@ -289,8 +292,8 @@ bool CompareMeans(SData S1, SData S2, Extended HypDiff, Extended Level, std::uin
       break;
     }
     case kTTestPaired: {
-      CalcDescriptiveStats(S1, 2);
-      CalcDescriptiveStats(S2, 2);
+      CalcDescriptiveStats(S1, 2, ProcedureAlpha());
+      CalcDescriptiveStats(S2, 2, ProcedureAlpha());
       const std::size_t n = static_cast<std::size_t>(S1.Count);
       R.Df = n1 - 1;
       S2.Count = S1.Count;
@@ -407,9 +410,9 @@ void WriteFTest(SData a, SData b) {
   TCellValue fCell, verdict = "#n/a";
   if (a.Variance > 0) {
     f = b.Variance / a.Variance;
-    p = FDistUpperTail(f, dfA, dfB);
+    p = FProbability(f, dfA, dfB, TTail::Upper);
     // Both tails of the ratio count: P(F <= f) is the upper tail of the inverted ratio.
-    p2 = 2 * std::fmin(p, FDistUpperTail(a.Variance / b.Variance, dfB, dfA));
+    p2 = 2 * std::fmin(p, FProbability(a.Variance / b.Variance, dfB, dfA, TTail::Upper));
     fCell = f;
     verdict = Text(f < fCrit ? "ACCEPTED" : "REJECTED");
   } else if (b.Variance > 0) {
@@ -478,9 +481,9 @@ void WriteZTest(const std::string& SheetKey, const TZTestInput& In) {
   const Extended se = std::sqrt(se2);
   const Extended z = two ? (d - In.Hypothesized) / se : d / se;
   // The upper tail at |z|, computed directly so that small probabilities keep their digits.
-  const Extended p1 = NormalUpperTail(std::fabs(z));
-  const Extended z1 = std::fabs(NormalQuantile(alpha));
-  const Extended z2 = std::fabs(NormalQuantile(alpha / 2));
+  const Extended p1 = NormalProbability(std::fabs(z), TTail::Upper);
+  const Extended z1 = std::fabs(NormalQuantileOdehEvans(alpha));
+  const Extended z2 = std::fabs(NormalQuantileOdehEvans(alpha / 2));
 
   IOutBufSheet& out = *OutBufIntf;
   out.BeginSheet(3, "$" + SheetKey);

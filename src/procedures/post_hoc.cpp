@@ -14,6 +14,7 @@
 #include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "numeric/studentized_range.h"
+#include "numeric/t_distribution.h"
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "procedures/qnt_methods.h"

@@ -11,8 +11,11 @@
 #include "frame/globals.h"
 #include "frame/messages.h"
 #include "numeric/arrays.h"
+#include "numeric/chi_square.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
+#include "numeric/normal.h"
+#include "numeric/t_distribution.h"
 #include "platform/format.h"
 #include "platform/message_box.h"
 #include "procedures/input_rows.h"
@@ -24,12 +27,6 @@ namespace {
 constexpr const char* kWhere = "qnt::DoProbitAnalysis()";
 constexpr Extended kInvSqrt2Pi = 0.39894228040143267795L;
 
-constexpr std::array<double, 24> kChiSq95 = {3.84,  5.99,  7.81,  9.49,  11.07, 12.59, 14.07, 15.51,
-                                             16.92, 18.31, 19.68, 21.0,  22.4,  23.7,  25.0,  26.3,
-                                             27.59, 28.87, 30.14, 31.41, 32.67, 33.92, 35.17, 36.42};
-constexpr std::array<double, 24> kT975 = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306,
-                                          2.262,  2.228, 2.201, 2.179, 2.16,  2.145, 2.131, 2.12,
-                                          2.11,   2.101, 2.093, 2.086, 2.08,  2.074, 2.069, 2.064};
 // Least-squares weights (tenths) of the probits 3.0, 3.1, ..., 6.9.
 constexpr std::array<std::uint8_t, 40> kProbitWeightTable = {10, 12, 14, 16, 18, 20, 23, 26, 29, 32, 35, 37, 39, 41,
                                                              43, 45, 46, 47, 48, 49, 50, 49, 48, 47, 46, 45, 43, 41,
@@ -48,25 +45,7 @@ bool TruncCount(double v, std::int32_t& Count) {
 
 // --- routines ---------------------------------------------------------------------------------------------
 
-Extended ProbitOf(Extended p) {
-  if (p == 0.5L) return 5;
-  const Extended q = std::min(p, 1 - p);
-  const Extended t = std::sqrt(2 * std::log(1 / q));
-  Extended z = t - (2.515517L + 0.802853L * t + 0.010328L * t * t) /
-                       (1 + 1.432788L * t + 0.189269L * t * t + 0.001308L * t * t * t);
-  if (p < 0.5L) z = -z;
-  return z + 5;
-}
-
-Extended NormalCdfApprox(Extended z) {
-  if (z == 0) return 0.5L;
-  const Extended phi = kInvSqrt2Pi * std::exp(-z * z / 2);
-  const Extended t = 1 / (1 + 0.2316419L * std::fabs(z));
-  const Extended c =
-      phi * t *
-      (0.31938153L + t * (-0.356563782L + t * (1.781477937L + t * (-1.821255978L + t * 1.330274429L))));
-  return z >= 0 ? 1 - c : c;
-}
+Extended ProbitOf(Extended p) { return NormalQuantileAS26_2_23(p) + 5; }
 
 Extended ProbitWeight(Extended y) {
   if (!(y >= 3 && y < 6.9L)) return 1;
@@ -78,28 +57,14 @@ Extended ProbitWeight(Extended y) {
   return e / 10 + frac * (next - e) / 10;
 }
 
-Extended ChiSq95Critical(std::int32_t df) {
-  const std::int32_t k = df - 1;
-  if (k < 0) return 0;
-  if (k > 23) return (k - 24) * 1.2L + 37.65L;
-  return kChiSq95[static_cast<std::size_t>(k)];
-}
-
-Extended T975Critical(std::int32_t df) {
-  const std::int32_t k = df - 1;
-  if (k < 0) return 0;
-  if (k > 23) return 2.683L / k + 1.952L;
-  return kT975[static_cast<std::size_t>(k)];
-}
-
 // The multiplier of the Finney limits at the chosen significance level: the normal quantile for a homogeneous
 // fit (Df < 0), Student's t on Df degrees of freedom for a heterogeneous one. At 5 % the tabled 1.96 and
-// T975Critical, at any other level the quantiles of the two distributions at 1 - alpha/2.
+// TQuantile975Table, at any other level the quantiles of the two distributions at 1 - alpha/2.
 Extended FinneyLimitsT(std::int32_t Df) {
   const Extended alpha = ProcedureAlpha();
   const bool tabled = alpha == 0.05;
-  if (Df < 0) return tabled ? 1.96L : NormalQuantile(1 - alpha / 2);
-  return tabled ? T975Critical(Df) : TQuantile(1 - alpha / 2, Df);
+  if (Df < 0) return tabled ? 1.96L : NormalQuantileOdehEvans(1 - alpha / 2);
+  return tabled ? TQuantile975Table(Df) : TQuantile(1 - alpha / 2, Df);
 }
 
 // --- data --------------------------------------------------------------------------------------------------
@@ -199,7 +164,7 @@ void FitMaximumLikelihood(recProbit& Rec, TWeightedSums& Sums, int MaxPasses) {
     Sums = TWeightedSums{};
     for (std::size_t i = 0; i < n; ++i) {
       const Extended z = a + b * Rec.X[i] - 5;
-      const Extended pf = NormalCdfApprox(z), qf = 1 - pf;
+      const Extended pf = NormalCdfAS26_2_17(z), qf = 1 - pf;
       const Extended e = Rec.Effect[i], g = Rec.GroupSize[i];
       logLik += std::log10(pf) * e + std::log10(qf) * (g - e);
       const Extended phi = kInvSqrt2Pi * std::exp(-z * z / 2);
@@ -271,7 +236,7 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, int MaxP
 
   // Heterogeneity: the residual chi-square about the line against its tabled 0.95 quantile.
   const Extended chi = Rec.Sxx == 0 ? 0 : syy - sxy * sxy / Rec.Sxx;
-  if (chi < ChiSq95Critical(dc - 2)) {
+  if (chi < ChiSquareQuantile95Table(dc - 2)) {
     Rec.Heterogeneity = 1;
     Rec.TValue = FinneyLimitsT(-1);
   } else {
@@ -323,7 +288,7 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, int MaxP
     Rec.LD50 = Rec.X50;
     Rec.LD84 = Rec.X84;
     Rec.LD90 = Rec.X90;
-    Rec.TCrit = TCritical(static_cast<std::int32_t>(nPrime - 1), -1);
+    Rec.TCrit = TCritical(static_cast<std::int32_t>(nPrime - 1), ProcedureAlpha());
     Rec.LD50SE = std::fabs(Rec.LD84 - Rec.LD16) / std::sqrt(2.0L * nPrime);
     Rec.LD50Lower = Rec.LD50 - Rec.LD50SE * Rec.TCrit;
     Rec.LD50Upper = Rec.LD50 + Rec.LD50SE * Rec.TCrit;
@@ -340,7 +305,7 @@ Extended CumulationCoefficient(const recProbit& First, const recProbit& Cumulati
 std::vector<TProbitFitRow> ProbitGoodnessOfFit(const recProbit& Rec) {
   std::vector<TProbitFitRow> rows(Rec.Dose.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const Extended pf = OrOnFloatFault([&] { return NormalCdfApprox(Rec.SlopeB * Rec.X[i] + Rec.InterceptA - 5); },
+    const Extended pf = OrOnFloatFault([&] { return NormalCdfAS26_2_17(Rec.SlopeB * Rec.X[i] + Rec.InterceptA - 5); },
                                        kNaN);
     const Extended expected = Rec.GroupSize[i] * pf;
     const Extended spread = expected * (1 - pf);
@@ -518,7 +483,7 @@ void WriteFinneyTable(const recProbit& Rec) {
     out.NextRow(1);
   }
   const std::int32_t df = Rec.DoseCount - 2;
-  const Extended p = std::isnan(chi) || Rec.DoseCount < 3 ? kNaN : ChiSquareUpperTail(chi, df);
+  const Extended p = std::isnan(chi) || Rec.DoseCount < 3 ? kNaN : ChiSquareProbability(chi, df, TTail::Upper);
   WriteBoldRow({"$qnt.chi2"}, 2);
   out.WriteRow({"$qnt.chi2", chi}, 0, true);
   out.WriteRow({"$DF", df}, 0, true);

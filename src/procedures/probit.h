@@ -21,15 +21,10 @@ inline constexpr int kProbitMaxPasses = 50;
 // procedure of the run handler of 6001.
 const TProcedureSetup& ProbitSetup();
 
-// The probit of a proportion 0 < p < 1 (a rational approximation): 5 at p = 0.5.
+// The probit of a proportion 0 < p < 1: NormalQuantileAS26_2_23(p) + 5, so 5 at p = 0.5.
 Extended ProbitOf(Extended p);
-// The standard normal distribution function (a polynomial approximation, error below 1e-7).
-Extended NormalCdfApprox(Extended z);
 // The tabled least-squares weight of a probit: interpolated for 3 <= y < 6.9, else 1.
 Extended ProbitWeight(Extended y);
-// The tabled chi-square 0.95 and t 0.975 quantiles of df degrees of freedom.
-Extended ChiSq95Critical(std::int32_t df);
-Extended T975Critical(std::int32_t df);
 
 // One data set and its fit.
 struct recProbit {

@@ -14,9 +14,11 @@
 #include "numeric/criteria_tables.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
+#include "numeric/normal.h"
 #include "numeric/rank_correlation.h"
 #include "numeric/ranking.h"
 #include "numeric/reliability.h"
+#include "numeric/t_distribution.h"
 #include "platform/format.h"
 #include "platform/message_box.h"
 #include "procedures/input_rows.h"
@@ -197,14 +199,14 @@ TTwoIndependent TwoIndependentTests(const a1d& X, const a1d& Y) {
   const Extended expected = m / N + 1;
   const Extended sdRuns = SafeSqrt(m * (m - N) / (N * N * (N - 1)));
   r.RunsZ = std::isgreater(sdRuns, 0) ? (r.Runs - expected + 0.5L) / sdRuns : kNaN;
-  // Below the mean the lower tail is the upper tail of -z, computed directly, so a small p keeps its digits.
-  r.RunsP = std::isnan(r.RunsZ) ? kNaN : (r.RunsZ < 0 ? NormalUpperTail(-r.RunsZ) : NormalCDF(r.RunsZ));
+  // The lower tail, computed directly, so a small p keeps its digits.
+  r.RunsP = NormalProbability(r.RunsZ, TTail::Lower);
 
   SData sx, sy;
   sx.Values = X;
   sy.Values = Y;
   try {
-    RosenbaumQ(sx, sy, r.Q, r.QCritical);
+    RosenbaumQ(sx, sy, ProcedureAlpha(), r.Q, r.QCritical);
   } catch (const std::exception&) {
     r.QCritical = kNaN;
   }

@@ -9,6 +9,8 @@
 #include "frame/messages.h"
 #include "numeric/arrays.h"
 #include "numeric/distributions.h"
+#include "numeric/f_distribution.h"
+#include "numeric/t_distribution.h"
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
@@ -385,12 +387,6 @@ void ShowFitFailure(const TLeastSquaresFit& Fit, const a1s& Names) {
 
 // --- the fit ----------------------------------------------------------------------------------------------
 
-Extended FUpperTail(Extended F, Extended DFDen, Extended DFNum) {
-  if (std::isnan(F) || !(DFDen > 0) || !(DFNum > 0)) return kNaN;
-  if (!(F > 0)) return 1;
-  return BetaCDF(InitBetaDist(DFDen / 2, DFNum / 2), DFDen / (DFDen + DFNum * F));
-}
-
 Extended SnapPerfectFit(Extended R2) {
   return 1 - R2 <= 16 * std::numeric_limits<double>::epsilon() ? 1 : R2;
 }
@@ -416,7 +412,7 @@ void CompleteFitStatistics(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit, boo
   } else {
     d.FStat = kNaN;
   }
-  d.ProbF = std::isgreater(d.FStat, 0.0L) ? FUpperTail(d.FStat, d.DFE, d.DFR) : kNaN;
+  d.ProbF = std::isgreater(d.FStat, 0.0L) ? FProbability(d.FStat, d.DFE, d.DFR, TTail::Upper) : kNaN;
   const Extended centred = ZeroIntercept ? 0 : 1;
   d.AdjR2 = d.DFE > 0 && !std::isnan(d.R2) ? 1 - (d.FitCaseCount - centred) * (1 - d.R2) / d.DFE : kNaN;
 
@@ -430,7 +426,7 @@ void CompleteFitStatistics(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit, boo
       const Extended t = d.Coefficients[i] / se;
       d.CoefStdErrors[i] = static_cast<double>(se);
       d.CoefT[i] = static_cast<double>(t);
-      d.CoefP[i] = static_cast<double>(FUpperTail(t * t, d.DFE, 1));
+      d.CoefP[i] = static_cast<double>(FProbability(t * t, d.DFE, 1, TTail::Upper));
     } else {
       MsgBoxKey("qnt.reg.err.0", platform::MB_OK, platform::MB_ICONINFORMATION);
     }

@@ -137,10 +137,6 @@ void ShowFitFailure(const TLeastSquaresFit& Fit, const a1s& Names);
 // the predictors' names for the failure message.
 bool FitLinearRegression(qnt_lin_reg_data& Data, bool ZeroIntercept, a1s& Warnings, const a1s& Names = {});
 
-// The upper-tail probability of F on (DFNum, DFDen) degrees of freedom, 1 - FDistCDF(F, DFDen, DFNum) without the
-// cancellation of the subtraction; NaN for a NaN F or degrees of freedom that are not positive.
-Extended FUpperTail(Extended F, Extended DFDen, Extended DFNum);
-
 // R2 of a fit computed from correlations or cross products: within rounding of 1 it is 1, so that a perfect
 // fit has no residual variance instead of a tiny one made of rounding errors.
 Extended SnapPerfectFit(Extended R2);

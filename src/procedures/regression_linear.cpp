@@ -9,6 +9,7 @@
 #include "frame/globals.h"
 #include "frame/messages.h"
 #include "numeric/arrays.h"
+#include "numeric/f_distribution.h"
 #include "numeric/float_faults.h"
 #include "numeric/ranking.h"
 #include "platform/format.h"
@@ -291,7 +292,7 @@ void PolynomialInX(qnt_lin_reg_data& d, const a2d& Powers, const TPolynomialScal
     const Extended tStat = b / se;
     d.CoefStdErrors[slot] = static_cast<double>(se);
     d.CoefT[slot] = static_cast<double>(tStat);
-    d.CoefP[slot] = static_cast<double>(FUpperTail(tStat * tStat, d.DFE, 1));
+    d.CoefP[slot] = static_cast<double>(FProbability(tStat * tStat, d.DFE, 1, TTail::Upper));
   }
 }
 

@@ -1,5 +1,7 @@
 // Binary logistic regression (3005): maximum likelihood by Newton-Raphson on standardised predictors.
 #include "numeric/arrays.h"
+#include "numeric/chi_square.h"
+#include "numeric/normal.h"
 #include "procedures/regression_logistic.h"
 
 #include <cmath>
@@ -256,7 +258,7 @@ TLogitEnd FitLogit(TLogitData& d, const TRegLogOptions& Options) {
   WriteConvergence(end, Options.MaxIter, Options.ShowIter);
 
   const Extended chi2 = d.LLNull - d.LL;
-  const Extended chiP = ChiSquareUpperTail(chi2, k);
+  const Extended chiP = ChiSquareProbability(chi2, k, TTail::Upper);
   WriteRegHeading("$qnt.mfit", 6, 1, 0);
   out.WriteRow({"$qnt.chi2", chi2, "$DF", k, "$PROB", chiP}, 0, true);
   out.NextRow(1);

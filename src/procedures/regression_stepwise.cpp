@@ -1,6 +1,7 @@
 // Stepwise regression on the correlation matrix: forward (3003) adds predictors by their partial contribution,
 // backward (3004) eliminates the one with the smallest partial correlation until one is left.
 #include "numeric/arrays.h"
+#include "numeric/f_distribution.h"
 #include "procedures/regression_stepwise.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ TStepwiseStep WriteStepwiseStep(const TStepwiseData& D, bool Write, bool Remove,
   }
   // No residual degrees of freedom, or an exact fit: no F test.
   const Extended f = dfe > 0 && step.R2 < 1 ? (step.R2 / dfr) / ((1 - step.R2) / dfe) : static_cast<Extended>(kNaN);
-  const Extended probF = std::isgreater(f, 0.0L) ? FUpperTail(f, dfe, dfr) : static_cast<Extended>(kNaN);
+  const Extended probF = std::isgreater(f, 0.0L) ? FProbability(f, dfe, dfr, TTail::Upper) : static_cast<Extended>(kNaN);
   const Extended adjR2 = dfe > 0 ? 1 - (1 - step.R2) * (n - 1) / dfe : static_cast<Extended>(kNaN);
 
   if (Write) {
@@ -127,7 +128,7 @@ TStepwiseStep WriteStepwiseStep(const TStepwiseData& D, bool Write, bool Remove,
     if (inv[i][i] > 0 && std::isgreater(mse, 0.0L)) {
       se = std::sqrt(mse / ((1 / inv[i][i]) * ssx));
       t = b / se;
-      p = FUpperTail(t * t, dfe, 1);
+      p = FProbability(t * t, dfe, 1, TTail::Upper);
       vif = inv[i][i];
       tol = 1 / vif;
     } else {
@@ -223,7 +224,7 @@ TEntryChoice WriteEntryCandidates(const TStepwiseData& d, const a1i& Entered, Ex
     const Extended partial = R2Old < 1 ? (candidate.R2 - R2Old) / (1 - R2Old) : static_cast<Extended>(kNaN);
     const Extended f =
         candidate.R2 < 1 ? (candidate.R2 - R2Old) * dfe / (1 - candidate.R2) : static_cast<Extended>(kNaN);
-    const Extended prob = FUpperTail(std::fabs(f), dfe, 1);
+    const Extended prob = FProbability(std::fabs(f), dfe, 1, TTail::Upper);
     WriteNamedRow(d.Names[c - 1], {std::sqrt(std::fabs(partial)), f, prob, 1, dfe});
     if (std::isnan(result.MinProb) || std::isless(prob, result.MinProb)) result.MinProb = prob;
     if (std::isgreater(partial, bestPartial)) {

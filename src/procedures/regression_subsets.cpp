@@ -2,6 +2,7 @@
 // of its increment over the previous size. Simultaneous regression (3007): every variable of a set regressed on
 // all the others at once, from the inverse of the correlation matrix.
 #include "numeric/arrays.h"
+#include "numeric/f_distribution.h"
 #include "procedures/regression_subsets.h"
 
 #include <algorithm>
@@ -112,7 +113,7 @@ void WriteIncrementTest(const a1i& Best, Extended R2, std::int32_t DFE, double P
     const std::int32_t d1 = c - previousSize;
     const Extended fInc = d1 > 0 && DFE > 0 && R2 < 1 ? ((R2 - Inc.PreviousR2) / d1) / ((1 - R2) / DFE)
                                                        : static_cast<Extended>(kNaN);
-    const Extended pInc = FUpperTail(fInc, DFE, d1);
+    const Extended pInc = FProbability(fInc, DFE, d1, TTail::Upper);
     if (std::isgreater(pInc, PEnter)) Inc.EntryPassed = false;
     out.WriteRow({"$qnt.r2_inc", R2 - Inc.PreviousR2}, 0, true);
     out.WriteRow({"F", fInc, "d.f. 1", d1, "d.f. 2", DFE}, 0, true);
@@ -155,7 +156,7 @@ void WriteBestSubset(const TSubsetData& d, const a1i& Best, double PEnter, TIncr
   const Extended sse = (1 - fit.R2) * d.SST;
   const Extended mse = dfe > 0 ? sse / dfe : static_cast<Extended>(kNaN);
   const Extended f = dfe > 0 && std::isgreater(mse, 0.0L) ? msr / mse : static_cast<Extended>(kNaN);
-  const Extended p = FUpperTail(f, dfe, c);
+  const Extended p = FProbability(f, dfe, c, TTail::Upper);
   WriteRegHeading("$ANOVA_SHORT", 6, 2, 0);
   WriteCentredHeader({"$VARIAT_SOURCE", "d.f.", "SS", "MS", "F", "$PROB"});
   out.WriteRow({"$qnt.reg", c, fit.SSR, msr, f, p}, 0, true);
@@ -172,7 +173,7 @@ void WriteBestSubset(const TSubsetData& d, const a1i& Best, double PEnter, TIncr
     const Extended se = std::isgreater(var, 0.0L) ? std::sqrt(var) : static_cast<Extended>(kNaN);
     const Extended t = std::isnan(se) ? static_cast<Extended>(kNaN) : fit.B[i] / se;
     const Extended beta = fit.B[i] * d.SD[v] / d.SD[d.K];
-    WriteNamedRow(d.Names[v], {fit.B[i], se, beta, t, FUpperTail(t * t, dfe, 1)});
+    WriteNamedRow(d.Names[v], {fit.B[i], se, beta, t, FProbability(t * t, dfe, 1, TTail::Upper)});
   }
   Extended constant = d.Means[d.K];
   for (std::int32_t i = 0; i < c; ++i) constant -= fit.B[i] * d.Means[Best[i] - 1];
@@ -500,7 +501,7 @@ void WriteSimultaneousFits(const a1s& Names, std::int32_t N, const TMoments& m, 
     // 1 - R2 is 1 / Q[i][i] itself, not the difference, which cancels for a variable nearly explained.
     const Extended r2 = 1 - 1 / q[i][i];
     const Extended f = df2 > 0 && r2 < 1 ? (r2 / df1) / ((1 / q[i][i]) / df2) : static_cast<Extended>(kNaN);
-    WriteNamedRow(Names[i], {std::sqrt(std::max<Extended>(r2, 0)), r2, f, FUpperTail(f, df2, df1),
+    WriteNamedRow(Names[i], {std::sqrt(std::max<Extended>(r2, 0)), r2, f, FProbability(f, df2, df1, TTail::Upper),
                              static_cast<double>(df1), static_cast<double>(df2)});
     for (std::int32_t j = 0; j < p; ++j) b[i][j] = static_cast<double>(-q[i][j] / q[j][j]);
   }

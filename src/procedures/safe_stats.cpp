@@ -4,7 +4,10 @@
 #include <limits>
 
 #include "numeric/arrays.h"
+#include "numeric/chi_square.h"
 #include "numeric/distributions.h"
+#include "numeric/f_distribution.h"
+#include "numeric/normal.h"
 
 namespace numbra {
 
@@ -28,7 +31,7 @@ Extended FUpperP(Extended F, Extended dfDen, Extended dfNum) {
   if (!Usable(F) || !Usable(dfDen) || !Usable(dfNum) || !std::isgreater(dfDen, 0.0L) ||
       !std::isgreater(dfNum, 0.0L))
     return kNaN;
-  return ValueOrNaN([&] { return FDistUpperTail(F, dfDen, dfNum); });
+  return ValueOrNaN([&] { return FProbability(F, dfDen, dfNum, TTail::Upper); });
 }
 
 Extended FCritical(Extended alpha, Extended dfDen, Extended dfNum) {
@@ -39,7 +42,7 @@ Extended FCritical(Extended alpha, Extended dfDen, Extended dfNum) {
 
 Extended ChiSquareUpperP(Extended x, Extended df) {
   if (!Usable(x) || !Usable(df) || !std::isgreater(df, 0.0L)) return kNaN;
-  return ValueOrNaN([&] { return ChiSquareUpperTail(x, df); });
+  return ValueOrNaN([&] { return ChiSquareProbability(x, df, TTail::Upper); });
 }
 
 Extended NormalTwoSidedP(Extended z) {

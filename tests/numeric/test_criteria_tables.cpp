@@ -7,22 +7,12 @@
 
 #include "numeric/criteria_tables.h"
 #include "numeric/float_faults.h"
-#include "numeric/reliability.h"
 #include "numeric_test_support.h"
 
 namespace numbra {
 namespace {
 
 // Restores the global significance level a test changes.
-class LevelGuard {
- public:
-  LevelGuard() : saved_(ReliabilityLevel) {}
-  ~LevelGuard() { ReliabilityLevel = saved_; }
-
- private:
-  std::int32_t saved_;
-};
-
 TEST(Kolmogorov, QMatchesTheFullSeries) {
   // The stopping rule keeps the sum to about 1e-10 relative over the body and the tail.
   const double rows[][2] = {
@@ -66,24 +56,20 @@ TEST(Rosenbaum, CriticalTable) {
   EXPECT_NO_THROW(CheckFloatFaults());
 }
 
-TEST(Rosenbaum, QAndCriticalAtTheGlobalLevel) {
-  LevelGuard guard;
+TEST(Rosenbaum, QAndCriticalAtTheGivenLevel) {
   const SData x = Sample({12.1, 14.3, 9.8, 15.0, 11.1, 13.3, 10.4, 16.2, 12.8, 14.9, 13.0});
   const SData y = Sample({15.5, 17.2, 13.9, 18.8, 16.1, 19.4, 14.4, 17.7, 16.6, 20.3, 15.1, 18.0});
   std::int32_t q = -1;
   Extended critical = 0;
-  ReliabilityLevel = 1;  // 5 %
-  RosenbaumQ(x, y, q, critical);
+  RosenbaumQ(x, y, 0.05, q, critical);
   EXPECT_EQ(q, 14);
   EXPECT_EQ(critical, 6);  // row 11, column 12
-  ReliabilityLevel = 3;    // 1 %
-  RosenbaumQ(y, x, q, critical);
+  RosenbaumQ(y, x, 0.01, q, critical);
   EXPECT_EQ(q, 14);
   EXPECT_EQ(critical, 9);  // row 12, column 11
-  ReliabilityLevel = 0;    // 10 %: no table
-  RosenbaumQ(x, y, q, critical);
+  RosenbaumQ(x, y, 0.10, q, critical);  // no table at 10 %
   EXPECT_TRUE(std::isnan(critical));
-  EXPECT_THROW(RosenbaumQ(Sample({}), y, q, critical), std::invalid_argument);
+  EXPECT_THROW(RosenbaumQ(Sample({}), y, 0.05, q, critical), std::invalid_argument);
 }
 
 TEST(GCriterion, CriticalInterpolatesTheTable) {

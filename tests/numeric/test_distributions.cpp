@@ -1,7 +1,6 @@
 // Distribution functions against R (tests/reference/distributions.R). Each table states the accuracy its
 // algorithm promises: the beta and gamma routines converge to double resolution (relative 1e-13 or better in the
-// body), the normal quantile of Odeh and Evans is good to 1.5e-8, the six-term two-tail form to 3e-7 and the
-// studentized-range integration to 2e-4.
+// body), the normal quantile of Odeh and Evans is good to 1.5e-8 and the studentized-range integration to 2e-4.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "numeric/chi_square.h"
 #include "numeric/distributions.h"
+#include "numeric/f_distribution.h"
 #include "numeric/float_faults.h"
-#include "numeric/reliability.h"
+#include "numeric/normal.h"
+#include "numeric/t_distribution.h"
 #include "numeric_test_support.h"
 
 namespace numbra {
@@ -35,8 +37,8 @@ struct Case3 {
   double a, b, c, want;
 };
 
-TEST(NormalDistribution, CdfThroughIncompleteGamma) {
-  // 0.5 -/+ P(1/2, x^2/2)/2: absolute accuracy, so the far lower tail only to 1e-16.
+TEST(NormalDistribution, LowerTailThroughIncompleteGamma) {
+  // Q(1/2, x^2/2)/2 beyond |x|, computed directly: relative accuracy on both sides.
   const std::vector<Case1> cases = {
       {-8, 6.2209605742717849e-16},  {-5, 2.8665157187919391e-07}, {-3, 0.0013498980316300946},
       {-1.96, 0.024997895148220428}, {-0.5, 0.30853753872598694},  {0, 0.5},
@@ -44,26 +46,41 @@ TEST(NormalDistribution, CdfThroughIncompleteGamma) {
       {2.5, 0.99379033467422384},    {4, 0.99996832875816688},     {6, 0.9999999990134123},
       {9, 1},
   };
-  for (const auto& c : cases) ExpectNear(NormalCDF(c.x), c.want, 1e-15, 1e-16, "NormalCDF(" + std::to_string(c.x) + ")");
-  EXPECT_EQ(NormalCDF(0), 0.5L);
+  for (const auto& c : cases)
+    ExpectNear(NormalProbability(c.x, TTail::Lower), c.want, 1e-15, 0, "NormalProbability(Lower, " + std::to_string(c.x) + ")");
+  EXPECT_EQ(NormalProbability(0, TTail::Lower), 0.5L);
+  EXPECT_EQ(NormalProbability(0, TTail::Upper), 0.5L);
 }
 
-TEST(NormalDistribution, TwoTailAndQuantileApproximations) {
+TEST(NormalDistribution, TwoSidedTailAndQuantileApproximation) {
   const std::vector<Case1> twoTail = {
       {0, 1}, {0.5, 0.61707507745197387}, {1, 0.31731050786291409}, {1.96, 0.049995790296440856},
       {-1.96, 0.049995790296440856}, {3, 0.0026997960632601892}, {5, 5.7330314375838782e-07},
   };
-  for (const auto& c : twoTail) ExpectNear(NormalTwoTailP(c.x), c.want, 0, 3e-7, "NormalTwoTailP(" + std::to_string(c.x) + ")");
-  EXPECT_EQ(NormalTwoTailP(1e300), 0.0L);  // beyond the extended range of the power: no overflow fault
+  for (const auto& c : twoTail)
+    ExpectNear(NormalTwoSidedTail(c.x), c.want, 1e-14, 0, "NormalTwoSidedTail(" + std::to_string(c.x) + ")");
+  EXPECT_EQ(NormalTwoSidedTail(1e300), 0.0L);  // far beyond the extended range: 0 without an overflow fault
 
   const std::vector<Case1> quantile = {
       {1e-10, -6.3613409024040557}, {1e-05, -4.2648907939228256}, {0.001, -3.0902323061678132},
       {0.025, -1.9599639845400538}, {0.2, -0.84162123357291418},  {0.5, 0},
       {0.7, 0.52440051270804067},   {0.975, 1.9599639845400536},  {0.999999, 4.7534243088170891},
   };
-  for (const auto& c : quantile) ExpectNear(NormalQuantile(c.x), c.want, 0, 1.5e-8, "NormalQuantile(" + std::to_string(c.x) + ")");
-  EXPECT_EQ(NormalQuantile(0.5), 0.0L);
-  EXPECT_EQ(NormalQuantile(0.2), -NormalQuantile(0.8));
+  for (const auto& c : quantile) ExpectNear(NormalQuantileOdehEvans(c.x), c.want, 0, 1.5e-8, "NormalQuantileOdehEvans(" + std::to_string(c.x) + ")");
+  EXPECT_EQ(NormalQuantileOdehEvans(0.5), 0.0L);
+  EXPECT_EQ(NormalQuantileOdehEvans(0.2), -NormalQuantileOdehEvans(0.8));
+}
+
+// Hastings' approximations of probit (Abramowitz and Stegun 26.2.23 and 26.2.17) within their published errors.
+TEST(NormalDistribution, HastingsApproximations) {
+  const std::vector<Case1> quantile = {{0.01, -2.3263478740408408}, {0.3, -0.52440051270804067}, {0.975, 1.9599639845400536}};
+  for (const auto& c : quantile)
+    ExpectNear(NormalQuantileAS26_2_23(c.x), c.want, 0, 4.5e-4, "NormalQuantileAS26_2_23(" + std::to_string(c.x) + ")");
+  EXPECT_EQ(NormalQuantileAS26_2_23(0.5), 0.0L);
+  const std::vector<Case1> cdf = {{-2, 0.022750131948179212}, {0.5, 0.69146246127401301}, {1.959964, 0.97500000090355754}};
+  for (const auto& c : cdf)
+    ExpectNear(NormalCdfAS26_2_17(c.x), c.want, 0, 7.5e-8, "NormalCdfAS26_2_17(" + std::to_string(c.x) + ")");
+  EXPECT_EQ(NormalCdfAS26_2_17(0), 0.5L);
 }
 
 TEST(StudentT, CdfAndQuantile) {
@@ -72,7 +89,7 @@ TEST(StudentT, CdfAndQuantile) {
       {-0.2, 10, 0.42274459569017275},      {0.7, 25, 0.75480473160693506}, {2, 10, 0.96330598261462974},
       {2, 200, 0.97657340690646444},        {5, 4, 0.99625478305936266},    {12, 30, 0.999999999999721},
   };
-  for (const auto& c : cdf) ExpectNear(TCDF(c.a, c.b), c.want, 1e-13, 0, "TCDF(" + std::to_string(c.a) + ", " + std::to_string(c.b) + ")");
+  for (const auto& c : cdf) ExpectNear(TProbability(c.a, c.b, TTail::Lower), c.want, 1e-13, 0, "TProbability(Lower, " + std::to_string(c.a) + ", " + std::to_string(c.b) + ")");
 
   const std::vector<Case2> quantile = {
       {1e-06, 5, -24.771029720515955},  {0.01, 1, -31.820515953773956},  {0.1, 2.5, -1.7302509288071759},
@@ -95,21 +112,15 @@ TEST(StudentT, CdfAndQuantile) {
   // The two-sided p-value of |t| and the exact midpoints.
   ExpectNear(TTwoTailP(2, 10), 0.073388034770740393, 1e-12, 0, "TTwoTailP(2, 10)");
   for (double df : {1.0, 2.5, 30.0, 1e6}) {
-    EXPECT_EQ(TCDF(0, df), 0.5L);
+    EXPECT_EQ(TProbability(0, df, TTail::Lower), 0.5L);
     EXPECT_EQ(TQuantile(0.5, df), 0.0L);
   }
 }
 
-TEST(StudentT, CriticalValueReadsTheGlobalLevelAtMinusOne) {
-  const std::int32_t saved = ReliabilityLevel;
-  ReliabilityLevel = 1;  // 5 %
-  EXPECT_EQ(TCritical(10, -1), TQuantile(1 - 0.05L / 2, 10));
-  ExpectNear(TCritical(10, -1), 2.2281388519862739, 1e-12, 0, "TCritical(10, -1)");
-  EXPECT_EQ(TCritical(10, -1.00000005L), TCritical(10, -1));  // within the 1e-7 tolerance
+TEST(StudentT, CriticalValueAtTheGivenLevel) {
+  EXPECT_EQ(TCritical(10, 0.05), TQuantile(1 - static_cast<Extended>(0.05) / 2, 10));
+  ExpectNear(TCritical(10, 0.05), 2.2281388519862739, 1e-12, 0, "TCritical(10, 0.05)");
   ExpectNear(TCritical(10, 0.01L), 3.16927267261695, 1e-12, 0, "TCritical(10, 0.01)");
-  ReliabilityLevel = 3;  // 1 %
-  ExpectNear(TCritical(10, -1), 3.16927267261695, 1e-12, 0, "TCritical(10, -1) at 1 %");
-  ReliabilityLevel = saved;
 }
 
 TEST(FDistribution, CdfAndQuantile) {
@@ -119,8 +130,8 @@ TEST(FDistribution, CdfAndQuantile) {
       {2.5, 20, 3, 0.91115624806231077},   {4, 7, 2.5, 0.93607196034137929}, {10, 30, 8, 0.99999884254472027},
       {50, 2, 6, 0.98026373305922743},
   };
-  for (const auto& c : cdf) ExpectNear(FDistCDF(c.a, c.b, c.c), c.want, 1e-13, 0, "FDistCDF(" + std::to_string(c.a) + ")");
-  ExpectNear(FDistCDF(1, 10, 10), 0.5, 1e-15, 0, "FDistCDF(1, 10, 10)");
+  for (const auto& c : cdf) ExpectNear(FProbability(c.a, c.b, c.c, TTail::Lower), c.want, 1e-13, 0, "FProbability(Lower, " + std::to_string(c.a) + ")");
+  ExpectNear(FProbability(1, 10, 10, TTail::Lower), 0.5, 1e-15, 0, "FProbability(1, 10, 10, Lower)");
 
   const std::vector<Case3> quantile = {
       {0.001, 8, 4, 0.020409750740213006}, {0.05, 15, 2, 0.051469095068803483}, {0.5, 10, 10, 1},
@@ -135,8 +146,8 @@ TEST(GammaDistribution, ChiSquareGammaCdfAndQuantile) {
       {10, 15, 0.18026008049639852},    {60, 80, 0.046253037645842036},  {100, 80, 0.93542963107886701},
       {150, 3, 1},
   };
-  for (const auto& c : chi) ExpectNear(ChiSquareCDF(c.a, c.b), c.want, 1e-13, 0, "ChiSquareCDF(" + std::to_string(c.a) + ")");
-  EXPECT_EQ(ChiSquareCDF(0, 4), 0.0L);
+  for (const auto& c : chi) ExpectNear(ChiSquareProbability(c.a, c.b, TTail::Lower), c.want, 1e-13, 0, "ChiSquareProbability(Lower, " + std::to_string(c.a) + ")");
+  EXPECT_EQ(ChiSquareProbability(0, 4, TTail::Lower), 0.0L);
 
   // (x, Scale as a rate, Shape) and (p, Scale, Shape).
   const std::vector<Case3> cdf = {
@@ -262,15 +273,15 @@ TEST(StudentizedRange, FaultFlagRaisesWithTheArguments) {
   EXPECT_EQ(ifault, 0);
 }
 
-TEST(NormalTailAndPower, HelpersOfTheStudentizedRange) {
+TEST(NormalTailAndPower, HillsNormalTailAndThePowerHelper) {
   const std::vector<Case1> upper = {{-2, 0.97724986805182079}, {0.5, 0.30853753872598694}, {3, 0.0013498980316300946}};
   // Hill's normal integral is good to about 1e-9 absolute near the centre, 1e-9 relative in the tails.
-  for (const auto& c : upper) ExpectNear(AlNorm(c.x, true), c.want, 1e-9, 1e-9, "AlNorm(" + std::to_string(c.x) + ")");
-  ExpectNear(AlNorm(0.5, false), 0.69146246127401301, 0, 1e-9, "AlNorm(0.5, lower)");
-  ExpectNear(AlNorm(10, true), 7.6198530241605269e-24, 1e-9, 0, "AlNorm(10)");
-  EXPECT_EQ(AlNorm(-1.7, true) + AlNorm(-1.7, false), 1.0L);
-  EXPECT_EQ(AlNorm(20, true), 0.0L);
-  EXPECT_EQ(AlNorm(8, false), 1.0L);
+  for (const auto& c : upper) ExpectNear(NormalTailAS66(c.x, TTail::Upper), c.want, 1e-9, 1e-9, "NormalTailAS66(" + std::to_string(c.x) + ")");
+  ExpectNear(NormalTailAS66(0.5, TTail::Lower), 0.69146246127401301, 0, 1e-9, "NormalTailAS66(0.5, lower)");
+  ExpectNear(NormalTailAS66(10, TTail::Upper), 7.6198530241605269e-24, 1e-9, 0, "NormalTailAS66(10)");
+  EXPECT_EQ(NormalTailAS66(-1.7, TTail::Upper) + NormalTailAS66(-1.7, TTail::Lower), 1.0L);
+  EXPECT_EQ(NormalTailAS66(20, TTail::Upper), 0.0L);
+  EXPECT_EQ(NormalTailAS66(8, TTail::Lower), 1.0L);
 
   EXPECT_EQ(PowerOf(0, 5), 1.0L);
   ExpectNear(PowerOf(0.5, 9), 3, 1e-15, 0, "PowerOf(0.5, 9)");
@@ -296,8 +307,8 @@ TEST(DistributionFaults, LogarithmsOfZeroAndBelowRaise) {
   const std::vector<Fault> cases = {
       {[] { return LnGamma(0); }, kZeroDivideMessage, "LnGamma(0)"},
       {[] { return LnGamma(-1.5); }, kInvalidOpMessage, "LnGamma(-1.5)"},
-      {[] { return NormalQuantile(0); }, kZeroDivideMessage, "NormalQuantile(0)"},
-      {[] { return NormalQuantile(1); }, kZeroDivideMessage, "NormalQuantile(1)"},
+      {[] { return NormalQuantileOdehEvans(0); }, kZeroDivideMessage, "NormalQuantileOdehEvans(0)"},
+      {[] { return NormalQuantileOdehEvans(1); }, kZeroDivideMessage, "NormalQuantileOdehEvans(1)"},
       {[] { return FQuantile(1, 10, 3); }, kZeroDivideMessage, "FQuantile(1)"},
       {[] { return TQuantile(1, 10); }, kZeroDivideMessage, "TQuantile(1)"},
       {[] { return WeibullCDF(1.5, 2, -1); }, kInvalidOpMessage, "WeibullCDF at x < 0"},
@@ -308,10 +319,10 @@ TEST(DistributionFaults, LogarithmsOfZeroAndBelowRaise) {
 TEST(DistributionFaults, NaNArgumentsGiveNaNWithoutHanging) {
   const long double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<std::function<long double()>> calls = {
-      [&] { return NormalCDF(nan); },          [&] { return NormalQuantile(nan); },
-      [&] { return TCDF(nan, 5); },            [&] { return TCDF(1, nan); },
-      [&] { return TTwoTailP(nan, 5); },       [&] { return FDistCDF(nan, 5, 3); },
-      [&] { return FQuantile(0.5, nan, 3); },  [&] { return ChiSquareCDF(nan, 3); },
+      [&] { return NormalProbability(nan, TTail::Lower); },          [&] { return NormalQuantileOdehEvans(nan); },
+      [&] { return TProbability(nan, 5, TTail::Lower); },            [&] { return TProbability(1, nan, TTail::Lower); },
+      [&] { return TTwoTailP(nan, 5); },       [&] { return FProbability(nan, 5, 3, TTail::Lower); },
+      [&] { return FQuantile(0.5, nan, 3); },  [&] { return ChiSquareProbability(nan, 3, TTail::Lower); },
       [&] { return StudentizedRangeP(nan, 10, 3); }, [&] { return LnGamma(nan); },
       [&] { return GammaQuantileAt(0.5, 1, nan); },  [&] { return BetaQuantile(InitBetaDist(nan, 2), 0.5); },
   };
@@ -321,7 +332,7 @@ TEST(DistributionFaults, NaNArgumentsGiveNaNWithoutHanging) {
 TEST(DistributionFaults, ScopeLeavesNoFlagsBehind) {
   // A clean evaluation inside an outer scope must not report a fault afterwards.
   FloatFaultScope scope;
-  EXPECT_GT(FDistCDF(3, 12, 4), 0.9L);
+  EXPECT_GT(FProbability(3, 12, 4, TTail::Lower), 0.9L);
   EXPECT_GT(StudentizedRangeP(2, 10, 3), 0.0L);
   EXPECT_NO_THROW(CheckFloatFaults());
 }
@@ -491,19 +502,54 @@ TEST(UpperTails, KeepTenDigitsDownTo1e300) {
                              std::to_string(c.df2) + " x " + std::to_string(c.x);
     switch (c.kind) {
       case knormal:
-        ExpectNear(NormalUpperTail(c.x), c.want, 1e-10, 0, what);
+        ExpectNear(NormalProbability(c.x, TTail::Upper), c.want, 1e-10, 0, what);
         if (c.x > 0) ExpectNear(NormalTwoSidedTail(-c.x), 2 * c.want, 1e-10, 0, what + " two-sided");
         break;
       case kt:
-        ExpectNear(TUpperTail(c.x, c.df1), c.want, 1e-10, 0, what);
+        ExpectNear(TProbability(c.x, c.df1, TTail::Upper), c.want, 1e-10, 0, what);
         if (c.x > 0) ExpectNear(TTwoTailP(-c.x, c.df1), 2 * c.want, 1e-10, 0, what + " two-sided");
         break;
       case kchisq:
-        ExpectNear(ChiSquareUpperTail(c.x, c.df1), c.want, 1e-10, 0, what);
+        ExpectNear(ChiSquareProbability(c.x, c.df1, TTail::Upper), c.want, 1e-10, 0, what);
         break;
       case kf:
-        ExpectNear(FDistUpperTail(c.x, c.df2, c.df1), c.want, 1e-10, 0, what);
+        ExpectNear(FProbability(c.x, c.df2, c.df1, TTail::Upper), c.want, 1e-10, 0, what);
         break;
+    }
+  }
+}
+
+// Probit's tabled quantiles: the table itself, and the linear rules above df 24.
+TEST(TabledQuantiles, ProbitTablesAndTheirRulesBeyond) {
+  EXPECT_EQ(ChiSquareQuantile95Table(0), 0);
+  EXPECT_EQ(ChiSquareQuantile95Table(6), static_cast<Extended>(12.59));
+  EXPECT_NEAR(static_cast<double>(ChiSquareQuantile95Table(30)), 5 * 1.2 + 37.65, 1e-12);
+  EXPECT_NEAR(static_cast<double>(TQuantile975Table(30)), 2.683 / 29 + 1.952, 1e-12);
+  // Within the stated distance of the quantiles (qt, qchisq in tests/reference/distributions.R).
+  EXPECT_NEAR(static_cast<double>(TQuantile975Table(10)), 2.2281388519862739, 4.5e-4);
+  EXPECT_NEAR(static_cast<double>(ChiSquareQuantile95Table(12)), 21.026069817483062, 0.04);
+}
+
+// Lower tails far out (tests/reference/distributions.R): each is computed directly, not as 1 minus the upper.
+TEST(LowerTails, KeepTenDigitsFarOut) {
+  const std::vector<Case2> t = {{-100000, 3, 1.1026577904466253e-15}, {-1e+20, 2.5, 7.1933971908317281e-51}};
+  for (const auto& c : t) ExpectNear(TProbability(c.a, c.b, TTail::Lower), c.want, 1e-10, 0, "t " + std::to_string(c.a));
+  const std::vector<Case3> f = {{1e-20, 5, 3, 1.5779953767974529e-30}, {1e-100, 7, 4, 2.5714285714285619e-200}};
+  for (const auto& c : f) ExpectNear(FProbability(c.a, c.b, c.c, TTail::Lower), c.want, 1e-10, 0, "F " + std::to_string(c.a));
+  const std::vector<Case2> chi = {{1e-30, 4, 1.2500000000000003e-61}, {1e-200, 1, 7.9788456080286527e-101}};
+  for (const auto& c : chi)
+    ExpectNear(ChiSquareProbability(c.a, c.b, TTail::Lower), c.want, 1e-10, 0, "chi-square " + std::to_string(c.a));
+}
+
+// Outside the domain of the degrees of freedom the routines give NaN instead of a fault.
+TEST(Tails, DegreesOfFreedomOutsideTheDomainGiveNaN) {
+  const long double inf = std::numeric_limits<long double>::infinity();
+  for (const TTail tail : {TTail::Lower, TTail::Upper}) {
+    for (const long double df : {0.0L, -2.0L, inf}) {
+      EXPECT_TRUE(std::isnan(TProbability(1, df, tail)));
+      EXPECT_TRUE(std::isnan(FProbability(1, df, 3, tail)));
+      EXPECT_TRUE(std::isnan(FProbability(1, 3, df, tail)));
+      EXPECT_TRUE(std::isnan(ChiSquareProbability(1, df, tail)));
     }
   }
 }
@@ -511,17 +557,17 @@ TEST(UpperTails, KeepTenDigitsDownTo1e300) {
 TEST(UpperTails, EndsOfTheRange) {
   EXPECT_EQ(NormalTwoSidedTail(0), 1.0L);
   EXPECT_EQ(TTwoTailP(0, 7), 1.0L);
-  EXPECT_EQ(ChiSquareUpperTail(0, 3), 1.0L);
-  EXPECT_EQ(FDistUpperTail(0, 10, 3), 1.0L);
-  EXPECT_EQ(NormalUpperTail(std::numeric_limits<long double>::infinity()), 0.0L);
+  EXPECT_EQ(ChiSquareProbability(0, 3, TTail::Upper), 1.0L);
+  EXPECT_EQ(FProbability(0, 10, 3, TTail::Upper), 1.0L);
+  EXPECT_EQ(NormalProbability(std::numeric_limits<long double>::infinity(), TTail::Upper), 0.0L);
   EXPECT_EQ(TTwoTailP(std::numeric_limits<long double>::infinity(), 3), 0.0L);
-  EXPECT_EQ(FDistUpperTail(std::numeric_limits<long double>::infinity(), 10, 3), 0.0L);
-  EXPECT_EQ(ChiSquareUpperTail(std::numeric_limits<long double>::infinity(), 3), 0.0L);
+  EXPECT_EQ(FProbability(std::numeric_limits<long double>::infinity(), 10, 3, TTail::Upper), 0.0L);
+  EXPECT_EQ(ChiSquareProbability(std::numeric_limits<long double>::infinity(), 3, TTail::Upper), 0.0L);
   const long double nan = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_TRUE(std::isnan(TUpperTail(nan, 3)));
-  EXPECT_TRUE(std::isnan(FDistUpperTail(2, nan, 3)));
-  EXPECT_TRUE(std::isnan(ChiSquareUpperTail(2, nan)));
-  EXPECT_TRUE(std::isnan(NormalUpperTail(nan)));
+  EXPECT_TRUE(std::isnan(TProbability(nan, 3, TTail::Upper)));
+  EXPECT_TRUE(std::isnan(FProbability(2, nan, 3, TTail::Upper)));
+  EXPECT_TRUE(std::isnan(ChiSquareProbability(2, nan, TTail::Upper)));
+  EXPECT_TRUE(std::isnan(NormalProbability(nan, TTail::Upper)));
 }
 
 }  // namespace

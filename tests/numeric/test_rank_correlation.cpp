@@ -10,6 +10,7 @@
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
 #include "numeric/rank_correlation.h"
+#include "numeric/t_distribution.h"
 #include "numeric_test_support.h"
 
 namespace numbra {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "numeric/float_faults.h"
-#include "numeric/reliability.h"
 #include "numeric/series_stats.h"
 
 namespace numbra {
@@ -86,11 +85,11 @@ const std::vector<FieldValue> kSkewed = {
 
 TEST(CalcDescriptiveStats, FullModeMatchesR) {
   SData a = Series({2.5, 3.1, 4.7, 1.2, 8.9, 3.1, 5.5, 6.0, 2.2, 7.4});
-  CalcDescriptiveStats(a, 3);
+  CalcDescriptiveStats(a, 3, 0.05L);
   ExpectFields(a, kSampleA, 1e-13);
   EXPECT_EQ(a.Count, 10);
   SData b = Series({0.5, 0.8, 1.1, 1.1, 1.9, 2.4, 3.3, 4.0, 6.5, 12.25, 20});
-  CalcDescriptiveStats(b, 3);
+  CalcDescriptiveStats(b, 3, 0.05L);
   ExpectFields(b, kSkewed, 1e-13);
 }
 
@@ -104,7 +103,7 @@ TEST(CalcDescriptiveStats, MedianAbsDevMatchesR) {
       {{-3.5, 0.25, 0.25, 0.25, 8, 8.5, -1000, 2000, 0.25}, 3.75}};
   for (const auto& [values, expected] : cases) {
     SData s = Series(values);
-    CalcDescriptiveStats(s, 3);
+    CalcDescriptiveStats(s, 3, 0.05L);
     EXPECT_EQ(static_cast<double>(s.MedianAbsDev), expected) << values.size();
     EXPECT_EQ(s.Values, values);  // the series itself is left in its order
   }
@@ -113,7 +112,7 @@ TEST(CalcDescriptiveStats, MedianAbsDevMatchesR) {
 TEST(CalcDescriptiveStats, DeviationVectorsAndInputOrder) {
   const a1d values = {3, 1, 2, 6};
   SData s = Series(values);
-  CalcDescriptiveStats(s, 3);
+  CalcDescriptiveStats(s, 3, 0.05L);
   EXPECT_EQ(s.Values, values);  // not reordered by the sorts
   const a1d deviations = {0, 2, 1, -3};  // Mean (3) minus each value
   EXPECT_EQ(s.Deviations, deviations);
@@ -121,13 +120,10 @@ TEST(CalcDescriptiveStats, DeviationVectorsAndInputOrder) {
   EXPECT_EQ(s.SquaredDeviations, squared);
 }
 
-TEST(CalcDescriptiveStats, ConfidenceLimitsFollowTheGlobalLevel) {
+TEST(CalcDescriptiveStats, ConfidenceLimitsFollowTheGivenLevel) {
   // R: qt(0.995, 9) for the 1 % level
-  const std::int32_t saved = ReliabilityLevel;
-  ReliabilityLevel = 3;
   SData a = Series({2.5, 3.1, 4.7, 1.2, 8.9, 3.1, 5.5, 6.0, 2.2, 7.4});
-  CalcDescriptiveStats(a, 2);
-  ReliabilityLevel = saved;
+  CalcDescriptiveStats(a, 2, 0.01);
   ExpectFields(a, {{"LCL", 1.9161631042904874}, {"UCL", 7.0038368957095125}}, 1e-12);
 }
 
@@ -136,14 +132,14 @@ TEST(CalcDescriptiveStats, LargeOffsetKeepsItsDigits) {
   a1d values;
   for (int k = 1; k <= 8; ++k) values.push_back(1e9 + k / 10.0);
   SData s = Series(values);
-  CalcDescriptiveStats(s, 1);
+  CalcDescriptiveStats(s, 1, 0.05L);
   ExpectFields(s,
                {{"Mean", 1000000000.45}, {"Variance", 0.059999996253423858}, {"SumSqDev", 0.41999997377396703},
                 {"M2", 0.052499996721745879}, {"M4", 0.0048562485888605502}, {"Kurtosis", 1.7619044699636983}},
                1e-13);
   ExpectFields(s, {{"M3", 4.4703498236485861e-10}, {"Skewness", 3.7162300895391741e-08}}, 1e-10);
   SData quick = Series(values);
-  CalcDescriptiveStats(quick, 0);
+  CalcDescriptiveStats(quick, 0, 0.05L);
   EXPECT_NEAR(static_cast<double>(quick.Variance), 0.059999996253423858, 1e-15);
 }
 
@@ -157,7 +153,7 @@ TEST(CalcDescriptiveStats, ModesComputeOnlyTheirFields) {
                        Case{3, true, true, true}}) {
     SData s = Series({1, 2, 4, 8, 16});
     s.M2 = s.Median = s.Q1 = s.MedianAbsDev = s.Sum = kUntouched;
-    CalcDescriptiveStats(s, c.mode);
+    CalcDescriptiveStats(s, c.mode, 0.05L);
     EXPECT_NEAR(static_cast<double>(s.Mean), 6.2, 1e-15) << int(c.mode);
     EXPECT_NEAR(static_cast<double>(s.Variance), 37.2, 1e-13) << int(c.mode);  // R: var(c(1,2,4,8,16))
     EXPECT_EQ(s.M2 != kUntouched, c.moments) << int(c.mode);
@@ -170,7 +166,7 @@ TEST(CalcDescriptiveStats, ModesComputeOnlyTheirFields) {
 
 TEST(CalcDescriptiveStats, SingleValue) {
   SData s = Series({7.5});
-  CalcDescriptiveStats(s, 3);
+  CalcDescriptiveStats(s, 3, 0.05L);
   EXPECT_EQ(s.Count, 1);
   EXPECT_EQ(s.Mean, 7.5);
   EXPECT_EQ(s.Median, 7.5);
@@ -185,7 +181,7 @@ TEST(CalcDescriptiveStats, SingleValue) {
 TEST(CalcDescriptiveStats, AllValuesEqual) {
   for (double v : {0.1, 3.0, -2.7}) {
     SData s = Series(a1d(5000, v));  // long enough that a plain sum / n would not give v back
-    CalcDescriptiveStats(s, 3);
+    CalcDescriptiveStats(s, 3, 0.05L);
     EXPECT_EQ(s.Variance, 0) << v;
     EXPECT_EQ(s.Mean, static_cast<Extended>(v)) << v;
     EXPECT_EQ(s.Mode, static_cast<Extended>(v)) << v;
@@ -212,27 +208,27 @@ TEST(CalcDescriptiveStats, UndefinedStatisticsAreNaN) {
   };
   for (const auto& c : cases) {
     SData s = Series(c.values);
-    CalcDescriptiveStats(s, 3);
+    CalcDescriptiveStats(s, 3, 0.05L);
     EXPECT_EQ(std::isnan(Field(s, c.field)), c.nan) << c.field << " of " << c.values.size() << " values";
   }
   SData quick = Series({1, kNaN, 1});
-  CalcDescriptiveStats(quick, 0);
+  CalcDescriptiveStats(quick, 0, 0.05L);
   EXPECT_TRUE(std::isnan(quick.Variance));
 }
 
 TEST(CalcDescriptiveStats, ErrorsForMissingData) {
   for (StatsMode mode : {0, 1, 2, 3}) {
     SData empty;
-    EXPECT_THROW(CalcDescriptiveStats(empty, mode), EMathError) << int(mode);
+    EXPECT_THROW(CalcDescriptiveStats(empty, mode, 0.05L), EMathError) << int(mode);
   }
   SData one = Series({4});
-  EXPECT_THROW(CalcDescriptiveStats(one, 0), EMathError);
+  EXPECT_THROW(CalcDescriptiveStats(one, 0, 0.05L), EMathError);
 }
 
 TEST(CalcDescriptiveStats, LeavesNoFloatFaultBehind) {
   FloatFaultScope scope;
   SData s = Series(a1d(4, 2.0));  // its moments fault and are caught
-  CalcDescriptiveStats(s, 3);
+  CalcDescriptiveStats(s, 3, 0.05L);
   EXPECT_NO_THROW(CheckFloatFaults());
 }
 
@@ -252,7 +248,7 @@ TEST(Quartiles, InterpolateAtTheBoxPlotsPositions) {
                                    {{3, -1e20, 2, 1, 4}, 1, 3, 2}};  // whole positions are exact
   for (const auto& c : cases) {
     SData s = Series(c.values);
-    CalcDescriptiveStats(s, 3);
+    CalcDescriptiveStats(s, 3, 0.05L);
     EXPECT_DOUBLE_EQ(static_cast<double>(s.Q1), c.q1) << c.values.size();
     EXPECT_DOUBLE_EQ(static_cast<double>(s.Q3), c.q3) << c.values.size();
     EXPECT_DOUBLE_EQ(static_cast<double>(s.Median), c.median) << c.values.size();
@@ -276,7 +272,7 @@ TEST(CalcDescriptiveStats, ShapeErrorsAreTheExactOnesUnderNormality) {
     a1d values;
     for (int k = 0; k < c.n; ++k) values.push_back(k * k % 7 + 0.5 * k);
     SData s = Series(values);
-    CalcDescriptiveStats(s, 2);
+    CalcDescriptiveStats(s, 2, 0.05L);
     EXPECT_NEAR(static_cast<double>(s.SkewnessStdErr), c.skewness, 1e-15 * c.skewness) << c.n;
     EXPECT_NEAR(static_cast<double>(s.KurtosisStdErr), c.kurtosis, 1e-15 * c.kurtosis) << c.n;
   }

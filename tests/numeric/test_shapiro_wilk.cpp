@@ -11,6 +11,7 @@
 #include <string>
 
 #include "numeric/float_faults.h"
+#include "numeric/normal.h"
 #include "numeric/shapiro_wilk.h"
 #include "numeric_test_support.h"
 
@@ -282,7 +283,7 @@ TEST(ShapiroWilk, CensoredSamplesMatchSciPy) {
   }
 }
 
-TEST(PPND7, MatchesQnormToSevenDigits) {
+TEST(NormalQuantileAS241, MatchesQnormToSevenDigits) {
   // Expected values: qnorm in tests/reference/shapiro_wilk.R.
   const double rows[][2] = {
       {1e-300, -37.047096299361201},   {9.9999999999999995e-21, -9.2623400897984052},
@@ -293,9 +294,9 @@ TEST(PPND7, MatchesQnormToSevenDigits) {
       {0.69999999999999996, 0.52440051270804067},  {0.92500000000000004, 1.4395314709384559},
       {0.97499999999999998, 1.9599639845400536},   {0.99999899999999997, 4.7534243088170891},
   };
-  for (const auto& row : rows) EXPECT_NEAR(PPND7(row[0]), row[1], 2e-7 * std::fabs(row[1]) + 1e-12) << row[0];
-  EXPECT_EQ(PPND7(0.0), 0.0);
-  EXPECT_EQ(PPND7(1.0), 0.0);
+  for (const auto& row : rows) EXPECT_NEAR(NormalQuantileAS241(row[0]), row[1], 2e-7 * std::fabs(row[1]) + 1e-12) << row[0];
+  EXPECT_EQ(NormalQuantileAS241(0.0), 0.0);
+  EXPECT_EQ(NormalQuantileAS241(1.0), 0.0);
 }
 
 }  // namespace

@@ -222,7 +222,7 @@ TEST(DSHistogramBins, EqualRsCutOnTheSameBreaks) {
     SCOPED_TRACE(c.Title);
     SData s;
     s.Values = c.Values;
-    CalcDescriptiveStats(s, 3);
+    CalcDescriptiveStats(s, 3, ProcedureAlpha());
     const TDSHistogramBins bins = DSHistogramBins(s, c.Intervals);
     ExpectRelative(static_cast<double>(bins.Start), c.Start, kRel, "start");
     ExpectRelative(static_cast<double>(bins.Width), c.Width, kRel, "width");

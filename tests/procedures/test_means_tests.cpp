@@ -47,7 +47,7 @@ class MeansTestsTest : public ProcedureTest {
     SData s;
     s.Name = Name;
     s.Values = std::move(Values);
-    CalcDescriptiveStats(s, 1);
+    CalcDescriptiveStats(s, 1, ProcedureAlpha());
     return s;
   }
   void ExpectNoReport(const char* BoxKey) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "numeric/t_distribution.h"
 #include "procedures/probit.h"
 #include "procedures/procedure_fixture.h"
 #include "procedures/report_rows.h"
@@ -155,11 +156,6 @@ TEST_F(ProbitTest, TabledRoutines) {
   EXPECT_GE(ProbitWeight(edge), 1.2L - 1e-12L);
   EXPECT_LE(ProbitWeight(edge), 1.4L);
   EXPECT_NEAR(static_cast<double>(ProbitOf(0.975L)), 5 + 1.959964, 5e-4);
-  EXPECT_NEAR(static_cast<double>(NormalCdfApprox(1.959964L)), 0.975, 1e-7);
-  EXPECT_EQ(ChiSq95Critical(0), 0);
-  EXPECT_EQ(ChiSq95Critical(6), static_cast<Extended>(12.59));
-  EXPECT_NEAR(static_cast<double>(ChiSq95Critical(30)), 5 * 1.2 + 37.65, 1e-12);
-  EXPECT_NEAR(static_cast<double>(T975Critical(30)), 2.683 / 29 + 1.952, 1e-12);
 }
 
 // A heterogeneous fit scales the variance by chi / (k - 2) and takes t from the table; with three doses t has no
@@ -168,7 +164,7 @@ TEST_F(ProbitTest, HeterogeneousFits) {
   recProbit four = MakeProbitData({1, 2, 4, 8}, {2, 15, 5, 18}, {20, 20, 20, 20});
   FitProbit(four, true, 49);
   EXPECT_GT(four.Heterogeneity, 1);
-  EXPECT_EQ(four.TValue, T975Critical(2));
+  EXPECT_EQ(four.TValue, TQuantile975Table(2));
   // With t = 4.303 the slope is not significant (g >= 1): Fieller's limits do not exist.
   EXPECT_GE(four.G, 1);
   EXPECT_TRUE(std::isnan(static_cast<double>(four.LD50Lower)));
@@ -231,7 +227,7 @@ TEST_F(ProbitTest, FiellerLimitsFollowTheChosenLevel) {
 
     ReliabilityLevel = 1;
     FitProbit(rec, true, 49);
-    EXPECT_EQ(rec.TValue, rec.Heterogeneity > 1 ? T975Critical(6) : 1.96L);
+    EXPECT_EQ(rec.TValue, rec.Heterogeneity > 1 ? TQuantile975Table(6) : 1.96L);
   }
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+// Snedecor's F distribution with dfNum numerator and dfDen denominator degrees of freedom. With
+// x = dfDen / (dfDen + dfNum f) and 1 - x = dfNum f / (dfDen + dfNum f) (Abramowitz and Stegun 26.6.2),
+//
+//   P(F > f) = I_x(dfDen/2, dfNum/2),   P(F <= f) = I_(1-x)(dfNum/2, dfDen/2),
+//
+// I the regularised incomplete beta (BetaLowerPair, given x and 1 - x each to full relative precision), so either
+// tail keeps its relative precision down to about 1e-300. Domain: dfDen and dfNum finite and above 0, f any real
+// or infinite (f <= 0 lies wholly in the upper tail). The argument order, denominator first, is that of every F
+// routine (FQuantile too). The quantile inverts the beta record (BetaQuantile, bisection to full double
+// resolution): F = dfDen e / (dfNum (1 - e)) with e the quantile of p in I_e(dfNum/2, dfDen/2).
+#include "numeric/arrays.h"
+#include "numeric/tail.h"
+
+namespace numbra {
+
+// P(F <= f) or P(F > f); NaN for a NaN argument or a degree of freedom outside the domain.
+Extended FProbability(Extended f, Extended dfDen, Extended dfNum, TTail tail);
+
+// F with P(F' <= F) = p; NaN for a NaN argument; p = 1 raises EMathError (a division by zero).
+Extended FQuantile(Extended p, Extended dfDen, Extended dfNum);
+
+}  // namespace numbra

@@ -1,0 +1,71 @@
+#include "numeric/t_distribution.h"
+
+#include <array>
+#include <cmath>
+
+#include "numeric/distributions.h"
+#include "numeric/double_ops.h"
+#include "numeric/float_faults.h"
+
+namespace numbra {
+
+namespace {
+
+using namespace double_ops;
+
+Extended TQuantileUnchecked(Extended p, Extended df) {
+  if (p == 0.5L) return 0;
+  const TBetaDist dist = InitBetaDist(0.5L, df / 2);
+  const Extended e = BetaQuantile(dist, std::fabs(1 - 2 * p));
+  const Extended t = DSqrt(Divide(df * e, 1 - e));
+  return p >= 0.5L ? t : -t;
+}
+
+constexpr std::array<double, 24> kT975 = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306,
+                                          2.262,  2.228, 2.201, 2.179, 2.16,  2.145, 2.131, 2.12,
+                                          2.11,   2.101, 2.093, 2.086, 2.08,  2.074, 2.069, 2.064};
+
+}  // namespace
+
+Extended TTwoTailP(Extended t, Extended df) {
+  if (std::isnan(t) || !std::isfinite(df) || !(df > 0)) return kNaN;
+  if (std::isinf(t)) return 0;
+  const Extended t2 = t * t;
+  return BetaLowerPair(df / 2, 0.5L, df / (df + t2), t2 / (df + t2));
+}
+
+Extended TProbability(Extended t, Extended df, TTail tail) {
+  const Extended half = TTwoTailP(t, df) / 2;  // the tail beyond |t|
+  if (std::isnan(half)) return kNaN;
+  const bool beyond = (tail == TTail::Upper) == (t >= 0);  // the asked tail is the one beyond |t|
+  return beyond ? half : 1 - half;
+}
+
+Extended TQuantile(Extended p, Extended df) {
+  if (std::isnan(p) || std::isnan(df)) return kNaN;
+  return FaultChecked([&] { return TQuantileUnchecked(p, df); });
+}
+
+Extended TUpperQuantile(Extended q, Extended df) {
+  if (std::isnan(q) || std::isnan(df)) return kNaN;
+  return FaultChecked([&]() -> Extended {
+    if (q > 0.5L) return -TQuantileUnchecked(q, df);  // the lower half: the tail is not small there
+    // P(T > t) = I_x(df/2, 1/2) / 2 with x = df / (df + t^2).
+    const Extended x = BetaQuantile(InitBetaDist(df / 2, 0.5L), 2 * q);
+    return DSqrt(Divide(df * (1 - x), x));
+  });
+}
+
+Extended TCritical(std::int32_t df, Extended alpha) {
+  if (std::isnan(alpha)) return kNaN;
+  return TQuantile(1 - alpha / 2, df);
+}
+
+Extended TQuantile975Table(std::int32_t df) {
+  const std::int32_t k = df - 1;
+  if (k < 0) return 0;
+  if (k > 23) return 2.683L / k + 1.952L;
+  return kT975[static_cast<std::size_t>(k)];
+}
+
+}  // namespace numbra
