@@ -730,9 +730,8 @@ void CopyWithRelativeTargets(const std::string& from, const std::string& to) {
   if (copied != ZipCopyResult::kOk) throw ESpreadsheetError("Cannot write the temporary file " + to);
 }
 
-std::map<std::string, bool> XlsxHiddenSheets(const std::vector<ZipEntry>& entries) {
-  std::map<std::string, bool> hidden;
-  // The workbook part is the target of the package's officeDocument relationship, usually xl/workbook.xml.
+// The workbook part: the target of the package's officeDocument relationship, usually xl/workbook.xml.
+std::string WorkbookPartName(const std::vector<ZipEntry>& entries) {
   std::string wb_name = "xl/workbook.xml";
   if (const ZipEntry* root = FindEntry(entries, "_rels/.rels"))
     ForEachTag(root->data, "Relationship", [&](std::string_view tag) {
@@ -742,6 +741,12 @@ std::map<std::string, bool> XlsxHiddenSheets(const std::vector<ZipEntry>& entrie
         wb_name = !t.empty() && t[0] == '/' ? t.substr(1) : t;
       }
     });
+  return wb_name;
+}
+
+std::map<std::string, bool> XlsxHiddenSheets(const std::vector<ZipEntry>& entries) {
+  std::map<std::string, bool> hidden;
+  const std::string wb_name = WorkbookPartName(entries);
   if (const ZipEntry* wb = FindEntry(entries, wb_name))
     ForEachTag(wb->data, "sheet", [&](std::string_view tag) {
       std::string state = Attribute(tag, "state");
@@ -752,15 +757,7 @@ std::map<std::string, bool> XlsxHiddenSheets(const std::vector<ZipEntry>& entrie
 
 std::vector<std::pair<std::string, std::string>> XlsxSheetParts(const std::vector<ZipEntry>& entries) {
   std::vector<std::pair<std::string, std::string>> sheets;
-  std::string wb_name = "xl/workbook.xml";
-  if (const ZipEntry* root = FindEntry(entries, "_rels/.rels"))
-    ForEachTag(root->data, "Relationship", [&](std::string_view tag) {
-      std::string type = Attribute(tag, "Type");
-      if (type.size() > 15 && type.compare(type.size() - 15, 15, "/officeDocument") == 0) {
-        std::string t = Attribute(tag, "Target");
-        wb_name = !t.empty() && t[0] == '/' ? t.substr(1) : t;
-      }
-    });
+  const std::string wb_name = WorkbookPartName(entries);
   const ZipEntry* wb = FindEntry(entries, wb_name);
   const std::filesystem::path folder = std::filesystem::path(wb_name).parent_path();
   const ZipEntry* rels = FindEntry(entries, (folder / "_rels" / (std::filesystem::path(wb_name).filename().string() + ".rels")).string());
