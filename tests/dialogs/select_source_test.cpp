@@ -108,7 +108,9 @@ class SelectSourceTest : public test::DialogEnvironment {
   void SetUp() override {
     SetUpDialogEnvironment("numbra-dialogs");
     SettingsRegistry->WriteBool("SelectSource.IgnoreNonNumeric", false);
+    // Each test starts from the default output options: a test that sets them through the window leaves them set.
     Precision = 4;
+    HideTrailingZeros = OutputOpts_ScientificNotation = false;
     IgnoreNonNumeric = IgnoreNonNumericOpt = LabelsInFirstRow = ReadLabels = false;
     // The selection event's hook, which start-up also binds to the events object.
     SelectionNotifyHook = [](Component* s, const std::string& code) { NBEvents->OnSelectionNotify(s, code); };
