@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <string>
 #include <utility>
@@ -214,7 +215,9 @@ const TProcedureSetup& InterruptedSeriesSetup() {
       {{kColumnsRowKind, "qnt.time.int.pre", ""},
        {kColumnsRowKind, "qnt.time.int.post", ""}},
       {},
-      &TQNTMethods::DoInterruptedSerAnalysis};
+      nullptr,
+      {},
+      &DoInterruptedSerAnalysis};
   return setup;
 }
 
@@ -223,14 +226,13 @@ const TProcedureSetup& InterruptedSeriesSetup() {
 namespace {
 
 // The correlogram block of one series: lags with r, then the chart over N lags.
-void WriteCorrelogram(const a1d& S, std::size_t N, const std::string& TitleKey, const std::string& SeriesKey) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteCorrelogram(IOutBufSheet& out, const std::vector<Extended>& r, std::size_t N, const std::string& TitleKey,
+                      const std::string& SeriesKey) {
   const std::string title = GetLangText(TitleKey, true);
-  WriteBlockHeader(title, 6);
+  WriteBlockHeader(out, title, 6);
   out.WriteTitle("", 2);
   out.SetRowBorder(1, 0, bsBottom);
   out.WriteRow({"$qnt.time.lag", "r"}, 0, true);
-  const std::vector<Extended> r = LaggedCorrelations(S);
   a1d chartR(N, 0.0), lagX(N);
   for (std::size_t j = 0; j < N; ++j) lagX[j] = static_cast<double>(j);
   for (std::size_t j = 1; j <= r.size(); ++j) {
@@ -253,8 +255,7 @@ a1d Differences(const a1d& Y, std::size_t From, std::size_t To) {
 }
 
 // An empty row with a border, and the table's header row styled over Width cells.
-void BeginGammaTable(std::int32_t Width, const std::vector<TCellValue>& Header) {
-  IOutBufSheet& out = *OutBufIntf;
+void BeginGammaTable(IOutBufSheet& out, std::int32_t Width, const std::vector<TCellValue>& Header) {
   out.NextRow(1);
   out.SetRowBorder(1, 0, bsBottom);
   out.NextRow(1);
@@ -263,9 +264,8 @@ void BeginGammaTable(std::int32_t Width, const std::vector<TCellValue>& Header) 
   out.WriteRow(Header, 0, true);
 }
 
-void WriteGammaTable(const std::vector<TGammaFit>& Fits) {
-  IOutBufSheet& out = *OutBufIntf;
-  BeginGammaTable(12, {TCellValue(), "$GAMMA", "$qnt.reg.resid_var", "$qnt.time.int.plot1", "t",
+void WriteGammaTable(IOutBufSheet& out, const std::vector<TGammaFit>& Fits) {
+  BeginGammaTable(out, 12, {TCellValue(), "$GAMMA", "$qnt.reg.resid_var", "$qnt.time.int.plot1", "t",
                        "$qnt.reg.level_ch", "$qnt.reg.t_ch", "$qnt.time.int.plot2", "$qnt.reg.t_sl",
                        "$qnt.reg.ch_sl", "$qnt.reg.t_ch", "$qnt.time.int.plot3"});
   for (std::size_t k = 0; k < Fits.size(); ++k) {
@@ -278,8 +278,7 @@ void WriteGammaTable(const std::vector<TGammaFit>& Fits) {
   out.SetRowBorder(1, 0, bsTop);
 }
 
-void WriteGammaChart(const std::vector<TGammaFit>& Fits) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteGammaChart(IOutBufSheet& out, const std::vector<TGammaFit>& Fits) {
   // The chart shows the estimated changes in level and slope and the posterior at each gamma.
   out.BeginChart(GetLangText("qnt.time.int.plot_est", true), 1);
   out.SetChartAxis(kCategoryAxis, GetLangText("GAMMA", true), 2, kNaN, kNaN);
@@ -303,9 +302,8 @@ void WriteGammaChart(const std::vector<TGammaFit>& Fits) {
   out.NextRow(30);
 }
 
-void WriteLimitsTable(const std::vector<TGammaFit>& Fits) {
-  IOutBufSheet& out = *OutBufIntf;
-  BeginGammaTable(6, {"$GAMMA", "LCL 99", "LCL 95", "Delta", "UCL 95", "UCL 99"});
+void WriteLimitsTable(IOutBufSheet& out, const std::vector<TGammaFit>& Fits) {
+  BeginGammaTable(out, 6, {"$GAMMA", "LCL 99", "LCL 95", "Delta", "UCL 95", "UCL 99"});
   for (const TGammaFit& f : Fits) {
     const Extended delta = f.Beta[itChangeInLevel], se = f.SE[itChangeInLevel];
     out.WriteRow({f.Gamma, delta - 2.58L * se, delta - 1.96L * se, delta, delta + 1.96L * se, delta + 2.58L * se}, 0,
@@ -316,17 +314,15 @@ void WriteLimitsTable(const std::vector<TGammaFit>& Fits) {
 
 // The columns of one input row with their missing cells kept, and their names. False (the run cancelled) when
 // the read fails or gives fewer than 2 columns.
-bool ReadPhase(std::size_t Row, a2d& Columns, a1s& Names) {
-  if (OutBufIntf->ReadSeriesList(RowReference(Row), Columns, Names, false, true, LabelsInFirstRow, true) &&
-      Columns.size() >= 2)
-    return true;
-  OutBufIntf->CancelRun();
+bool ReadPhase(const TRunContext& Context, std::size_t Row, a2d& Columns, a1s& Names) {
+  if (Context.ReadSeriesList(Row, Columns, Names, false, true) && Columns.size() >= 2) return true;
+  Context.Out().CancelRun();
   return false;
 }
 
 // Every time point must hold a value: a column without any is refused with a message naming it (dropping it would
 // shift the series); a phase without any number shows the read-error box. False after the message.
-bool TimePointsPresent(const a2d& Pre, const a1s& PreNames, const a2d& Post, const a1s& PostNames) {
+bool TimePointsPresent(bool LabelsRead, const a2d& Pre, const a1s& PreNames, const a2d& Post, const a1s& PostNames) {
   const auto present = [](const a1d& c) { return CountPresent(c) > 0; };
   if (std::none_of(Pre.begin(), Pre.end(), present) || std::none_of(Post.begin(), Post.end(), present)) {
     ShowDataReadError();
@@ -336,7 +332,8 @@ bool TimePointsPresent(const a2d& Pre, const a1s& PreNames, const a2d& Post, con
   for (const auto& [phase, names] : {std::pair{&Pre, &PreNames}, std::pair{&Post, &PostNames}}) {
     for (std::size_t t = 0; t < phase->size(); ++t)
       if (!present((*phase)[t])) {
-        const std::string name = SeriesName(t < names->size() ? (*names)[t] : std::string(), offset + t, TUnnamed::VarN);
+        const std::string name =
+            LabelledSeriesName(LabelsRead, t < names->size() ? (*names)[t] : std::string(), offset + t, TUnnamed::VarN);
         MsgBoxText(FormatLangText("qnt.time.int.empty_col", {name}, true), "", platform::MB_ICONINFORMATION);
         return false;
       }
@@ -371,41 +368,56 @@ a1d TimePointMeans(const a2d& Pre, const a2d& Post) {
   return y;
 }
 
-// The series of the time points' means (its first NPre the pre-treatment phase) and the report: correlograms, then
-// the fits of the gamma grid unless a singular system ended them with its message.
-void WriteInterruptedSeries(const a1d& y, std::size_t nPre) {
-  const std::size_t n = y.size();
-  IOutBufSheet& out = *OutBufIntf;
+// The report: the correlograms, then the fits of the gamma grid unless a singular system ended them with its
+// message; a fault of the fits ends the report after the correlograms.
+void WriteInterruptedSeries(IOutBufSheet& out, const TInterruptedSeries& Result) {
+  const std::size_t n = Result.Y.size();
   out.BeginSheet(12, "$qnt.time.int");
   out.EnsureColumns(8);
   out.ReserveRows(165);
   out.WriteTitle("$qnt.time.int", 0);
   out.NextRow(1);
-  const a1d preValues(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(nPre));
-  const a1d postValues(y.begin() + static_cast<std::ptrdiff_t>(nPre), y.end());
-  WriteCorrelogram(preValues, n, "qnt.time.int.corr0", "qnt.time.int.pre");
-  WriteCorrelogram(postValues, n, "qnt.time.int.corr1", "qnt.time.int.post");
-  WriteCorrelogram(Differences(y, 0, nPre), n, "qnt.time.int.corr2", "qnt.time.int.pre");
-  WriteCorrelogram(Differences(y, nPre, n), n, "qnt.time.int.corr3", "qnt.time.int.post");
-
-  const std::vector<TGammaFit> fits = FitInterruptedSeries(y, nPre);
+  WriteCorrelogram(out, Result.Correlograms[0], n, "qnt.time.int.corr0", "qnt.time.int.pre");
+  WriteCorrelogram(out, Result.Correlograms[1], n, "qnt.time.int.corr1", "qnt.time.int.post");
+  WriteCorrelogram(out, Result.Correlograms[2], n, "qnt.time.int.corr2", "qnt.time.int.pre");
+  WriteCorrelogram(out, Result.Correlograms[3], n, "qnt.time.int.corr3", "qnt.time.int.post");
+  if (Result.FitFault) std::rethrow_exception(Result.FitFault);
   // A singular system has shown its message: the report ends with the correlograms.
-  if (fits.empty()) return;
-  WriteGammaTable(fits);
-  WriteGammaChart(fits);
-  if (n >= 30) WriteLimitsTable(fits);
+  if (Result.Fits.empty()) return;
+  WriteGammaTable(out, Result.Fits);
+  WriteGammaChart(out, Result.Fits);
+  if (n >= 30) WriteLimitsTable(out, Result.Fits);
 }
 
 }  // namespace
 
-void TQNTMethods::DoInterruptedSerAnalysis(platform::Component*) {
+TInterruptedSeries ComputeInterruptedSeries(const a2d& Pre, const a2d& Post) {
+  TInterruptedSeries result;
+  result.Y = TimePointMeans(Pre, Post);
+  result.NPre = Pre.size();
+  const a1d& y = result.Y;
+  const std::size_t n = y.size(), nPre = result.NPre;
+  result.Correlograms[0] = LaggedCorrelations(a1d(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(nPre)));
+  result.Correlograms[1] = LaggedCorrelations(a1d(y.begin() + static_cast<std::ptrdiff_t>(nPre), y.end()));
+  result.Correlograms[2] = LaggedCorrelations(Differences(y, 0, nPre));
+  result.Correlograms[3] = LaggedCorrelations(Differences(y, nPre, n));
+  try {
+    result.Fits = FitInterruptedSeries(y, nPre);
+  } catch (...) {
+    result.FitFault = std::current_exception();
+  }
+  return result;
+}
+
+void DoInterruptedSerAnalysis(const TRunContext& Context) {
   a2d pre, post;
   a1s preNames, postNames;
   const auto read = [&] {
-    return ReadPhase(0, pre, preNames) && ReadPhase(1, post, postNames) &&
-           TimePointsPresent(pre, preNames, post, postNames) && EnoughTimePoints(pre, post);
+    return ReadPhase(Context, 0, pre, preNames) && ReadPhase(Context, 1, post, postNames) &&
+           TimePointsPresent(Context.LabelsInFirstRow, pre, preNames, post, postNames) && EnoughTimePoints(pre, post);
   };
-  RunProcedure(read, {{kWhere, [&] { WriteInterruptedSeries(TimePointMeans(pre, post), pre.size()); }}});
+  RunProcedure(Context, read,
+               {{kWhere, [&] { WriteInterruptedSeries(Context.Out(), ComputeInterruptedSeries(pre, post)); }}});
 }
 
 }  // namespace numbra

@@ -5,8 +5,10 @@
 // with the posterior weight of each gamma.
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <vector>
 
+#include "frame/run_context.h"
 #include "numeric/arrays.h"
 #include "procedures/qnt_methods.h"
 
@@ -44,5 +46,22 @@ struct TGammaFit {
 // Raises EMathError on a floating fault (no degrees of freedom left for S2, a logarithm of a value that is not
 // positive); returns an empty list after a singular system (its message already shown).
 std::vector<TGammaFit> FitInterruptedSeries(const a1d& Y, std::size_t NPre);
+
+// Everything the report of 5003 shows. Y: the mean of each time point's values, its first NPre the pre-treatment
+// phase; the correlograms of the pre- and post-treatment values and of their differences; the fits (empty after a
+// singular system), or the fault that ended them (FitFault, raised again once the correlograms are written).
+struct TInterruptedSeries {
+  a1d Y;
+  std::size_t NPre = 0;
+  std::array<std::vector<Extended>, 4> Correlograms;
+  std::vector<TGammaFit> Fits;
+  std::exception_ptr FitFault;
+};
+// The time points of the columns of both phases (each column with at least one value) and their figures.
+TInterruptedSeries ComputeInterruptedSeries(const a2d& Pre, const a2d& Post);
+
+// 5003 on its run context: the columns of input rows 0 and 1 (at least two each, every one with a value, five in
+// all), the figures and the report.
+void DoInterruptedSerAnalysis(const TRunContext& Context);
 
 }  // namespace numbra

@@ -341,10 +341,12 @@ bool AdvOptReal(const std::vector<TAdvOptValue>& Options, std::size_t Index, dou
 
 // --- output routines --------------------------------------------------------------------------------------
 
-void WriteBlockHeader(const std::string& Text, std::int32_t Span) {
-  OutBufIntf->SetNextFontStyle(fsBold);
-  OutBufIntf->SetRowBorder(1, 0, bsBottom);
-  OutBufIntf->WriteRow({TCellValue("@" + std::to_string(Span) + "@" + Text)}, 0, true);
+void WriteBlockHeader(const std::string& Text, std::int32_t Span) { WriteBlockHeader(*OutBufIntf, Text, Span); }
+
+void WriteBlockHeader(IOutBufSheet& Out, const std::string& Text, std::int32_t Span) {
+  Out.SetNextFontStyle(fsBold);
+  Out.SetRowBorder(1, 0, bsBottom);
+  Out.WriteRow({TCellValue("@" + std::to_string(Span) + "@" + Text)}, 0, true);
 }
 
 void WriteSheetTitle(const std::string& Title) { WriteSheetTitle(*OutBufIntf, Title); }

@@ -74,11 +74,10 @@ class TQNTMethods {
   void DoANOVAOneWayFullGr(const a2d& Data, const a1s& Names, a1s GroupNames);
   void DoANOVATwoWay(platform::Component* Sender = nullptr);    // 2004
   void DoANOVAThreeWay(platform::Component* Sender = nullptr);  // 2005
-  // Survival and dose-response: probit analysis (probit.cpp), Cox regression (cox_regression.cpp) and
-  // interrupted series analysis (interrupted_series.cpp).
+  // Survival and dose-response: probit analysis (probit.cpp) and Cox regression (cox_regression.cpp; the
+  // interrupted series analysis: interrupted_series.h).
   void DoProbitAnalysis(platform::Component* Sender = nullptr);             // 6001
   void DoSurvCoxRegression(platform::Component* Sender = nullptr);          // 3008
-  void DoInterruptedSerAnalysis(platform::Component* Sender = nullptr);     // 5003
   // Correlation, covariance and normality tests (correlation.cpp).
   void DoBSTCorrelation(platform::Component* Sender = nullptr);      // 1005: Pearson matrix with tests
   void DoBSTFechner(platform::Component* Sender = nullptr);          // 1006: sign agreement
@@ -294,6 +293,7 @@ bool AdvOptReal(const std::vector<TAdvOptValue>& Options, std::size_t Index, dou
 // A bold heading at row 0 merged across Span columns, with a thin black bottom border across the table width; the
 // current row moves down by one. A Text beginning with "$" is a catalogue key.
 void WriteBlockHeader(const std::string& Text, std::int32_t Span);
+void WriteBlockHeader(IOutBufSheet& Out, const std::string& Text, std::int32_t Span);
 // The buffer's block title across the table width; the current row stays on the title row, so the caller
 // addresses the rows under it from row 1.
 void WriteSheetTitle(const std::string& Title);

@@ -24,6 +24,7 @@
 #include "procedures/anova_repeated.h"
 #include "procedures/box_plot.h"
 #include "procedures/crosstab.h"
+#include "procedures/interrupted_series.h"
 #include "procedures/qnt_methods.h"
 #include "procedures/several_samples.h"
 #include "procedures/two_by_two.h"
@@ -281,7 +282,7 @@ const std::vector<ExpectedHandler> kHandlers = {
      "of observations on a single dependent variable before and after an intervention. ",
      "Interrupted Series Analysis",
      {{0x17, "Pre-Treatment Observations", ""}, {0x17, "Post-Treatment Observations", ""}},
-     {}, false, 80, &TQNTMethods::DoInterruptedSerAnalysis},
+     {}, false, 80, nullptr, &DoInterruptedSerAnalysis},
     {6001, "Probit Analysis", 1301,
      "Probit analysis relates a stimulus (dose) to a quantal response: the number of individuals responding out of "
      "each group exposed to a dose.",

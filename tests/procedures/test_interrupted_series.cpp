@@ -1,7 +1,7 @@
 // Procedure 5003 from input rows to the flushed report: the correlograms against R's cor of the lagged pairs,
 // each gamma's fit against lm on the filtered series and design, and the posterior's normalisation, on the Nile's
 // flow before and after the Aswan dam; the mean of replicate values per time point; the solver; the skeleton's
-// paths. Expected values: tests/reference/interrupted_series.R.
+// paths; the compute step also alone. Expected values: tests/reference/interrupted_series.R.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "procedures/interrupted_series.h"
 #include "procedures/procedure_fixture.h"
 #include "procedures/report_rows.h"
+#include "test_compare.h"
 
 namespace numbra::test {
 namespace {
@@ -43,12 +44,12 @@ const TGammaRow kNileRows[] = {
 
 a1d Nile() { return ReadCsv("nile.csv").Numbers(0); }
 
-class InterruptedSeriesTest : public ProcedureTest {
+// The procedure runs on a run context (it has no options); no global is set.
+class InterruptedSeriesTest : public ContextProcedureTest {
  protected:
   // One column per time point, Values[t] holding the values of point t.
-  static void Arrange(const a2d& Pre, const a2d& Post) {
-    SelSources.clear();
-    AdvOptValues.clear();
+  void Arrange(const a2d& Pre, const a2d& Post) {
+    Rows.clear();
     AddNumericRow(Pre);
     AddNumericRow(Post);
   }
@@ -70,7 +71,7 @@ TEST_F(InterruptedSeriesTest, NileAgainstR) {
   const a1d y = Nile();
   ASSERT_EQ(y.size(), 100u);
   Arrange(Columns(y, 0, kPre), Columns(y, kPre, y.size()));
-  QNTMethods.DoInterruptedSerAnalysis();
+  DoInterruptedSerAnalysis(Context());
   EXPECT_EQ(Boxes.count(), 0u);
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
@@ -138,6 +139,33 @@ TEST_F(InterruptedSeriesTest, NileAgainstR) {
   }
 }
 
+// The compute step alone on the Nile: the time points, the correlograms and each gamma's fit against lm.
+TEST(InterruptedSeriesCompute, NileFitsMatchR) {
+  const a1d y = Nile();
+  a2d pre, post;
+  for (std::size_t i = 0; i < y.size(); ++i) (i < kPre ? pre : post).push_back({y[i]});
+  const TInterruptedSeries s = ComputeInterruptedSeries(pre, post);
+  EXPECT_FALSE(s.FitFault);
+  EXPECT_EQ(s.Y, y);
+  EXPECT_EQ(s.NPre, static_cast<std::size_t>(kPre));
+  ASSERT_EQ(s.Correlograms[0].size(), 21u);
+  EXPECT_NEAR(static_cast<double>(s.Correlograms[0][0]), 0.119895869934737193, 1e-12);
+  ASSERT_EQ(s.Correlograms[3].size(), 53u);
+  EXPECT_NEAR(static_cast<double>(s.Correlograms[3][52]), 0.495832811875028645, 1e-12);
+  ASSERT_EQ(s.Fits.size(), kGammaCount);
+  for (const TGammaRow& g : kNileRows) {
+    SCOPED_TRACE(g.K);
+    const TGammaFit& f = s.Fits[static_cast<std::size_t>(g.K - 1)];
+    EXPECT_NEAR(static_cast<double>(f.Gamma), g.Gamma, 1e-12);
+    ExpectRelative(static_cast<double>(f.S2), g.S2, 1e-9, "S2");
+    ExpectRelative(static_cast<double>(f.Beta[itChangeInLevel]), g.ChLevel, 1e-9, "change in level");
+    ExpectRelative(static_cast<double>(f.SE[itChangeInLevel]), g.SEChLevel, 1e-9, "SE change in level");
+    ExpectRelative(static_cast<double>(f.T[itChangeInSlope]), g.TChSlope, 1e-9, "t change in slope");
+    ExpectRelative(static_cast<double>(f.LogPost), g.LogPost, 1e-9, "log posterior");
+    EXPECT_NEAR(static_cast<double>(f.Posterior), g.Posterior, 1e-6 * std::max(1e-6, g.Posterior));
+  }
+}
+
 // An autocorrelation is undefined (NaN, not 1) where one of the two runs it compares has no spread: a constant
 // phase, or a lag of a single pair; elsewhere it is R's cor of the lagged values.
 TEST_F(InterruptedSeriesTest, UndefinedAutocorrelationsAreNaN) {
@@ -172,7 +200,7 @@ TEST_F(InterruptedSeriesTest, UndefinedAutocorrelationsAreNaN) {
 TEST_F(InterruptedSeriesTest, GammaChartNamesWhatItPlots) {
   const a1d y = Nile();
   Arrange(Columns(y, 0, kPre), Columns(y, kPre, 40));
-  QNTMethods.DoInterruptedSerAnalysis();
+  DoInterruptedSerAnalysis(Context());
   ASSERT_EQ(Reports.size(), 1u);
   ASSERT_EQ(Reports[0].Charts.size(), 5u);
   const TBufChartRec& chart = Reports[0].Charts[4];
@@ -189,7 +217,7 @@ TEST_F(InterruptedSeriesTest, BlankCellKeepsEachPointsOwnMean) {
   a2d pre, post;
   for (std::size_t t = 0; t < 49; ++t) (t < 20 ? pre : post).push_back({lh[t], t == 2 ? kNaN : lh[49 + t]});
   Arrange(pre, post);
-  QNTMethods.DoInterruptedSerAnalysis();
+  DoInterruptedSerAnalysis(Context());
   EXPECT_EQ(Boxes.count(), 0u);
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
@@ -222,8 +250,8 @@ TEST_F(InterruptedSeriesTest, EmptyPointsAndRangesAreRefused) {
     Reports.clear();
     Boxes.clear();
     Arrange(c.Pre, c.Post);
-    SelSources[1].Names = c.PostNames;
-    QNTMethods.DoInterruptedSerAnalysis();
+    Rows[1].Names = c.PostNames;
+    DoInterruptedSerAnalysis(Context());
     ASSERT_EQ(Boxes.count(), 1u);
     EXPECT_EQ(Boxes.boxes()[0].text, c.Box);
     EXPECT_EQ(Reports.size(), 0u);
@@ -239,9 +267,9 @@ TEST_F(InterruptedSeriesTest, ReplicatesCountWithTheirMean) {
     return c;
   };
   Arrange(doubled(0, 12), doubled(12, 29));
-  QNTMethods.DoInterruptedSerAnalysis();
+  DoInterruptedSerAnalysis(Context());
   Arrange(Columns(y, 0, 12), Columns(y, 12, 29));
-  QNTMethods.DoInterruptedSerAnalysis();
+  DoInterruptedSerAnalysis(Context());
   ASSERT_EQ(Reports.size(), 2u);
   EXPECT_EQ(Reports[0].Cells, Reports[1].Cells);
   EXPECT_EQ(Reports[0].Charts.size(), 5u);  // no limits table below 30 points
@@ -275,14 +303,14 @@ TEST_F(InterruptedSeriesTest, SolverInvertsAndFindsSingularSystems) {
 TEST_F(InterruptedSeriesTest, SkeletonPaths) {
   // One column in a phase: no report.
   Arrange({{1}}, {{3}, {4}});
-  QNTMethods.DoInterruptedSerAnalysis();
+  DoInterruptedSerAnalysis(Context());
   EXPECT_EQ(Boxes.count(), 0u);
   EXPECT_EQ(Reports.size(), 0u);
   EXPECT_EQ(spy_->CancelRuns, 1);
 
   // Four points leave the model no degrees of freedom: a message, no report, nothing logged.
   Arrange({{1}, {2}}, {{3}, {4}});
-  QNTMethods.DoInterruptedSerAnalysis();
+  DoInterruptedSerAnalysis(Context());
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_EQ(Boxes.boxes()[0].text, "Cannot do the analysis: the model of level, slope and their changes needs at "
                                    "least 5 time points; there are 4.");
@@ -293,7 +321,7 @@ TEST_F(InterruptedSeriesTest, SkeletonPaths) {
   // difference gives no lag.
   Boxes.clear();
   Arrange({{1}, {2}}, {{3}, {5}, {4}});
-  QNTMethods.DoInterruptedSerAnalysis();
+  DoInterruptedSerAnalysis(Context());
   EXPECT_EQ(Boxes.count(), 0u);
   ASSERT_EQ(Reports.size(), 1u);
   const std::vector<int> lags = LagRows(Reports[0]);
@@ -301,16 +329,6 @@ TEST_F(InterruptedSeriesTest, SkeletonPaths) {
   EXPECT_TRUE(std::isnan(Reports[0].Number(lags[0], 1)));
   EXPECT_FALSE(Reports[0].Has(lags[2], 0) && Reports[0].At(lags[2], 0).IsInteger());
   EXPECT_EQ(Reports[0].Charts.size(), 5u);
-  Reports.clear();
-
-  // Cancelled.
-  Reports.clear();
-  Boxes.clear();
-  SelSourceResult = 2;
-  Arrange({{1}, {2}}, {{3}, {4}});
-  QNTMethods.DoInterruptedSerAnalysis();
-  EXPECT_EQ(Boxes.count(), 0u);
-  EXPECT_EQ(Reports.size(), 0u);
 }
 
 }  // namespace
