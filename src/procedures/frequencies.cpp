@@ -1,6 +1,7 @@
 #include "procedures/frequencies.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -36,46 +37,32 @@ constexpr double kZeroWeight = 1e-12;
 bool IsMissing(double v) { return std::isnan(v); }
 bool IsMissing(const std::string& s) { return platform::TrimChars(s, " ").empty(); }
 
-// The cases of a run: the variable columns, the weights and (optionally) the layer of each case. A case missing a
-// variable value or its layer is dropped as a whole; a blank or negative weight counts as 0. Where weights must
-// be numbers, NonNumericWeight names the cell of the first case's weight that is a text (or a Boolean, an error).
-template <class T, class L>
-struct TFreqData {
-  std::vector<std::vector<T>> Vars;
-  a1s Names;
-  a1d Weights;
-  std::vector<L> Layers;
-  bool HasLayer = false;
-  std::string NonNumericWeight;
-  std::size_t Count() const { return Weights.size(); }
-};
-
 // The optional layer column as texts (blanks kept in place) or as numbers.
-void ReadLayer(std::size_t Row, a1s& Layer) {
-  const recSelSource* row = FindSourceRow(SelSources, RowReference(Row));
+void ReadLayer(const TRunContext& Context, std::size_t Row, a1s& Layer) {
+  const recSelSource* row = FindSourceRow(Context.Rows, Context.Reference(Row));
   if (row) Layer = row->Texts;
 }
-void ReadLayer(std::size_t Row, a1d& Layer) {
+void ReadLayer(const TRunContext& Context, std::size_t Row, a1d& Layer) {
   std::string name;
-  OutBufIntf->ReadSeries(RowReference(Row), Layer, name, LabelsInFirstRow, true);
+  Context.ReadSeries(Row, Layer, name, true);
 }
 
-bool ReadVariables(std::size_t Row, std::vector<a1s>& Vars, a1s& Names) {
-  return OutBufIntf->ReadTextSeriesList(RowReference(Row), Vars, Names, false, true, LabelsInFirstRow, true);
+bool ReadVariables(const TRunContext& Context, std::size_t Row, std::vector<a1s>& Vars, a1s& Names) {
+  return ReadSourceTextSeriesList(Context.Rows, Context.Reference(Row), Vars, Names, false, true);
 }
-bool ReadVariables(std::size_t Row, std::vector<a1d>& Vars, a1s& Names) {
-  return OutBufIntf->ReadSeriesList(RowReference(Row), Vars, Names, false, true, LabelsInFirstRow, true);
+bool ReadVariables(const TRunContext& Context, std::size_t Row, std::vector<a1d>& Vars, a1s& Names) {
+  return Context.ReadSeriesList(Row, Vars, Names, false, true);
 }
 
 // Reads the variables, weights and layers of a run, pairing them case by case. False after the read-error box
 // (or a refused read). With WeightsMustBeNumbers a weight cell that holds a text is noted, not counted as 0.
 template <class T, class L>
-bool ReadFreqData(std::size_t VarRow, std::size_t WeightRow, std::size_t LayerRow, TFreqData<T, L>& D,
+bool ReadFreqData(const TRunContext& Context, std::size_t VarRow, std::size_t WeightRow, std::size_t LayerRow, TFreqData<T, L>& D,
                   bool WeightsMustBeNumbers = false) {
   std::vector<std::vector<T>> vars;
   a1s names;
-  if (!ReadVariables(VarRow, vars, names)) {
-    OutBufIntf->CancelRun();
+  if (!ReadVariables(Context, VarRow, vars, names)) {
+    Context.Out().CancelRun();
     return false;
   }
   DropEmptyColumns(vars, names, [](const T& v) { return IsMissing(v); });
@@ -87,10 +74,10 @@ bool ReadFreqData(std::size_t VarRow, std::size_t WeightRow, std::size_t LayerRo
   for (const auto& v : vars) n = std::min(n, v.size());
   a1d weights;
   const recSelSource* weightRow = nullptr;
-  if (RowGiven(WeightRow)) {
+  if (Context.Given(WeightRow)) {
     std::string name;
-    OutBufIntf->ReadSeries(RowReference(WeightRow), weights, name, LabelsInFirstRow, true);
-    if (WeightsMustBeNumbers) weightRow = FindSourceRow(SelSources, RowReference(WeightRow));
+    Context.ReadSeries(WeightRow, weights, name, true);
+    if (WeightsMustBeNumbers) weightRow = FindSourceRow(Context.Rows, Context.Reference(WeightRow));
     n = std::min(n, weights.size());
     if (n < 2) {
       ShowDataReadError();
@@ -98,9 +85,9 @@ bool ReadFreqData(std::size_t VarRow, std::size_t WeightRow, std::size_t LayerRo
     }
   }
   std::vector<L> layers;
-  D.HasLayer = RowGiven(LayerRow);
+  D.HasLayer = Context.Given(LayerRow);
   if (D.HasLayer) {
-    ReadLayer(LayerRow, layers);
+    ReadLayer(Context, LayerRow, layers);
     n = std::min(n, layers.size());
     if (n < 2) {
       ShowDataReadError();
@@ -109,7 +96,8 @@ bool ReadFreqData(std::size_t VarRow, std::size_t WeightRow, std::size_t LayerRo
   }
   D.Vars.assign(vars.size(), {});
   for (std::size_t k = 0; k < vars.size(); ++k)
-    D.Names.push_back(SeriesName(k < names.size() ? names[k] : std::string(), k, TUnnamed::VarN));
+    D.Names.push_back(
+        LabelledSeriesName(Context.LabelsInFirstRow, k < names.size() ? names[k] : std::string(), k, TUnnamed::VarN));
   for (std::size_t i = 0; i < n; ++i) {
     bool missing = D.HasLayer && IsMissing(layers[i]);
     for (const auto& v : vars) missing = missing || IsMissing(v[i]);
@@ -173,21 +161,19 @@ std::vector<TLayer> Layers(const TFreqData<T, L>& D) {
 
 // --- report pieces ----------------------------------------------------------------------------------------
 
-void WriteReportHead(const std::string& Key, std::size_t N) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteReportHead(IOutBufSheet& out, const std::string& Key, std::size_t N) {
   out.BeginSheet(6, "$" + Key);
   out.WriteTitle("$" + Key, 0);
   out.SetRowBorder(1, 0, bsBottom);
   out.WriteRow({TCellValue("@5@$qnt.bst.nocases"), TCellValue(static_cast<std::int64_t>(N))}, 0, true);
 }
 
-void WriteLayerTitle(const std::string& Name) {
-  OutBufIntf->NextRow(1);
-  OutBufIntf->WriteTitle(FormatLangText("qnt.bst.freq.rep.layer", {Name}, true), 0);
+void WriteLayerTitle(IOutBufSheet& out, const std::string& Name) {
+  out.NextRow(1);
+  out.WriteTitle(FormatLangText("qnt.bst.freq.rep.layer", {Name}, true), 0);
 }
 
-void WriteTableHeader(const std::string& Name) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteTableHeader(IOutBufSheet& out, const std::string& Name) {
   out.SetRowBorder(2, 0, bsBottom);
   out.SetNextFontStyle(fsBold);
   out.WriteRow({TCellValue("@4@" + FormatLangText("qnt.bst.freq.freqdist", {Name}, true))}, 0, true);
@@ -198,10 +184,10 @@ void WriteTableHeader(const std::string& Name) {
 }
 
 // One table row: the label, the count and its cumulative count, and both as fractions of the layer's weight.
-void WriteTableRow(const TCellValue& Label, double Count, double Cumulative, double Total) {
-  OutBufIntf->WriteRow({Label, TCellValue(Count), TCellValue(Cumulative), TCellValue(Count / Total),
-                        TCellValue(Cumulative / Total)},
-                       0, true);
+void WriteTableRow(IOutBufSheet& out, const TCellValue& Label, double Count, double Cumulative, double Total) {
+  out.WriteRow({Label, TCellValue(Count), TCellValue(Cumulative), TCellValue(Count / Total),
+                TCellValue(Cumulative / Total)},
+               0, true);
 }
 
 // The (value, weight) pairs of one variable in one layer.
@@ -238,12 +224,14 @@ std::string IntervalLabel(const a1d& B, std::size_t J) {
 
 // --- the discrete tables ----------------------------------------------------------------------------------
 
-void WriteDiscreteTable(const TFreqData<std::string, std::string>& D, std::size_t S, const TLayer& Layer) {
-  WriteTableHeader(D.Names[S]);
+TFreqTable DiscreteTable(const TFreqData<std::string, std::string>& D, std::size_t S, const TLayer& Layer) {
+  TFreqTable table;
+  table.Name = D.Names[S];
   auto values = LayerValues(D.Vars[S], D.Weights, Layer);
   double total = 0;
   for (const auto& p : values) total += p.second;
-  if (total == 0) return;
+  table.Total = total;
+  if (total == 0) return table;
   SortLabelsSafely(values, [](const auto& a, const auto& b) { return CompareLabels(a.first, b.first) < 0; });
   double cumulative = 0;
   for (std::size_t i = 0; i < values.size();) {
@@ -252,23 +240,18 @@ void WriteDiscreteTable(const TFreqData<std::string, std::string>& D, std::size_
     for (; last < values.size() && CompareLabels(values[i].first, values[last].first) == 0; ++last)
       count += values[last].second;
     cumulative += count;
-    WriteTableRow(TCellValue::Literal(values[last - 1].first), count, cumulative, total);
+    table.Rows.push_back({values[last - 1].first, count, cumulative});
     i = last;
   }
+  return table;
 }
 
 // --- the continuous tables --------------------------------------------------------------------------------
 
-struct TContinuousOptions {
-  std::int32_t Intervals = 5;
-  double Minimum = kNaN;
-  double Width = kNaN;
-};
-
 // An option as the text the user gave (numbers as their text).
-std::string OptionText(std::size_t Index) {
-  if (Index >= AdvOptValues.size()) return {};
-  const TVariant& v = AdvOptValues[Index].Value;
+std::string OptionText(const std::vector<TAdvOptValue>& Options, std::size_t Index) {
+  if (Index >= Options.size()) return {};
+  const TVariant& v = Options[Index].Value;
   if (const auto* s = std::get_if<std::string>(&v)) return std::string(platform::TrimChars(*s, " "));
   if (const auto* d = std::get_if<double>(&v)) return platform::FloatToStr(*d);
   if (const auto* i = std::get_if<std::int32_t>(&v)) return platform::IntToStr(*i);
@@ -276,15 +259,15 @@ std::string OptionText(std::size_t Index) {
 }
 
 // False after the "qnt.param_err" box.
-bool ReadContinuousOptions(TContinuousOptions& O) {
+bool ReadContinuousOptions(const std::vector<TAdvOptValue>& Options, TContinuousOptions& O) {
   std::string text;
-  if (!AdvOptInteger(0, 5, O.Intervals, text) || O.Intervals < 2 || O.Intervals > kMaxIntervals) {
+  if (!AdvOptInteger(Options, 0, 5, O.Intervals, text) || O.Intervals < 2 || O.Intervals > kMaxIntervals) {
     ShowParamError("qnt.bst.freq.bins_n", text);
     return false;
   }
   const std::pair<std::size_t, const char*> fields[] = {{1, "qnt.bst.freq.minval"}, {2, "qnt.bst.freq.width"}};
   for (const auto& [index, key] : fields) {
-    const std::string t = OptionText(index);
+    const std::string t = OptionText(Options, index);
     double value = kNaN;
     if (!t.empty() && !platform::TryStrToFloat(t, value)) {
       ShowParamError(key, t);
@@ -294,17 +277,19 @@ bool ReadContinuousOptions(TContinuousOptions& O) {
   }
   // A width of zero or below gives no intervals at all.
   if (!std::isnan(O.Width) && !(O.Width > 0)) {
-    ShowParamError("qnt.bst.freq.width", OptionText(2));
+    ShowParamError("qnt.bst.freq.width", OptionText(Options, 2));
     return false;
   }
   return true;
 }
 
-void WriteContinuousTable(const TFreqData<double, double>& D, std::size_t S, const TLayer& Layer,
-                          const TContinuousOptions& O, bool& MinimumShown) {
-  WriteTableHeader(D.Names[S]);
+TFreqTable ContinuousTable(const TFreqData<double, double>& D, std::size_t S, const TLayer& Layer,
+                           const TContinuousOptions& O, bool& MinimumShown) {
+  TFreqTable table;
+  table.Name = D.Names[S];
   auto values = LayerValues(D.Vars[S], D.Weights, Layer);
   const double total = WeightOf(values);
+  table.Total = total;
   if (total != 0) {
     std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const TIntervalBounds b =
@@ -317,23 +302,16 @@ void WriteContinuousTable(const TFreqData<double, double>& D, std::size_t S, con
     double cumulative = 0;
     for (std::size_t j = 0; j < counts.size(); ++j) {
       cumulative += counts[j];
-      if (std::fabs(counts[j]) > kZeroWeight) WriteTableRow(IntervalLabel(b.Bounds, j), counts[j], cumulative, total);
+      if (std::fabs(counts[j]) > kZeroWeight) table.Rows.push_back({IntervalLabel(b.Bounds, j), counts[j], cumulative});
     }
     if (b.Widened)
-      OutBufIntf->WriteRow({TCellValue(FormatLangText("qnt.bst.freq.widened",
-                                                      {static_cast<int>(b.Bounds.size() - 1), b.Bounds.back()}, true))},
-                           0, true);
+      table.Note =
+          FormatLangText("qnt.bst.freq.widened", {static_cast<int>(b.Bounds.size() - 1), b.Bounds.back()}, true);
   }
-  OutBufIntf->NextRow(1);
+  return table;
 }
 
 // --- the histogram ----------------------------------------------------------------------------------------
-
-struct THistogramOptions {
-  a1d Bins;  // sorted; empty: bins from the data
-  bool Pareto = false;
-  bool HideEmpty = true;
-};
 
 // A catalogue pattern of numbers ("%g To %g") filled with texts: each bound as the report shows its numbers.
 std::string BoundsLabel(const std::string& Key, const a1d& Bounds) {
@@ -354,12 +332,14 @@ std::string HistogramBinLabel(const a1d& B, std::size_t J) {
   return BoundsLabel("qnt.bst.freq.out.2", {B[J - 1], B[J]});
 }
 
-void WriteHistogramTable(const TFreqData<double, double>& D, std::size_t S, const TLayer& Layer,
-                         const THistogramOptions& O) {
-  WriteTableHeader(D.Names[S]);
+TFreqTable HistogramTable(const TFreqData<double, double>& D, std::size_t S, const TLayer& Layer,
+                          const THistogramOptions& O) {
+  TFreqTable table;
+  table.Name = D.Names[S];
   auto values = LayerValues(D.Vars[S], D.Weights, Layer);
   const double total = WeightOf(values);
-  if (total == 0) return;
+  table.Total = total;
+  if (total == 0) return table;
   std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   a1d bounds = O.Bins;
   if (bounds.empty()) {
@@ -381,31 +361,34 @@ void WriteHistogramTable(const TFreqData<double, double>& D, std::size_t S, cons
     std::stable_sort(order.begin(), order.end(),
                      [&counts](std::size_t a, std::size_t b) { return counts[a] > counts[b]; });
   for (std::size_t j : order)
-    if (!O.HideEmpty || std::fabs(counts[j]) > kZeroWeight) WriteTableRow(labels[j], counts[j], cumulative[j], total);
+    if (!O.HideEmpty || std::fabs(counts[j]) > kZeroWeight) table.Rows.push_back({labels[j], counts[j], cumulative[j]});
 
   // The chart's columns stand in the table's order (Pareto: by count), each labelled as its row; an empty bin the
   // table hides keeps its place in the chart.
-  a1d chartCounts;
-  a1s chartLabels;
   for (std::size_t j : order) {
-    chartCounts.push_back(counts[j]);
-    chartLabels.push_back(labels[j]);
+    table.ChartCounts.push_back(counts[j]);
+    table.ChartLabels.push_back(labels[j]);
   }
-  IOutBufSheet& out = *OutBufIntf;
+  return table;
+}
+
+// The histogram's chart of one table, its columns in the table's order.
+void WriteHistogramChart(IOutBufSheet& out, const TFreqTable& Table) {
   const std::string countText = GetLangText("qnt.bst.count", true);
   out.BeginChart(GetLangText("qnt.bst.histogram", true), 0);
-  out.SetChartAxis(kValueAxis, countText, 2, 0, 1.1 * *std::max_element(counts.begin(), counts.end()));
-  out.AddColumnSeries(chartCounts, {}, countText, 0, 0, 1);
-  out.SetChartCategories(kCategoryAxis, chartLabels);
+  out.SetChartAxis(kValueAxis, countText, 2, 0,
+                   1.1 * *std::max_element(Table.ChartCounts.begin(), Table.ChartCounts.end()));
+  out.AddColumnSeries(Table.ChartCounts, {}, countText, 0, 0, 1);
+  out.SetChartCategories(kCategoryAxis, Table.ChartLabels);
   out.EndChart(TBufRect{0, 0, 7, 20});
   out.NextRow(21);
 }
 
 // False after the read-error or duplicate-bin box.
-bool ReadHistogramBins(a1d& Bins) {
-  if (!RowGiven(1)) return true;
+bool ReadHistogramBins(const TRunContext& Context, a1d& Bins) {
+  if (!Context.Given(1)) return true;
   std::string name;
-  OutBufIntf->ReadSeries(RowReference(1), Bins, name, LabelsInFirstRow, false);
+  Context.ReadSeries(1, Bins, name, false);
   if (Bins.size() < 2) {
     ShowDataReadError();
     return false;
@@ -421,22 +404,41 @@ bool ReadHistogramBins(a1d& Bins) {
   return true;
 }
 
-// Runs a frequency procedure: Read fills the cases (false ends the run), then the guarded report Where: the
-// head, then per layer the tables of every variable. A weight that is not a number stops it before the head, so
-// no report counts it.
-template <class T, class L, class TableFn>
-void RunFreqProcedure(const std::string& Where, const std::string& Key, const TFreqData<T, L>& D,
-                      const TReadStep& Read, TableFn Table) {
-  RunProcedure(Read, {{Where, [&] {
-                         if (!D.NonNumericWeight.empty())
-                           throw std::runtime_error(
-                               FormatLangText("qnt.bst.freq.weight_err", {D.NonNumericWeight}, true));
-                         WriteReportHead(Key, D.Count());
-                         for (const TLayer& layer : Layers(D)) {
-                           WriteLayerTitle(layer.Name);
-                           Table(layer);
-                         }
-                       }}});
+// The report of a frequency procedure of Kind: the head, then per layer the tables of every variable.
+void WriteFreqReport(IOutBufSheet& out, const std::string& Key, TFreqKind Kind, const TFreqReport& Report) {
+  WriteReportHead(out, Key, Report.Cases);
+  for (const TFreqLayer& layer : Report.Layers) {
+    WriteLayerTitle(out, layer.Name);
+    for (const TFreqTable& t : layer.Tables) {
+      WriteTableHeader(out, t.Name);
+      if (Kind == TFreqKind::Continuous) {
+        if (t.Total != 0) {
+          for (const TFreqRow& r : t.Rows) WriteTableRow(out, r.Label, r.Count, r.Cumulative, t.Total);
+          if (!t.Note.empty()) out.WriteRow({TCellValue(t.Note)}, 0, true);
+        }
+        out.NextRow(1);
+        continue;
+      }
+      if (t.Total == 0) continue;
+      for (const TFreqRow& r : t.Rows)
+        WriteTableRow(out, Kind == TFreqKind::Discrete ? TCellValue::Literal(r.Label) : TCellValue(r.Label), r.Count,
+                      r.Cumulative, t.Total);
+      if (Kind == TFreqKind::Histogram) WriteHistogramChart(out, t);
+    }
+  }
+}
+
+// Runs a frequency procedure: Read fills the cases (false ends the run), then the guarded step Where: Compute
+// of the cases and the report. A weight that is not a number stops it before the head, so no report counts it.
+template <class T, class L>
+void RunFreqProcedure(const TRunContext& Context, const std::string& Where, const std::string& Key, TFreqKind Kind,
+                      const TFreqData<T, L>& D, const TReadStep& Read, const std::function<TFreqReport()>& Compute) {
+  RunProcedure(Context, Read, {{Where, [&] {
+                                  if (!D.NonNumericWeight.empty())
+                                    throw std::runtime_error(
+                                        FormatLangText("qnt.bst.freq.weight_err", {D.NonNumericWeight}, true));
+                                  WriteFreqReport(Context.Out(), Key, Kind, Compute());
+                                }}});
 }
 
 }  // namespace
@@ -510,40 +512,64 @@ a1d HistogramBounds(const a1d& Sorted) {
 
 // --- procedures -------------------------------------------------------------------------------------------
 
-void TQNTMethods::DoBSTFreqTables_Discr(platform::Component*) {
-  TFreqData<std::string, std::string> d;
-  RunFreqProcedure(
-      "qnt::DoBSTFreqTables_Discr()", "qnt.bst.freq.short", d, [&d] { return ReadFreqData(0, 1, 2, d, true); },
-      [&d](const TLayer& layer) {
-        for (std::size_t s = 0; s < d.Vars.size(); ++s) WriteDiscreteTable(d, s, layer);
-      });
+template <class T, class L, class TableFn>
+TFreqReport ComputeLayers(const TFreqData<T, L>& D, TableFn Table) {
+  TFreqReport report;
+  report.Cases = D.Count();
+  for (const TLayer& layer : Layers(D)) {
+    TFreqLayer l{layer.Name, {}};
+    Table(layer, l.Tables);
+    report.Layers.push_back(std::move(l));
+  }
+  return report;
 }
 
-void TQNTMethods::DoBSTFreqTables_Cont(platform::Component*) {
+TFreqReport ComputeDiscreteFrequencies(const TFreqData<std::string, std::string>& D) {
+  return ComputeLayers(D, [&D](const TLayer& layer, std::vector<TFreqTable>& Tables) {
+    for (std::size_t s = 0; s < D.Vars.size(); ++s) Tables.push_back(DiscreteTable(D, s, layer));
+  });
+}
+
+TFreqReport ComputeContinuousFrequencies(const TFreqData<double, double>& D, const TContinuousOptions& O) {
+  return ComputeLayers(D, [&](const TLayer& layer, std::vector<TFreqTable>& Tables) {
+    bool minimumShown = false;  // once per layer
+    for (std::size_t s = 0; s < D.Vars.size(); ++s) Tables.push_back(ContinuousTable(D, s, layer, O, minimumShown));
+  });
+}
+
+TFreqReport ComputeHistogram(const TFreqData<double, double>& D, const THistogramOptions& O) {
+  return ComputeLayers(D, [&](const TLayer& layer, std::vector<TFreqTable>& Tables) {
+    for (std::size_t s = 0; s < D.Vars.size(); ++s) Tables.push_back(HistogramTable(D, s, layer, O));
+  });
+}
+
+void DoBSTFreqTables_Discr(const TRunContext& Context) {
+  TFreqData<std::string, std::string> d;
+  RunFreqProcedure(
+      Context, "qnt::DoBSTFreqTables_Discr()", "qnt.bst.freq.short", TFreqKind::Discrete, d,
+      [&] { return ReadFreqData(Context, 0, 1, 2, d, true); }, [&d] { return ComputeDiscreteFrequencies(d); });
+}
+
+void DoBSTFreqTables_Cont(const TRunContext& Context) {
   TContinuousOptions options;
   TFreqData<double, double> d;
   RunFreqProcedure(
-      "qnt::DoBSTFreqTables_Cont()", "qnt.bst.freq.short", d,
-      [&] { return ReadContinuousOptions(options) && ReadFreqData(0, 1, 2, d, true); },
-      [&](const TLayer& layer) {
-        bool minimumShown = false;  // once per layer
-        for (std::size_t s = 0; s < d.Vars.size(); ++s) WriteContinuousTable(d, s, layer, options, minimumShown);
-      });
+      Context, "qnt::DoBSTFreqTables_Cont()", "qnt.bst.freq.short", TFreqKind::Continuous, d,
+      [&] { return ReadContinuousOptions(Context.Options, options) && ReadFreqData(Context, 0, 1, 2, d, true); },
+      [&] { return ComputeContinuousFrequencies(d, options); });
 }
 
-void TQNTMethods::DoBSTHistogram(platform::Component*) {
+void DoBSTHistogram(const TRunContext& Context) {
   THistogramOptions options;
   TFreqData<double, double> d;
   RunFreqProcedure(
-      "qnt::DoBSTHistogram()", "qnt.bst.histogram", d,
+      Context, "qnt::DoBSTHistogram()", "qnt.bst.histogram", TFreqKind::Histogram, d,
       [&] {
-        options.Pareto = AdvOptBool(0, false);
-        options.HideEmpty = AdvOptBool(1, true);
-        return ReadFreqData(0, 2, 3, d, true) && ReadHistogramBins(options.Bins);
+        options.Pareto = AdvOptBool(Context.Options, 0, false);
+        options.HideEmpty = AdvOptBool(Context.Options, 1, true);
+        return ReadFreqData(Context, 0, 2, 3, d, true) && ReadHistogramBins(Context, options.Bins);
       },
-      [&](const TLayer& layer) {
-        for (std::size_t s = 0; s < d.Vars.size(); ++s) WriteHistogramTable(d, s, layer, options);
-      });
+      [&] { return ComputeHistogram(d, options); });
 }
 
 // --- run handlers -----------------------------------------------------------------------------------------
@@ -568,7 +594,9 @@ const TProcedureSetup& FreqTablesSetupDiscrete() {
        OptionalRow("qnt.bst.freq.freqvar"),
        OptionalRow("qnt.bst.freq.layervar", skText)},
       {},
-      &TQNTMethods::DoBSTFreqTables_Discr};
+      nullptr,
+      {},
+      &DoBSTFreqTables_Discr};
   return setup;
 }
 
@@ -585,7 +613,9 @@ const TProcedureSetup& FreqTablesSetupContinuous() {
       {{"qnt.bst.freq.bins_n", TVariant(std::int32_t{5}), 0, {}},
        {"qnt.bst.freq.minval", TVariant(std::string()), 0, {}},
        {"qnt.bst.freq.width", TVariant(std::string()), 0, {}}},
-      &TQNTMethods::DoBSTFreqTables_Cont};
+      nullptr,
+      {},
+      &DoBSTFreqTables_Cont};
   return setup;
 }
 
@@ -601,7 +631,9 @@ const TProcedureSetup& HistogramSetup1014() {
        OptionalRow("qnt.bst.freq.freqvar"),
        OptionalRow("qnt.bst.freq.layervar")},
       {{"qnt.bst.pareto", TVariant(false), 0, {}}, {"qnt.bst.ds.hist.bins0", TVariant(true), 0, {}}},
-      &TQNTMethods::DoBSTHistogram};
+      nullptr,
+      {},
+      &DoBSTHistogram};
   return setup;
 }
 

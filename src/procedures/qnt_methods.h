@@ -86,11 +86,6 @@ class TQNTMethods {
   // Writes the normality tests of each series; empties Series when done.
   void DoNormalityTests(ArrayOfSData& Series);
 
-  // Frequency tables and histogram (frequencies.cpp).
-  void DoBSTFreqTables_Discr(platform::Component* Sender = nullptr);  // 1009, discrete values
-  void DoBSTFreqTables_Cont(platform::Component* Sender = nullptr);   // 1009, values grouped into intervals
-  void DoBSTHistogram(platform::Component* Sender = nullptr);         // 1014
-
   // Chi-square tests of independence (chi_square.cpp).
   void DoNPSChiSq_Pre1(platform::Component* Sender = nullptr);  // 4002: row and column labels
   void DoNPSChiSq_Pre2(platform::Component* Sender = nullptr);  // 4003: with frequencies

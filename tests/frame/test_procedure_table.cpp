@@ -24,6 +24,7 @@
 #include "procedures/anova_repeated.h"
 #include "procedures/box_plot.h"
 #include "procedures/crosstab.h"
+#include "procedures/frequencies.h"
 #include "procedures/interrupted_series.h"
 #include "procedures/qnt_methods.h"
 #include "procedures/several_samples.h"
@@ -127,7 +128,7 @@ const std::vector<ExpectedHandler> kHandlers = {
      {{0x37, "Discrete Variables", "Variables whose distinct values are counted."},
       {0x12, "Frequency Variable", "Optional: the number of cases (weight) of each row."},
       {0x32, "Layer (Break) Variable", "Optional: a separate set of tables is produced for each value of this variable."}},
-     {}, false, 80, &TQNTMethods::DoBSTFreqTables_Discr},
+     {}, false, 80, nullptr, &DoBSTFreqTables_Discr},
     {1010, "Cross Tabulation", 1009,
      "Tabulates the joint distribution of two coded variables, optionally weighted by a frequency variable and split "
      "by a layer variable.",
@@ -302,7 +303,7 @@ const std::vector<ExpectedHandler> kHandlers = {
       {0x12, "Frequency Variable", "Optional: the number of cases (weight) of each row."},
       {0x12, "Layer (Break) Variable", "Optional: a separate set of tables is produced for each value of this variable."}},
      {{"Pareto (sorted histogram)", false}, {"Output: Hide empty bins", true}}, true, 80,
-     &TQNTMethods::DoBSTHistogram},
+     nullptr, &DoBSTHistogram},
     // Chi-square tests of independence.
     {4002, "Chi Square Test", 0, kChiComment, "Chi Square Test",
      {{0x33, "Row Variable", ""}, {0x33, "Column Variable", ""}}, {}, false, 80, &TQNTMethods::DoNPSChiSq_Pre1},

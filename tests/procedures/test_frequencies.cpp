@@ -1,6 +1,6 @@
 // Procedures 1009 (discrete and continuous) and 1014 against R's table() and cut(right = TRUE) on mtcars: counts,
 // cumulative counts and shares, weights, layers, the interval bounds, the histogram's bins and chart, and the
-// messages of bad options. Expected values: tests/reference/frequencies.R.
+// messages of bad options; the compute steps also alone. Expected values: tests/reference/frequencies.R.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,27 +24,28 @@ a1s AsTexts(const a1d& v) {
   return out;
 }
 
-class FrequenciesTest : public ProcedureTest {
+// The procedures run on a run context; no global is set.
+class FrequenciesTest : public ContextProcedureTest {
  protected:
   // A multi-column text row, as the discrete variables are picked.
-  static void AddTextColumns(a2s Columns, a1s Names) {
+  void AddTextColumns(a2s Columns, a1s Names) {
     recSelSource row;
     row.Kind = skRequired | skRange | skMultiColumn | skDataRange | skText;
     row.TextColumns = std::move(Columns);
     row.Names = std::move(Names);
-    row.Reference = "@" + std::to_string(SelSources.size());
-    SelSources.push_back(std::move(row));
+    row.Reference = "@" + std::to_string(Rows.size());
+    Rows.push_back(std::move(row));
   }
-  static void SetContinuousOptions(TVariant Intervals, std::string Minimum, std::string Width) {
-    AdvOptValues.assign(3, TAdvOptValue{});
-    AdvOptValues[0].Value = std::move(Intervals);
-    AdvOptValues[1].Value = std::move(Minimum);
-    AdvOptValues[2].Value = std::move(Width);
+  void SetContinuousOptions(TVariant Intervals, std::string Minimum, std::string Width) {
+    Options.assign(3, TAdvOptValue{});
+    Options[0].Value = std::move(Intervals);
+    Options[1].Value = std::move(Minimum);
+    Options[2].Value = std::move(Width);
   }
-  static void SetHistogramOptions(bool Pareto, bool HideEmpty) {
-    AdvOptValues.assign(2, TAdvOptValue{});
-    AdvOptValues[0].Value = Pareto;
-    AdvOptValues[1].Value = HideEmpty;
+  void SetHistogramOptions(bool Pareto, bool HideEmpty) {
+    Options.assign(2, TAdvOptValue{});
+    Options[0].Value = Pareto;
+    Options[1].Value = HideEmpty;
   }
   const TCsv mtcars_ = ReadCsv("mtcars.csv");
 
@@ -65,7 +66,7 @@ TEST_F(FrequenciesTest, DiscreteCountsByLayerMatchTable) {
   AddTextColumns({AsTexts(kCarb)}, {"carb"});
   AddEmptyRow();
   AddTextRow(AsTexts(kAm), "am");
-  QNTMethods.DoBSTFreqTables_Discr();
+  DoBSTFreqTables_Discr(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.SheetName, "$qnt.bst.freq.short");
@@ -85,20 +86,58 @@ TEST_F(FrequenciesTest, DiscreteCountsByLayerMatchTable) {
   EXPECT_DOUBLE_EQ(r.Number(heading + 6, 4), 1);
 }
 
+// The compute steps alone (the fixture for the catalogue's labels): table(mtcars$carb, mtcars$am) by layer, and
+// cut(mtcars$mpg, 5) with its bounds.
+TEST_F(FrequenciesTest, ComputeStepsAloneMatchTableAndCut) {
+  TFreqData<std::string, std::string> d;
+  d.Vars = {AsTexts(kCarb)};
+  d.Names = {"carb"};
+  d.Weights.assign(kCarb.size(), 1.0);
+  d.Layers = AsTexts(kAm);
+  d.HasLayer = true;
+  const TFreqReport discrete = ComputeDiscreteFrequencies(d);
+  EXPECT_EQ(discrete.Cases, 32u);
+  ASSERT_EQ(discrete.Layers.size(), 2u);
+  EXPECT_EQ(discrete.Layers[1].Name, "1");
+  ASSERT_EQ(discrete.Layers[1].Tables.size(), 1u);
+  const TFreqTable& am1 = discrete.Layers[1].Tables[0];
+  EXPECT_EQ(am1.Total, 13);
+  TRows rows;
+  for (const TFreqRow& r : am1.Rows) rows.emplace_back(r.Label, r.Count);
+  EXPECT_EQ(rows, (TRows{{"1", 4}, {"2", 4}, {"4", 3}, {"6", 1}, {"8", 1}}));
+  EXPECT_EQ(am1.Rows[1].Cumulative, 8);
+
+  TFreqData<double, double> c;
+  c.Vars = {mtcars_.Numbers(0)};
+  c.Names = {"mpg"};
+  c.Weights.assign(c.Vars[0].size(), 1.0);
+  const TFreqReport continuous = ComputeContinuousFrequencies(c, TContinuousOptions{});
+  ASSERT_EQ(continuous.Layers.size(), 1u);
+  const TFreqTable& mpg = continuous.Layers[0].Tables.at(0);
+  rows.clear();
+  for (const TFreqRow& r : mpg.Rows) rows.emplace_back(r.Label, r.Count);
+  EXPECT_EQ(rows, (TRows{{"7.4625 To 13.3375", 3},
+                         {"13.3375 To 19.2125", 14},
+                         {"19.2125 To 25.0875", 9},
+                         {"25.0875 To 30.9625", 4},
+                         {"30.9625 To 36.8375", 2}}));
+  EXPECT_TRUE(mpg.Note.empty());
+}
+
 TEST_F(FrequenciesTest, DiscreteWeightsAreNumbersAndLabelsCompareAsNumbers) {
   // tapply(mtcars$hp, mtcars$carb, sum); the weights row holds numbers, so the run reads them as such.
   AddTextColumns({AsTexts(kCarb)}, {"carb"});
   AddNumericRow({mtcars_.Numbers(1)}, {"hp"});
-  QNTMethods.DoBSTFreqTables_Discr();
+  DoBSTFreqTables_Discr(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Boxes.count(), 0u);
   EXPECT_EQ(Table(Reports[0], "carb"),
             (TRows{{"1", 602}, {"2", 1172}, {"3", 540}, {"4", 1870}, {"6", 175}, {"8", 335}}));
   // "9" and "9.0" are one value, listed before "10" under the spelling of its last case; a blank drops its case.
   Reports.clear();
-  SelSources.clear();
+  Rows.clear();
   AddTextColumns({{"10", "9", "9.0", "", "10"}}, {"v"});
-  QNTMethods.DoBSTFreqTables_Discr();
+  DoBSTFreqTables_Discr(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Reports[0].Number(1, 5), 4);
   EXPECT_EQ(Table(Reports[0], "v"), (TRows{{"9.0", 2}, {"10", 2}}));
@@ -109,7 +148,7 @@ TEST_F(FrequenciesTest, ShorterWeightsCutTheCasesAndLayersIgnoreCase) {
   AddTextColumns({{"x", "y", "x", "y", "x"}}, {"v"});
   AddNumericRow({{2, 3, 4, 0.5}});
   AddTextRow({"a", "A", "b", "a", "a"});
-  QNTMethods.DoBSTFreqTables_Discr();
+  DoBSTFreqTables_Discr(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.Number(1, 5), 4);
@@ -121,7 +160,7 @@ TEST_F(FrequenciesTest, ShorterWeightsCutTheCasesAndLayersIgnoreCase) {
 TEST_F(FrequenciesTest, ContinuousIntervalsMatchCut) {
   SetContinuousOptions(std::int32_t{5}, "", "");
   AddNumericRow({mtcars_.Numbers(0)}, {"mpg"});
-  QNTMethods.DoBSTFreqTables_Cont();
+  DoBSTFreqTables_Cont(Context());
   ASSERT_EQ(Reports.size(), 1u);
   // Bounds 7.4625 + j 5.875; the empty interval up to 7.4625 is not written.
   EXPECT_EQ(Table(Reports[0], "mpg"), (TRows{{"7.4625 To 13.3375", 3},
@@ -156,7 +195,7 @@ TEST_F(FrequenciesTest, ContinuousBoundsOfTheEdgeCases) {
 TEST_F(FrequenciesTest, MinimumFarBelowTheDataStillCountsEveryValue) {
   SetContinuousOptions(std::int32_t{5}, "0", "5");
   AddNumericRow({mtcars_.Numbers(0)}, {"mpg"});
-  QNTMethods.DoBSTFreqTables_Cont();
+  DoBSTFreqTables_Cont(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TRows rows = Table(Reports[0], "mpg");
   // table(cut(mpg, c(-Inf, seq(0, 35, 5)))): 6, 12, 8, 2, 4 in (10, 15] .. (30, 35].
@@ -172,7 +211,7 @@ TEST_F(FrequenciesTest, MinimumAboveTheDataIsAdjustedOncePerLayer) {
   AddNumericRow({{2, 4, 6, 2, 3, 5}, {3, 3, 4, 5, 6, 6}}, {"x", "y"});
   AddEmptyRow();
   AddNumericRow({{1, 1, 1, 2, 2, 2}}, {"layer"});
-  QNTMethods.DoBSTFreqTables_Cont();
+  DoBSTFreqTables_Cont(Context());
   ASSERT_EQ(Reports.size(), 1u);
   ASSERT_EQ(Boxes.count(), 2u);  // one per layer, not one per table
   EXPECT_EQ(Boxes.last().text, "Minimum value must be less than the minimum data value!\r\nMinimum value will be "
@@ -189,10 +228,10 @@ TEST_F(FrequenciesTest, OptionsAreChecked) {
                {std::int32_t{5}, "", "-2", "Incorrect value of 'Width of an interval (optional)' : '-2'."}};
   for (const TCase& c : cases) {
     Boxes.clear();
-    SelSources.clear();
+    Rows.clear();
     SetContinuousOptions(c.Intervals, c.Minimum, c.Width);
     AddNumericRow({{1, 2, 3}});
-    QNTMethods.DoBSTFreqTables_Cont();
+    DoBSTFreqTables_Cont(Context());
     EXPECT_TRUE(Reports.empty());
     ASSERT_EQ(Boxes.count(), 1u);
     EXPECT_EQ(Boxes.last().text, c.Text);
@@ -222,7 +261,7 @@ TEST_F(FrequenciesTest, AWeightThatIsNotANumberStopsFrequencyTables) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     Boxes.clear();
     spy_->Logged.clear();
@@ -232,19 +271,19 @@ TEST_F(FrequenciesTest, AWeightThatIsNotANumberStopsFrequencyTables) {
       AddNumericRow({{1, 2, 1, 2, kNaN}}, {"v"});
     if (c.Proc == kHistogram) AddEmptyRow();
     AddNumericRow({c.Weights});
-    recSelSource& weights = SelSources.back();
+    recSelSource& weights = Rows.back();
     weights.NonNumeric = {c.Texts};
     weights.Sheet = "Data";
     weights.FirstColumn = 1;
     weights.FirstRow = 1;
     if (c.Proc == kDiscrete) {
-      QNTMethods.DoBSTFreqTables_Discr();
+      DoBSTFreqTables_Discr(Context());
     } else if (c.Proc == kContinuous) {
       SetContinuousOptions(std::int32_t{5}, "", "");
-      QNTMethods.DoBSTFreqTables_Cont();
+      DoBSTFreqTables_Cont(Context());
     } else {
       SetHistogramOptions(false, true);
-      QNTMethods.DoBSTHistogram();
+      DoBSTHistogram(Context());
     }
     if (c.Cell) {
       EXPECT_TRUE(Reports.empty());
@@ -265,7 +304,7 @@ TEST_F(FrequenciesTest, AWeightThatIsNotANumberStopsFrequencyTables) {
 TEST_F(FrequenciesTest, HistogramBinsMatchCutAndLandInAChart) {
   SetHistogramOptions(false, true);
   AddNumericRow({mtcars_.Numbers(1)}, {"hp"});
-  QNTMethods.DoBSTHistogram();
+  DoBSTHistogram(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.SheetName, "$qnt.bst.histogram");
@@ -291,9 +330,9 @@ TEST_F(FrequenciesTest, HistogramBinsMatchCutAndLandInAChart) {
   Reports.clear();
   SetHistogramOptions(true, false);
   AddNumericRow({{200, 100, 150}});
-  std::swap(SelSources[1], SelSources.back());
-  SelSources.resize(2);
-  QNTMethods.DoBSTHistogram();
+  std::swap(Rows[1], Rows.back());
+  Rows.resize(2);
+  DoBSTHistogram(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Table(Reports[0], "hp"), (TRows{{"100.0000 To 150.0000", 10},
                                             {"Up To 100.0000", 9},
@@ -315,7 +354,7 @@ TEST_F(FrequenciesTest, GivenBinsAreLabelledInTheReportsNumberFormat) {
   AddNumericRow({{1, 2, 3, 4, 5}}, {"x"});
   AddNumericRow({{4, 2.34641183713009}});
   AddNumericRow({{1, 2, 1, 3, 1}});
-  QNTMethods.DoBSTHistogram();
+  DoBSTHistogram(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Table(Reports[0], "x"), (TRows{{"Up To 2.3464", 3}, {"2.3464 To 4.0000", 4}, {"More", 1}}));
   ASSERT_EQ(Reports[0].Charts.size(), 1u);
@@ -331,7 +370,7 @@ TEST_F(FrequenciesTest, DuplicateBinsAreRefused) {
   SetHistogramOptions(false, true);
   AddNumericRow({{1, 2, 3, 4}});
   AddNumericRow({{2, 2}});
-  QNTMethods.DoBSTHistogram();
+  DoBSTHistogram(Context());
   EXPECT_TRUE(Reports.empty());
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_EQ(Boxes.last().text, "Incorrect value of 'Bin[1]' : 'Bin[0]'.");
@@ -350,7 +389,7 @@ TEST_F(FrequenciesTest, AutomaticHistogramBoundsAreNotTruncated) {
                  4.6669999999999998, 1005.1}));
   SetHistogramOptions(false, true);
   AddNumericRow({eruptions}, {"eruptions"});
-  QNTMethods.DoBSTHistogram();
+  DoBSTHistogram(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Table(Reports[0], "eruptions"), (TRows{{"Up To 1.6000", 1},
                                                    {"1.6000 To 1.8670", 35},
@@ -371,7 +410,7 @@ TEST_F(FrequenciesTest, ALayerOfZeroWeightShowsOnlyItsHeaders) {
   AddEmptyRow();
   AddNumericRow({{0, 0, 1, 1}});
   AddNumericRow({{1, 1, 2, 2}});
-  QNTMethods.DoBSTHistogram();
+  DoBSTHistogram(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_TRUE(Table(r, "x", RowOf(r, 0, "Results for layer #1")).empty());
@@ -379,7 +418,10 @@ TEST_F(FrequenciesTest, ALayerOfZeroWeightShowsOnlyItsHeaders) {
   EXPECT_EQ(r.Charts.size(), 1u);
 }
 
-TEST_F(FrequenciesTest, TheQuestionChoosesTheVariant) {
+// The handler fills the dialog's globals, so it runs on the fixture that saves and restores them.
+using FrequenciesHandlerTest = ProcedureTest;
+
+TEST_F(FrequenciesHandlerTest, TheQuestionChoosesTheVariant) {
   TShowSelectSourceProc previous = ShowSelectSourceProc;
   int shown = 0;
   ShowSelectSourceProc = [&shown](const std::string&, std::int32_t, std::function<void()>, bool) { ++shown; };
