@@ -21,8 +21,6 @@
 
 namespace numbra {
 
-qnt_chi_data ChiData;
-
 namespace {
 
 // A typed total must lie below 2^20.
@@ -30,47 +28,42 @@ constexpr double kMaxTotal = 1048576.0;
 
 enum class TChiInput { Labels, Frequencies, Proportions };
 
-// One counted pair: its row and column labels as read and what it adds to their cell.
-struct TChiCase {
-  std::string Row;
-  std::string Col;
-  double Count = 1;
-};
-
 // The texts of a text row with its blank cells kept in place, so that the i-th row label meets the i-th column
 // label whatever either column holds elsewhere.
-a1s RawTexts(std::size_t Row) {
-  const recSelSource* row = FindSourceRow(SelSources, RowReference(Row));
+a1s RawTexts(const TRunContext& Context, std::size_t Row) {
+  const recSelSource* row = FindSourceRow(Context.Rows, Context.Reference(Row));
   return row ? row->Texts : a1s{};
 }
 
 bool IsBlank(const std::string& s) { return platform::TrimChars(s, " ").empty(); }
 
 // The typed total of 4004: a whole number of at least 1 below 2^20, else 0.
-std::int64_t TypedTotal() {
+std::int64_t TypedTotal(const TRunContext& Context) {
   a1d picked;
   double total = kNaN;
-  if (OutBufIntf->ReadValues(TCellValue(RowReference(3)), picked) && !picked.empty()) {
+  if (ReadSourceValues(Context.Rows, TCellValue(Context.Reference(3)).ToText(), picked) && !picked.empty()) {
     total = picked[0];
   } else {
     long double typed = 0;
-    if (platform::TryStrToFloat(platform::TrimChars(RowReference(3), " "), typed)) total = static_cast<double>(typed);
+    if (platform::TryStrToFloat(platform::TrimChars(Context.Reference(3), " "), typed))
+      total = static_cast<double>(typed);
   }
   if (std::isnan(total) || total <= 0 || total >= kMaxTotal) return 0;
   return static_cast<std::int64_t>(std::trunc(total));
 }
 
 // Reads the pairs of a run. False after its message box (too few values, a bad total, a negative count).
-bool ReadChiCases(TChiInput Input, std::vector<TChiCase>& Cases, std::int32_t& CaseCount, double& Total) {
-  const a1s rows = RawTexts(0);
-  const a1s cols = RawTexts(1);
+bool ReadChiCases(const TRunContext& Context, TChiInput Input, std::vector<TChiCase>& Cases,
+                  std::int32_t& CaseCount, double& Total) {
+  const a1s rows = RawTexts(Context, 0);
+  const a1s cols = RawTexts(Context, 1);
   std::size_t rowLabels = 0;
   for (const std::string& s : rows) rowLabels += s.empty() ? 0 : 1;
   std::size_t n = std::min(rows.size(), cols.size());
   a1d values;
   if (Input != TChiInput::Labels) {
     std::string name;
-    OutBufIntf->ReadSeries(RowReference(2), values, name, LabelsInFirstRow, true);
+    Context.ReadSeries(2, values, name, true);
     n = std::min(n, values.size());
   }
   if (rowLabels < 2 || n < 2) {
@@ -79,7 +72,7 @@ bool ReadChiCases(TChiInput Input, std::vector<TChiCase>& Cases, std::int32_t& C
   }
   Total = 0;
   if (Input == TChiInput::Proportions) {
-    const std::int64_t total = TypedTotal();
+    const std::int64_t total = TypedTotal(Context);
     if (total < 1) {
       ShowParamError("qnt.nps.chi.total", platform::IntToStr(total));
       return false;
@@ -145,10 +138,38 @@ bool TableFitsReport(std::size_t Rows, std::size_t Cols) {
   return c + 1 <= platform::kMaxCols && 6 * (r + 3) <= platform::kMaxRows && 6 * r * c <= kMaxCells;
 }
 
-// A fresh ChiData counted from the pairs; its totals, the grand total too, are left for ChiSqOutput to sum from
-// the counts (4004's typed total only turns the proportions into counts), so the table and its statistic are one.
-// False, with ChiData untouched, when the table would not fit a report.
-bool FillChiData(const std::vector<TChiCase>& Cases, std::int32_t CaseCount) {
+// Reads and counts the pairs of a run into Table, guarded under the procedure's name Where like its report.
+// False after a message box or an error.
+bool CountChiCases(const TRunContext& Context, TChiInput Input, const std::string& Where, qnt_chi_data& Table) {
+  bool counted = false;
+  RunGuardedStageLogged(Context.Report.get(), Where, [&](TStageFlag&) {
+    std::vector<TChiCase> cases;
+    std::int32_t caseCount = 0;
+    double total = 0;
+    if (!ReadChiCases(Context, Input, cases, caseCount, total)) return;
+    if (!CountChiTable(cases, caseCount, Table)) {
+      ShowDataReadError();
+      return;
+    }
+    counted = true;
+  });
+  return counted;
+}
+
+// One of the six blocks: an empty row, a heading across the table over a thin border, the matrix.
+void WriteChiBlock(IOutBufSheet& out, const qnt_chi_data& d, const std::string& Key, const a2d& Matrix,
+                   std::int32_t Rows, std::int32_t Cols) {
+  out.NextRow(1);
+  out.SetRowBorder(1, 0, bsBottom);
+  out.WriteRow({TCellValue("@" + std::to_string(d.ColCount + 2) + "@$" + Key)}, 0, true);
+  WriteLabelledMatrix(out, Matrix, Rows, Cols, "", d.ColLabels, d.RowLabels);
+}
+
+double Share(double Part, double Whole) { return Whole > 0 ? Part / Whole : 0.0; }
+
+}  // namespace
+
+bool CountChiTable(const std::vector<TChiCase>& Cases, std::int32_t CaseCount, qnt_chi_data& Table) {
   TLabelSet rows, cols;
   for (const TChiCase& c : Cases) {
     rows.Add(c.Row);
@@ -157,7 +178,7 @@ bool FillChiData(const std::vector<TChiCase>& Cases, std::int32_t CaseCount) {
   if (!TableFitsReport(rows.Labels.size(), cols.Labels.size())) return false;
   rows.Order();
   cols.Order();
-  qnt_chi_data& d = ChiData;
+  qnt_chi_data& d = Table;
   d = qnt_chi_data{};
   d.CaseCount = CaseCount;
   d.RowCount = static_cast<std::int32_t>(rows.Labels.size());
@@ -167,7 +188,6 @@ bool FillChiData(const std::vector<TChiCase>& Cases, std::int32_t CaseCount) {
   d.RowLabels = Headings(rows.Labels, "qnt.chi.row.c");
   d.ColLabels = Headings(cols.Labels, "qnt.chi.col.c");
   d.Observed = Zeros(d.RowCount + 1, d.ColCount + 1);
-  d.Proportions = Zeros(d.RowCount + 1, d.ColCount + 1);
   d.Expected = Zeros(d.RowCount, d.ColCount);
   d.Contributions = Zeros(d.RowCount, d.ColCount);
   for (const TChiCase& c : Cases) {
@@ -179,44 +199,8 @@ bool FillChiData(const std::vector<TChiCase>& Cases, std::int32_t CaseCount) {
   return true;
 }
 
-// Reads and counts the pairs of a run into ChiData, guarded under the procedure's name Where like its report.
-// False after a message box or an error: only a table counted in this run is reported, so after a failed read
-// the last run's table stays unwritten.
-bool CountChiCases(TChiInput Input, const std::string& Where) {
-  bool counted = false;
-  RunGuarded(Where, [&] {
-    std::vector<TChiCase> cases;
-    std::int32_t caseCount = 0;
-    double total = 0;
-    if (!ReadChiCases(Input, cases, caseCount, total)) return;
-    if (!FillChiData(cases, caseCount)) {
-      ShowDataReadError();
-      return;
-    }
-    counted = true;
-  });
-  return counted;
-}
-
-void RunChiSquare(TChiInput Input, const std::string& Where) {
-  RunProcedure([&] { return CountChiCases(Input, Where); }, {{Where, ChiSqOutput}});
-}
-
-// One of the six blocks: an empty row, a heading across the table over a thin border, the matrix.
-void WriteChiBlock(const std::string& Key, const a2d& Matrix, std::int32_t Rows, std::int32_t Cols) {
-  IOutBufSheet& out = *OutBufIntf;
-  out.NextRow(1);
-  out.SetRowBorder(1, 0, bsBottom);
-  out.WriteRow({TCellValue("@" + std::to_string(ChiData.ColCount + 2) + "@$" + Key)}, 0, true);
-  WriteLabelledMatrix(Matrix, Rows, Cols, "", ChiData.ColLabels, ChiData.RowLabels);
-}
-
-double Share(double Part, double Whole) { return Whole > 0 ? Part / Whole : 0.0; }
-
-}  // namespace
-
-void ChiSqOutput() {
-  qnt_chi_data& d = ChiData;
+qnt_chi_data ComputeChiSquare(qnt_chi_data Counted) {
+  qnt_chi_data& d = Counted;
   const std::int32_t r = d.RowCount, c = d.ColCount;
   a2d& o = d.Observed;
   for (std::int32_t i = 0; i < r; ++i) {
@@ -260,28 +244,36 @@ void ChiSqOutput() {
   d.RowLabels[r] = GetLangText("TOTAL", true);
   d.ColLabels[c] = GetLangText("TOTAL", true);
 
-  IOutBufSheet& out = *OutBufIntf;
+  d.RowShares = Zeros(r + 1, c + 1);
+  d.ColShares = Zeros(r + 1, c + 1);
+  d.TotalShares = Zeros(r + 1, c + 1);
+  for (std::int32_t i = 0; i <= r; ++i) {
+    for (std::int32_t j = 0; j < c; ++j) d.RowShares[i][j] = Share(o[i][j], o[i][c]);
+    d.RowShares[i][c] = o[i][c] > 0 ? 1 : 0;
+  }
+  for (std::int32_t j = 0; j <= c; ++j) {
+    for (std::int32_t i = 0; i < r; ++i) d.ColShares[i][j] = Share(o[i][j], o[r][j]);
+    d.ColShares[r][j] = o[r][j] > 0 ? 1 : 0;
+  }
+  for (std::int32_t i = 0; i <= r; ++i)
+    for (std::int32_t j = 0; j <= c; ++j) d.TotalShares[i][j] = grand > 0 ? o[i][j] / grand : kNaN;
+  d.TotalShares[r][c] = 1;
+  return Counted;
+}
+
+namespace {
+
+// The report: the six blocks and the summary of the statistic.
+void WriteChiSquare(IOutBufSheet& out, const qnt_chi_data& d) {
+  const std::int32_t r = d.RowCount, c = d.ColCount;
   out.BeginSheet(c + 2, "$qnt.nps.chi");
   out.WriteTitle("$qnt.nps.chi", 0);
-  WriteChiBlock("qnt.chi.obs_freq", o, r + 1, c + 1);
-  WriteChiBlock("qnt.chi.exp_freq", d.Expected, r, c);
-
-  a2d& p = d.Proportions;
-  for (std::int32_t i = 0; i <= r; ++i) {
-    for (std::int32_t j = 0; j < c; ++j) p[i][j] = Share(o[i][j], o[i][c]);
-    p[i][c] = o[i][c] > 0 ? 1 : 0;
-  }
-  WriteChiBlock("qnt.chi.row_prop", p, r + 1, c + 1);
-  for (std::int32_t j = 0; j <= c; ++j) {
-    for (std::int32_t i = 0; i < r; ++i) p[i][j] = Share(o[i][j], o[r][j]);
-    p[r][j] = o[r][j] > 0 ? 1 : 0;
-  }
-  WriteChiBlock("qnt.chi.col_prop", p, r + 1, c + 1);
-  for (std::int32_t i = 0; i <= r; ++i)
-    for (std::int32_t j = 0; j <= c; ++j) p[i][j] = grand > 0 ? o[i][j] / grand : kNaN;
-  p[r][c] = 1;
-  WriteChiBlock("qnt.chi.tot_prop", p, r + 1, c + 1);
-  WriteChiBlock("qnt.chi.vals", d.Contributions, r, c);
+  WriteChiBlock(out, d, "qnt.chi.obs_freq", d.Observed, r + 1, c + 1);
+  WriteChiBlock(out, d, "qnt.chi.exp_freq", d.Expected, r, c);
+  WriteChiBlock(out, d, "qnt.chi.row_prop", d.RowShares, r + 1, c + 1);
+  WriteChiBlock(out, d, "qnt.chi.col_prop", d.ColShares, r + 1, c + 1);
+  WriteChiBlock(out, d, "qnt.chi.tot_prop", d.TotalShares, r + 1, c + 1);
+  WriteChiBlock(out, d, "qnt.chi.vals", d.Contributions, r, c);
 
   out.NextRow(1);
   out.SetRowBorder(2, 0, bsBottom);
@@ -294,14 +286,22 @@ void ChiSqOutput() {
                true);
 }
 
+void RunChiSquare(const TRunContext& Context, TChiInput Input, const std::string& Where) {
+  qnt_chi_data table;
+  RunProcedure(Context, [&] { return CountChiCases(Context, Input, Where, table); },
+               {{Where, [&] { WriteChiSquare(Context.Out(), ComputeChiSquare(std::move(table))); }}});
+}
+
+}  // namespace
+
 // --- procedures and their run handlers --------------------------------------------------------------------
 
-void TQNTMethods::DoNPSChiSq_Pre1(platform::Component*) { RunChiSquare(TChiInput::Labels, "qnt::DoNPSChiSq_Pre1()"); }
-void TQNTMethods::DoNPSChiSq_Pre2(platform::Component*) {
-  RunChiSquare(TChiInput::Frequencies, "qnt::DoNPSChiSq_Pre2()");
+void DoNPSChiSq_Pre1(const TRunContext& Context) { RunChiSquare(Context, TChiInput::Labels, "qnt::DoNPSChiSq_Pre1()"); }
+void DoNPSChiSq_Pre2(const TRunContext& Context) {
+  RunChiSquare(Context, TChiInput::Frequencies, "qnt::DoNPSChiSq_Pre2()");
 }
-void TQNTMethods::DoNPSChiSq_Pre3(platform::Component*) {
-  RunChiSquare(TChiInput::Proportions, "qnt::DoNPSChiSq_Pre3()");
+void DoNPSChiSq_Pre3(const TRunContext& Context) {
+  RunChiSquare(Context, TChiInput::Proportions, "qnt::DoNPSChiSq_Pre3()");
 }
 
 namespace {
@@ -311,22 +311,23 @@ std::vector<TInputRowSetup> LabelRows() {
           {kColumnRowKind | skText, "qnt.nps.chi.col_var", ""}};
 }
 
-TProcedureSetup ChiSetup(std::int32_t Number, std::vector<TInputRowSetup> Extra, TQNTProcedure Procedure) {
+TProcedureSetup ChiSetup(std::int32_t Number, std::vector<TInputRowSetup> Extra, TContextProcedure Procedure) {
   std::vector<TInputRowSetup> rows = LabelRows();
   rows.insert(rows.end(), Extra.begin(), Extra.end());
-  return TProcedureSetup{Number, "qnt.nps.chi", "qnt.nps.chi", "qnt.nps.chi.descr", 0, std::move(rows), {}, Procedure};
+  return TProcedureSetup{Number, "qnt.nps.chi", "qnt.nps.chi", "qnt.nps.chi.descr", 0, std::move(rows), {},
+                         nullptr, {}, Procedure};
 }
 
 }  // namespace
 
 const TProcedureSetup& ChiSquareSetup4002() {
-  static const TProcedureSetup setup = ChiSetup(4002, {}, &TQNTMethods::DoNPSChiSq_Pre1);
+  static const TProcedureSetup setup = ChiSetup(4002, {}, &DoNPSChiSq_Pre1);
   return setup;
 }
 
 const TProcedureSetup& ChiSquareSetup4003() {
   static const TProcedureSetup setup =
-      ChiSetup(4003, {{kColumnRowKind, "qnt.nps.chi.freq_var", ""}}, &TQNTMethods::DoNPSChiSq_Pre2);
+      ChiSetup(4003, {{kColumnRowKind, "qnt.nps.chi.freq_var", ""}}, &DoNPSChiSq_Pre2);
   return setup;
 }
 
@@ -334,7 +335,7 @@ const TProcedureSetup& ChiSquareSetup4004() {
   static const TProcedureSetup setup =
       ChiSetup(4004,
                {{kColumnRowKind, "qnt.nps.chi.prop_var", ""}, {skRequired, "qnt.nps.chi.total", ""}},
-               &TQNTMethods::DoNPSChiSq_Pre3);
+               &DoNPSChiSq_Pre3);
   return setup;
 }
 

@@ -1,18 +1,20 @@
 #pragma once
 // Chi-square tests of independence: procedures 4002 (row and column labels, one case per pair), 4003 (with a
-// frequency per pair) and 4004 (with a proportion per pair and a typed total). All three fill ChiData and hand it
-// to ChiSqOutput, which writes the observed and expected frequencies, the three kinds of proportions, the
+// frequency per pair) and 4004 (with a proportion per pair and a typed total). All three count a table whose
+// report holds the observed and expected frequencies, the three kinds of proportions, the
 // contributions and the statistic with its p-value.
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "frame/run_context.h"
 #include "numeric/arrays.h"
 #include "procedures/compare_labels.h"
 #include "procedures/qnt_methods.h"
 
 namespace numbra {
 
-// The working table of the chi-square procedures. Observed and Proportions have a total row and column; the
-// grand total sits in their corner.
+// The table of a run. Observed and the shares have a total row and column; the grand total sits in their corner.
 struct qnt_chi_data {
   std::int32_t RowLo = 0, RowHi = -1, ColLo = 0, ColHi = -1;
   std::int32_t CurRow = 0, CurCol = 0;
@@ -23,7 +25,7 @@ struct qnt_chi_data {
   a1s RowLabels;  // Row "label" per row, then "Total"
   a1s ColLabels;  // Column "label" per column, then "Total"
   a2d Observed;
-  a2d Proportions;
+  a2d RowShares, ColShares, TotalShares;  // of the row's, the column's and the grand total
   a2d Expected;
   a2d Contributions;
   Extended Proportion = 0;
@@ -31,13 +33,26 @@ struct qnt_chi_data {
   Extended PValue = 0;
 };
 
-// The table of the last run; each run clears it before it counts.
-extern qnt_chi_data ChiData;
+// One counted pair: its row and column labels as read and what it adds to their cell.
+struct TChiCase {
+  std::string Row;
+  std::string Col;
+  double Count = 1;
+};
 
-// Completes ChiData (totals, expected counts, contributions, statistic, proportions) and writes the whole report,
-// which the procedure's run then flushes. A table with zero expected counts shows one information box and is
-// still reported.
-void ChiSqOutput();
+// A fresh Table counted from the pairs; its totals, the grand total too, are left for ComputeChiSquare to sum
+// from the counts (4004's typed total only turns the proportions into counts), so the table and its statistic
+// are one. False, with Table untouched, when the table would not fit a report.
+bool CountChiTable(const std::vector<TChiCase>& Cases, std::int32_t CaseCount, qnt_chi_data& Table);
+
+// Completes a counted table: totals, expected counts, contributions, statistic with its p-value, shares. A table
+// with zero expected counts shows one information box and is still reported.
+qnt_chi_data ComputeChiSquare(qnt_chi_data Counted);
+
+// 4002 to 4004 on their run context: the pairs of the input rows counted, then the table and its report.
+void DoNPSChiSq_Pre1(const TRunContext& Context);
+void DoNPSChiSq_Pre2(const TRunContext& Context);
+void DoNPSChiSq_Pre3(const TRunContext& Context);
 
 const TProcedureSetup& ChiSquareSetup4002();
 const TProcedureSetup& ChiSquareSetup4003();

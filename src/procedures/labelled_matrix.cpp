@@ -7,7 +7,11 @@ namespace numbra {
 
 void WriteLabelledMatrix(const a2d& Matrix, std::int32_t Rows, std::int32_t Cols, const std::string& Title,
                          const a1s& ColNames, const a1s& RowNames) {
-  IOutBufSheet& out = *OutBufIntf;
+  WriteLabelledMatrix(*OutBufIntf, Matrix, Rows, Cols, Title, ColNames, RowNames);
+}
+
+void WriteLabelledMatrix(IOutBufSheet& out, const a2d& Matrix, std::int32_t Rows, std::int32_t Cols,
+                         const std::string& Title, const a1s& ColNames, const a1s& RowNames) {
   std::int32_t width = Cols + 1;
   if (width > 6)
     out.EnsureColumns(width);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/out_buf_sheet.h"
 #include "numeric/arrays.h"
 
 namespace numbra {
@@ -13,5 +14,7 @@ namespace numbra {
 // texts of the user's data (or resolved catalogue texts) and are written as they stand.
 void WriteLabelledMatrix(const a2d& Matrix, std::int32_t Rows, std::int32_t Cols, const std::string& Title,
                          const a1s& ColNames, const a1s& RowNames);
+void WriteLabelledMatrix(IOutBufSheet& Out, const a2d& Matrix, std::int32_t Rows, std::int32_t Cols,
+                         const std::string& Title, const a1s& ColNames, const a1s& RowNames);
 
 }  // namespace numbra

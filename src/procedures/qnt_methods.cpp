@@ -132,6 +132,8 @@ bool HasStageSuffix(const std::string& Where) {
   return pos != std::string::npos && paren != std::string::npos && pos > paren && pos + 2 < Where.size();
 }
 
+}  // namespace
+
 // RunGuardedStage with its errors logged to Log.
 TGuardResult RunGuardedStageLogged(IOutBufSheet* Log, const std::string& Where,
                                    const std::function<void(TStageFlag& Stage)>& Body) {
@@ -150,8 +152,6 @@ TGuardResult RunGuardedStageLogged(IOutBufSheet* Log, const std::string& Where,
   }
   return TGuardResult::Completed;
 }
-
-}  // namespace
 
 TGuardResult RunGuardedStage(const std::string& Where, const std::function<void(TStageFlag& Stage)>& Body) {
   return RunGuardedStageLogged(OutBufIntf.get(), Where, Body);

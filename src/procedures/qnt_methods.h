@@ -86,10 +86,6 @@ class TQNTMethods {
   // Writes the normality tests of each series; empties Series when done.
   void DoNormalityTests(ArrayOfSData& Series);
 
-  // Chi-square tests of independence (chi_square.cpp).
-  void DoNPSChiSq_Pre1(platform::Component* Sender = nullptr);  // 4002: row and column labels
-  void DoNPSChiSq_Pre2(platform::Component* Sender = nullptr);  // 4003: with frequencies
-  void DoNPSChiSq_Pre3(platform::Component* Sender = nullptr);  // 4004: with proportions and a total
   // Regression (regression_linear.cpp, regression_weighted.cpp, regression_stepwise.cpp,
   // regression_logistic.cpp, regression_subsets.cpp).
   void DoRegLin(platform::Component* Sender = nullptr);            // 3001
@@ -225,6 +221,9 @@ enum class TGuardResult { Completed, Failed, StageLeftSet };
 // suffix ("...()::1" gives "...()::1a"), else as Where + "::1a".
 TGuardResult RunGuarded(const std::string& Where, const std::function<void()>& Body);
 TGuardResult RunGuardedStage(const std::string& Where, const std::function<void(TStageFlag& Stage)>& Body);
+// RunGuardedStage with its errors logged to Log (a run context's sink).
+TGuardResult RunGuardedStageLogged(IOutBufSheet* Log, const std::string& Where,
+                                   const std::function<void(TStageFlag& Stage)>& Body);
 
 // One guarded step of a procedure run: Where names it in the log and the error box ("qnt::DoX()", a stage
 // "qnt::DoX()::1"); a body that works in stages takes the stage flag.

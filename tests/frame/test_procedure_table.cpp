@@ -23,6 +23,7 @@
 #include "platform/spreadsheet.h"
 #include "procedures/anova_repeated.h"
 #include "procedures/box_plot.h"
+#include "procedures/chi_square.h"
 #include "procedures/crosstab.h"
 #include "procedures/frequencies.h"
 #include "procedures/interrupted_series.h"
@@ -306,14 +307,14 @@ const std::vector<ExpectedHandler> kHandlers = {
      nullptr, &DoBSTHistogram},
     // Chi-square tests of independence.
     {4002, "Chi Square Test", 0, kChiComment, "Chi Square Test",
-     {{0x33, "Row Variable", ""}, {0x33, "Column Variable", ""}}, {}, false, 80, &TQNTMethods::DoNPSChiSq_Pre1},
+     {{0x33, "Row Variable", ""}, {0x33, "Column Variable", ""}}, {}, false, 80, nullptr, &DoNPSChiSq_Pre1},
     {4003, "Chi Square Test", 0, kChiComment, "Chi Square Test",
      {{0x33, "Row Variable", ""}, {0x33, "Column Variable", ""}, {0x13, "Frequencies", ""}}, {}, false, 80,
-     &TQNTMethods::DoNPSChiSq_Pre2},
+     nullptr, &DoNPSChiSq_Pre2},
     {4004, "Chi Square Test", 0, kChiComment, "Chi Square Test",
      {{0x33, "Row Variable", ""}, {0x33, "Column Variable", ""}, {0x13, "Proportions", ""},
       {0x1, "Total Number Of Cases", ""}},
-     {}, false, 80, &TQNTMethods::DoNPSChiSq_Pre3},
+     {}, false, 80, nullptr, &DoNPSChiSq_Pre3},
     // Regression.
     {3001, "Linear Regression", 1501,
      "Fits a straight-line model of the dependent variable on one or more independent variables by least squares.",

@@ -1,6 +1,6 @@
 // Procedures 4002 to 4004 and CompareLabels: the statistic, its p-value and the report's matrices against R's
 // chisq.test (correct = FALSE) on tables R ships, the order of labels, the pairs that are dropped, and the
-// messages of bad input. Expected values: tests/reference/chi_square.R.
+// messages of bad input; the compute step also alone. Expected values: tests/reference/chi_square.R.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,7 +51,8 @@ const a1s kEye = {"Brown", "Brown", "Brown", "Brown", "Blue",  "Blue",  "Blue", 
                   "Hazel", "Hazel", "Hazel", "Hazel", "Green", "Green", "Green", "Green"};
 const a1d kFreq = {68, 119, 26, 7, 20, 84, 17, 94, 15, 54, 14, 10, 5, 29, 14, 16};
 
-class ChiSquareTest : public ProcedureTest {
+// The procedures run on a run context (they have no options); no global is set.
+class ChiSquareTest : public ContextProcedureTest {
  protected:
   // The statistic, d.f. and p of the summary.
   void ExpectSummary(const TReport& r, double X2, int DF, double P, double PRel) {
@@ -74,7 +75,7 @@ class ChiSquareTest : public ProcedureTest {
 TEST_F(ChiSquareTest, RawPairsMatchR) {
   AddTextRow(Texts(kCyl), "cyl");
   AddTextRow(Texts(kGear), "gear");
-  QNTMethods.DoNPSChiSq_Pre1();
+  DoNPSChiSq_Pre1(Context());
   EXPECT_EQ(Boxes.count(), 0u);
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
@@ -103,11 +104,27 @@ TEST_F(ChiSquareTest, RawPairsMatchR) {
   EXPECT_EQ(Cell(r, "Proportions of Total", 3, 3), 1);
 }
 
+// The compute step alone (the fixture for the catalogue's labels) on table(mtcars$cyl, mtcars$gear).
+TEST_F(ChiSquareTest, ComputeStepAloneMatchesR) {
+  const a1s cyl = Texts(kCyl), gear = Texts(kGear);
+  std::vector<TChiCase> cases;
+  for (std::size_t i = 0; i < cyl.size(); ++i) cases.push_back({cyl[i], gear[i], 1});
+  qnt_chi_data counted;
+  ASSERT_TRUE(CountChiTable(cases, static_cast<std::int32_t>(cases.size()), counted));
+  const qnt_chi_data d = ComputeChiSquare(counted);
+  ExpectRelative(static_cast<double>(d.ChiSquare), 18.036363636363635, 1e-10, "chi-square");
+  EXPECT_EQ(d.DF, 4);
+  ExpectRelative(static_cast<double>(d.PValue), 0.0012140660337851576, 1e-8, "p");
+  ExpectRelative(d.Expected[0][0], 5.15625, 1e-12, "expected");
+  ExpectRelative(d.RowShares[0][0], 0.090909090909090912, 1e-12, "row share");
+  EXPECT_EQ(d.Observed[3][3], 32);
+}
+
 TEST_F(ChiSquareTest, FrequenciesAndProportionsMatchR) {
   const double x2 = 138.28984162600827;
   const double blond[] = {46.123310810810814, 47.195945945945944, 13.72972972972973, 19.951013513513512};
   for (int variant = 0; variant < 2; ++variant) {
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     AddTextRow(kHair);
     AddTextRow(kEye);
@@ -118,10 +135,10 @@ TEST_F(ChiSquareTest, FrequenciesAndProportionsMatchR) {
     if (variant == 1) {
       recSelSource total;
       total.Reference = "592";
-      SelSources.push_back(total);
-      QNTMethods.DoNPSChiSq_Pre3();
+      Rows.push_back(total);
+      DoNPSChiSq_Pre3(Context());
     } else {
-      QNTMethods.DoNPSChiSq_Pre2();
+      DoNPSChiSq_Pre2(Context());
     }
     ASSERT_EQ(Reports.size(), 1u) << variant;
     const TReport& r = Reports[0];
@@ -139,7 +156,7 @@ TEST_F(ChiSquareTest, LabelsFallTogetherWithoutCaseAndBlankPairsAreDropped) {
   // the pair after a blank keeps its own partner.
   AddTextRow({"10", "9", "2", "x", "", "2", "9"});
   AddTextRow({"a", "A", "b", "b", "a", "", "b"});
-  QNTMethods.DoNPSChiSq_Pre1();
+  DoNPSChiSq_Pre1(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int obs = RowOf(r, 0, "Observed Frequencies");
@@ -161,7 +178,7 @@ TEST_F(ChiSquareTest, CountsTruncatedAndRoundedHalfToEven) {
                {{0.125, 0.25, 0.25, 0.375}, "12", 2},
                {{0.5, 0.25, 0.25, 0.0}, "1048575", 524288}};
   for (const TCase& c : cases) {
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     AddTextRow({"r1", "r1", "r2", "r2"});
     AddTextRow({"c1", "c2", "c1", "c2"});
@@ -169,10 +186,10 @@ TEST_F(ChiSquareTest, CountsTruncatedAndRoundedHalfToEven) {
     if (c.Total) {
       recSelSource total;
       total.Reference = c.Total;
-      SelSources.push_back(total);
-      QNTMethods.DoNPSChiSq_Pre3();
+      Rows.push_back(total);
+      DoNPSChiSq_Pre3(Context());
     } else {
-      QNTMethods.DoNPSChiSq_Pre2();
+      DoNPSChiSq_Pre2(Context());
     }
     ASSERT_EQ(Reports.size(), 1u);
     EXPECT_EQ(Cell(Reports[0], "Observed Frequencies", 0, 0), c.FirstCell) << (c.Total ? c.Total : "4003");
@@ -192,15 +209,15 @@ TEST_F(ChiSquareTest, ProportionsGiveOneTableOfRoundedCounts) {
                 0.4142161782425251, 1.5}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     AddTextRow({"r1", "r1", "r2", "r2"});
     AddTextRow({"c1", "c2", "c1", "c2"});
     AddNumericRow({c.Values});
     recSelSource total;
     total.Reference = c.Total;
-    SelSources.push_back(total);
-    QNTMethods.DoNPSChiSq_Pre3();
+    Rows.push_back(total);
+    DoNPSChiSq_Pre3(Context());
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     const double rows[] = {c.Counts[0] + c.Counts[1], c.Counts[2] + c.Counts[3]};
@@ -234,7 +251,7 @@ TEST_F(ChiSquareTest, BadInputShowsOneMessageAndWritesNothing) {
       {"negative proportion", {"a", "b", "a"}, {0.1, -0.2, 0.3}, "10", "Incorrect value of 'Proportions' : '-0.2'."},
   };
   for (const TCase& c : cases) {
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     Boxes.clear();
     AddTextRow(c.Rows);
@@ -243,12 +260,12 @@ TEST_F(ChiSquareTest, BadInputShowsOneMessageAndWritesNothing) {
     if (c.Total) {
       recSelSource total;
       total.Reference = c.Total;
-      SelSources.push_back(total);
-      QNTMethods.DoNPSChiSq_Pre3();
+      Rows.push_back(total);
+      DoNPSChiSq_Pre3(Context());
     } else if (!c.Values.empty()) {
-      QNTMethods.DoNPSChiSq_Pre2();
+      DoNPSChiSq_Pre2(Context());
     } else {
-      QNTMethods.DoNPSChiSq_Pre1();
+      DoNPSChiSq_Pre1(Context());
     }
     EXPECT_TRUE(Reports.empty()) << c.What;
     ASSERT_EQ(Boxes.count(), 1u) << c.What;
@@ -259,14 +276,14 @@ TEST_F(ChiSquareTest, BadInputShowsOneMessageAndWritesNothing) {
 TEST_F(ChiSquareTest, FailedReadNeverReportsTheLastTable) {
   AddTextRow(Texts(kCyl));
   AddTextRow(Texts(kGear));
-  QNTMethods.DoNPSChiSq_Pre1();
+  DoNPSChiSq_Pre1(Context());
   ASSERT_EQ(Reports.size(), 1u);
   // A second run whose rows cannot be read: no report of the first run's table.
-  SelSources.clear();
+  Rows.clear();
   AddTextRow({"a", "b"});
-  SelSources.push_back(recSelSource{});
-  SelSources.back().Reference = "@x";
-  QNTMethods.DoNPSChiSq_Pre1();
+  Rows.push_back(recSelSource{});
+  Rows.back().Reference = "@x";
+  DoNPSChiSq_Pre1(Context());
   EXPECT_EQ(Reports.size(), 1u);
   ASSERT_GE(Boxes.count(), 1u);
   EXPECT_EQ(spy_->Logged.size(), 1u);
@@ -278,7 +295,7 @@ TEST_F(ChiSquareTest, ZeroExpectedCellsShowOneBox) {
   AddTextRow({"a", "a", "b", "b", "c", "c"});
   AddTextRow({"x", "y", "x", "y", "x", "y"});
   AddNumericRow({{3, 5, 0, 0, 4, 1}});
-  QNTMethods.DoNPSChiSq_Pre2();
+  DoNPSChiSq_Pre2(Context());
   ASSERT_EQ(Reports.size(), 1u);
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_EQ(Boxes.last().text, "Chi-Square Test Error: Zero expected value found.");
@@ -307,12 +324,12 @@ TEST_F(ChiSquareTest, EmptyRowsAndColumnsTakeNoPart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Title);
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     AddTextRow(c.Rows);
     AddTextRow(c.Cols);
     AddNumericRow({c.Freq});
-    QNTMethods.DoNPSChiSq_Pre2();
+    DoNPSChiSq_Pre2(Context());
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     const int row = RowOf(r, 0, "Chi-Square");
@@ -330,23 +347,23 @@ TEST_F(ChiSquareTest, EmptyRowsAndColumnsTakeNoPart) {
 // An error while the report is written is reported under the procedure's own name, the part written before it
 // flushed.
 TEST_F(ChiSquareTest, AFailureInTheReportIsReportedUnderTheProcedure) {
-  using TProcedure = void (TQNTMethods::*)(platform::Component*);
+  using TProcedure = void (*)(const TRunContext&);
   struct Case {
     TProcedure Procedure;
     const char* Where;
     a1d Values;         // the frequencies or proportions of the third row (none: no such row)
     const char* Total;  // the typed total of the fourth row (null: no such row)
   };
-  const Case cases[] = {{&TQNTMethods::DoNPSChiSq_Pre1, "qnt::DoNPSChiSq_Pre1()", {}, nullptr},
-                        {&TQNTMethods::DoNPSChiSq_Pre2, "qnt::DoNPSChiSq_Pre2()", {3, 5, 2, 4}, nullptr},
-                        {&TQNTMethods::DoNPSChiSq_Pre3, "qnt::DoNPSChiSq_Pre3()", {0.25, 0.25, 0.125, 0.375}, "40"}};
+  const Case cases[] = {{&DoNPSChiSq_Pre1, "qnt::DoNPSChiSq_Pre1()", {}, nullptr},
+                        {&DoNPSChiSq_Pre2, "qnt::DoNPSChiSq_Pre2()", {3, 5, 2, 4}, nullptr},
+                        {&DoNPSChiSq_Pre3, "qnt::DoNPSChiSq_Pre3()", {0.25, 0.25, 0.125, 0.375}, "40"}};
   for (const Case& c : cases) {
-    SelSources.clear();
+    Rows.clear();
     AddTextRow({"a", "a", "b", "b"});
     AddTextRow({"x", "y", "x", "y"});
     if (!c.Values.empty()) AddNumericRow({c.Values});
     if (c.Total) AddTypedRow(c.Total);
-    ExpectTitleFailureReported(*spy_, Reports, Boxes, [&] { (QNTMethods.*c.Procedure)(nullptr); }, c.Where);
+    ExpectTitleFailureReported(*spy_, Reports, Boxes, [&] { c.Procedure(Context()); }, c.Where);
   }
 }
 
