@@ -112,8 +112,8 @@ __attribute__((visibility("default"))) int nb_run_error(nb_text_cb cb, void* ctx
   try {
     const auto& error = LastRunError();
     if (!error) return 0;
-    if (cb != nullptr) cb(error->Text.c_str(), ctx);
-    return error->OutOfMemory ? 2 : 1;
+    if (cb != nullptr) cb(error->c_str(), ctx);
+    return 1;
   } catch (...) {  // no exception may cross into the host program: the call reports failure
     return 0;
   }

@@ -29,8 +29,8 @@ int nb_list_procedures(nb_procedure_cb cb, void* ctx);
 typedef void (*nb_text_cb)(const char* text, void* ctx);
 int nb_procedure_help(std::int32_t number, nb_text_cb cb, void* ctx);
 int nb_procedure_note(std::int32_t number, nb_text_cb cb, void* ctx);
-// After nb_run: 0 when the run's analysis did not stop with an error; else 1 (2 when it ran out of memory), with the
-// error's text handed to cb.
+// After nb_run: 0 when the run's analysis did not stop with an error; else 1, with the error's text (running out of
+// memory named as such) handed to cb.
 int nb_run_error(nb_text_cb cb, void* ctx);
 
 // Whether input row `row` (from 1) of the last data-source dialog reads its cells as texts: 1 it does, 0 it reads

@@ -5,7 +5,7 @@
 namespace numbra {
 namespace {
 
-std::optional<TRunError> RunError;
+std::optional<std::string> RunError;
 
 bool IsOutOfMemory(const std::exception* E) { return dynamic_cast<const std::bad_alloc*>(E) != nullptr; }
 
@@ -19,9 +19,9 @@ std::string RunErrorText(const std::exception* E) {
 }
 
 void NoteRunError(const std::exception* E) {
-  if (!RunError) RunError = TRunError{RunErrorText(E), IsOutOfMemory(E)};
+  if (!RunError) RunError = RunErrorText(E);
 }
 
-const std::optional<TRunError>& LastRunError() { return RunError; }
+const std::optional<std::string>& LastRunError() { return RunError; }
 
 }  // namespace numbra

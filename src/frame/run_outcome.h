@@ -7,15 +7,11 @@
 
 namespace numbra {
 
-struct TRunError {
-  std::string Text;  // as the error box shows it
-  bool OutOfMemory = false;
-};
 
 void BeginRunOutcome();  // a run starts: no error yet
 // The text an error box shows for E: running out of memory is named as such, not as "std::bad_alloc".
 std::string RunErrorText(const std::exception* E);
-void NoteRunError(const std::exception* E);  // the run's first error is kept
-const std::optional<TRunError>& LastRunError();
+void NoteRunError(const std::exception* E);  // the run's first error is kept, as its box shows it
+const std::optional<std::string>& LastRunError();
 
 }  // namespace numbra
