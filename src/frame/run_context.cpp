@@ -22,6 +22,19 @@ bool TRunContext::ReadSeriesList(std::size_t Row, a2d& Data, a1s& Names, bool Cu
   return ReadSourceSeriesList(Rows, Reference(Row), Data, Names, CutToShortest, KeepMissing);
 }
 
+bool TRunContext::ReadValues(std::size_t Row, a1d& Values) const {
+  return ReadSourceValues(Rows, Reference(Row), Values);
+}
+
+void TRunContext::ReadTextSeries(std::size_t Row, a1s& Values, std::string& Name) const {
+  ReadSourceTextSeries(Rows, Reference(Row), Values, Name);
+}
+
+bool TRunContext::ReadTextSeriesList(std::size_t Row, a2s& Data, a1s& Names, bool CutToShortest,
+                                     bool KeepMissing) const {
+  return ReadSourceTextSeriesList(Rows, Reference(Row), Data, Names, CutToShortest, KeepMissing);
+}
+
 TRunContext RunContextFromDialog() {
   TRunContext context;
   context.Rows = SelSources;

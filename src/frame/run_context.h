@@ -30,6 +30,10 @@ struct TRunContext {
   // The readers of frame/input_read.h over the rows, input row Row named by its Reference.
   void ReadSeries(std::size_t Row, a1d& Values, std::string& Name, bool KeepMissing) const;
   bool ReadSeriesList(std::size_t Row, a2d& Data, a1s& Names, bool CutToShortest, bool KeepMissing) const;
+  void ReadTextSeries(std::size_t Row, a1s& Values, std::string& Name) const;
+  bool ReadTextSeriesList(std::size_t Row, a2s& Data, a1s& Names, bool CutToShortest, bool KeepMissing) const;
+  // The values of the picked range of input row Row (ReadSourceValues); False when the row holds none.
+  bool ReadValues(std::size_t Row, a1d& Values) const;
 };
 
 // The context of the run whose dialog has just closed: copies of SelSources and AdvOptValues, the chosen

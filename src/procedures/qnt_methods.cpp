@@ -76,10 +76,17 @@ bool ApplyProcedureSetup(const TProcedureSetup& Setup) {
     SelSources[i].Reference = InitialReferenceText(row.InitialReference);
   }
   if (Setup.Options.empty()) return false;
-  SetAdvOptCount(static_cast<std::int32_t>(Setup.Options.size()));
+  std::vector<TAdvOptValue> options = SetupOptions(Setup);
+  SetAdvOptCount(static_cast<std::int32_t>(options.size()));
+  for (std::size_t i = 0; i < options.size(); ++i) AdvOptValues[i] = std::move(options[i]);
+  return true;
+}
+
+std::vector<TAdvOptValue> SetupOptions(const TProcedureSetup& Setup) {
+  std::vector<TAdvOptValue> options(Setup.Options.size());
   for (std::size_t i = 0; i < Setup.Options.size(); ++i) {
     const TOptionSetup& opt = Setup.Options[i];
-    TAdvOptValue& v = AdvOptValues[i];
+    TAdvOptValue& v = options[i];
     v.Caption = GetLangText(opt.CaptionKey, true);
     v.Kind = opt.Kind;
     if (opt.Kind == 1) {
@@ -92,7 +99,7 @@ bool ApplyProcedureSetup(const TProcedureSetup& Setup) {
       v.ItemIndex = TVariant{};
     }
   }
-  return true;
+  return options;
 }
 
 // --- skeleton messages and the guarded block --------------------------------------------------------------

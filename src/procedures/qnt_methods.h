@@ -189,6 +189,9 @@ struct TProcedureSetup {
 // caption text, default value, kind and preselected line). Returns True when it filled the options (the value of
 // KeepAdvOptions).
 bool ApplyProcedureSetup(const TProcedureSetup& Setup);
+// The advanced options as Setup's run handler leaves them (captions and pick lists from the catalogue, values at
+// their defaults): what a run context holds when the user changed none.
+std::vector<TAdvOptValue> SetupOptions(const TProcedureSetup& Setup);
 
 // --- skeleton messages and the guarded block --------------------------------------------------------------
 

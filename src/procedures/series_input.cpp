@@ -14,14 +14,47 @@
 
 namespace numbra {
 
-bool TypedNumber(std::size_t Row, long double& Value) {
-  const std::string ref = RowReference(Row);
-  return !ref.empty() && ref[0] != '@' && platform::TryStrToFloat(ref, Value);
+namespace {
+
+bool IsTypedNumber(const std::string& Reference, long double& Value) {
+  return !Reference.empty() && Reference[0] != '@' && platform::TryStrToFloat(Reference, Value);
+}
+
+// The gap check over the rows Rows, input row Row named by Reference.
+bool SeriesHasNoGapIn(const std::vector<recSelSource>& Rows, const std::string& Reference, const a1d& Values) {
+  const auto present = [](double v) { return !std::isnan(v); };
+  const auto first = std::find_if(Values.begin(), Values.end(), present);
+  const auto last = std::find_if(Values.rbegin(), Values.rend(), present).base();
+  const auto gap = std::find_if_not(first, std::max(first, last), present);
+  if (gap >= last) return true;
+  const auto position = static_cast<std::size_t>(gap - Values.begin());
+  const auto blanks = std::count_if(gap, last, [](double v) { return std::isnan(v); });
+  const recSelSource* row = FindSourceRow(Rows, Reference);
+  const std::string cell = row ? SourceCellAddress(*row, 0, position) : std::to_string(position + 1);
+  MsgBoxText(FormatLangText("qnt.time.gap", {static_cast<std::int32_t>(blanks), cell}, true), "",
+             platform::MB_ICONINFORMATION);
+  return false;
+}
+
+void DropMissing(a1d& Values) {
+  std::erase_if(Values, [](double v) { return std::isnan(v); });
+}
+
+}  // namespace
+
+bool TypedNumber(std::size_t Row, long double& Value) { return IsTypedNumber(RowReference(Row), Value); }
+
+bool TypedNumber(const TRunContext& Context, std::size_t Row, long double& Value) {
+  return IsTypedNumber(Context.Reference(Row), Value);
 }
 
 std::int32_t AdvOptItemIndex(std::size_t Index, std::int32_t Default) {
-  if (Index >= AdvOptValues.size()) return Default;
-  const TVariant& v = AdvOptValues[Index].ItemIndex;
+  return AdvOptItemIndex(AdvOptValues, Index, Default);
+}
+
+std::int32_t AdvOptItemIndex(const std::vector<TAdvOptValue>& Options, std::size_t Index, std::int32_t Default) {
+  if (Index >= Options.size()) return Default;
+  const TVariant& v = Options[Index].ItemIndex;
   if (const auto* i = std::get_if<std::int32_t>(&v)) return *i;
   if (const auto* d = std::get_if<double>(&v)) return static_cast<std::int32_t>(*d);
   return Default;
@@ -30,23 +63,23 @@ std::int32_t AdvOptItemIndex(std::size_t Index, std::int32_t Default) {
 bool ReadTimeSeries(std::size_t Row, a1d& Values, std::string& Name) {
   OutBufIntf->ReadSeries(RowReference(Row), Values, Name, LabelsInFirstRow, true);
   if (!SeriesHasNoGap(Row, Values)) return false;
-  std::erase_if(Values, [](double v) { return std::isnan(v); });
+  DropMissing(Values);
+  return true;
+}
+
+bool ReadTimeSeries(const TRunContext& Context, std::size_t Row, a1d& Values, std::string& Name) {
+  Context.ReadSeries(Row, Values, Name, true);
+  if (!SeriesHasNoGap(Context, Row, Values)) return false;
+  DropMissing(Values);
   return true;
 }
 
 bool SeriesHasNoGap(std::size_t Row, const a1d& Values) {
-  const auto present = [](double v) { return !std::isnan(v); };
-  const auto first = std::find_if(Values.begin(), Values.end(), present);
-  const auto last = std::find_if(Values.rbegin(), Values.rend(), present).base();
-  const auto gap = std::find_if_not(first, std::max(first, last), present);
-  if (gap >= last) return true;
-  const auto position = static_cast<std::size_t>(gap - Values.begin());
-  const auto blanks = std::count_if(gap, last, [](double v) { return std::isnan(v); });
-  const recSelSource* row = FindSourceRow(SelSources, RowReference(Row));
-  const std::string cell = row ? SourceCellAddress(*row, 0, position) : std::to_string(position + 1);
-  MsgBoxText(FormatLangText("qnt.time.gap", {static_cast<std::int32_t>(blanks), cell}, true), "",
-             platform::MB_ICONINFORMATION);
-  return false;
+  return SeriesHasNoGapIn(SelSources, RowReference(Row), Values);
+}
+
+bool SeriesHasNoGap(const TRunContext& Context, std::size_t Row, const a1d& Values) {
+  return SeriesHasNoGapIn(Context.Rows, Context.Reference(Row), Values);
 }
 
 a1d PointNumbers(std::size_t N) {

@@ -23,4 +23,15 @@ class SeriesProcedureTest : public ProcedureTest {
   static void SetPick(std::size_t Index, std::int32_t Line) { AdvOptValues.at(Index).ItemIndex = Line; }
 };
 
+// The same on a run context: the options live in Options, no global is set.
+class SeriesContextTest : public ContextProcedureTest {
+ protected:
+  void UseDefaults(const TProcedureSetup& Setup) {
+    Options = SetupOptions(Setup);
+    Rows.clear();
+  }
+  void SetOption(std::size_t Index, TVariant Value) { Options.at(Index).Value = std::move(Value); }
+  void SetPick(std::size_t Index, std::int32_t Line) { Options.at(Index).ItemIndex = Line; }
+};
+
 }  // namespace numbra::test
