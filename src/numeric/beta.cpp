@@ -55,11 +55,6 @@ Extended BetaFraction(Extended a, Extended b, Extended x) {
   return value;
 }
 
-Extended BetaCF(Extended a, Extended b, Extended x, Extended lnBeta) {
-  const Extended value = BetaFraction(a, b, x);
-  return DExp(b * DLn(1 - x) + a * DLn(x) - lnBeta) * value / a;
-}
-
 // ln x from x and y = 1 - x, each known to full relative precision: near 1 the logarithm comes from y.
 Extended LnFromPair(Extended x, Extended y) { return x < 0.5L ? std::log(x) : std::log1p(-y); }
 
@@ -93,49 +88,52 @@ Extended BetaLowerPairRaw(Extended a, Extended b, Extended x, Extended y) {
   return direct ? value : 1 - value;
 }
 
-Extended BetaCDFRaw(const TBetaDist& dist, Extended x) {
-  if (x <= 0) return 0;
-  if (x >= 1) return 1;
-  const Extended a = dist.A, b = dist.B;
-  if (x < (a + 1) / (a + b + 2)) return BetaCF(a, b, x, dist.LnBeta);
-  return 1 - BetaCF(b, a, 1 - x, dist.LnBeta);
+// The bisection on [0, 1/2] for the t where Value(t) == Target (Value increasing or decreasing in t as
+// Increasing says), to full extended resolution; from 0 it halves the upper end, so a root far below 1 is found
+// to its relative precision too.
+template <class F>
+Extended BisectHalfInterval(F&& value, bool Increasing, Extended Target) {
+  Extended lo = 0, hi = 0.5L;
+  for (int step = 0;; ++step) {
+    if (step >= kMaxExtendedBisectionSteps) NoConvergence("Quantile bisection");
+    const Extended mid = lo + (hi - lo) / 2;
+    if (mid == lo || mid == hi) return mid;
+    const Extended v = value(mid);
+    if (v == Target) return mid;
+    ((Target > v) == Increasing ? lo : hi) = mid;
+  }
 }
 
-Extended BetaQuantileRaw(const TBetaDist& dist, Extended p) {
-  if (p == 0 || p == 1) return p;
-  return Bisect([&](double x) { return BetaCDFRaw(dist, x); }, 0.0, 1.0, p);
+// The x with I_x(a, b) = p, for p the smaller tail: x itself is bisected when it lies below 1/2, else 1 - x, so
+// that both the target and the point keep their relative precision.
+TBetaPoint LowerQuantile(Extended a, Extended b, Extended p) {
+  if (p <= BetaLowerPairRaw(a, b, 0.5L, 0.5L)) {
+    const Extended x = BisectHalfInterval([&](Extended t) { return BetaLowerPairRaw(a, b, t, 1 - t); }, true, p);
+    return {x, 1 - x};
+  }
+  const Extended y = BisectHalfInterval([&](Extended t) { return BetaLowerPairRaw(a, b, 1 - t, t); }, false, p);
+  return {1 - y, y};
 }
 
-TBetaDist InitBetaDistRaw(Extended A, Extended B) {
-  TBetaDist d;
-  d.A = static_cast<double>(A);
-  d.B = static_cast<double>(B);
-  d.LnBeta = static_cast<double>(LnGammaRaw(A) + LnGammaRaw(B) - LnGammaRaw(A + B));
-  return d;
+TBetaPoint BetaQuantilePairRaw(Extended a, Extended b, Extended p, Extended q) {
+  if (p <= 0) return {0, 1};
+  if (q <= 0) return {1, 0};
+  if (p <= q) return LowerQuantile(a, b, p);
+  // I_x(a, b) = p is I_y(b, a) = q with y = 1 - x: the smaller tail again.
+  const TBetaPoint complement = LowerQuantile(b, a, q);
+  return {complement.Y, complement.X};
 }
 
 }  // namespace
-
-TBetaDist InitBetaDist(Extended A, Extended B) {
-  if (AnyNaN(A, B)) {
-    return TBetaDist{kNaN, kNaN, kNaN};
-  }
-  return FaultChecked([&] { return InitBetaDistRaw(A, B); });
-}
-
-Extended BetaCDF(const TBetaDist& dist, Extended x) {
-  if (AnyNaN(x, dist.A, dist.B, dist.LnBeta)) return kNaN;
-  return FaultChecked([&] { return BetaCDFRaw(dist, x); });
-}
 
 Extended BetaLowerPair(Extended a, Extended b, Extended x, Extended y) {
   if (AnyNaN(a, b, x, y)) return kNaN;
   return FaultChecked([&] { return BetaLowerPairRaw(a, b, x, y); });
 }
 
-Extended BetaQuantile(const TBetaDist& dist, Extended p) {
-  if (AnyNaN(p, dist.A, dist.B, dist.LnBeta)) return kNaN;
-  return FaultChecked([&] { return BetaQuantileRaw(dist, p); });
+TBetaPoint BetaQuantilePair(Extended A, Extended B, Extended P, Extended Q) {
+  if (AnyNaN(A, B, P, Q)) return {kNaN, kNaN};
+  return FaultChecked([&] { return BetaQuantilePairRaw(A, B, P, Q); });
 }
 
 }  // namespace numbra

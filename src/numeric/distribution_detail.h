@@ -15,6 +15,8 @@ namespace numbra::detail {
 inline constexpr int kMaxFractionSteps = 1000000;
 inline constexpr int kMaxQuantileSteps = 1000000;
 inline constexpr int kMaxBisectionSteps = 5000;
+// Halving from 1/2 down to the smallest extended subnormal takes 16445 steps, then 64 more to full resolution.
+inline constexpr int kMaxExtendedBisectionSteps = 16600;
 
 [[noreturn]] inline void NoConvergence(const char* what) {
   throw EMathError(std::string(what) + " did not converge");

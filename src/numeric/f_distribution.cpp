@@ -21,9 +21,8 @@ Extended FProbability(Extended f, Extended dfDen, Extended dfNum, TTail tail) {
 Extended FQuantile(Extended p, Extended dfDen, Extended dfNum) {
   if (std::isnan(p) || std::isnan(dfDen) || std::isnan(dfNum)) return kNaN;
   return FaultChecked([&] {
-    const TBetaDist dist = InitBetaDist(dfNum / 2, dfDen / 2);
-    const Extended e = BetaQuantile(dist, p);
-    return double_ops::Divide(dfDen * e, dfNum * (1 - e));
+    const TBetaPoint point = BetaQuantilePair(dfNum / 2, dfDen / 2, p, 1 - p);
+    return double_ops::Divide(dfDen * point.X, dfNum * point.Y);
   });
 }
 

@@ -7,8 +7,9 @@
 // I the regularised incomplete beta (BetaLowerPair, given x and 1 - x each to full relative precision), so either
 // tail keeps its relative precision down to about 1e-300. Domain: dfDen and dfNum finite and above 0, f any real
 // or infinite (f <= 0 lies wholly in the upper tail). The argument order, denominator first, is that of every F
-// routine (FQuantile too). The quantile inverts the beta record (BetaQuantile, bisection to full double
-// resolution): F = dfDen e / (dfNum (1 - e)) with e the quantile of p in I_e(dfNum/2, dfDen/2).
+// routine (FQuantile too). The quantile inverts the same incomplete beta (BetaQuantilePair, bisection in extended
+// precision for the smaller tail): F = dfDen e / (dfNum (1 - e)) with e the quantile of p in I_e(dfNum/2, dfDen/2),
+// e and 1 - e each to full relative precision.
 #include "numeric/arrays.h"
 #include "numeric/tail.h"
 

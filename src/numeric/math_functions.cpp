@@ -34,7 +34,6 @@ const char* const kIncbiName = "incbi";
 const char* const kNdtriName = "ndtri";
 const char* const kBdtriName = "bdtri";
 
-double gammaSign = 1;
 
 // c[0] x^N + c[1] x^(N-1) + ... + c[N] (N + 1 coefficients).
 double EvalPoly(const double* c, int N, double x) {
@@ -115,18 +114,16 @@ double StirlingGamma(double x) {
   return kSqrt2Pi * y * w;
 }
 
-// Gamma(x) = integral_0^inf t^(x-1) e^-t dt, its sign left in gammaSign. Cephes' gamma (Moshier, gamma.c):
+// Gamma(x) = integral_0^inf t^(x-1) e^-t dt. Cephes' gamma (Moshier, gamma.c):
 // reduced to [2, 3] by the recurrence and a rational approximation there, Stirling's formula above 33 and the
 // reflection formula below -33; the poles at 0, -1, -2, ... overflow.
 double GammaRaw(double x) {
-  gammaSign = 1;
   const double q = std::fabs(x);
   if (q > 33.0) {
     if (x < 0.0) {
       double p = std::floor(q);
       if (p == q) RaiseFuncLibError(kFuncLibOverflow, kGammaName);
-      const double i = p;
-      if (std::fmod(i, 2.0) == 0) gammaSign = -1;
+      const double sign = std::fmod(p, 2.0) == 0 ? -1 : 1;
       double z = q - p;
       if (z > 0.5) {
         p += 1.0;
@@ -136,7 +133,7 @@ double GammaRaw(double x) {
       if (z == 0.0) RaiseFuncLibError(kFuncLibOverflow, kGammaName);
       z = std::fabs(z);
       z = kPi / (z * StirlingGamma(q));
-      return gammaSign * z;
+      return sign * z;
     }
     return StirlingGamma(x);
   }
@@ -171,17 +168,15 @@ double GammaRaw(double x) {
   return z * EvalPoly(kGammaP, 6, x) / EvalPoly(kGammaQ, 7, x);
 }
 
-// ln |Gamma(x)|, the sign of Gamma(x) left in gammaSign. Cephes' lgam (Moshier, gamma.c): the reflection formula
+// ln |Gamma(x)|. Cephes' lgam (Moshier, gamma.c): the reflection formula
 // below -34, a rational approximation on [2, 3] after the recurrence below 13, Stirling's series above.
 double LnGamRaw(double x) {
-  gammaSign = 1;
   if (x < -34.0) {
     // Reflection: ln |Gamma(x)| = ln pi - ln |q sin(pi z)| - ln Gamma(q) with q = -x; the poles are singular.
     const double q = -x;
     const double w = LnGamRaw(q);
     double p = std::floor(q);
     if (p == q) RaiseFuncLibError(kFuncLibSingularity, kLnGamName);
-    gammaSign = std::fmod(p, 2.0) == 0 ? -1 : 1;
     double z = q - p;
     if (z > 0.5) {
       p += 1.0;
@@ -206,19 +201,14 @@ double LnGamRaw(double x) {
       p += 1.0;
       u = x + p;
     }
-    if (z < 0.0) {
-      gammaSign = -1;
-      z = -z;
-    } else {
-      gammaSign = 1;
-    }
+    if (z < 0.0) z = -z;
     if (u == 2.0) return std::log(z);
     p -= 2.0;
     x = x + p;
     p = x * EvalPoly(kLnGamB, 5, x) / EvalPoly1(kLnGamC, 5, x);
     return std::log(z) + p;
   }
-  if (x > kMaxLnGam) return gammaSign * kMaxNum;
+  if (x > kMaxLnGam) return kMaxNum;
   double q = (x - 0.5) * std::log(x) - x + kLnSqrt2Pi;
   if (x > 1.0e8) return q;
   const double p = 1.0 / (x * x);
@@ -502,8 +492,6 @@ std::string FuncLibErrorMessage(std::uint8_t Kind, const std::string& Name) {
 void RaiseFuncLibError(std::uint8_t Kind, const std::string& Name) {
   throw EFuncLib(FuncLibErrorMessage(Kind, Name));
 }
-
-double GammaSign() { return gammaSign; }
 
 namespace {
 

@@ -28,9 +28,6 @@ std::string FuncLibErrorMessage(std::uint8_t Kind, const std::string& Name);
 // Raises EFuncLib with FuncLibErrorMessage(Kind, Name).
 [[noreturn]] void RaiseFuncLibError(std::uint8_t Kind, const std::string& Name);
 
-// Sign of the last gamma result (+1 or -1), set by GammaFn and LnGam.
-double GammaSign();
-
 // The special functions below follow the Cephes Math Library (S. L. Moshier): gamma.c, incbet.c, incbi.c, ndtri.c,
 // bdtr.c and unity.c. A domain error, a singularity or a loss of precision raises EFuncLib naming the routine.
 

@@ -13,12 +13,16 @@ namespace {
 
 using namespace double_ops;
 
-Extended TQuantileUnchecked(Extended p, Extended df) {
-  if (p == 0.5L) return 0;
-  const TBetaDist dist = InitBetaDist(0.5L, df / 2);
-  const Extended e = BetaQuantile(dist, std::fabs(1 - 2 * p));
-  const Extended t = DSqrt(Divide(df * e, 1 - e));
-  return p >= 0.5L ? t : -t;
+// t with P(T > t) = q for 0 <= q <= 1/2: 2q = I_x(df/2, 1/2) with x = df / (df + t^2) found with its
+// complement, so t = sqrt(df (1 - x) / x) keeps its digits however small q is (q = 0 divides by zero).
+Extended UpperQuantileUnchecked(Extended q, Extended df) {
+  const TBetaPoint point = BetaQuantilePair(df / 2, 0.5L, 2 * q, 1 - 2 * q);
+  return DSqrt(Divide(df * point.Y, point.X));
+}
+
+// t with P(T > t) = q, any q: the lower half from the symmetry t(q) = -t(1 - q).
+Extended UpperQuantileBothHalves(Extended q, Extended df) {
+  return q > 0.5L ? -UpperQuantileUnchecked(1 - q, df) : UpperQuantileUnchecked(q, df);
 }
 
 constexpr std::array<double, 24> kT975 = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306,
@@ -43,17 +47,14 @@ Extended TProbability(Extended t, Extended df, TTail tail) {
 
 Extended TQuantile(Extended p, Extended df) {
   if (std::isnan(p) || std::isnan(df)) return kNaN;
-  return FaultChecked([&] { return TQuantileUnchecked(p, df); });
+  if (p == 0.5L) return 0;
+  // P(T <= t) = p is P(T > t) = 1 - p, exact for p >= 1/2; below, t = -t(P(T > t) = p).
+  return FaultChecked([&] { return p > 0.5L ? UpperQuantileUnchecked(1 - p, df) : -UpperQuantileUnchecked(p, df); });
 }
 
 Extended TUpperQuantile(Extended q, Extended df) {
   if (std::isnan(q) || std::isnan(df)) return kNaN;
-  return FaultChecked([&]() -> Extended {
-    if (q > 0.5L) return -TQuantileUnchecked(q, df);  // the lower half: the tail is not small there
-    // P(T > t) = I_x(df/2, 1/2) / 2 with x = df / (df + t^2).
-    const Extended x = BetaQuantile(InitBetaDist(df / 2, 0.5L), 2 * q);
-    return DSqrt(Divide(df * (1 - x), x));
-  });
+  return FaultChecked([&] { return UpperQuantileBothHalves(q, df); });
 }
 
 Extended TCritical(std::int32_t df, Extended alpha) {

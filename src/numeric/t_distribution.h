@@ -6,8 +6,9 @@
 //
 // I the regularised incomplete beta (BetaLowerPair, given x and 1 - x each to full relative precision), so a tail
 // keeps its relative precision down to about 1e-300. Domain: df finite and above 0, t any real or infinite.
-// The quantiles invert the beta record (BetaQuantile, bisection to full double resolution):
-// t = sqrt(df e / (1 - e)) with e the quantile of |1 - 2p| in I_e(1/2, df/2).
+// The quantiles invert the same incomplete beta (BetaQuantilePair, bisection in extended precision) in the tail
+// beyond t: t = sqrt(df (1 - x) / x) with x the quantile of 2 P(T > t) in I_x(df/2, 1/2), so a tail far below 1
+// keeps its digits.
 #include <cstdint>
 
 #include "numeric/arrays.h"
@@ -23,7 +24,7 @@ Extended TTwoTailP(Extended t, Extended df);
 
 // t with P(T <= t) = p; 0 at p = 0.5; NaN for a NaN argument.
 Extended TQuantile(Extended p, Extended df);
-// t with P(T > t) = q, found from the tail itself (the beta record at 2q), so that q far below 1 keeps its
+// t with P(T > t) = q, found from the tail itself (the beta quantile at 2q), so that q far below 1 keeps its
 // relative precision where TQuantile(1 - q) would round 1 - q.
 Extended TUpperQuantile(Extended q, Extended df);
 // The two-sided critical value TQuantile(1 - alpha/2, df) at the level alpha, 0 < alpha < 1.

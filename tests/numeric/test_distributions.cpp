@@ -3,6 +3,7 @@
 // body), the normal quantile of Odeh and Evans is good to 1.5e-8 and the studentized-range integration to 2e-4.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -95,6 +96,7 @@ TEST(StudentT, CdfAndQuantile) {
       {1e-06, 5, -24.771029720515955},  {0.01, 1, -31.820515953773956},  {0.1, 2.5, -1.7302509288071759},
       {0.3, 12, -0.53861766820191626},  {0.6, 40, 0.25503868634581406},  {0.9, 7, 1.4149239276505086},
       {0.975, 10, 2.2281388519862739},  {0.995, 3, 5.8409093097333544},  {0.9999, 60, 3.9620893647059741},
+      {1e-12, 1, -318309886183.79071},
   };
   for (const auto& c : quantile)
     ExpectNear(TQuantile(c.a, c.b), c.want, 1e-12, 0, "TQuantile(" + std::to_string(c.a) + ", " + std::to_string(c.b) + ")");
@@ -103,7 +105,7 @@ TEST(StudentT, CdfAndQuantile) {
   const std::vector<Case2> upper = {
       {1e-300, 9, 5.1494410746007835e+33}, {1e-18, 9, 238.99876576592359},   {1e-06, 2.5, 220.17342917823751},
       {0.025, 10, 2.2281388519862744},     {0.3, 1, 0.72654252800536101},    {0.5, 4, 0},
-      {0.8, 12, -0.87260929158813794},
+      {0.8, 12, -0.87260929158813794},     {1e-300, 1, 3.183098861837907e+299},
   };
   for (const auto& c : upper)
     ExpectNear(TUpperQuantile(c.a, c.b), c.want, 1e-12, 0,
@@ -136,6 +138,7 @@ TEST(FDistribution, CdfAndQuantile) {
   const std::vector<Case3> quantile = {
       {0.001, 8, 4, 0.020409750740213006}, {0.05, 15, 2, 0.051469095068803483}, {0.5, 10, 10, 1},
       {0.9, 40, 5, 1.9968197697938379},    {0.95, 20, 3, 3.0983912121407795},   {0.99, 6, 1, 13.745022533304169},
+      {0.999999, 1, 1, 405284734545.37579},
   };
   for (const auto& c : quantile) ExpectNear(FQuantile(c.a, c.b, c.c), c.want, 1e-12, 0, "FQuantile(" + std::to_string(c.a) + ")");
 }
@@ -174,23 +177,38 @@ TEST(BetaDistribution, CdfQuantileAndBounds) {
       {0.5, 200, 180, 0.15212954940791309},
   };
   for (const auto& c : cdf)
-    ExpectNear(BetaCDF(InitBetaDist(c.b, c.c), c.a), c.want, 1e-13, 0, "BetaCDF(" + std::to_string(c.a) + ")");
+    ExpectNear(BetaLowerPair(c.b, c.c, c.a, 1 - c.a), c.want, 1e-13, 0, "BetaLowerPair(" + std::to_string(c.a) + ")");
   const std::vector<Case3> quantile = {
       {0.001, 0.5, 0.5, 2.4673990709169446e-06}, {0.1, 2, 5, 0.092595258913128753}, {0.35, 3, 3, 0.41857167905068693},
       {0.5, 5, 5, 0.5},                          {0.8, 0.7, 4, 0.25781668069320729}, {0.97, 30, 2, 0.99126571176458522},
       {0.5, 200, 180, 0.52636200600585847},
   };
-  for (const auto& c : quantile)
-    ExpectNear(BetaQuantile(InitBetaDist(c.b, c.c), c.a), c.want, 1e-12, 0, "BetaQuantile(" + std::to_string(c.a) + ")");
+  for (const auto& c : quantile) {
+    const TBetaPoint point = BetaQuantilePair(c.b, c.c, c.a, 1 - c.a);
+    ExpectNear(point.X, c.want, 1e-12, 0, "BetaQuantilePair(" + std::to_string(c.a) + ").X");
+    ExpectNear(point.X + point.Y, 1, 1e-18, 0, "X + Y");
+  }
 
-  const TBetaDist d = InitBetaDist(2, 3);
-  ExpectNear(d.LnBeta, std::log(1.0 / 12), 1e-15, 0, "LnBeta(2, 3)");
-  EXPECT_EQ(BetaCDF(d, -0.1), 0.0L);
-  EXPECT_EQ(BetaCDF(d, 0), 0.0L);
-  EXPECT_EQ(BetaCDF(d, 1), 1.0L);
-  EXPECT_EQ(BetaCDF(d, 1.2), 1.0L);
-  EXPECT_EQ(BetaQuantile(d, 0), 0.0L);
-  EXPECT_EQ(BetaQuantile(d, 1), 1.0L);
+  // A quantile near 1 is found through its complement and a small one by itself, each to its relative precision,
+  // below double range too (tests/reference/beta_quantile.py): (P, Q, A, B, the smaller of x and 1 - x).
+  struct TailCase {
+    long double p, q, a, b, want;
+  };
+  const std::vector<TailCase> tails = {
+      {1 - 1e-20L, 1e-20L, 30, 2, 4.637388957809568e-12L},
+      {1, 1e-300L, 3, 0.5L, 2.8444444444444444e-601L},
+      {0.75L, 0.25L, 0.05L, 0.05L, 8.8328450523457089e-7L},
+      {1e-30L, 1, 2, 5, 2.5819888974716121e-16L},
+  };
+  for (const auto& c : tails) {
+    const TBetaPoint point = BetaQuantilePair(c.a, c.b, c.p, c.q);
+    // Near 0 the quantile goes as P^(1/A): its condition 1/A (20 at A = 0.05) scales the beta's rounding.
+    ExpectRelative(std::min(point.X, point.Y), c.want, 1e-14, "quantile at Q " + std::to_string(double(c.q)));
+  }
+
+  EXPECT_EQ(BetaQuantilePair(2, 3, 0, 1).X, 0.0L);
+  EXPECT_EQ(BetaQuantilePair(2, 3, 1, 0).X, 1.0L);
+  EXPECT_EQ(BetaQuantilePair(2, 3, 1, 0).Y, 0.0L);
 }
 
 TEST(LogGamma, StirlingSeries) {
@@ -324,7 +342,7 @@ TEST(DistributionFaults, NaNArgumentsGiveNaNWithoutHanging) {
       [&] { return TTwoTailP(nan, 5); },       [&] { return FProbability(nan, 5, 3, TTail::Lower); },
       [&] { return FQuantile(0.5, nan, 3); },  [&] { return ChiSquareProbability(nan, 3, TTail::Lower); },
       [&] { return StudentizedRangeP(nan, 10, 3); }, [&] { return LnGamma(nan); },
-      [&] { return GammaQuantileAt(0.5, 1, nan); },  [&] { return BetaQuantile(InitBetaDist(nan, 2), 0.5); },
+      [&] { return GammaQuantileAt(0.5, 1, nan); },  [&] { return BetaQuantilePair(nan, 2, 0.5, 0.5).X; },
   };
   for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_TRUE(std::isnan(calls[i]())) << "call " << i;
 }

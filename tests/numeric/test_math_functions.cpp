@@ -51,17 +51,14 @@ TEST(SpecialGamma, GammaFnAndSign) {
   for (const auto& c : cases) {
     const double g = GammaFn(c.x);
     ExpectRel(g, c.want, c.rel, "GammaFn(" + std::to_string(c.x) + ")");
-    // Above 33 the sign is kept apart; below it is in the product.
-    if (std::fabs(c.x) > 33) {
-      EXPECT_EQ(GammaSign(), c.want < 0 ? -1.0 : 1.0) << c.x;
-    }
+    EXPECT_EQ(std::signbit(g), std::signbit(c.want)) << c.x;
   }
   EXPECT_EQ(GammaFn(5), 24.0);
   EXPECT_LT(GammaFn(-36.5), 0.0);
-  EXPECT_EQ(GammaSign(), -1.0);
+  EXPECT_GT(GammaFn(-37.5), 0.0);
 }
 
-TEST(SpecialGamma, LnGamAndSign) {
+TEST(SpecialGamma, LnGamOfTheMagnitude) {
   const std::vector<Case1> cases = {
       {0.5, 0.57236494292470008},   {1e-300, 690.77552789821368},  {2.5, 0.28468287047291918},
       {12.9, 19.735015850713008},   {13, 19.987214495661885},      {500, 2605.1158503617339},
@@ -71,14 +68,8 @@ TEST(SpecialGamma, LnGamAndSign) {
   for (const auto& c : cases) ExpectRel(LnGam(c.x), c.want, 5e-15, "LnGam(" + std::to_string(c.x) + ")");
   EXPECT_EQ(LnGam(1), 0.0);
   EXPECT_EQ(LnGam(2), 0.0);
-  LnGam(-0.5);
-  EXPECT_EQ(GammaSign(), -1.0);
-  LnGam(-2.5);
-  EXPECT_EQ(GammaSign(), -1.0);
-  LnGam(-40.5);  // Gamma(-40.5) < 0 (reflection branch)
-  EXPECT_EQ(GammaSign(), -1.0);
-  LnGam(-41.5);
-  EXPECT_EQ(GammaSign(), 1.0);
+  // The reflection branch gives ln |Gamma| on both sides of a pole: Gamma(-40.5) < 0 < Gamma(-41.5).
+  ExpectRel(LnGam(-41.5), -114.75534058456513, 5e-15, "LnGam(-41.5)");
   EXPECT_EQ(LnGam(3e305), std::numeric_limits<double>::max());
 }
 
