@@ -1,8 +1,7 @@
 #pragma once
-// Special functions in double precision: the gamma function and its logarithm, the regularised incomplete beta
-// integral and its inverse, the inverse normal and inverse binomial distributions, ln(1 + x) and exp(x) - 1.
-// Where a problem is met (domain, singularity, overflow, underflow, loss of precision) the routine raises EFuncLib
-// and the computation stops.
+// The inverse normal and inverse binomial distributions of the sample sizes, in double precision, and the error
+// they raise. Where a problem is met (an argument outside the domain) the routine raises EFuncLib and the
+// computation stops.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -28,24 +27,12 @@ std::string FuncLibErrorMessage(std::uint8_t Kind, const std::string& Name);
 // Raises EFuncLib with FuncLibErrorMessage(Kind, Name).
 [[noreturn]] void RaiseFuncLibError(std::uint8_t Kind, const std::string& Name);
 
-// The special functions below follow the Cephes Math Library (S. L. Moshier): gamma.c, incbet.c, incbi.c, ndtri.c,
-// bdtr.c and unity.c. A domain error, a singularity or a loss of precision raises EFuncLib naming the routine.
-
-// Gamma(x) = integral_0^inf t^(x-1) e^-t dt (Cephes' gamma).
-double GammaFn(double x);
-// ln |Gamma(x)| (Cephes' lgam).
-double LnGam(double x);
-// Regularised incomplete beta integral I_x(a, b) = integral_0^x t^(a-1) (1-t)^(b-1) dt / B(a, b) (Cephes' incbet).
-double incbet(double a, double b, double x);
-// x with incbet(a, b, x) = y (Cephes' incbi).
-double incbi(double a, double b, double y);
-// x with Phi(x) = y, 0 < y < 1: the standard normal quantile (Cephes' ndtri).
+// x with Phi(x) = y, 0 < y < 1: the standard normal quantile, by the rational approximations of the Cephes Math
+// Library (S. L. Moshier, ndtri.c), accurate to double precision. Outside 0 < y < 1 it raises EFuncLib.
 double ndtri(double y);
-// p with sum_{j=0..k} C(n, j) p^j (1 - p)^(n - j) = y, 0 <= k < n, through incbi (Cephes' bdtri).
+// p with sum_{j=0..k} C(n, j) p^j (1 - p)^(n - j) = y, 0 <= k < n, 0 <= y <= 1 (else EFuncLib): the binomial
+// bound of Cephes' bdtri, from the library's incomplete beta, I_(1-p)(n - k, k + 1) = y, solved for its
+// complement p (closed form at k = 0).
 double bdtri(std::int32_t k, std::int32_t n, double y);
-// ln(1 + x), accurate for small x (Cephes' log1p).
-double LogOnePlus(double x);
-// exp(x) - 1, accurate for small x (Cephes' expm1).
-double ExpMinusOne(double x);
 
 }  // namespace numbra
