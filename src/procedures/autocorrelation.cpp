@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "frame/catalogue.h"
 #include "frame/messages.h"
@@ -26,33 +28,25 @@ constexpr std::size_t kMinACFValues = 4;
 // A Yule-Walker system whose prediction-error ratio falls to this is singular.
 constexpr Extended kSingularRatio = 1e-12L;
 
-// The options of 5001 as the user chose them.
-struct TACFOptions {
-  bool PlotACF = true;
-  bool PlotPACF = true;
-  bool RemoveMean = false;
-  bool Difference = false;
-  std::int32_t DiffLag = 1;
-  std::int32_t DiffPasses = 1;
-  bool WhiteNoise = false;
-};
+// --- read step -----------------------------------------------------------------------------------------------
 
 // Reads the options and, when differencing is on, checks its lag and passes against the series length. The lag
 // may reach n; more passes than the series allows (lag times passes reaching n, beyond the first) are refused.
-bool ReadACFOptions(std::size_t n, TACFOptions& o) {
-  o.PlotACF = AdvOptBool(kACFOptPlotACF, true);
-  o.PlotPACF = AdvOptBool(kACFOptPlotPACF, true);
-  o.RemoveMean = AdvOptBool(kACFOptRemoveMean, false);
-  o.Difference = AdvOptBool(kACFOptDifference, false);
-  o.WhiteNoise = AdvOptBool(kACFOptWhiteNoise, false);
+bool ReadACFOptions(const std::vector<TAdvOptValue>& Options, std::size_t n, TACFOptions& o) {
+  o.PlotACF = AdvOptBool(Options, kACFOptPlotACF, true);
+  o.PlotPACF = AdvOptBool(Options, kACFOptPlotPACF, true);
+  o.RemoveMean = AdvOptBool(Options, kACFOptRemoveMean, false);
+  o.Difference = AdvOptBool(Options, kACFOptDifference, false);
+  o.WhiteNoise = AdvOptBool(Options, kACFOptWhiteNoise, false);
   if (!o.Difference) return true;
   std::string text;
-  if (!AdvOptInteger(kACFOptDiffLag, 1, o.DiffLag, text) || o.DiffLag < 1 || static_cast<std::size_t>(o.DiffLag) > n) {
+  if (!AdvOptInteger(Options, kACFOptDiffLag, 1, o.DiffLag, text) || o.DiffLag < 1 ||
+      static_cast<std::size_t>(o.DiffLag) > n) {
     ShowParamError("qnt.time.acf.ao.4", text);
     return false;
   }
   const bool passesOk =
-      AdvOptInteger(kACFOptDiffPasses, 1, o.DiffPasses, text) && o.DiffPasses >= 1 &&
+      AdvOptInteger(Options, kACFOptDiffPasses, 1, o.DiffPasses, text) && o.DiffPasses >= 1 &&
       (o.DiffPasses == 1 || static_cast<long long>(o.DiffLag) * o.DiffPasses < static_cast<long long>(n));
   if (!passesOk) {
     ShowParamError("qnt.time.acf.ao.5", text);
@@ -63,17 +57,37 @@ bool ReadACFOptions(std::size_t n, TACFOptions& o) {
 
 // The lag count of row 1: the typed number, else the first value of the picked cells; truncated. False when
 // there is none.
-bool ReadLagCount(long double& Lags) {
-  if (TypedNumber(1, Lags)) {
+bool ReadLagCount(const TRunContext& Context, long double& Lags) {
+  if (TypedNumber(Context, 1, Lags)) {
     Lags = std::trunc(Lags);
     return true;
   }
   a1d values;
-  if (!OutBufIntf->ReadValues(TCellValue(RowReference(1)), values) || values.empty() || std::isnan(values[0]))
-    return false;
+  if (!Context.ReadValues(1, values) || values.empty() || std::isnan(values[0])) return false;
   Lags = std::trunc(static_cast<long double>(values[0]));
   return true;
 }
+
+// The series of 5001 with its name, the requested lag count and the options; False after the message.
+struct TACFInput {
+  a1d X;
+  std::string Name;
+  long double Lags = 0;
+  TACFOptions Options;
+};
+
+bool ReadACFInput(const TRunContext& Context, TACFInput& In) {
+  const std::string ref = Context.Reference(0);
+  if (!ReadTimeSeries(Context, 0, In.X, In.Name)) return false;
+  In.Name = LabelledSeriesName(Context.LabelsInFirstRow, In.Name, 0, TUnnamed::VarN, ref);
+  if (In.X.size() < 2 || !ReadLagCount(Context, In.Lags)) {
+    ShowDataReadError();
+    return false;
+  }
+  return ReadACFOptions(Context.Options, In.X.size(), In.Options);
+}
+
+// --- compute step --------------------------------------------------------------------------------------------
 
 // At least 1, at most n div 2 and, for n > 3, at most n - 3.
 std::int32_t LimitLagCount(long double Lags, std::size_t n) {
@@ -83,9 +97,47 @@ std::int32_t LimitLagCount(long double Lags, std::size_t n) {
   return static_cast<std::int32_t>(std::max<long double>(l, 1));
 }
 
+// The centre of the products: the mean of the series correlated, so that the correlations of differences are
+// R's acf(diff(x, lag)) with or without the mean removed. A series whose mean was removed and that is not
+// differenced is centred already, and its products are taken about zero.
+Extended ACFCentre(Extended Mean, const TACFOptions& o) { return o.RemoveMean && !o.Difference ? 0 : Mean; }
+
+// Fills Original, X, Mean and Variance of A from the series x; answers the centre of the products.
+Extended PrepareACFSeries(a1d x, const TACFOptions& o, TAutocorrelation& A) {
+  if (o.RemoveMean) {
+    const Extended m0 = ArithmeticMean(x);
+    for (double& v : x) v = static_cast<double>(v - m0);
+  }
+  A.X = o.Difference ? LagDifferences(x, static_cast<std::size_t>(o.DiffLag), static_cast<std::size_t>(o.DiffPasses))
+                     : x;
+  A.Original = std::move(x);
+  if (A.X.empty()) return 0;
+  A.Mean = ArithmeticMean(A.X);
+  const Extended centre = ACFCentre(A.Mean, o);
+  Extended ss = 0;
+  for (double v : A.X) ss += (v - centre) * (v - centre);
+  A.Variance = ss / static_cast<Extended>(A.X.size());
+  return centre;
+}
+
+// r_0 = 1 and r_k, k = 1 .. L, of X about Centre: the lagged products over n, scaled by the variance.
+a1d Autocorrelations(const a1d& X, Extended Centre, Extended Variance, std::int32_t L) {
+  const std::size_t n = X.size();
+  const auto nx = static_cast<Extended>(n);
+  a1d r(static_cast<std::size_t>(L) + 1, 1.0);
+  for (std::int32_t k = 1; k <= L; ++k) {
+    Extended c = 0;
+    for (std::size_t j = 0; j + k < n; ++j) c += (X[j] - Centre) * (X[j + k] - Centre);
+    r[k] = static_cast<double>((c / nx) / Variance);
+  }
+  return r;
+}
+
+// --- write step ----------------------------------------------------------------------------------------------
+
 // One chart of correlations by lag with its limit lines at +Limit[k] and -Limit[k].
-void WriteCorrelogram(const std::string& Title, const std::string& Key, const a1d& Values, const a1d& Limit) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteCorrelogram(IOutBufSheet& out, const std::string& Title, const std::string& Key, const a1d& Values,
+                      const a1d& Limit) {
   const std::string name = GetLangText(Key, true);
   const a1d lags = PointNumbers(Values.size());
   out.BeginChart(Title, 0);
@@ -107,125 +159,68 @@ void WriteCorrelogram(const std::string& Title, const std::string& Key, const a1
 }
 
 // The header of the table: borders, the column titles and their notes.
-void WriteACFHeader(bool WhiteNoise) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteACFHeader(IOutBufSheet& out, bool WhiteNoise) {
   const TBufRect header{0, 0, 7, 1};
   out.SetRangeBorders(header, bsTop, MakeBorderLine(0, 1));
   out.SetRangeBorders(header, bsBottom, MakeBorderLine(0, 2));
-  WriteKeyCell(0, 0, "qnt.time.lag", 0, 0);
-  WriteKeyCell(1, 0, "CORR", 0, 0);
+  WriteKeyCell(out, 0, 0, "qnt.time.lag", 0, 0);
+  WriteKeyCell(out, 1, 0, "CORR", 0, 0);
   out.WriteText(2, 0, "LCL", 0, 0);
   out.WriteText(3, 0, "UCL", 0, 0);
-  WriteKeyCell(4, 0, "STDERR", 0, 0);
-  WriteKeyCell(5, 0, "qnt.time.part", 0, 0);
-  WriteKeyCell(6, 0, "qnt.time.blq", 0, 0);
+  WriteKeyCell(out, 4, 0, "STDERR", 0, 0);
+  WriteKeyCell(out, 5, 0, "qnt.time.part", 0, 0);
+  WriteKeyCell(out, 6, 0, "qnt.time.blq", 0, 0);
   out.SetCellNote(2, 0, GetLangText("DS_LCL", true));
   out.SetCellNote(3, 0, GetLangText("DS_UCL", true));
   if (WhiteNoise) out.SetCellNote(4, 0, GetLangText("qnt.time.acf.wn", true));
   out.StyleRange(header, 1, static_cast<std::int8_t>(haCenter), fsItalic);
 }
 
-// The series of 5001 prepared for the correlations: Original is the input (less its mean when asked), X the
-// series the correlations are taken of (the differences when asked), Centre the value its products are taken
-// about and V its variance about Centre.
-struct TACFSeries {
-  a1d Original, X;
-  Extended Mean = 0, Centre = 0, V = 0;
-};
-
-// The centre of the products: the mean of the series correlated, so that the correlations of differences are
-// R's acf(diff(x, lag)) with or without the mean removed. A series whose mean was removed and that is not
-// differenced is centred already, and its products are taken about zero.
-Extended ACFCentre(const TACFSeries& s, const TACFOptions& o) { return o.RemoveMean && !o.Difference ? 0 : s.Mean; }
-
-TACFSeries PrepareACFSeries(a1d x, const TACFOptions& o) {
-  TACFSeries s;
-  if (o.RemoveMean) {
-    const Extended m0 = ArithmeticMean(x);
-    for (double& v : x) v = static_cast<double>(v - m0);
-  }
-  s.X = o.Difference ? LagDifferences(x, static_cast<std::size_t>(o.DiffLag), static_cast<std::size_t>(o.DiffPasses))
-                     : x;
-  s.Original = std::move(x);
-  if (s.X.empty()) return s;
-  s.Mean = ArithmeticMean(s.X);
-  s.Centre = ACFCentre(s, o);
-  Extended ss = 0;
-  for (double v : s.X) ss += (v - s.Centre) * (v - s.Centre);
-  s.V = ss / static_cast<Extended>(s.X.size());
-  return s;
-}
-
 // The chart of the original series and its differences, each difference at the time point it belongs to.
-void BeginDifferencesChart(const TACFSeries& s) {
-  IOutBufSheet& out = *OutBufIntf;
-  const std::size_t skipped = s.Original.size() - s.X.size();
-  a1d d(s.Original.size(), kNaN);
-  std::copy(s.X.begin(), s.X.end(), d.begin() + static_cast<std::ptrdiff_t>(skipped));
+void BeginDifferencesChart(IOutBufSheet& out, const TAutocorrelation& A) {
+  const std::size_t skipped = A.Original.size() - A.X.size();
+  a1d d(A.Original.size(), kNaN);
+  std::copy(A.X.begin(), A.X.end(), d.begin() + static_cast<std::ptrdiff_t>(skipped));
   out.BeginChart(GetLangText("qnt.time.diffd.plot", true), 1);
   out.SetChartAxis(kValueAxis, GetLangText("VALUE", true), 255, kNaN, kNaN);
   out.SetChartAxis(kCategoryAxis, GetLangText("qnt.time.lag", true), 255, kNaN, kNaN);
-  out.AddLineSeries(s.Original, {}, GetLangText("qnt.time.original", true), 0, 0, 255, 0, -1, -1);
+  out.AddLineSeries(A.Original, {}, GetLangText("qnt.time.original", true), 0, 0, 255, 0, -1, -1);
   out.AddLineSeries(d, {}, GetLangText("qnt.time.diffd", true), 0, 0, 255, 0, static_cast<std::int32_t>(skipped),
                     -1);
 }
 
-void WriteACF(const TACFSeries& series, const std::string& Name, std::int32_t L, const TACFOptions& o) {
-  IOutBufSheet& out = *OutBufIntf;
-  const a1d& x = series.X;
-  const std::size_t n = x.size();
-  const auto nx = static_cast<Extended>(n);
+// The sheet of 5001: the mean and variance, the table by lag (the correlations first, then their limits and the
+// other columns), the note of a singular system, the differences' chart and the correlograms asked for.
+void WriteACF(IOutBufSheet& out, const TAutocorrelation& A, const std::string& Name, const TACFOptions& o) {
+  const std::int32_t L = A.Lags();
   out.BeginSheet(7, GetLangText("qnt.time.acf", true) + " (" + Name + ")");
   out.ReserveRows(20 * (o.PlotACF + o.PlotPACF + o.Difference) + L + 5);
   out.WriteTitle("$qnt.time.acf", 0);
-  if (o.Difference) BeginDifferencesChart(series);
+  if (o.Difference) BeginDifferencesChart(out, A);
 
-  const Extended m = series.Mean;
-  const Extended centre = series.Centre;
-  const Extended V = series.V;
-
-  WriteKeyCell(0, 0, "qnt.ds.mean_over", fsBold, 0);
-  out.WriteNumber(1, 0, m, false);
-  WriteKeyCell(2, 0, "DS_VAR", fsItalic, 0);
-  out.WriteNumber(3, 0, V, false);
-  WriteKeyCell(4, 0, "qnt.time.part.stderr", fsItalic, 0);
-  out.WriteNumber(5, 0, std::sqrt(1 / nx), false);
+  WriteKeyCell(out, 0, 0, "qnt.ds.mean_over", fsBold, 0);
+  out.WriteNumber(1, 0, A.Mean, false);
+  WriteKeyCell(out, 2, 0, "DS_VAR", fsItalic, 0);
+  out.WriteNumber(3, 0, A.Variance, false);
+  WriteKeyCell(out, 4, 0, "qnt.time.part.stderr", fsItalic, 0);
+  out.WriteNumber(5, 0, A.PartialSE, false);
   out.NextRow(1);
-  WriteACFHeader(o.WhiteNoise);
+  WriteACFHeader(out, o.WhiteNoise);
 
-  a1d r(static_cast<std::size_t>(L) + 1, 1.0);
   for (std::int32_t k = 1; k <= L; ++k) {
-    Extended c = 0;
-    for (std::size_t j = 0; j + k < n; ++j) c += (x[j] - centre) * (x[j + k] - centre);
-    const Extended rk = (c / nx) / V;
-    r[k] = static_cast<double>(rk);
     out.WriteInteger(0, k, k, false);
-    out.WriteNumber(1, k, rk, false);
+    out.WriteNumber(1, k, A.R[k - 1], false);
   }
-
-  // The limits of every lag, in the table and on both charts, are z standard errors either side, z the normal
-  // quantile of the chosen level: the table's limits, the charts' lines and the standard errors shown agree on
-  // which correlations are significant.
-  const Extended z = std::fabs(NormalQuantileOdehEvans(ProcedureAlpha() / 2));
-  std::int32_t singular = 0;
-  const a1d partial = PartialAutocorrelations(r, singular);
-  a1d acfLimit(L), pacfLimit(L, static_cast<double>(z * std::sqrt(1 / nx)));
-  a1d acf(r.begin() + 1, r.end());
-  Extended sumSq = 0, q2 = 0;
   for (std::int32_t k = 1; k <= L; ++k) {
-    const Extended se = o.WhiteNoise ? std::sqrt((nx - k) / (nx * (nx + 2))) : std::sqrt((1 + 2 * sumSq) / nx);
-    sumSq += static_cast<Extended>(r[k]) * r[k];
-    q2 += static_cast<Extended>(r[k]) * r[k] / (nx - k);
-    acfLimit[k - 1] = static_cast<double>(z * se);
-    out.WriteNumber(2, k, r[k] - z * se, false);
-    out.WriteNumber(3, k, r[k] + z * se, false);
-    out.WriteNumber(4, k, se, false);
-    out.WriteNumber(5, k, partial[k - 1], false);
-    out.WriteNumber(6, k, nx * (nx + 2) * q2, false);
+    out.WriteNumber(2, k, A.LCL[k - 1], false);
+    out.WriteNumber(3, k, A.UCL[k - 1], false);
+    out.WriteNumber(4, k, A.SE[k - 1], false);
+    out.WriteNumber(5, k, A.Partial[k - 1], false);
+    out.WriteNumber(6, k, A.Q[k - 1], false);
   }
   out.NextRow(L + 1);
-  if (singular > 0) {
-    out.WriteText(0, 0, FormatLangText("qnt.time.pcf.singular", {singular}, true), fsItalic, 0);
+  if (A.FirstSingular > 0) {
+    out.WriteText(0, 0, FormatLangText("qnt.time.pcf.singular", {A.FirstSingular}, true), fsItalic, 0);
     out.NextRow(1);
   }
 
@@ -233,47 +228,68 @@ void WriteACF(const TACFSeries& series, const std::string& Name, std::int32_t L,
     out.EndChart(TBufRect{0, 0, 7, 20});
     out.NextRow(20);
   }
-  if (o.PlotACF) WriteCorrelogram(FormatLangText("qnt.time.acf.plot", {Name}, true), "qnt.time.acf", acf, acfLimit);
+  if (o.PlotACF)
+    WriteCorrelogram(out, FormatLangText("qnt.time.acf.plot", {Name}, true), "qnt.time.acf", A.R, A.Limit);
   if (o.PlotPACF)
-    WriteCorrelogram(FormatLangText("qnt.time.pcf.plot", {Name}, true), "qnt.time.pcf", partial, pacfLimit);
+    WriteCorrelogram(out, FormatLangText("qnt.time.pcf.plot", {Name}, true), "qnt.time.pcf", A.Partial,
+                     a1d(A.Partial.size(), A.PartialLimit));
 }
 
-// The series of 5001 with its name, the requested lag count and the options; False after the message.
-struct TACFInput {
-  a1d X;
-  std::string Name;
-  long double Lags = 0;
-  TACFOptions Options;
-};
-
-bool ReadACFInput(TACFInput& In) {
-  const std::string ref = RowReference(0);
-  if (!ReadTimeSeries(0, In.X, In.Name)) return false;
-  In.Name = SeriesName(In.Name, 0, TUnnamed::VarN, ref);
-  if (In.X.size() < 2 || !ReadLagCount(In.Lags)) {
-    ShowDataReadError();
-    return false;
+// The report, or the message that the prepared series cannot carry one.
+void RunACF(IOutBufSheet& out, const TACFInput& In, double Alpha) {
+  const TAutocorrelation acf = ComputeACF(In.X, In.Lags, In.Options, Alpha);
+  switch (acf.Outcome) {
+    case TACFOutcome::TooFewValues:
+      ShowDataReadError();
+      return;
+    case TACFOutcome::NoVariance:
+      MsgBoxKey("TOO_LOW_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
+      return;
+    case TACFOutcome::Correlated:
+      break;
   }
-  return ReadACFOptions(In.X.size(), In.Options);
-}
-
-// Prepares the series and writes the report, or ends with a message when the prepared series cannot carry it.
-void RunACF(TACFInput& In) {
-  const TACFSeries series = PrepareACFSeries(std::move(In.X), In.Options);
-  // Fewer than four values leave no lag to correlate (at most n - 3 lags); a constant series has no variance to
-  // scale by.
-  if (series.X.size() < kMinACFValues) {
-    ShowDataReadError();
-    return;
-  }
-  if (series.V == 0) {
-    MsgBoxKey("TOO_LOW_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
-    return;
-  }
-  WriteACF(series, In.Name, LimitLagCount(In.Lags, series.X.size()), In.Options);
+  WriteACF(out, acf, In.Name, In.Options);
 }
 
 }  // namespace
+
+TAutocorrelation ComputeACF(a1d Series, long double Lags, const TACFOptions& Options, double Alpha) {
+  TAutocorrelation a;
+  const Extended centre = PrepareACFSeries(std::move(Series), Options, a);
+  if (a.X.size() < kMinACFValues) {
+    a.Outcome = TACFOutcome::TooFewValues;
+    return a;
+  }
+  if (a.Variance == 0) {
+    a.Outcome = TACFOutcome::NoVariance;
+    return a;
+  }
+  const auto nx = static_cast<Extended>(a.X.size());
+  const std::int32_t L = LimitLagCount(Lags, a.X.size());
+  const a1d r = Autocorrelations(a.X, centre, a.Variance, L);
+  a.R.assign(r.begin() + 1, r.end());
+  a.Partial = PartialAutocorrelations(r, a.FirstSingular);
+  a.PartialSE = std::sqrt(1 / nx);
+
+  // The limits of every lag, in the table and on both charts, are z standard errors either side, z the normal
+  // quantile of the chosen level: the table's limits, the charts' lines and the standard errors shown agree on
+  // which correlations are significant.
+  const Extended z = std::fabs(NormalQuantileOdehEvans(Alpha / 2));
+  a.PartialLimit = static_cast<double>(z * a.PartialSE);
+  for (a1d* column : {&a.LCL, &a.UCL, &a.SE, &a.Q, &a.Limit}) column->resize(a.R.size());
+  Extended sumSq = 0, q2 = 0;
+  for (std::int32_t k = 1; k <= L; ++k) {
+    const Extended se = Options.WhiteNoise ? std::sqrt((nx - k) / (nx * (nx + 2))) : std::sqrt((1 + 2 * sumSq) / nx);
+    sumSq += static_cast<Extended>(r[k]) * r[k];
+    q2 += static_cast<Extended>(r[k]) * r[k] / (nx - k);
+    a.LCL[k - 1] = static_cast<double>(r[k] - z * se);
+    a.UCL[k - 1] = static_cast<double>(r[k] + z * se);
+    a.SE[k - 1] = static_cast<double>(se);
+    a.Q[k - 1] = static_cast<double>(nx * (nx + 2) * q2);
+    a.Limit[k - 1] = static_cast<double>(z * se);
+  }
+  return a;
+}
 
 a1d PartialAutocorrelations(const a1d& R, std::int32_t& FirstSingular) {
   FirstSingular = 0;
@@ -317,13 +333,16 @@ const TProcedureSetup& AutocorrelationSetup5001() {
                                       {"qnt.time.acf.ao.4", TVariant(std::int32_t{1}), 0, {}},
                                       {"qnt.time.acf.ao.5", TVariant(std::int32_t{1}), 0, {}},
                                       {"qnt.time.acf.ao.6", TVariant(false), 0, {}}},
-                                     &TQNTMethods::DoACF};
+                                     nullptr,
+                                     {},
+                                     &DoACF};
   return setup;
 }
 
-void TQNTMethods::DoACF(platform::Component*) {
+void DoACF(const TRunContext& Context) {
   TACFInput in;
-  RunProcedure([&] { return ReadACFInput(in); }, {{kWhere, [&] { RunACF(in); }}});
+  RunProcedure(Context, [&] { return ReadACFInput(Context, in); },
+               {{kWhere, [&] { RunACF(Context.Out(), in, Context.Alpha); }}});
 }
 
 }  // namespace numbra

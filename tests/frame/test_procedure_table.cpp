@@ -22,12 +22,14 @@
 #include "platform/recording_message_boxes.h"
 #include "platform/spreadsheet.h"
 #include "procedures/anova_repeated.h"
+#include "procedures/autocorrelation.h"
 #include "procedures/box_plot.h"
 #include "procedures/chi_square.h"
 #include "procedures/crosstab.h"
 #include "procedures/frequencies.h"
 #include "procedures/interrupted_series.h"
 #include "procedures/qnt_methods.h"
+#include "procedures/series_transforms.h"
 #include "procedures/several_samples.h"
 #include "procedures/two_by_two.h"
 
@@ -379,28 +381,28 @@ const std::vector<ExpectedHandler> kHandlers = {
       {"Get Differences Between Points With Lag Difference", std::int32_t{1}},
       {"Repeat Differencing Operation (Times)", std::int32_t{1}},
       {"White noise standard errors", false}},
-     false, 80, &TQNTMethods::DoACF},
+     false, 80, nullptr, &DoACF},
     {5002, "Moving Average", 1401,
      "Computes the three-point moving average of a series with its standard error and plots the forecast "
      "against the actual values.",
-     "Moving Average", {kSeriesRow}, {}, false, 80, &TQNTMethods::DoMovingAverage},
+     "Moving Average", {kSeriesRow}, {}, false, 80, nullptr, &DoMovingAverage},
     {5004, "Remove Mean", 0, "Subtracts the mean from every value of the series.", "Remove Mean", {kSeriesRow}, {},
-     false, 80, &TQNTMethods::DP_RemoveMean},
+     false, 80, nullptr, &DP_RemoveMean},
     {5005, "Differences", 0,
      "Computes the differences between the values of the series and the values a lag before them.", "Differences",
      {kSeriesRow},
      {{"Remove Mean", false},
       {"Get Differences Between Points With Lag Difference", std::int32_t{1}},
       {"Repeat Differencing Operation (Times)", std::int32_t{1}}},
-     false, 80, &TQNTMethods::DP_Differences},
+     false, 80, nullptr, &DP_Differences},
     {5006, "Exponential Smoothing", 0, "Smooths the series exponentially and reports the fit (MAPE, MAD, MSD).",
      "Exponential Smoothing", {kSeriesRow},
      {{"Alpha", 0.1}, {"Model", std::string("No Trend, No Seasonality"), 1, std::int32_t{0}}}, false, 225,
-     &TQNTMethods::DP_ExpSmooth},
+     nullptr, &DP_ExpSmooth},
     {5007, "Fast Fourier Transform - Direct", 0, kFFTComment, "Fast Fourier Transform - Direct", kComplexRows, {},
-     false, 80, &TQNTMethods::DoTNB_FFT},
+     false, 80, nullptr, &DoTNB_FFT},
     {5008, "Fast Fourier Transform - Inverse", 0, kFFTComment, "Fast Fourier Transform - Inverse", kComplexRows, {},
-     false, 80, &TQNTMethods::DoTNB_FFT_Inv},
+     false, 80, nullptr, &DoTNB_FFT_Inv},
     // Box plot.
     {10001, "Box Plot", 10001,
      "Draws a box-and-whisker plot of each variable, with mild and extreme outliers marked by Tukey's fences.",

@@ -33,15 +33,15 @@ constexpr double kZ = 1.9599639845400536;
 // Report rows: 0 title, 1 means, 2 table header, 3 .. 2 + L the lags.
 constexpr int kFirstLag = 3;
 
-class ACFTest : public SeriesProcedureTest {
+class ACFTest : public SeriesContextTest {
  protected:
   void Run(const a1d& Series, const std::string& Lags) {
     AddNumericRow({Series}, {"x"});
     AddTypedRow(Lags);
-    QNTMethods.DoACF();
+    DoACF(Context());
   }
   void SetUp() override {
-    SeriesProcedureTest::SetUp();
+    SeriesContextTest::SetUp();
     UseDefaults(AutocorrelationSetup5001());
   }
   // The number of lag rows of the flushed report.
@@ -198,7 +198,7 @@ TEST_F(ACFTest, DifferencedSeriesMatchesRDiff) {
     for (bool removeMean : {false, true}) {
       const std::string what = std::string(c.file) + (removeMean ? " mean removed" : "");
       Reports.clear();
-      SelSources.clear();
+      Rows.clear();
       UseDefaults(AutocorrelationSetup5001());
       SetOption(kACFOptDifference, true);
       SetOption(kACFOptDiffLag, c.lag);
@@ -245,7 +245,7 @@ TEST_F(ACFTest, TableAndChartsGiveOneVerdict) {
   } cases[] = {{"ar09.csv", "36", 4, 1}, {"whitenoise.csv", "40", 2, 3}};
   for (const auto& c : cases) {
     Reports.clear();
-    SelSources.clear();
+    Rows.clear();
     const a1d x = ReadCsv(c.file).Numbers(0);
     Run(x, c.lags);
     ASSERT_EQ(Reports.size(), 1u) << BoxText();
@@ -282,7 +282,7 @@ TEST_F(ACFTest, LagCountIsLimitedByTheSeries) {
   } cases[] = {{30, "40", 15}, {10, "40", 5}, {10, "0", 1}, {10, "-3", 1}, {30, "7.9", 7}, {30, "1e300", 15}};
   for (const auto& c : cases) {
     Reports.clear();
-    SelSources.clear();
+    Rows.clear();
     Run(a1d(kLakehuron.begin(), kLakehuron.begin() + c.n), c.lags);
     ASSERT_EQ(Reports.size(), 1u) << c.lags;
     EXPECT_EQ(LagRows(), c.expected) << c.n << " values, lags " << c.lags;
@@ -292,7 +292,7 @@ TEST_F(ACFTest, LagCountIsLimitedByTheSeries) {
 TEST_F(ACFTest, LagCountFromAPickedCell) {
   AddNumericRow({kLakehuron}, {"x"});
   AddNumericRow({{6}});
-  QNTMethods.DoACF();
+  DoACF(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(LagRows(), 6);
 }
@@ -322,7 +322,7 @@ TEST_F(ACFTest, BadInputsAndOptionsEndWithTheirMessage) {
   for (const auto& c : cases) {
     Reports.clear();
     Boxes.clear();
-    SelSources.clear();
+    Rows.clear();
     UseDefaults(AutocorrelationSetup5001());
     SetOption(kACFOptDifference, true);
     SetOption(kACFOptDiffLag, c.lag);
@@ -343,7 +343,7 @@ TEST_F(ACFTest, LagEqualToTheLengthIsAccepted) {
   for (const auto& c : cases) {
     Reports.clear();
     Boxes.clear();
-    SelSources.clear();
+    Rows.clear();
     SetOption(kACFOptDifference, true);
     SetOption(kACFOptDiffLag, c.lag);
     Run({3, 1, 4, 1, 5, 9, 2, 6}, "3");
@@ -374,7 +374,7 @@ TEST_F(ACFTest, ShortOrConstantSeriesEndWithAMessage) {
   for (const auto& c : cases) {
     Reports.clear();
     Boxes.clear();
-    SelSources.clear();
+    Rows.clear();
     spy_->Logged.clear();
     SetOption(kACFOptDifference, c.difference);
     Run(c.series, "2");
@@ -383,6 +383,67 @@ TEST_F(ACFTest, ShortOrConstantSeriesEndWithAMessage) {
     EXPECT_EQ(Boxes.boxes()[0].icon(), platform::MB_ICONINFORMATION);
     EXPECT_TRUE(spy_->Logged.empty());
     EXPECT_TRUE(Reports.empty());
+  }
+}
+
+// The compute step alone, without rows, options or buffer: every column of the LakeHuron table and both charts'
+// limit lines.
+TEST(ComputeACF, LakeHuronRecordMatchesR) {
+  const TAutocorrelation a = ComputeACF(kLakehuron, 20, TACFOptions{}, 0.05);
+  ASSERT_EQ(a.Outcome, TACFOutcome::Correlated);
+  ExpectNearScaled(static_cast<double>(a.Mean), 579.00408163265308, 1e-12, "mean");
+  ExpectNearScaled(static_cast<double>(a.Variance), 1.7201772178259032, 1e-12, "variance");
+  ExpectNearScaled(static_cast<double>(a.PartialSE), std::sqrt(1.0 / 98), 1e-12, "partial standard error");
+  ExpectNearScaled(a.PartialLimit, kZ * std::sqrt(1.0 / 98), 1e-8, "partial limit");
+  EXPECT_EQ(a.FirstSingular, 0);
+  ASSERT_EQ(a.Lags(), 20);
+  const struct {
+    const char* name;
+    const a1d& actual;
+    const a1d& expected;
+    double tol;
+  } columns[] = {{"acf", a.R, kR, 1e-10},      {"lcl", a.LCL, kLcl, 1e-8},      {"ucl", a.UCL, kUcl, 1e-8},
+                 {"se", a.SE, kSe, 1e-10},     {"pacf", a.Partial, kPacf, 1e-10}, {"Q", a.Q, kQ, 1e-10}};
+  for (const auto& c : columns) {
+    ASSERT_EQ(c.actual.size(), 20u) << c.name;
+    for (std::size_t k = 0; k < 20; ++k)
+      ExpectNearScaled(c.actual[k], c.expected[k], c.tol, std::string(c.name) + " lag " + std::to_string(k + 1));
+  }
+  for (std::size_t k = 0; k < 20; ++k) ExpectNearScaled(a.Limit[k], kZ * kSe[k], 1e-8, "limit");
+}
+
+// The options reach the compute step as they reach the procedure: the Nile's differences with the mean removed,
+// the lag count limited by the series, and the series that allow no correlations.
+TEST(ComputeACF, OptionsLimitsAndOutcomes) {
+  TACFOptions differenced;
+  differenced.RemoveMean = differenced.Difference = true;
+  const TAutocorrelation d = ComputeACF(kNile, 10, differenced, 0.05);
+  ASSERT_EQ(d.Outcome, TACFOutcome::Correlated);
+  EXPECT_EQ(d.X.size(), 99u);
+  EXPECT_EQ(d.Original.size(), 100u);
+  ExpectNearScaled(static_cast<double>(d.Mean), -3.8383838383838382, 1e-10, "mean of the differences");
+  ExpectNearScaled(static_cast<double>(d.Variance), 27982.802163044587, 1e-12, "variance of the differences");
+  ASSERT_EQ(d.Lags(), 10);
+  for (std::size_t k = 0; k < 10; ++k) ExpectNearScaled(d.R[k], kRe[k], 1e-10, "lag " + std::to_string(k + 1));
+
+  const struct {
+    a1d series;
+    long double lags;
+    bool difference;
+    TACFOutcome outcome;
+    std::int32_t expectedLags;
+  } cases[] = {{a1d(kLakehuron.begin(), kLakehuron.begin() + 30), 40, false, TACFOutcome::Correlated, 15},
+               {a1d(kLakehuron.begin(), kLakehuron.begin() + 10), -3, false, TACFOutcome::Correlated, 1},
+               {{4, 4, 4, 4, 4, 4}, 2, false, TACFOutcome::NoVariance, 0},
+               {{1, 3, 5, 7, 9, 11}, 2, true, TACFOutcome::NoVariance, 0},
+               {{1, 2, 3}, 2, false, TACFOutcome::TooFewValues, 0},
+               {{1, 2, 4, 8}, 2, true, TACFOutcome::TooFewValues, 0}};
+  for (const auto& c : cases) {
+    TACFOptions o;
+    o.Difference = c.difference;
+    const TAutocorrelation a = ComputeACF(c.series, c.lags, o, 0.05);
+    EXPECT_EQ(a.Outcome, c.outcome) << c.series.size() << " values";
+    EXPECT_EQ(a.Lags(), c.expectedLags) << c.series.size() << " values";
   }
 }
 

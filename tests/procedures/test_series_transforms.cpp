@@ -31,7 +31,7 @@ const TProcedureSetup& SetupOf(std::int32_t Number) {
   throw std::out_of_range("no setup");
 }
 
-class TransformTest : public SeriesProcedureTest {
+class TransformTest : public SeriesContextTest {
  protected:
   void Prepare(std::int32_t Number, const a1d& Series) {
     UseDefaults(SetupOf(Number));
@@ -52,7 +52,7 @@ class TransformTest : public SeriesProcedureTest {
 
 TEST_F(TransformTest, MovingAverageOfNileMatchesStatsFilter) {
   Prepare(5002, a1d(kNile.begin(), kNile.end()));
-  QNTMethods.DoMovingAverage();
+  DoMovingAverage(Context());
   ASSERT_EQ(Reports.size(), 1u) << BoxText();
   const TReport& r = Reports[0];
   EXPECT_EQ(r.SheetName, "$MOVING_AVERAGE");
@@ -76,14 +76,14 @@ TEST_F(TransformTest, MovingAverageOfNileMatchesStatsFilter) {
 
 TEST_F(TransformTest, MovingAverageEdgeCases) {
   Prepare(5002, {1, 2, 3, 4});
-  QNTMethods.DoMovingAverage();
+  DoMovingAverage(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Column(4, 0, 2), (a1d{2, 3}));
   for (int j = 0; j < 4; ++j) EXPECT_TRUE(std::isnan(Reports[0].Number(2 + j, 1)));
   // Three values are too few: the read error, no report, nothing logged.
   Reports.clear();
   Prepare(5002, {1, 2, 3});
-  QNTMethods.DoMovingAverage();
+  DoMovingAverage(Context());
   EXPECT_TRUE(Reports.empty());
   EXPECT_EQ(BoxText(), "Cannot do the analysis. Check the variables and options for analysis.");
   EXPECT_TRUE(spy_->Logged.empty());
@@ -91,15 +91,15 @@ TEST_F(TransformTest, MovingAverageEdgeCases) {
 
 TEST_F(TransformTest, RemoveMeanOfLakeHuron) {
   Prepare(5004, a1d(kRm.size()));
-  SelSources[0].Numbers[0] = kRm;
-  for (double& v : SelSources[0].Numbers[0]) v += 579.00408163265308;
-  QNTMethods.DP_RemoveMean();
+  Rows[0].Numbers[0] = kRm;
+  for (double& v : Rows[0].Numbers[0]) v += 579.00408163265308;
+  DP_RemoveMean(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Reports[0].SheetName, "$qnt.time.dp.rm");
   ExpectColumn(Column(0, 0, kRm.size()), kRm, 1e-12, "centred");
   Reports.clear();
   Prepare(5004, {1, 2, 3});
-  QNTMethods.DP_RemoveMean();
+  DP_RemoveMean(Context());
   EXPECT_EQ(Column(0, 0, 3), (a1d{-1, 0, 1}));
   Reports.clear();
   // One value is no series, for any of the transforms that need two.
@@ -107,7 +107,7 @@ TEST_F(TransformTest, RemoveMeanOfLakeHuron) {
     Reports.clear();
     Boxes.clear();
     Prepare(number, {5});
-    (QNTMethods.*SetupOf(number).Procedure)(nullptr);
+    SetupOf(number).Run(Context());
     EXPECT_TRUE(Reports.empty()) << number;
     EXPECT_EQ(BoxText(), "Cannot do the analysis. Check the variables and options for analysis.") << number;
     EXPECT_TRUE(spy_->Logged.empty()) << number;
@@ -135,7 +135,7 @@ TEST_F(TransformTest, RemoveMeanKeepsEachValueOnItsRow) {
     SCOPED_TRACE(c.label);
     Reports.clear();
     Prepare(5004, c.series);
-    QNTMethods.DP_RemoveMean();
+    DP_RemoveMean(Context());
     ASSERT_EQ(Reports.size(), 1u) << BoxText();
     for (std::size_t i = 0; i < c.expected.size(); ++i) {
       const int row = static_cast<int>(i);
@@ -148,7 +148,7 @@ TEST_F(TransformTest, RemoveMeanKeepsEachValueOnItsRow) {
   // One value among blanks is still no series.
   Reports.clear();
   Prepare(5004, {kNaN, 5, kNaN});
-  QNTMethods.DP_RemoveMean();
+  DP_RemoveMean(Context());
   EXPECT_TRUE(Reports.empty());
   EXPECT_EQ(BoxText(), "Cannot do the analysis. Check the variables and options for analysis.");
 }
@@ -160,7 +160,7 @@ TEST_F(TransformTest, DifferencesMatchDiff) {
   Prepare(5005, lake);
   SetOption(kDiffOptLag, std::int32_t{2});
   SetOption(kDiffOptTimes, std::int32_t{3});
-  QNTMethods.DP_Differences();
+  DP_Differences(Context());
   ASSERT_EQ(Reports.size(), 1u) << BoxText();
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(std::isnan(Reports[0].Number(i, 0)));
   ExpectColumn(Column(6, 0, kDiff23.size()), kDiff23, 1e-9, "differences");
@@ -175,7 +175,7 @@ TEST_F(TransformTest, DifferencesMatchDiff) {
     Prepare(5005, {1, 4, 9, 16});
     SetOption(kDiffOptLag, c.lag);
     SetOption(kDiffOptTimes, c.times);
-    QNTMethods.DP_Differences();
+    DP_Differences(Context());
     ASSERT_EQ(Reports.size(), 1u);
     const int offset = c.lag * c.times;
     EXPECT_TRUE(std::isnan(Reports[0].Number(offset - 1, 0)));
@@ -201,7 +201,7 @@ TEST_F(TransformTest, DifferencesThatWouldLeaveNoValueAreRefused) {
     Prepare(5005, {1, 4, 9, 16});
     SetOption(kDiffOptLag, c.lag);
     SetOption(kDiffOptTimes, c.times);
-    QNTMethods.DP_Differences();
+    DP_Differences(Context());
     EXPECT_TRUE(Reports.empty()) << c.message;
     EXPECT_EQ(BoxText(), c.message);
   }
@@ -210,7 +210,7 @@ TEST_F(TransformTest, DifferencesThatWouldLeaveNoValueAreRefused) {
 TEST_F(TransformTest, ExponentialSmoothingOfNileMatchesTheRecursiveFilter) {
   Prepare(5006, a1d(kNile.begin(), kNile.end()));
   SetOption(kExpSmOptAlpha, 0.3);
-  QNTMethods.DP_ExpSmooth();
+  DP_ExpSmooth(Context());
   ASSERT_EQ(Reports.size(), 1u) << BoxText();
   const TReport& r = Reports[0];
   EXPECT_EQ(r.SheetName, "Exponential Smoothing (x)");
@@ -230,13 +230,13 @@ TEST_F(TransformTest, ExponentialSmoothingOfNileMatchesTheRecursiveFilter) {
 TEST_F(TransformTest, ExponentialSmoothingEdgeCases) {
   Prepare(5006, {1, 2, 6});
   SetOption(kExpSmOptAlpha, 0.0);
-  QNTMethods.DP_ExpSmooth();
+  DP_ExpSmooth(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Column(32, 1, 3), (a1d{3, 3, 3}));  // with alpha 0 every smoothed value is the mean
   Reports.clear();
   Prepare(5006, {1, 2, 6});
   SetOption(kExpSmOptAlpha, 1.5);
-  QNTMethods.DP_ExpSmooth();
+  DP_ExpSmooth(Context());
   EXPECT_TRUE(Reports.empty());
   EXPECT_EQ(BoxText(), "Incorrect value of 'Alpha' : '1.5'.");
 }
@@ -269,14 +269,14 @@ TEST_F(TransformTest, FourierTransformsMatchRForEveryLength) {
         inverse ? InverseFFT(z, z, 1) : FFT(z, z, 1);
         EXPECT_EQ(static_cast<double>(z[0].Re), 7.5);
         Prepare(inverse ? 5008 : 5007, c.Re);
-        inverse ? QNTMethods.DoTNB_FFT_Inv() : QNTMethods.DoTNB_FFT();
+        (inverse ? DoTNB_FFT_Inv : DoTNB_FFT)(Context());
         EXPECT_TRUE(Reports.empty());
         EXPECT_EQ(BoxText(), "Cannot do the analysis. Check the variables and options for analysis.");
         continue;
       }
       Prepare(inverse ? 5008 : 5007, c.Re);
       if (complexInput) AddNumericRow({c.Im}, {"im"});
-      inverse ? QNTMethods.DoTNB_FFT_Inv() : QNTMethods.DoTNB_FFT();
+      (inverse ? DoTNB_FFT_Inv : DoTNB_FFT)(Context());
       ASSERT_EQ(Reports.size(), 1u) << BoxText();
       const a1d& re = inverse ? c.Ire : c.Fre;
       const a1d& im = inverse ? c.Iim : c.Fim;
@@ -293,7 +293,7 @@ TEST_F(TransformTest, FourierTransformsMatchRForEveryLength) {
 
 TEST_F(TransformTest, FourierLayoutAndPairing) {
   Prepare(5007, {1, 1, 1, 1});
-  QNTMethods.DoTNB_FFT();
+  DoTNB_FFT(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.SheetName, "$qnt.fft.direct.short");
@@ -305,7 +305,7 @@ TEST_F(TransformTest, FourierLayoutAndPairing) {
   // The inverse of (4, 0, 0, 0) gives the ones back.
   Reports.clear();
   Prepare(5008, {4, 0, 0, 0});
-  QNTMethods.DoTNB_FFT_Inv();
+  DoTNB_FFT_Inv(Context());
   EXPECT_EQ(Column(2, 0, 4), (a1d{1, 1, 1, 1}));
 
   // Real and imaginary parts pair by position: a blank before the first value of either drops that observation
@@ -314,7 +314,7 @@ TEST_F(TransformTest, FourierLayoutAndPairing) {
   UseDefaults(SetupOf(5007));
   AddNumericRow({{kNaN, 1, 5, 7}}, {"re"});
   AddNumericRow({{9, 2, 6}}, {"im"});
-  QNTMethods.DoTNB_FFT();
+  DoTNB_FFT(Context());
   ASSERT_EQ(Reports.size(), 1u);
   // (1 + 2i) and (5 + 6i): sum and difference.
   EXPECT_EQ(Column(2, 0, 2), (a1d{6, -4}));
@@ -331,7 +331,7 @@ TEST_F(TransformTest, FourierTakesALengthWithALargePrimeFactor) {
   }
   Prepare(5007, re);
   AddNumericRow({im}, {"im"});
-  QNTMethods.DoTNB_FFT();
+  DoTNB_FFT(Context());
   EXPECT_EQ(Boxes.count(), 0u) << BoxText();
   ASSERT_EQ(Reports.size(), 1u);
   const struct {
@@ -349,6 +349,64 @@ TEST_F(TransformTest, FourierTakesALengthWithALargePrimeFactor) {
   EXPECT_FALSE(Reports[0].Has(2 + 1031, 0));
 }
 
+// The compute steps alone, without rows, options or buffer, against the same references as the reports.
+TEST(SeriesTransformCompute, MovingAverageAndSmoothingOfNile) {
+  const TMovingAverage ma = ComputeMovingAverage(kNile);
+  ASSERT_EQ(ma.Forecast.size(), kNile.size());
+  ASSERT_EQ(ma.StdErr.size(), kNile.size());
+  for (std::size_t j = 0; j < kNile.size(); ++j) {
+    const std::string at = std::to_string(j);
+    if (j < 2) EXPECT_TRUE(std::isnan(ma.Forecast[j])) << at;
+    else ExpectNearScaled(ma.Forecast[j], kMaForecast[j - 2], 1e-13, "forecast " + at);
+    if (j < 4) EXPECT_TRUE(std::isnan(ma.StdErr[j])) << at;
+    else ExpectNearScaled(ma.StdErr[j], kMaStderr[j - 4], 1e-12, "standard error " + at);
+  }
+
+  const TExpSmoothing es = ComputeExpSmoothing(kNile, 0.3);
+  ExpectNearScaled(es.MAPE, kEsFit[0], 1e-12, "MAPE");
+  ExpectNearScaled(es.MAD, kEsFit[1], 1e-12, "MAD");
+  ExpectNearScaled(es.MSD, kEsFit[2], 1e-12, "MSD");
+  ASSERT_EQ(es.Smoothed.size(), kNile.size());
+  for (std::size_t j = 0; j < kNile.size(); ++j) {
+    ExpectNearScaled(es.Smoothed[j], kEsSmoothed[j], 1e-13, "smoothed " + std::to_string(j));
+    ExpectNearScaled(es.Residuals[j], kNile[j] - kEsSmoothed[j], 1e-12, "residual " + std::to_string(j));
+  }
+}
+
+TEST(SeriesTransformCompute, CentringDifferencesAndFourier) {
+  a1d lake = kRm;
+  for (double& v : lake) v += 579.00408163265308;
+  const TCentredSeries centred = ComputeRemovedMean(lake);
+  ExpectNearScaled(static_cast<double>(centred.Mean), 579.00408163265308, 1e-12, "mean");
+  ASSERT_EQ(centred.Values.size(), kRm.size());
+  for (std::size_t i = 0; i < kRm.size(); ++i) ExpectNearScaled(centred.Values[i], kRm[i], 1e-12, "centred");
+  // A missing value stays missing and is left out of the mean.
+  const TCentredSeries gap = ComputeRemovedMean({1, kNaN, 5});
+  EXPECT_EQ(gap.Mean, 3);
+  EXPECT_EQ(gap.Values[0], -2);
+  EXPECT_TRUE(std::isnan(gap.Values[1]));
+  EXPECT_EQ(gap.Values[2], 2);
+
+  const TDifferences d = ComputeDifferences(lake, 2, 3, false);
+  EXPECT_EQ(d.Offset, 6);
+  ASSERT_EQ(d.Values.size(), kDiff23.size());
+  for (std::size_t i = 0; i < kDiff23.size(); ++i) ExpectNearScaled(d.Values[i], kDiff23[i], 1e-9, "differences");
+  // Removing the mean first leaves the differences as they are.
+  const TDifferences centredDiff = ComputeDifferences({1, 4, 9, 16}, 1, 2, true);
+  EXPECT_EQ(centredDiff.Offset, 2);
+  EXPECT_EQ(centredDiff.Values, (a1d{2, 2}));
+
+  const TComplexArray ones(4, MakeComplex(1, 0));
+  const TComplexArray spike = ComputeFourier(ones, false);
+  const TComplexArray back = ComputeFourier(spike, true);
+  ASSERT_EQ(spike.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(static_cast<double>(spike[k].Re), k == 0 ? 4 : 0) << k;
+    EXPECT_EQ(static_cast<double>(spike[k].Im), 0) << k;
+    EXPECT_EQ(static_cast<double>(back[k].Re), 1) << k;
+  }
+}
+
 // A blank between the first and the last value of a time series would set every later value at the wrong time:
 // each procedure that reads one (5001, 5002, 5005 to 5008) ends with a message naming the first such cell and
 // their number, and writes no report. Blanks before the first and after the last value are passed over: the
@@ -362,17 +420,17 @@ TEST_F(TransformTest, ABlankInsideASeriesEndsWithItsCell) {
     Boxes.clear();
     UseDefaults(setup);
     AddNumericRow({series}, {"x"});
-    SelSources.back().Sheet = "Data";
-    SelSources.back().FirstColumn = 1;
-    SelSources.back().FirstRow = 1;
+    Rows.back().Sheet = "Data";
+    Rows.back().FirstColumn = 1;
+    Rows.back().FirstRow = 1;
     if (number == 5001) AddTypedRow("3");
     if (!im.empty()) {
       AddNumericRow({im}, {"im"});
-      SelSources.back().Sheet = "Data";
-      SelSources.back().FirstColumn = 2;
-      SelSources.back().FirstRow = 1;
+      Rows.back().Sheet = "Data";
+      Rows.back().FirstColumn = 2;
+      Rows.back().FirstRow = 1;
     }
-    (QNTMethods.*setup.Procedure)(nullptr);
+    setup.Run(Context());
   };
   const auto texts = [](const TReport& r) {
     std::map<std::pair<int, int>, std::string> t;
