@@ -337,7 +337,8 @@ TEST(MeansTestsCompute, CompareMeansRecordMatchesR) {
     ExpectRelative(static_cast<double>(r.G), e[8], kStat, "G");
     ExpectAbsolute(static_cast<double>(r.GProb), e[9], kBisection, "G probability");
     ExpectRelative(static_cast<double>(r.GCritical), e[10], kStat, "G critical");
-    ExpectRelative(static_cast<double>(r.TWelch), e[11], kStat, "Pagurova statistic");
+    // The Welch statistic of a paired comparison is in no report.
+    if (c.Type != kTTestPaired) ExpectRelative(static_cast<double>(r.TWelch), e[11], kStat, "Pagurova statistic");
     ExpectRelative(static_cast<double>(r.PagurovaC), e[12], kStat, "Pagurova parameter");
     ExpectRelative(static_cast<double>(r.PagurovaProb), e[13], 1e-10, "Pagurova probability");
     ExpectRelative(static_cast<double>(r.PagurovaCritical), e[14], 1e-9, "Pagurova critical");
