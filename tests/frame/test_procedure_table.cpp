@@ -28,6 +28,7 @@
 #include "procedures/crosstab.h"
 #include "procedures/frequencies.h"
 #include "procedures/interrupted_series.h"
+#include "procedures/means_tests.h"
 #include "procedures/qnt_methods.h"
 #include "procedures/series_transforms.h"
 #include "procedures/several_samples.h"
@@ -220,13 +221,13 @@ const std::vector<ExpectedHandler> kHandlers = {
      {}, false, 80, nullptr},
     {1004, "F-Test Two-Sample for Variances", 1003, "Compares the variances of two variables (two-sample F-test).",
      "F-Test Two-Sample for Variances", {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {}, false, 80,
-     &TQNTMethods::DoBSTFTest},
+     nullptr, &DoBSTFTest},
     {1011, "One-Sample z-Test", 0,
      "Tests the mean of a variable whose population variance is known (one-sample z-test).", "One-Sample z-Test",
      {{0x13, "Variable", "Specify the series (variable) on which to run the analysis."},
       {0x1, "Hypothesized Population Mean", ""},
       {0x1, "Population Variance", ""}},
-     {}, false, 80, &TQNTMethods::DoZTest1},
+     {}, false, 80, nullptr, &DoZTest1},
     {1012, "Two-Sample z-Test", 0,
      "Tests the difference of two means whose population variances are known (two-sample z-test).",
      "Two-Sample z-Test",
@@ -235,7 +236,7 @@ const std::vector<ExpectedHandler> kHandlers = {
       {0x1, "Hypothesized Mean Difference", ""},
       {0x1, "Population Variance #1", ""},
       {0x1, "Population Variance #2", ""}},
-     {}, false, 80, &TQNTMethods::DoZTest2},
+     {}, false, 80, nullptr, &DoZTest2},
     // Analysis of variance
     {2001, "Analysis of Variance (One-Way)", 1101, "Tests whether the means of several groups are equal.", "ANOVA",
      {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoANOVAOneWay},

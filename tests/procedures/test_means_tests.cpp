@@ -1,7 +1,7 @@
 // Procedures 1002, 1003, 1004, 1011 and 1012 from input rows (or samples) to the flushed report: every figure
 // against R on data sets R ships (t.test, var.test, pnorm), the G and Pagurova criteria against their published
-// definitions solved in R, and the messages that end a run without a report. Expected values:
-// tests/reference/means_tests.R.
+// definitions solved in R, and the messages that end a run without a report; each compute step also alone, on
+// the same data. Expected values: tests/reference/means_tests.R.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "frame/nb_events.h"
 #include "numeric/series_stats.h"
 #include "procedures/means_tests.h"
 #include "procedures/procedure_fixture.h"
@@ -41,15 +40,17 @@ TMtcarsByAm MtcarsByAm() {
   return r;
 }
 
-class MeansTestsTest : public ProcedureTest {
- protected:
+class MeansTestsTest : public ContextProcedureTest {
+ public:
   static SData Sample(const std::string& Name, a1d Values) {
     SData s;
     s.Name = Name;
     s.Values = std::move(Values);
-    CalcDescriptiveStats(s, 1, ProcedureAlpha());
+    CalcDescriptiveStats(s, 1, 0.05);  // the level sets no figure of mode 1
     return s;
   }
+
+ protected:
   void ExpectNoReport(const char* BoxKey) {
     EXPECT_TRUE(Reports.empty());
     ASSERT_EQ(Boxes.count(), 1u);
@@ -72,18 +73,22 @@ const TOneSampleRow kOneSampleMpg99 = {20.090624999999999, 17.167056993660523, 2
                                        1.0654239593728145, 32, 20, 0.090624999999999289, 0.085060035681333551, 31,
                                        0.9327606409093897};
 
+void ExpectOneSampleFigures(const TOneSampleRow& Got, const TOneSampleRow& e, const std::string& What) {
+  for (std::size_t c = 0; c < e.size(); ++c)
+    ExpectRelative(Got[c], e[c], c == 9 ? kProb : kStat, What + " col " + std::to_string(c + 1));
+}
+
 void ExpectOneSampleRow(const TReport& r, int Row, const TOneSampleRow& e) {
-  for (int c = 0; c < 10; ++c)
-    ExpectRelative(r.Number(Row, c + 1), e[static_cast<std::size_t>(c)], c == 9 ? kProb : kStat,
-                   "row " + std::to_string(Row) + " col " + std::to_string(c + 1));
+  TOneSampleRow got{};
+  for (int c = 0; c < 10; ++c) got[static_cast<std::size_t>(c)] = r.Number(Row, c + 1);
+  ExpectOneSampleFigures(got, e, "row " + std::to_string(Row));
 }
 
 TEST_F(MeansTestsTest, OneSampleTTestMatchesR) {
   const TCsv mtcars = ReadCsv("mtcars.csv");
   AddNumericRow({Column(mtcars, 0), Column(mtcars, 1), Column(mtcars, 2)}, {"mpg", "hp", "wt"});
   AddNumericRow({{20, 150, 3}});
-  TNBEvents events;
-  events.ReadOneSampleTTest(nullptr);
+  DoTTestSingle(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.SheetName, "$TTEST_OS");
@@ -96,11 +101,49 @@ TEST_F(MeansTestsTest, OneSampleTTestMatchesR) {
   EXPECT_EQ(Boxes.count(), 0u);
 }
 
+// The compute step alone, on the series and hypothesized means of OneSampleTTestMatchesR and at the 1 % level.
+TEST(MeansTestsCompute, OneSampleLinesMatchR) {
+  const TCsv mtcars = ReadCsv("mtcars.csv");
+  struct TCase {
+    double Alpha;
+    std::vector<TOneSampleRow> Expected;
+  } cases[] = {{0.05, kOneSample}, {0.01, {kOneSampleMpg99}}};
+  const a1d hyp = {20, 150, 3};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Alpha);
+    ArrayOfSData series(c.Expected.size());
+    for (std::size_t i = 0; i < series.size(); ++i) {
+      series[i].Name = mtcars.Names[i];
+      series[i].Values = Column(mtcars, i);
+    }
+    const std::vector<TOneSampleTTestLine> lines = ComputeOneSampleTTest(series, hyp, c.Alpha);
+    ASSERT_EQ(lines.size(), c.Expected.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const TOneSampleTTestLine& l = lines[i];
+      EXPECT_EQ(l.Name, mtcars.Names[i]);
+      ExpectOneSampleFigures({static_cast<double>(l.Mean), static_cast<double>(l.Lower),
+                              static_cast<double>(l.Upper), static_cast<double>(l.StdErr),
+                              static_cast<double>(l.Count), static_cast<double>(l.Hypothesized),
+                              static_cast<double>(l.Difference), static_cast<double>(l.T),
+                              static_cast<double>(l.Count - 1), static_cast<double>(l.P)},
+                             c.Expected[i], "line " + std::to_string(i));
+    }
+  }
+  // A series without spread has its mean and no statistic.
+  ArrayOfSData constant(1);
+  constant[0].Values = {4, 4, 4, 4};
+  const std::vector<TOneSampleTTestLine> lines = ComputeOneSampleTTest(constant, {3}, 0.05);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].Mean, 4);
+  EXPECT_EQ(lines[0].Difference, 1);
+  for (Extended v : {lines[0].Lower, lines[0].Upper, lines[0].T, lines[0].P}) EXPECT_TRUE(std::isnan(v));
+}
+
 TEST_F(MeansTestsTest, OneSampleLimitsAreTheTwoSidedIntervalAtTheChosenLevel) {
-  ReliabilityLevel = 3;  // 1 %: the 99 % interval of t.test(conf.level = 0.99)
+  Alpha = 0.01;  // the 99 % interval of t.test(conf.level = 0.99)
   AddNumericRow({ReadCsv("mtcars.csv").Numbers(0)}, {"mpg"});
   AddTypedRow("20");
-  TNBEvents().ReadOneSampleTTest(nullptr);
+  DoTTestSingle(Context());
   ASSERT_EQ(Reports.size(), 1u);
   ExpectOneSampleRow(Reports[0], 2, kOneSampleMpg99);
 }
@@ -120,12 +163,12 @@ TEST_F(MeansTestsTest, OneSampleHypothesizedValues) {
                {{20, 20, 20, kNaN}, nullptr}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Hyp.size());
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     Boxes.clear();
     AddNumericRow({mpg, mpg, mpg});
     AddNumericRow({c.Hyp});
-    TNBEvents().ReadOneSampleTTest(nullptr);
+    DoTTestSingle(Context());
     if (c.Box) {
       ExpectNoReport(c.Box);
       continue;
@@ -142,7 +185,7 @@ TEST_F(MeansTestsTest, OneSampleSmallPKeepsTenDigits) {
   const TCsv cars = ReadCsv("mtcars.csv");
   AddNumericRow({cars.Numbers(0), cars.Numbers(1), cars.Numbers(2), cars.Numbers(0)});
   AddNumericRow({{0, 0, 0, -40}});
-  TNBEvents().ReadOneSampleTTest(nullptr);
+  DoTTestSingle(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const double p[] = {1.5261508267114787e-18, 2.794134141835233e-13, 2.2574060251621697e-18,
                       8.2365644778224321e-33};
@@ -152,7 +195,7 @@ TEST_F(MeansTestsTest, OneSampleSmallPKeepsTenDigits) {
 TEST_F(MeansTestsTest, OneSampleConstantSeriesHasNoStatistic) {
   AddNumericRow({{4, 4, 4, 4}, {1, 2, 3}});
   AddTypedRow("3");
-  TNBEvents().ReadOneSampleTTest(nullptr);
+  DoTTestSingle(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.Number(2, 1), 4);
@@ -166,7 +209,7 @@ TEST_F(MeansTestsTest, OneSampleConstantSeriesHasNoStatistic) {
 TEST_F(MeansTestsTest, OneSampleWithoutDataOrHypothesis) {
   AddNumericRow({{1, 2, 3}});
   AddTypedRow("");
-  TNBEvents().ReadOneSampleTTest(nullptr);
+  DoTTestSingle(Context());
   ExpectNoReport("qnt.data.read_err");
 }
 
@@ -213,20 +256,27 @@ std::pair<a1d, a1d> FarApart() {
   return r;
 }
 
-TEST_F(MeansTestsTest, CompareMeansMatchesR) {
+// The two samples of a case, with their statistics.
+std::pair<SData, SData> CompareSamples(const TCompareCase& c) {
   const TCsv sleep = ReadCsv("sleep.csv");
   const TMtcarsByAm cars = MtcarsByAm();
   const std::pair<a1d, a1d> far = FarApart();
+  switch (c.Data) {
+    case 0:
+      return {MeansTestsTest::Sample("g1", sleep.Numbers(0)), MeansTestsTest::Sample("g2", sleep.Numbers(1))};
+    case 1:
+      return {MeansTestsTest::Sample("manual", cars.Manual), MeansTestsTest::Sample("automatic", cars.Automatic)};
+    default:
+      return {MeansTestsTest::Sample("x", far.first), MeansTestsTest::Sample("y", far.second)};
+  }
+}
+
+TEST_F(MeansTestsTest, CompareMeansMatchesR) {
   for (const TCompareCase& c : kCompareCases) {
     SCOPED_TRACE(c.Name);
     Reports.clear();
-    const SData x = c.Data == 0   ? Sample("g1", sleep.Numbers(0))
-                    : c.Data == 1 ? Sample("manual", cars.Manual)
-                                  : Sample("x", far.first);
-    const SData y = c.Data == 0   ? Sample("g2", sleep.Numbers(1))
-                    : c.Data == 1 ? Sample("automatic", cars.Automatic)
-                                  : Sample("y", far.second);
-    QNTMethods.DoCompareMeans(x, y, c.Hyp, c.AlphaPercent, c.Type);
+    const auto [x, y] = CompareSamples(c);
+    DoCompareMeans(Context(), x, y, c.Hyp, c.AlphaPercent, c.Type);
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     const TCompareRow& e = c.Expected;
@@ -269,6 +319,40 @@ TEST_F(MeansTestsTest, CompareMeansMatchesR) {
   }
 }
 
+// The compute step alone on the cases of CompareMeansMatchesR: every figure of the record (the t critical values
+// are the report's own).
+TEST(MeansTestsCompute, CompareMeansRecordMatchesR) {
+  for (const TCompareCase& c : kCompareCases) {
+    SCOPED_TRACE(c.Name);
+    const auto [x, y] = CompareSamples(c);
+    const TCompareMeansResult r = CompareMeans(x, y, c.Hyp, c.AlphaPercent / 100, c.Type);
+    ASSERT_TRUE(r.Computed);
+    EXPECT_FALSE(r.ConstantDifference);
+    const TCompareRow& e = c.Expected;
+    EXPECT_EQ(static_cast<double>(r.Df), e[0]);
+    ExpectRelative(static_cast<double>(r.T), e[1], kStat, "t");
+    ExpectRelative(static_cast<double>(r.PooledVariance), e[2], kStat, "pooled variance");
+    ExpectRelative(static_cast<double>(r.P2), e[3], kProb, "p two-sided");
+    ExpectRelative(static_cast<double>(r.Correlation), e[7], kStat, "correlation");
+    ExpectRelative(static_cast<double>(r.G), e[8], kStat, "G");
+    ExpectAbsolute(static_cast<double>(r.GProb), e[9], kBisection, "G probability");
+    ExpectRelative(static_cast<double>(r.GCritical), e[10], kStat, "G critical");
+    // The Welch statistic of a paired comparison is in no report.
+    if (c.Type != kTTestPaired) ExpectRelative(static_cast<double>(r.TWelch), e[11], kStat, "Pagurova statistic");
+    ExpectRelative(static_cast<double>(r.PagurovaC), e[12], kStat, "Pagurova parameter");
+    ExpectRelative(static_cast<double>(r.PagurovaProb), e[13], 1e-10, "Pagurova probability");
+    ExpectRelative(static_cast<double>(r.PagurovaCritical), e[14], 1e-9, "Pagurova critical");
+  }
+  // Samples without spread, constant paired differences and an unknown test type compute nothing.
+  const SData flat = MeansTestsTest::Sample("a", {2, 2, 2}), flat2 = MeansTestsTest::Sample("b", {5, 5});
+  EXPECT_FALSE(CompareMeans(flat, flat2, 0, 0.05, kTTestEqualVariances).Computed);
+  const SData x = MeansTestsTest::Sample("x", {1, 2.5, 3, 5.25}), y = MeansTestsTest::Sample("y", {3, 4.5, 5, 7.25});
+  const TCompareMeansResult paired = CompareMeans(x, y, 0, 0.05, kTTestPaired);
+  EXPECT_FALSE(paired.Computed);
+  EXPECT_TRUE(paired.ConstantDifference);
+  EXPECT_FALSE(CompareMeans(x, y, 0, 0.05, 3).Computed);
+}
+
 // G, its p and its critical value (tests/reference/means_tests.R): the hypothesized difference enters G as it
 // enters t; beyond the table (levels 0.95 to 0.9995 of the one-tailed statistic, n = 2 to 20) the p and the
 // critical value are NaN and one note row says what the table covers.
@@ -299,7 +383,7 @@ TEST_F(MeansTestsTest, GCriterionComesFromItsTableOnly) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     Reports.clear();
-    QNTMethods.DoCompareMeans(Sample("x", c.X), Sample("y", c.Y), c.Hyp, c.AlphaPercent, kTTestEqualVariances);
+    DoCompareMeans(Context(), Sample("x", c.X), Sample("y", c.Y), c.Hyp, c.AlphaPercent, kTTestEqualVariances);
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     ExpectRelative(r.Number(17, 1), c.G, kStat, "G");
@@ -312,10 +396,10 @@ TEST_F(MeansTestsTest, GCriterionComesFromItsTableOnly) {
 }
 
 TEST_F(MeansTestsTest, CompareMeansWithoutSpreadOrWithAnUnknownTypeWritesNothing) {
-  QNTMethods.DoCompareMeans(Sample("a", {2, 2, 2}), Sample("b", {5, 5}), 0, 5, kTTestEqualVariances);
+  DoCompareMeans(Context(), Sample("a", {2, 2, 2}), Sample("b", {5, 5}), 0, 5, kTTestEqualVariances);
   ExpectNoReport("TTEST_LOW_DATA");
   Boxes.clear();
-  QNTMethods.DoCompareMeans(Sample("a", {1, 2, 3}), Sample("b", {5, 6}), 0, 5, 3);
+  DoCompareMeans(Context(), Sample("a", {1, 2, 3}), Sample("b", {5, 6}), 0, 5, 3);
   EXPECT_TRUE(Reports.empty());
   EXPECT_EQ(Boxes.count(), 0u);
 }
@@ -342,7 +426,7 @@ TEST_F(MeansTestsTest, PairedTestTakesTheVarianceOfTheDifferences) {
     SCOPED_TRACE(c.X[0]);
     Reports.clear();
     Boxes.clear();
-    QNTMethods.DoCompareMeans(Sample("x", c.X), Sample("y", c.Y), 0, 5, kTTestPaired);
+    DoCompareMeans(Context(), Sample("x", c.X), Sample("y", c.Y), 0, 5, kTTestPaired);
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     ExpectRelative(r.Number(8, 1), c.T, 1e-9, "t");
@@ -364,7 +448,7 @@ TEST_F(MeansTestsTest, PairedTestOfAConstantDifferenceEndsWithTheDataMessage) {
     SCOPED_TRACE(first[0]);
     Reports.clear();
     Boxes.clear();
-    QNTMethods.DoCompareMeans(Sample("a", first), Sample("b", second), 0, 5, kTTestPaired);
+    DoCompareMeans(Context(), Sample("a", first), Sample("b", second), 0, 5, kTTestPaired);
     ExpectNoReport("TOO_LOW_DATA");
     EXPECT_TRUE(spy_->Logged.empty());
   }
@@ -383,7 +467,7 @@ TEST_F(MeansTestsTest, FTestMatchesRInEitherInputOrder) {
   const TMtcarsByAm cars = MtcarsByAm();
   std::vector<TReport> reports;
   for (bool manualFirst : {false, true}) {
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     if (manualFirst) {
       AddNumericRow({cars.Manual}, {"manual"});
@@ -392,7 +476,7 @@ TEST_F(MeansTestsTest, FTestMatchesRInEitherInputOrder) {
       AddNumericRow({cars.Automatic}, {"automatic"});
       AddNumericRow({cars.Manual}, {"manual"});
     }
-    QNTMethods.DoBSTFTest();
+    DoBSTFTest(Context());
     ASSERT_EQ(Reports.size(), 1u);
     reports.push_back(Reports[0]);
   }
@@ -415,6 +499,39 @@ TEST_F(MeansTestsTest, FTestMatchesRInEitherInputOrder) {
   }
 }
 
+// The compute step alone: the smaller variance first whatever the order, and the figures of FTestMatchesR.
+TEST(MeansTestsCompute, FTestRecordMatchesR) {
+  const TMtcarsByAm cars = MtcarsByAm();
+  const SData automatic = MeansTestsTest::Sample("automatic", cars.Automatic);
+  const SData manual = MeansTestsTest::Sample("manual", cars.Manual);
+  for (bool manualFirst : {false, true}) {
+    SCOPED_TRACE(manualFirst);
+    const TFTestResult r = manualFirst ? ComputeFTest(manual, automatic, 0.05) : ComputeFTest(automatic, manual, 0.05);
+    EXPECT_EQ(r.Smaller.Name, "automatic");
+    EXPECT_EQ(r.Larger.Name, "manual");
+    ExpectRelative(static_cast<double>(r.F), kFTestMtcars[10], kStat, "F");
+    ExpectRelative(static_cast<double>(r.FCritical), kFTestMtcars[11], kStat, "F critical");
+    ExpectRelative(static_cast<double>(r.P1), kFTestMtcars[12], kProb, "p one-sided");
+    ExpectRelative(static_cast<double>(r.P2), kFTestMtcars[13], kProb, "p two-sided");
+    EXPECT_FALSE(r.InfiniteRatio);
+    EXPECT_EQ(r.Verdict, TFTestResult::TVerdict::Accepted);
+  }
+  // A constant sample beside one that varies, and two constant samples.
+  const TFTestResult infinite =
+      ComputeFTest(MeansTestsTest::Sample("a", {1, 2, 4}), MeansTestsTest::Sample("b", {7, 7, 7, 7}), 0.05);
+  EXPECT_EQ(infinite.Smaller.Name, "b");
+  EXPECT_TRUE(infinite.InfiniteRatio);
+  EXPECT_EQ(infinite.P1, 0);
+  EXPECT_EQ(infinite.P2, 0);
+  EXPECT_EQ(infinite.Verdict, TFTestResult::TVerdict::Rejected);
+  const TFTestResult undefined =
+      ComputeFTest(MeansTestsTest::Sample("a", {3, 3, 3}), MeansTestsTest::Sample("b", {5, 5}), 0.05);
+  EXPECT_FALSE(undefined.InfiniteRatio);
+  EXPECT_TRUE(std::isnan(undefined.F));
+  EXPECT_TRUE(std::isnan(undefined.P2));
+  EXPECT_EQ(undefined.Verdict, TFTestResult::TVerdict::Undecided);
+}
+
 TEST_F(MeansTestsTest, FTestTwoSidedPTakesTheNearerTail) {
   // var.test: 2 min(P(F <= f), P(F >= f)). With 3 values against 60 the upper tail of F 1.0836 is 0.597, which
   // doubled and capped gave 1; the lower tail, 0.403, makes the two-sided p 0.806.
@@ -430,11 +547,11 @@ TEST_F(MeansTestsTest, FTestTwoSidedPTakesTheNearerTail) {
                {sixty, threeScaled, 1.3289617486338801, 0.27255989546688475, 0.5451197909337695}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.F);
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     AddNumericRow({c.Larger});
     AddNumericRow({c.Smaller});
-    QNTMethods.DoBSTFTest();
+    DoBSTFTest(Context());
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     ExpectRelative(r.Number(10, 1), c.F, kStat, "F");
@@ -451,11 +568,11 @@ TEST_F(MeansTestsTest, FTestWithConstantSamples) {
   } cases[] = {{{3, 3, 3}, {5, 5}, false}, {{1, 2, 4}, {7, 7, 7, 7}, true}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Infinite);
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     AddNumericRow({c.A});
     AddNumericRow({c.B});
-    QNTMethods.DoBSTFTest();
+    DoBSTFTest(Context());
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     if (c.Infinite) {
@@ -476,11 +593,11 @@ TEST_F(MeansTestsTest, FTestWithConstantSamples) {
 
 TEST_F(MeansTestsTest, FTestWithEqualVariancesKeepsTheInputOrder) {
   for (bool reversed : {false, true}) {
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     AddNumericRow({reversed ? a1d{11, 12, 13} : a1d{1, 2, 3}}, {reversed ? "second" : "first"});
     AddNumericRow({reversed ? a1d{1, 2, 3} : a1d{11, 12, 13}}, {reversed ? "first" : "second"});
-    QNTMethods.DoBSTFTest();
+    DoBSTFTest(Context());
     ASSERT_EQ(Reports.size(), 1u);
     EXPECT_EQ(Reports[0].Text(2, 1), reversed ? "second" : "first");
     EXPECT_EQ(Reports[0].Number(10, 1), 1);
@@ -491,7 +608,7 @@ TEST_F(MeansTestsTest, FTestWithEqualVariancesKeepsTheInputOrder) {
 TEST_F(MeansTestsTest, FTestNeedsTwoValuesInEachSample) {
   AddNumericRow({{1, 2, 3}});
   AddNumericRow({{4, kNaN}});
-  QNTMethods.DoBSTFTest();
+  DoBSTFTest(Context());
   ExpectNoReport("qnt.data.read_err");
 }
 
@@ -501,25 +618,38 @@ TEST_F(MeansTestsTest, FTestNeedsTwoValuesInEachSample) {
 // rational approximation of the normal quantile, good to about 1.5e-8, and so do the limits.
 using TZRow = std::array<double, 9>;
 constexpr double kNormalQuantile = 2e-8;
-void ExpectZRows(const TReport& r, const TZRow& e) {
-  const int rows[] = {10, 11, 12, 13, 15, 16, 17, 18, 19};
+constexpr int kZRows[] = {10, 11, 12, 13, 15, 16, 17, 18, 19};
+void ExpectZFigures(const TZRow& Got, const TZRow& e) {
   const double tolerance[] = {kStat, kNormalQuantile, kNormalQuantile, kStat, kStat,
                               kProb, kNormalQuantile, kProb, kNormalQuantile};
   for (std::size_t i = 0; i < e.size(); ++i) {
-    const std::string what = "row " + std::to_string(rows[i]);
+    const std::string what = "row " + std::to_string(kZRows[i]);
     if (tolerance[i] == kNormalQuantile)
-      ExpectNearScaled(r.Number(rows[i], 1), e[i], kNormalQuantile, what);  // an absolute error of the quantile
+      ExpectNearScaled(Got[i], e[i], kNormalQuantile, what);  // an absolute error of the quantile
     else
-      ExpectRelative(r.Number(rows[i], 1), e[i], tolerance[i], what);
+      ExpectRelative(Got[i], e[i], tolerance[i], what);
   }
 }
+void ExpectZRows(const TReport& r, const TZRow& e) {
+  TZRow got{};
+  for (std::size_t i = 0; i < got.size(); ++i) got[i] = r.Number(kZRows[i], 1);
+  ExpectZFigures(got, e);
+}
+
+// sleep g1 against 0.5 with variance 3; g1 less g2 against 0 with variances 3.2 and 4.
+const TZRow kZSleepOne = {0.25, -0.82351648623029394, 1.3235164862302939, 0.54772255750516607,
+                          0.45643546458763845, 0.32403843406957306, 1.6448536269514715, 0.64807686813914611,
+                          1.9599639845400536};
+const TZRow kZSleepTwo = {-1.5800000000000001, -3.2430845892196132, 0.083084589219612814, 0.84852813742385702,
+                          -1.8620478571245753, 0.031298172411760819, 1.6448536269514715, 0.062596344823521638,
+                          1.9599639845400536};
 
 TEST_F(MeansTestsTest, OneSampleZTestMatchesR) {
   const TCsv sleep = ReadCsv("sleep.csv");
   AddNumericRow({sleep.Numbers(0)}, {"g1"});
   AddTypedRow("0.5");
   AddTypedRow("3");
-  QNTMethods.DoZTest1();
+  DoZTest1(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.SheetName, "$qnt.bst.ztest1");
@@ -529,16 +659,39 @@ TEST_F(MeansTestsTest, OneSampleZTestMatchesR) {
   EXPECT_EQ(r.Number(8, 1), 0.5);
   EXPECT_EQ(r.Number(9, 1), 3);
   EXPECT_EQ(r.Text(11, 0), "Mean Difference - 95% LCL");
-  ExpectZRows(r, {0.25, -0.82351648623029394, 1.3235164862302939, 0.54772255750516607, 0.45643546458763845,
-                  0.32403843406957306, 1.6448536269514715, 0.64807686813914611, 1.9599639845400536});
+  ExpectZRows(r, kZSleepOne);
+}
+
+// The compute step alone on the samples of OneSampleZTestMatchesR and TwoSampleZTestMatchesR.
+TEST(MeansTestsCompute, ZTestRecordMatchesR) {
+  const TCsv sleep = ReadCsv("sleep.csv");
+  SData g1, g2;
+  g1.Values = sleep.Numbers(0);
+  g2.Values = sleep.Numbers(1);
+  CalcDescriptiveStats(g1, 0, 0.05);
+  CalcDescriptiveStats(g2, 0, 0.05);
+  const struct {
+    TZTestInput In;
+    const TZRow& Expected;
+  } cases[] = {{{{g1}, 0.5, {3}}, kZSleepOne}, {{{g1, g2}, 0, {3.2, 4}}, kZSleepTwo}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.In.Samples.size());
+    const TZTestResult r = ComputeZTest(c.In, 0.05);
+    EXPECT_EQ(static_cast<double>(r.Alpha), 0.05);
+    ExpectZFigures({static_cast<double>(r.Difference), static_cast<double>(r.Lower),
+                    static_cast<double>(r.Upper), static_cast<double>(r.StdErr), static_cast<double>(r.Z),
+                    static_cast<double>(r.P1), static_cast<double>(r.Critical1), static_cast<double>(r.P2),
+                    static_cast<double>(r.Critical2)},
+                   c.Expected);
+  }
 }
 
 TEST_F(MeansTestsTest, OneSampleZTestAtOnePercentTakesAPickedCell) {
-  ReliabilityLevel = 3;
+  Alpha = 0.01;
   AddNumericRow({ReadCsv("mtcars.csv").Numbers(0)});
   AddNumericRow({{20}});  // a cell picked for the hypothesized mean
   AddTypedRow("36");
-  QNTMethods.DoZTest1();
+  DoZTest1(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Reports[0].Text(11, 0), "Mean Difference - 99% LCL");
   ExpectZRows(Reports[0], {0.090624999999999289, -2.6414545515776742, 2.8227045515776727, 1.0606601717798212,
@@ -550,19 +703,20 @@ TEST_F(MeansTestsTest, OneSampleZTestAtOnePercentTakesAPickedCell) {
 // "100%" (means_tests.R for the 0.1 % rows).
 TEST_F(MeansTestsTest, ZTestLimitLabelsShowTheirLevel) {
   const TCsv sleep = ReadCsv("sleep.csv");
+  const double kLevels[] = {0.10, 0.05, 0.02, 0.01, 0.001};
   const char* levels[] = {"90%", "95%", "98%", "99%", "99.9%"};
   for (std::int32_t level = 0; level < 5; ++level) {
     for (const bool two : {false, true}) {
       SCOPED_TRACE(std::to_string(level) + (two ? " two samples" : " one sample"));
-      SelSources.clear();
+      Rows.clear();
       Reports.clear();
-      ReliabilityLevel = level;
+      Alpha = kLevels[level];
       AddNumericRow({sleep.Numbers(0)}, {"g1"});
       if (two) AddNumericRow({sleep.Numbers(1)}, {"g2"});
       AddTypedRow(two ? "0" : "0.5");
       AddTypedRow(two ? "3.2" : "3");
       if (two) AddTypedRow("4");
-      two ? QNTMethods.DoZTest2() : QNTMethods.DoZTest1();
+      two ? DoZTest2(Context()) : DoZTest1(Context());
       ASSERT_EQ(Reports.size(), 1u);
       const int lcl = 11;
       EXPECT_EQ(Reports[0].Text(lcl, 0), std::string("Mean Difference - ") + levels[level] + " LCL");
@@ -584,15 +738,13 @@ TEST_F(MeansTestsTest, TwoSampleZTestMatchesR) {
   AddTypedRow("0");
   AddTypedRow("3.2");
   AddTypedRow("4");
-  QNTMethods.DoZTest2();
+  DoZTest2(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.Text(2, 2), "g2");
   EXPECT_EQ(r.Number(5, 2), 4);
   EXPECT_EQ(r.Number(9, 1), 0);
-  ExpectZRows(r, {-1.5800000000000001, -3.2430845892196132, 0.083084589219612814, 0.84852813742385702,
-                  -1.8620478571245753, 0.031298172411760819, 1.6448536269514715, 0.062596344823521638,
-                  1.9599639845400536});
+  ExpectZRows(r, kZSleepTwo);
 }
 
 TEST_F(MeansTestsTest, TwoSampleZTestShowsTheMeanDifferenceWithoutTheHypothesis) {
@@ -604,7 +756,7 @@ TEST_F(MeansTestsTest, TwoSampleZTestShowsTheMeanDifferenceWithoutTheHypothesis)
   AddTypedRow("-1");
   AddTypedRow("3.2");
   AddTypedRow("4");
-  QNTMethods.DoZTest2();
+  DoZTest2(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.Number(9, 1), -1);
@@ -617,7 +769,7 @@ TEST_F(MeansTestsTest, ZTestWithZeroDifferenceHasHalfAndOne) {
   AddNumericRow({{1, 2, 3}});
   AddTypedRow("2");
   AddTypedRow("1");
-  QNTMethods.DoZTest1();
+  DoZTest1(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Reports[0].Number(15, 1), 0);
   EXPECT_EQ(Reports[0].Number(16, 1), 0.5);
@@ -633,12 +785,12 @@ TEST_F(MeansTestsTest, ZTestRefusesBadParameters) {
                {"1", "abc", "qnt.data.read_err"}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Hyp) + "/" + c.Variance);
-    SelSources.clear();
+    Rows.clear();
     Boxes.clear();
     AddNumericRow({{1, 2, 3}});
     AddTypedRow(c.Hyp);
     AddTypedRow(c.Variance);
-    QNTMethods.DoZTest1();
+    DoZTest1(Context());
     EXPECT_TRUE(Reports.empty());
     ASSERT_EQ(Boxes.count(), 1u);
     if (std::string(c.Box) == "qnt.param_err") {
