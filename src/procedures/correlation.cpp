@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,13 +33,14 @@ namespace {
 
 constexpr std::int32_t kGrey = 0x808080;
 
-double LevelPercent() { return ProcedureAlpha() * 100; }
+// Modes 0 and 1 of CalcDescriptiveStats compute no confidence limits: the level does not enter them.
+constexpr Extended kNoLimitsLevel = 0.05;
 
 // The paired columns of 1005 to 1007: an observation missing in any column is dropped from all of them. False
 // after the read-error box (or a refused read) when fewer than 2 columns or 2 observations remain.
-bool ReadPairedColumns(a2d& Data, a1s& Names) {
-  if (!OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, true, true, LabelsInFirstRow, true)) {
-    OutBufIntf->CancelRun();
+bool ReadPairedColumns(const TRunContext& Context, a2d& Data, a1s& Names) {
+  if (!Context.ReadSeriesList(0, Data, Names, true, true)) {
+    Context.Out().CancelRun();
     return false;
   }
   DropEmptyColumns(Data, Names, [](double v) { return std::isnan(v); });
@@ -52,28 +54,45 @@ bool ReadPairedColumns(a2d& Data, a1s& Names) {
 
 std::string NumberedName(std::size_t Index) { return FormatLangText("SERIES_N", {static_cast<int>(Index + 1)}, true); }
 
-ArrayOfSData MakeSeries(a2d& Data, const a1s& Names, StatsMode Mode, bool AllNumbered) {
-  ArrayOfSData series(Data.size());
-  for (std::size_t k = 0; k < Data.size(); ++k) {
-    series[k].Values = std::move(Data[k]);
-    series[k].Name =
-        AllNumbered ? NumberedName(k) : SeriesName(k < Names.size() ? Names[k] : "", k, TUnnamed::SeriesN);
-    CalcDescriptiveStats(series[k], Mode, ProcedureAlpha());
+// How the paired columns are named: each by its label ("Variable #k" without one), or all numbered unless every
+// column has a label (the Pearson matrix).
+enum class TPairedNames { EachLabel, AllLabelsOrNumbers };
+
+a1s PairedColumnNames(bool LabelsRead, std::size_t Columns, const a1s& Labels, TPairedNames Naming) {
+  const bool numbered = Naming == TPairedNames::AllLabelsOrNumbers &&
+                        (!LabelsRead || Labels.size() < Columns || Labels.back().empty());
+  a1s names(Columns);
+  for (std::size_t k = 0; k < Columns; ++k)
+    names[k] = numbered ? NumberedName(k)
+                        : LabelledSeriesName(LabelsRead, k < Labels.size() ? Labels[k] : "", k, TUnnamed::SeriesN);
+  return names;
+}
+
+ArrayOfSData MakeSeries(TPairedColumns& Columns, StatsMode Mode, double Alpha) {
+  ArrayOfSData series(Columns.Data.size());
+  for (std::size_t k = 0; k < Columns.Data.size(); ++k) {
+    series[k].Values = std::move(Columns.Data[k]);
+    series[k].Name = Columns.Names[k];
+    CalcDescriptiveStats(series[k], Mode, Alpha);
   }
   return series;
 }
 
+a1s NamesOf(const ArrayOfSData& Series) {
+  a1s names;
+  for (const SData& s : Series) names.push_back(s.Name);
+  return names;
+}
+
 // The lower triangle of a k x k matrix with the diagonal under a row of names (1006 and 1007).
-void WriteLowerTriangle(const ArrayOfSData& Series, const std::vector<std::vector<Extended>>& M,
-                        const std::string& Sheet) {
-  IOutBufSheet& out = *OutBufIntf;
-  const auto k = static_cast<std::int32_t>(Series.size());
+void WriteLowerTriangle(IOutBufSheet& out, const TLowerTriangle& T, const std::string& Sheet) {
+  const auto k = static_cast<std::int32_t>(T.Names.size());
   out.BeginSheet(k + 1, Sheet);
   out.ReserveRows(k + 3);
-  for (std::int32_t i = 0; i < k; ++i) out.WriteLiteralText(i + 1, 0, Series[i].Name, fsItalic, 0);
+  for (std::int32_t i = 0; i < k; ++i) out.WriteLiteralText(i + 1, 0, T.Names[i], fsItalic, 0);
   for (std::int32_t i = 0; i < k; ++i) {
-    out.WriteLiteralText(0, i + 1, Series[i].Name, fsItalic, 0);
-    for (std::int32_t j = 0; j <= i; ++j) out.WriteNumber(j + 1, i + 1, M[i][j], false);
+    out.WriteLiteralText(0, i + 1, T.Names[i], fsItalic, 0);
+    for (std::int32_t j = 0; j <= i; ++j) out.WriteNumber(j + 1, i + 1, T.Matrix[i][j], false);
   }
   out.StyleRange(TBufRect{1, 0, 2, k + 1}, 1, haCenter, fsItalic);
 }
@@ -83,70 +102,39 @@ int Sign(Extended Difference) {
   return d > 0 ? 1 : (d < 0 ? -1 : 0);
 }
 
-struct TCorrCell {
-  Extended r = 0, v = 0, t = 0;
-};
-
-// 1005: the Pearson matrix of the paired columns with the tests of each pair, then the pairs strongest first.
-void WriteCorrelation(a2d& Data, const a1s& Names) {
-  const std::int32_t n = static_cast<std::int32_t>(Data[0].size());
-  const bool numbered = !LabelsInFirstRow || Names.size() < Data.size() || Names.back().empty();
-  const ArrayOfSData s = MakeSeries(Data, Names, 1, numbered);
-  const auto k = static_cast<std::int32_t>(s.size());
-  const Extended tcrit = n > 2 ? TCritical(n - 2, ProcedureAlpha()) : kNaN;
-
-  std::vector<std::vector<TCorrCell>> cells(k, std::vector<TCorrCell>(k));
-  std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
-  for (std::int32_t j = 0; j < k; ++j) {
-    cells[j][j].r = 1;
-    for (std::int32_t i = 0; i < j; ++i) {
-      TCorrCell& c = cells[j][i];
-      PearsonCorrelation(s[j], s[i], c.r, c.v);
-      if (std::isnan(c.r)) {
-        c.t = kNaN;
-        continue;
-      }
-      c.t = std::fabs(c.r) < 1 ? c.r * std::sqrt((n - 2) / (1 - c.r * c.r)) : kNaN;
-      pairs.emplace_back(j, i);
-    }
-  }
-  // Strongest first.
-  std::stable_sort(pairs.begin(), pairs.end(), [&cells](const auto& a, const auto& b) {
-    return std::fabs(cells[a.first][a.second].r) > std::fabs(cells[b.first][b.second].r);
-  });
-
-  IOutBufSheet& out = *OutBufIntf;
+// The matrix of 1005 under its head: per column its r, standard error, t, p and verdict against each column
+// before it.
+void WriteCorrelationMatrix(IOutBufSheet& out, const TCorrelation& C, double Alpha) {
+  const auto k = static_cast<std::int32_t>(C.Names.size());
+  const double levelPercent = Alpha * 100;
   out.BeginSheet(k + 2, "$CORR");
   out.ReserveRows(5 * k + 3);
   out.WriteTitle("$CORR_MATRIX", 0);
   out.SetRowBorder(1, 0, bsBottom);
-  out.WriteRow({TCellValue("$qnt.size"), TCellValue(n), TCellValue(FormatLangText("CRIT_CORR", {LevelPercent()}, true)),
-                TCellValue(static_cast<double>(tcrit))},
+  out.WriteRow({TCellValue("$qnt.size"), TCellValue(C.N), TCellValue(FormatLangText("CRIT_CORR", {levelPercent}, true)),
+                TCellValue(static_cast<double>(C.TCritical))},
                0, true);
   out.NextRow(1);
   out.SetRowBorder(1, 0, bsBottom);
-  for (std::int32_t j = 0; j < k; ++j) out.WriteLiteralText(j + 2, 0, s[j].Name, fsBold, 0);
-  const std::string h0 = platform::Format("H0 (%g%%)", LevelPercent());
+  for (std::int32_t j = 0; j < k; ++j) out.WriteLiteralText(j + 2, 0, C.Names[j], fsBold, 0);
+  const std::string h0 = platform::Format("H0 (%g%%)", levelPercent);
   for (std::int32_t j = 0; j < k; ++j) {
     const std::int32_t top = 5 * j + 1;
-    out.WriteLiteralText(0, top, s[j].Name, fsBold, 0);
-    WriteKeyCell(1, top, "PEARSON_COR", fsBold, 0);
-    WriteKeyCell(1, top + 1, "R_STDERR", fsItalic, 0);
+    out.WriteLiteralText(0, top, C.Names[j], fsBold, 0);
+    WriteKeyCell(out, 1, top, "PEARSON_COR", fsBold, 0);
+    WriteKeyCell(out, 1, top + 1, "R_STDERR", fsItalic, 0);
     out.WriteLiteralText(1, top + 2, "t", fsItalic, 0);
-    WriteKeyCell(1, top + 3, "DS_LEV", fsItalic, 0);
+    WriteKeyCell(out, 1, top + 3, "DS_LEV", fsItalic, 0);
     out.WriteLiteralText(1, top + 4, h0, fsItalic, 0);
     for (std::int32_t i = 0; i < j; ++i) {
-      const TCorrCell& c = cells[j][i];
-      out.WriteNumber(i + 2, top, c.r, false);
+      const TCorrelationCell& c = C.Cells[j][i];
+      out.WriteNumber(i + 2, top, c.R, false);
       out.SetFontStyle(i + 2, top, fsBold);
-      out.WriteNumber(i + 2, top + 1, std::sqrt(c.v), false);
-      out.WriteNumber(i + 2, top + 2, c.t, false);
-      if (std::isnan(c.t)) {
-        out.WriteNumber(i + 2, top + 3, kNaN, false);
-        continue;
-      }
-      out.WriteNumber(i + 2, top + 3, TTwoTailP(std::fabs(c.t), n - 2), false);
-      if (!std::isnan(tcrit) && std::fabs(c.t) < tcrit)
+      out.WriteNumber(i + 2, top + 1, std::sqrt(c.Variance), false);
+      out.WriteNumber(i + 2, top + 2, c.T, false);
+      out.WriteNumber(i + 2, top + 3, c.P, false);
+      if (std::isnan(c.T)) continue;
+      if (!std::isnan(C.TCritical) && std::fabs(c.T) < C.TCritical)
         out.WriteText(i + 2, top + 4, "$ACCEPTED", fsItalic, 255);
       else
         out.WriteText(i + 2, top + 4, "$REJECTED", fsItalic, 0);
@@ -157,7 +145,11 @@ void WriteCorrelation(a2d& Data, const a1s& Names) {
   }
   out.StyleRange(TBufRect{2, 0, k + 2, 5 * k + 1}, 1, haCenter, fsItalic);
   out.SetRangeBorders(TBufRect{1, 0, k + 2, 5 * k + 1}, bsRight, MakeBorderLine(kGrey, 1));
+}
 
+// The pairs of 1005 with a defined r, the strongest first.
+void WriteStrongestPairs(IOutBufSheet& out, const TCorrelation& C) {
+  const auto k = static_cast<std::int32_t>(C.Names.size());
   out.NextRow(5 * k + 2);
   out.SetNextFontStyle(fsBold);
   out.SetRowBorder(2, 0, bsBottom);
@@ -166,16 +158,65 @@ void WriteCorrelation(a2d& Data, const a1s& Names) {
   out.SetNextAlign(haCenter);
   out.SetRowBorder(1, 0, bsBottom);
   out.WriteRow({TCellValue::Literal(series + " vs. " + series), TCellValue::Literal("R")}, 0, true);
-  for (const auto& [j, i] : pairs)
-    out.WriteRow({TCellValue::Literal(s[j].Name + " vs. " + s[i].Name), TCellValue(static_cast<double>(cells[j][i].r))},
+  for (const auto& [j, i] : C.Strongest)
+    out.WriteRow({TCellValue::Literal(C.Names[j] + " vs. " + C.Names[i]),
+                  TCellValue(static_cast<double>(C.Cells[j][i].R))},
                  0, true);
   out.SetRowBorder(1, 0, bsTop);
 }
 
-// 1006: the sign agreement of each pair of columns about their means.
-std::vector<std::vector<Extended>> FechnerMatrix(const ArrayOfSData& s) {
+// 1005 to 1007: the paired columns read and named, then Write of them as the guarded step Where.
+void RunPairedColumns(const TRunContext& Context, const std::string& Where, TPairedNames Naming,
+                      const std::function<void(IOutBufSheet& Out, TPairedColumns Columns, double Alpha)>& Write) {
+  TPairedColumns columns;
+  RunProcedure(
+      Context,
+      [&] {
+        a1s labels;
+        if (!ReadPairedColumns(Context, columns.Data, labels)) return false;
+        columns.Names = PairedColumnNames(Context.LabelsInFirstRow, columns.Data.size(), labels, Naming);
+        return true;
+      },
+      {{Where, [&] { Write(Context.Out(), std::move(columns), Context.Alpha); }}});
+}
+
+}  // namespace
+
+// --- 1005 to 1007 -----------------------------------------------------------------------------------------
+
+TCorrelation ComputeCorrelation(TPairedColumns Columns, double Alpha) {
+  TCorrelation c;
+  c.N = static_cast<std::int32_t>(Columns.Data[0].size());
+  const ArrayOfSData s = MakeSeries(Columns, 1, Alpha);
+  c.Names = NamesOf(s);
+  const auto k = static_cast<std::int32_t>(s.size());
+  const std::int32_t n = c.N;
+  c.TCritical = n > 2 ? TCritical(n - 2, Alpha) : kNaN;
+
+  c.Cells.assign(k, std::vector<TCorrelationCell>(k));
+  for (std::int32_t j = 0; j < k; ++j) {
+    c.Cells[j][j].R = 1;
+    for (std::int32_t i = 0; i < j; ++i) {
+      TCorrelationCell& cell = c.Cells[j][i];
+      PearsonCorrelation(s[j], s[i], cell.R, cell.Variance);
+      if (std::isnan(cell.R)) continue;
+      if (std::fabs(cell.R) < 1) {
+        cell.T = cell.R * std::sqrt((n - 2) / (1 - cell.R * cell.R));
+        cell.P = TTwoTailP(std::fabs(cell.T), n - 2);
+      }
+      c.Strongest.emplace_back(j, i);
+    }
+  }
+  std::stable_sort(c.Strongest.begin(), c.Strongest.end(), [&c](const auto& a, const auto& b) {
+    return std::fabs(c.Cells[a.first][a.second].R) > std::fabs(c.Cells[b.first][b.second].R);
+  });
+  return c;
+}
+
+TLowerTriangle ComputeFechner(TPairedColumns Columns) {
+  const ArrayOfSData s = MakeSeries(Columns, 0, kNoLimitsLevel);
   const std::size_t k = s.size(), n = s[0].Values.size();
-  std::vector<std::vector<Extended>> f(k, std::vector<Extended>(k, 0));
+  TLowerTriangle t{NamesOf(s), std::vector<std::vector<Extended>>(k, std::vector<Extended>(k, 0))};
   std::vector<std::vector<int>> signs(k, std::vector<int>(n));
   std::vector<bool> constant(k, true);
   for (std::size_t i = 0; i < k; ++i)
@@ -184,66 +225,55 @@ std::vector<std::vector<Extended>> FechnerMatrix(const ArrayOfSData& s) {
       constant[i] = constant[i] && s[i].Values[m] == s[i].Values[0];
     }
   for (std::size_t i = 0; i < k; ++i) {
-    f[i][i] = 1;
+    t.Matrix[i][i] = 1;
     for (std::size_t j = 0; j < i; ++j) {
       // A constant column has no direction of its own: its agreement with another column is undefined.
       if (constant[i] || constant[j]) {
-        f[i][j] = kNaN;
+        t.Matrix[i][j] = kNaN;
         continue;
       }
       std::size_t agree = 0;
       for (std::size_t m = 0; m < n; ++m) agree += signs[i][m] == signs[j][m] ? 1 : 0;
-      f[i][j] = 2.0L * agree / n - 1;
+      t.Matrix[i][j] = 2.0L * agree / n - 1;
     }
   }
-  return f;
+  return t;
 }
 
-// 1007: the covariances with divisor n.
-std::vector<std::vector<Extended>> CovarianceMatrix(const ArrayOfSData& s) {
+TLowerTriangle ComputeCovariance(TPairedColumns Columns) {
+  const ArrayOfSData s = MakeSeries(Columns, 1, kNoLimitsLevel);
   const std::size_t k = s.size();
-  std::vector<std::vector<Extended>> c(k, std::vector<Extended>(k, 0));
+  TLowerTriangle t{NamesOf(s), std::vector<std::vector<Extended>>(k, std::vector<Extended>(k, 0))};
   for (std::size_t i = 0; i < k; ++i) {
     // The variance with divisor n; computed as a covariance so that a constant column shows 0 (its moments are
     // undefined, its variance is not).
-    c[i][i] = Covariance(s[i].Values, s[i].Values);
-    for (std::size_t j = 0; j < i; ++j) c[i][j] = Covariance(s[i].Values, s[j].Values);
+    t.Matrix[i][i] = Covariance(s[i].Values, s[i].Values);
+    for (std::size_t j = 0; j < i; ++j) t.Matrix[i][j] = Covariance(s[i].Values, s[j].Values);
   }
-  return c;
+  return t;
 }
 
-// 1006 and 1007: the series of the paired columns made with Mode, and the lower triangle of Matrix of them.
-void WriteLowerTriangleOf(a2d& Data, const a1s& Names, StatsMode Mode,
-                          std::vector<std::vector<Extended>> (*Matrix)(const ArrayOfSData&), const std::string& Sheet) {
-  const ArrayOfSData s = MakeSeries(Data, Names, Mode, false);
-  WriteLowerTriangle(s, Matrix(s), Sheet);
+void DoBSTCorrelation(const TRunContext& Context) {
+  RunPairedColumns(Context, "qnt::DoBSTCorrelation()", TPairedNames::AllLabelsOrNumbers,
+                   [](IOutBufSheet& Out, TPairedColumns Columns, double Alpha) {
+                     const TCorrelation c = ComputeCorrelation(std::move(Columns), Alpha);
+                     WriteCorrelationMatrix(Out, c, Alpha);
+                     WriteStrongestPairs(Out, c);
+                   });
 }
 
-// 1005 to 1007: the paired columns read, then Write of them as the guarded step Where.
-void RunPairedColumns(const std::string& Where, const std::function<void(a2d& Data, const a1s& Names)>& Write) {
-  a2d data;
-  a1s names;
-  RunProcedure([&] { return ReadPairedColumns(data, names); }, {{Where, [&] { Write(data, names); }}});
+void DoBSTFechner(const TRunContext& Context) {
+  RunPairedColumns(Context, "qnt::DoBSTFechner()", TPairedNames::EachLabel,
+                   [](IOutBufSheet& Out, TPairedColumns Columns, double) {
+                     WriteLowerTriangle(Out, ComputeFechner(std::move(Columns)), "$FECHNER");
+                   });
 }
 
-}  // namespace
-
-// --- 1005 to 1007 -----------------------------------------------------------------------------------------
-
-void TQNTMethods::DoBSTCorrelation(platform::Component*) {
-  RunPairedColumns("qnt::DoBSTCorrelation()", WriteCorrelation);
-}
-
-void TQNTMethods::DoBSTFechner(platform::Component*) {
-  RunPairedColumns("qnt::DoBSTFechner()", [](a2d& Data, const a1s& Names) {
-    WriteLowerTriangleOf(Data, Names, 0, FechnerMatrix, "$FECHNER");
-  });
-}
-
-void TQNTMethods::DoBSTCovariance(platform::Component*) {
-  RunPairedColumns("qnt::DoBSTCovariance()", [](a2d& Data, const a1s& Names) {
-    WriteLowerTriangleOf(Data, Names, 1, CovarianceMatrix, "$COVAR");
-  });
+void DoBSTCovariance(const TRunContext& Context) {
+  RunPairedColumns(Context, "qnt::DoBSTCovariance()", TPairedNames::EachLabel,
+                   [](IOutBufSheet& Out, TPairedColumns Columns, double) {
+                     WriteLowerTriangle(Out, ComputeCovariance(std::move(Columns)), "$COVAR");
+                   });
 }
 
 // --- 1008 -------------------------------------------------------------------------------------------------
@@ -353,10 +383,69 @@ Extended DAgostinoKurtosisZ(std::int32_t N, Extended M2, Extended M4) {
       kNaN);
 }
 
+TNormality ComputeNormality(SData Series, double Alpha) {
+  TNormality r;
+  SData& s = r.Series;
+  s = std::move(Series);
+  CalcDescriptiveStats(s, 2, Alpha);
+
+  const std::int32_t n = s.Count;
+  a1d x(static_cast<std::size_t>(n) + 1, 0.0);
+  std::copy(s.Values.begin(), s.Values.end(), x.begin() + 1);
+  std::sort(x.begin() + 1, x.end());
+  const bool noSpread = n >= 1 && x[1] == x[static_cast<std::size_t>(n)];
+  const TNotComputed shortOrFlat =
+      noSpread ? TNotComputed::NoSpread : (n < 3 ? TNotComputed::TooFew : TNotComputed::No);
+
+  // Shapiro-Wilk: too few values or none spread give no W at all (never a verdict of normality).
+  TNormalityTest& sw = r.ShapiroWilk;
+  sw.Why = shortOrFlat;
+  if (sw.Why == TNotComputed::No) {
+    double w = 0, pw = kNaN;
+    try {
+      bool init = false;
+      a1d a(static_cast<std::size_t>(n / 2) + 1, 0.0);
+      r.SwilkCode = OrOnFloatFault([&] { return swilk(init, n, n, n / 2, x, a, w, pw); }, -1);
+      if (r.SwilkCode != kSwilkOk && r.SwilkCode != kSwilkTooLarge) {
+        w = pw = kNaN;
+        sw.Why = TNotComputed::Failed;
+      }
+    } catch (const std::exception&) {
+      w = 0;
+      pw = kNaN;
+      sw.Why = TNotComputed::Failed;
+    }
+    sw.Statistic = w;
+    sw.P = pw;
+  }
+
+  const a1d sorted(x.begin() + 1, x.end());
+  const Extended d = OrOnFloatFault([&] { return LillieforsD(sorted); }, kNaN);
+  r.Lilliefors = {d, LillieforsP(d, n),
+                  std::isnan(d) ? (noSpread ? TNotComputed::NoSpread : TNotComputed::TooFew) : TNotComputed::No};
+  const Extended z1 = noSpread ? kNaN : DAgostinoSkewnessZ(n, s.M2, s.M3);
+  const Extended z2 = noSpread ? kNaN : DAgostinoKurtosisZ(n, s.M2, s.M4);
+  const Extended p1 = std::isnan(z1) ? kNaN : NormalTwoSidedTail(z1);
+  const Extended p2 = std::isnan(z2) ? kNaN : NormalTwoSidedTail(z2);
+  const bool omnibus = !std::isnan(z1) && !std::isnan(z2);
+  const Extended k2 = omnibus ? z1 * z1 + z2 * z2 : kNaN;
+  const Extended pk = omnibus ? ChiSquareProbability(k2, 2, TTail::Upper) : kNaN;
+  // A D'Agostino test without a value says why: too few values (the skewness transformation needs 8, where
+  // W2 = sqrt(2B - 2) - 1 first exceeds 1, the kurtosis 5), no spread, or a computation that failed.
+  auto dagostinoWhy = [&](std::int32_t least, Extended p) {
+    if (noSpread) return TNotComputed::NoSpread;
+    if (n < least) return TNotComputed::TooFew;
+    return std::isnan(p) ? TNotComputed::Failed : TNotComputed::No;
+  };
+  r.Skewness = {z1, p1, dagostinoWhy(8, p1)};
+  r.Kurtosis = {z2, p2, dagostinoWhy(kDAgostinoKurtosisMinCount, p2)};
+  r.Omnibus = {k2, pk, dagostinoWhy(8, pk)};
+  return r;
+}
+
 namespace {
 
-// Why a test could not be computed, shown in place of a verdict.
-enum class TNotComputed { No, TooFew, NoSpread, Failed };
+constexpr const char* kNormalityWhere = "qnt::DoNormalityTests()";
 
 std::string ReasonText(TNotComputed Why) {
   switch (Why) {
@@ -377,113 +466,76 @@ std::string LillieforsEvidence(Extended D, std::int32_t N) {
 }
 
 // One test row: its name, statistic, p-value and verdict (or the reason it was not computed).
-void WriteTestRow(const std::string& Name, Extended Statistic, Extended P, const std::string& Verdict) {
-  OutBufIntf->WriteRow({TCellValue(Name), TCellValue(static_cast<double>(Statistic)),
-                        TCellValue(static_cast<double>(P)), TCellValue(Verdict)},
-                       0, true);
+void WriteTestRow(IOutBufSheet& out, const std::string& Name, const TNormalityTest& Test,
+                  const std::string& Verdict) {
+  out.WriteRow({TCellValue(Name), TCellValue(static_cast<double>(Test.Statistic)),
+                TCellValue(static_cast<double>(Test.P)), TCellValue(Verdict)},
+               0, true);
 }
 
-std::string NormalityVerdict(Extended P, TNotComputed Why) {
-  if (Why != TNotComputed::No || std::isnan(P)) return ReasonText(Why == TNotComputed::No ? TNotComputed::TooFew : Why);
-  return P > ProcedureAlpha() ? "$ACCEPT_NORM" : "$REJECT_NORM";
+std::string NormalityVerdict(const TNormalityTest& Test, double Alpha) {
+  if (Test.Why != TNotComputed::No || std::isnan(Test.P))
+    return ReasonText(Test.Why == TNotComputed::No ? TNotComputed::TooFew : Test.Why);
+  return Test.P > Alpha ? "$ACCEPT_NORM" : "$REJECT_NORM";
 }
 
-void WriteNormalityBlock(SData& s, std::size_t Index, bool Histogram, bool Overlay, std::int32_t Intervals) {
-  IOutBufSheet& out = *OutBufIntf;
-  const auto blocks = static_cast<std::int32_t>(Index + 1);
-  out.ReserveRows(20 * (Histogram ? 1 : 0) * blocks + 11 * blocks + 2);
-  const std::string title = NumberedName(Index) + " (" + s.Name + ")";
-  CalcDescriptiveStats(s, 2, ProcedureAlpha());
+// The statistics of the series under its title.
+void WriteNormalityStatistics(IOutBufSheet& out, const SData& s, std::size_t Index) {
   out.NextRow(1);
   out.SetRowBorder(2, 0, bsBottom);
   out.SetNextFontStyle(fsBold);
-  out.WriteRow({TCellValue("@4@" + title)}, 0, true);
+  out.WriteRow({TCellValue("@4@" + NumberedName(Index) + " (" + s.Name + ")")}, 0, true);
   out.WriteTextColumn(0, 0, {"qnt.size", "DS_STDDEV", "DS_SKEW", "DS_G1"}, fsItalic, 0, true);
   out.WriteInteger(1, 0, s.Count, false);
-  WriteNumberColumn(1, 1, {s.StdDev, s.Skewness, s.SkewnessG1});
+  WriteDSNumberColumn(out, 1, 1, {s.StdDev, s.Skewness, s.SkewnessG1});
   out.WriteTextColumn(2, 0, {"DS_AVERAGE", "DS_MED", "DS_KURT", "DS_G2"}, fsItalic, 0, true);
-  WriteNumberColumn(3, 0, {s.Mean, s.Median, s.Kurtosis, s.KurtosisG2});
+  WriteDSNumberColumn(out, 3, 0, {s.Mean, s.Median, s.Kurtosis, s.KurtosisG2});
   out.NextRow(3);
   out.SetRowBorder(1, 0, bsBottom);
   out.NextRow(1);
+}
 
-  const std::int32_t n = s.Count;
-  a1d x(static_cast<std::size_t>(n) + 1, 0.0);
-  std::copy(s.Values.begin(), s.Values.end(), x.begin() + 1);
-  std::sort(x.begin() + 1, x.end());
-  const bool noSpread = n >= 1 && x[1] == x[static_cast<std::size_t>(n)];
-  const TNotComputed shortOrFlat =
-      noSpread ? TNotComputed::NoSpread : (n < 3 ? TNotComputed::TooFew : TNotComputed::No);
-
-  // Shapiro-Wilk: too few values or none spread give no W at all (never a verdict of normality).
-  double w = kNaN, pw = kNaN;
-  TNotComputed swWhy = shortOrFlat;
-  if (swWhy == TNotComputed::No) {
-    try {
-      bool init = false;
-      a1d a(static_cast<std::size_t>(n / 2) + 1, 0.0);
-      w = 0;
-      const std::int32_t code = OrOnFloatFault([&] { return swilk(init, n, n, n / 2, x, a, w, pw); }, -1);
-      if (code != kSwilkOk) {
-        const std::runtime_error fault("NormalityTests: S-Wilk : Error = " + std::to_string(code));
-        out.LogError("qnt::DoNormalityTests()", &fault, code);
-        if (code != kSwilkTooLarge) {
-          w = pw = kNaN;
-          swWhy = TNotComputed::Failed;
-        }
-      }
-    } catch (const std::exception&) {
-      w = 0;
-      pw = kNaN;
-      swWhy = TNotComputed::Failed;
-    }
-  }
-
-  const a1d sorted(x.begin() + 1, x.end());
-  const Extended d = OrOnFloatFault([&] { return LillieforsD(sorted); }, kNaN);
-  const Extended pd = LillieforsP(d, n);
-  const Extended z1 = noSpread ? kNaN : DAgostinoSkewnessZ(n, s.M2, s.M3);
-  const Extended z2 = noSpread ? kNaN : DAgostinoKurtosisZ(n, s.M2, s.M4);
-  const Extended p1 = std::isnan(z1) ? kNaN : NormalTwoSidedTail(z1);
-  const Extended p2 = std::isnan(z2) ? kNaN : NormalTwoSidedTail(z2);
-  const bool omnibus = !std::isnan(z1) && !std::isnan(z2);
-  const Extended k2 = omnibus ? z1 * z1 + z2 * z2 : kNaN;
-  const Extended pk = omnibus ? ChiSquareProbability(k2, 2, TTail::Upper) : kNaN;
-  // A D'Agostino row without a value says why: too few values (the skewness transformation needs 8, where
-  // W2 = sqrt(2B - 2) - 1 first exceeds 1, the kurtosis 5), no spread, or a computation that failed.
-  auto dagostinoWhy = [&](std::int32_t least, Extended p) {
-    if (noSpread) return TNotComputed::NoSpread;
-    if (n < least) return TNotComputed::TooFew;
-    return std::isnan(p) ? TNotComputed::Failed : TNotComputed::No;
-  };
-
+// The five tests under their head row, each with its verdict at the level.
+void WriteNormalityTestRows(IOutBufSheet& out, const TNormality& N, double Alpha) {
   out.NextRow(1);
   out.SetRowBorder(1, 0, bsBottom);
   out.SetNextFontStyle(fsBold);
   out.SetNextAlign(haCenter);
   out.WriteRow({TCellValue(""), TCellValue("$STATS"), TCellValue("$PROB"),
-                TCellValue(GetLangText("CONCLUSION", true) + platform::Format(" (%g%%)", LevelPercent()))},
+                TCellValue(GetLangText("CONCLUSION", true) + platform::Format(" (%g%%)", Alpha * 100))},
                0, true);
-  WriteTestRow("$NORM_T_KS", d, pd, std::isnan(d) ? ReasonText(noSpread ? TNotComputed::NoSpread : TNotComputed::TooFew)
-                                                 : LillieforsEvidence(d, n));
-  WriteTestRow("$NORM_T_SW", w, pw, NormalityVerdict(pw, swWhy));
+  const TNormalityTest& ks = N.Lilliefors;
+  WriteTestRow(out, "$NORM_T_KS", ks,
+               ks.Why != TNotComputed::No ? ReasonText(ks.Why) : LillieforsEvidence(ks.Statistic, N.Series.Count));
+  WriteTestRow(out, "$NORM_T_SW", N.ShapiroWilk, NormalityVerdict(N.ShapiroWilk, Alpha));
   const std::string dag = GetLangText("NORM_T_DAG", true) + " ";
-  WriteTestRow(dag + GetLangText("DS_SKEW", true), z1, p1, NormalityVerdict(p1, dagostinoWhy(8, p1)));
-  WriteTestRow(dag + GetLangText("DS_KURT", true), z2, p2,
-               NormalityVerdict(p2, dagostinoWhy(kDAgostinoKurtosisMinCount, p2)));
-  WriteTestRow(dag + GetLangText("OMNIBUS", true), k2, pk, NormalityVerdict(pk, dagostinoWhy(8, pk)));
-
-  if (Histogram && QNTMethods.WriteDSHistogram(s, Overlay, TBufRect{0, 0, 4, 20}, Intervals)) out.NextRow(20);
-  out.SetRowBorder(2, 0, bsTop);
-  s.Values.clear();
-  s.Deviations.clear();
-  s.SquaredDeviations.clear();
+  WriteTestRow(out, dag + GetLangText("DS_SKEW", true), N.Skewness, NormalityVerdict(N.Skewness, Alpha));
+  WriteTestRow(out, dag + GetLangText("DS_KURT", true), N.Kurtosis, NormalityVerdict(N.Kurtosis, Alpha));
+  WriteTestRow(out, dag + GetLangText("OMNIBUS", true), N.Omnibus, NormalityVerdict(N.Omnibus, Alpha));
 }
 
-// The normality tests of each series that has values, each series emptied once written. The sheet is begun with
-// the first such series, so a run without one writes nothing.
-void WriteNormalityTests(ArrayOfSData& Series, const TDSHistogramOptions& Histogram) {
-  IOutBufSheet& out = *OutBufIntf;
+// The block of series Index: its statistics, the log of a fault of the Shapiro-Wilk routine, the tests, and the
+// histogram on request.
+void WriteNormalityBlock(IOutBufSheet& out, const TNormality& N, std::size_t Index,
+                         const TDSHistogramOptions& Histogram, double Alpha) {
+  const auto blocks = static_cast<std::int32_t>(Index + 1);
+  out.ReserveRows(20 * (Histogram.Plot ? 1 : 0) * blocks + 11 * blocks + 2);
+  WriteNormalityStatistics(out, N.Series, Index);
+  if (N.SwilkCode != kSwilkOk) {
+    const std::runtime_error fault("NormalityTests: S-Wilk : Error = " + std::to_string(N.SwilkCode));
+    out.LogError(kNormalityWhere, &fault, N.SwilkCode);
+  }
+  WriteNormalityTestRows(out, N, Alpha);
+  if (Histogram.Plot &&
+      WriteDSHistogram(out, N.Series, Histogram.Overlay, TBufRect{0, 0, 4, 20}, Histogram.Intervals))
+    out.NextRow(20);
+  out.SetRowBorder(2, 0, bsTop);
+}
+
+// The normality tests of each series that has values, each series computed as its block comes and emptied once
+// written. The sheet is begun with the first such series, so a run without one writes nothing.
+void ReportNormalityTests(IOutBufSheet& out, ArrayOfSData& Series, const TDSHistogramOptions& Histogram,
+                          double Alpha) {
   out.BeginWork();
   out.SetProgress(-1);
   bool sheetBegun = false;
@@ -495,20 +547,20 @@ void WriteNormalityTests(ArrayOfSData& Series, const TDSHistogramOptions& Histog
       out.WriteTitle("$qnt.Normality", 0);
       sheetBegun = true;
     }
-    WriteNormalityBlock(Series[i], i, Histogram.Plot, Histogram.Overlay, Histogram.Intervals);
+    WriteNormalityBlock(out, ComputeNormality(std::move(Series[i]), Alpha), i, Histogram, Alpha);
   }
 }
 
-constexpr const char* kNormalityWhere = "qnt::DoNormalityTests()";
-
 }  // namespace
 
-void TQNTMethods::DoNormalityTests_Pre(platform::Component*) {
-  RunSeriesReport(kNormalityWhere, ReadNamedColumns, WriteNormalityTests);
+void DoNormalityTests_Pre(const TRunContext& Context) {
+  RunSeriesReport(
+      Context, kNormalityWhere, [&Context](ArrayOfSData& Series) { return ReadNamedColumns(Context, Series); },
+      ReportNormalityTests);
 }
 
-void TQNTMethods::DoNormalityTests(ArrayOfSData& Series) {
-  RunSeriesReport(kNormalityWhere, GivenSeries(Series), WriteNormalityTests);
+void DoNormalityTests(const TRunContext& Context, ArrayOfSData& Series) {
+  RunSeriesReport(Context, kNormalityWhere, GivenSeries(Series), ReportNormalityTests);
   Series.clear();
 }
 
@@ -516,19 +568,19 @@ void TQNTMethods::DoNormalityTests(ArrayOfSData& Series) {
 
 const TProcedureSetup& CorrelationSetup1005() {
   static const TProcedureSetup setup{1005, "CORR", "CORR", "CORR_COMMENT", 1004, {ColumnsRow()}, {},
-                                     &TQNTMethods::DoBSTCorrelation};
+                                     nullptr, {}, &DoBSTCorrelation};
   return setup;
 }
 
 const TProcedureSetup& FechnerSetup1006() {
   static const TProcedureSetup setup{1006, "FECHNER", "FECHNER", "FECHNER_COMMENT", 1005, {ColumnsRow()}, {},
-                                     &TQNTMethods::DoBSTFechner};
+                                     nullptr, {}, &DoBSTFechner};
   return setup;
 }
 
 const TProcedureSetup& CovarianceSetup1007() {
   static const TProcedureSetup setup{1007, "COVAR", "COVAR", "COVAR_COMMENT", 1006, {ColumnsRow()}, {},
-                                     &TQNTMethods::DoBSTCovariance};
+                                     nullptr, {}, &DoBSTCovariance};
   return setup;
 }
 
@@ -542,7 +594,9 @@ const TProcedureSetup& NormalitySetup1008() {
                                      {{"qnt.bst.ds.ao.0", TVariant(false), 0, {}},
                                       {"qnt.bst.ds.ao.1", TVariant(false), 0, {}},
                                       {"qnt.bst.ds.ao.2", TVariant(std::int32_t{10}), 0, {}}},
-                                     &TQNTMethods::DoNormalityTests_Pre};
+                                     nullptr,
+                                     {},
+                                     &DoNormalityTests_Pre};
   return setup;
 }
 

@@ -31,8 +31,7 @@ std::vector<TOptionSetup> DescriptiveStatsOptions() {
 }
 
 // The statistics block of one series: rows 0 to 16 under its title.
-void WriteStatisticsBlock(const SData& s) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteStatisticsBlock(IOutBufSheet& out, const SData& s) {
   out.WriteTextColumn(0, 0, {"DS_SER_LEN", "DS_AVERAGE"}, fsItalic, 0, true);
   const std::string mean = GetLangText("DS_AVERAGE", true);
   out.WriteTextColumn(0, 2, {mean + " LCL", mean + " UCL"}, fsItalic, 0, false);
@@ -55,10 +54,10 @@ void WriteStatisticsBlock(const SData& s) {
   out.SetCellNote(2, 12, GetLangText("qnt.ds.m4ex", true));
 
   out.WriteInteger(1, 0, s.Count, false);
-  WriteNumberColumn(1, 1,
+  WriteDSNumberColumn(out, 1, 1,
                     {s.Mean, s.LCL, s.UCL, s.Variance, s.StdDev, s.StdErr, s.Min, s.Max, s.Range, s.Sum,
                      s.SumStdErr, s.SumSquares, s.SumSqDev, s.GeometricMean, s.HarmonicMean, s.Mode});
-  WriteNumberColumn(3, 0,
+  WriteDSNumberColumn(out, 3, 0,
                     {s.Skewness, s.SkewnessStdErr, s.Kurtosis, s.KurtosisStdErr, s.SkewnessG1, s.KurtosisG2,
                      s.CoefVariation, s.MeanAbsDev, s.M2, s.M3, s.M4, s.Median, s.MedianStdErr, s.Q1, s.Q3,
                      s.Q3 - s.Q1, s.MedianAbsDev});
@@ -77,7 +76,9 @@ const TProcedureSetup& DescriptiveStatsSetup1001() {
       1001,
       {ColumnsRow()},
       DescriptiveStatsOptions(),
-      &TQNTMethods::DoDescriptiveStats_Pre1};
+      nullptr,
+      {},
+      &DoDescriptiveStats_Pre1};
   return setup;
 }
 
@@ -90,14 +91,16 @@ const TProcedureSetup& DescriptiveStatsSetup1013() {
       1001,
       {SeriesRow(), GroupsRow(skText)},
       DescriptiveStatsOptions(),
-      &TQNTMethods::DoDescriptiveStats_Pre2};
+      nullptr,
+      {},
+      &DoDescriptiveStats_Pre2};
   return setup;
 }
 
-std::optional<TDSHistogramOptions> ReadDSHistogramOptions() {
-  TDSHistogramOptions o{AdvOptBool(kDSOptHistogram, false), AdvOptBool(kDSOptOverlay, false), 10};
+std::optional<TDSHistogramOptions> ReadDSHistogramOptions(const std::vector<TAdvOptValue>& Options) {
+  TDSHistogramOptions o{AdvOptBool(Options, kDSOptHistogram, false), AdvOptBool(Options, kDSOptOverlay, false), 10};
   std::string text;
-  if (!AdvOptInteger(kDSOptIntervals, 10, o.Intervals, text) || o.Intervals < kDSMinIntervals ||
+  if (!AdvOptInteger(Options, kDSOptIntervals, 10, o.Intervals, text) || o.Intervals < kDSMinIntervals ||
       o.Intervals > kDSMaxIntervals) {
     ShowParamError("qnt.bst.ds.ao.2", text);
     return std::nullopt;
@@ -115,17 +118,16 @@ namespace {
 // 1013: the values of row 0 split by the group labels of row 1, one series a group. Values and labels are read
 // with their missing entries kept, so that an observation is paired with its own label and dropped as a whole
 // when either is missing. False after the read-error box.
-bool ReadGroupedSeries(ArrayOfSData& Series) {
-  const std::string valuesRef = RowReference(0);
+bool ReadGroupedSeries(const TRunContext& Context, ArrayOfSData& Series) {
   a1d values;
   std::string name;
-  OutBufIntf->ReadSeries(valuesRef, values, name, LabelsInFirstRow, true);
+  Context.ReadSeries(0, values, name, true);
   if (CountPresent(values) <= 1) {
     ShowDataReadError();
     return false;
   }
   a1s labels;
-  if (const recSelSource* row = FindSourceRow(SelSources, RowReference(1))) labels = row->Texts;
+  if (const recSelSource* row = FindSourceRow(Context.Rows, Context.Reference(1))) labels = row->Texts;
   const std::size_t n = std::min(values.size(), labels.size());
 
   // Groups in ascending label order, without regard to case; a group keeps the spelling met first.
@@ -140,7 +142,8 @@ bool ReadGroupedSeries(ArrayOfSData& Series) {
     ShowDataReadError();
     return false;
   }
-  const std::string seriesName = SeriesName(name, 0, TUnnamed::VarN, valuesRef);
+  const std::string seriesName =
+      LabelledSeriesName(Context.LabelsInFirstRow, name, 0, TUnnamed::VarN, Context.Reference(0));
   Series.reserve(groupOf.size());
   for (auto& [label, index] : groupOf) {
     index = Series.size();
@@ -154,45 +157,51 @@ bool ReadGroupedSeries(ArrayOfSData& Series) {
   return true;
 }
 
-// One statistics block per series that has values (and a histogram on request), each series emptied once
-// written. The sheet is begun with the first such series, so a run without one writes nothing.
-void WriteDescriptiveStats(ArrayOfSData& Series, const TDSHistogramOptions& Histogram) {
-  IOutBufSheet& out = *OutBufIntf;
+// The head of the report: the sheet and the level of the confidence limits.
+void WriteReportHead(IOutBufSheet& out, double Alpha) {
+  out.BeginSheet(4, "$qnt.DS");
+  out.WriteText(0, 0, "$qnt.ci_level", fsItalic, 0);
+  out.WriteNumber(1, 0, Alpha, true);
+  out.NextRow(1);
+}
+
+// One statistics block per series that has values (and a histogram on request), each series computed as its
+// block comes and emptied once written. The sheet is begun with the first such series, so a run without one
+// writes nothing.
+void ReportDescriptiveStats(IOutBufSheet& out, ArrayOfSData& Series, const TDSHistogramOptions& Histogram,
+                            double Alpha) {
   out.BeginWork();
   out.SetProgress(-1);
   bool sheetBegun = false;
   const std::size_t count = Series.size();
   for (std::size_t i = 0; i < count; ++i) {
     out.SetProgress(static_cast<std::int32_t>(i * 100 / count));
-    SData& s = Series[i];
-    if (s.Values.empty()) continue;
+    if (Series[i].Values.empty()) continue;
     if (!sheetBegun) {
-      out.BeginSheet(4, "$qnt.DS");
+      WriteReportHead(out, Alpha);
       sheetBegun = true;
-      out.WriteText(0, 0, "$qnt.ci_level", fsItalic, 0);
-      out.WriteNumber(1, 0, ProcedureAlpha(), true);
-      out.NextRow(1);
     }
-    CalcDescriptiveStats(s, 3, ProcedureAlpha());
-    out.ReserveRows(std::max(s.Count + 2, 16) + 2 + (Histogram.Plot ? 20 : 0));
-    out.WriteTitle(FormatLangText("SERIES_N", {static_cast<int>(i + 1)}, true) + " (" + s.Name + ")", 0);
-    WriteStatisticsBlock(s);
-    out.NextRow(17);
-    if (Histogram.Plot && QNTMethods.WriteDSHistogram(s, Histogram.Overlay, TBufRect{0, 0, 7, 20}, Histogram.Intervals))
-      out.NextRow(20);
-    s.Values.clear();
-    s.Deviations.clear();
-    s.SquaredDeviations.clear();
+    WriteDescriptiveStatsBlock(out, ComputeDescriptiveStats(std::move(Series[i]), Alpha), i, Histogram);
   }
+}
+
+// One series a column, its values moved out of Data, named by its label when the run reads labels, else "Var%d".
+ArrayOfSData LabelledSeries(bool LabelsRead, a2d& Data, const a1s& Names) {
+  ArrayOfSData series(Data.size());
+  for (std::size_t k = 0; k < Data.size(); ++k) {
+    series[k].Values = std::move(Data[k]);
+    series[k].Name = LabelledSeriesName(LabelsRead, k < Names.size() ? Names[k] : std::string(), k, TUnnamed::VarN);
+  }
+  return series;
 }
 
 }  // namespace
 
-bool ReadNamedColumns(ArrayOfSData& Series) {
+bool ReadNamedColumns(const TRunContext& Context, ArrayOfSData& Series) {
   a2d data;
   a1s names;
-  if (!ReadColumnList(data, names, 2)) return false;
-  Series = NamedSeries(data, names);
+  if (!ReadColumnList(Context, data, names, 2)) return false;
+  Series = LabelledSeries(Context.LabelsInFirstRow, data, names);
   return true;
 }
 
@@ -203,31 +212,53 @@ std::function<bool(ArrayOfSData& Series)> GivenSeries(ArrayOfSData& Series) {
   };
 }
 
-void RunSeriesReport(const std::string& Where, const std::function<bool(ArrayOfSData& Series)>& Read,
-                     const std::function<void(ArrayOfSData& Series, const TDSHistogramOptions& Histogram)>& Write) {
+void RunSeriesReport(const TRunContext& Context, const std::string& Where,
+                     const std::function<bool(ArrayOfSData& Series)>& Read, const TSeriesReportWriter& Write) {
   ArrayOfSData series;
   TDSHistogramOptions histogram;
   RunProcedure(
+      Context,
       [&] {
         if (!Read(series)) return false;
-        const std::optional<TDSHistogramOptions> options = ReadDSHistogramOptions();
+        const std::optional<TDSHistogramOptions> options = ReadDSHistogramOptions(Context.Options);
         if (options) histogram = *options;
         return options.has_value();
       },
-      {{Where, [&] { Write(series, histogram); }}});
+      {{Where, [&] { Write(Context.Out(), series, histogram, Context.Alpha); }}});
 }
 
-void TQNTMethods::DoDescriptiveStats_Pre1(platform::Component*) {
-  RunSeriesReport(kWhere, ReadNamedColumns, WriteDescriptiveStats);
+void DoDescriptiveStats_Pre1(const TRunContext& Context) {
+  RunSeriesReport(
+      Context, kWhere, [&Context](ArrayOfSData& Series) { return ReadNamedColumns(Context, Series); },
+      ReportDescriptiveStats);
 }
 
-void TQNTMethods::DoDescriptiveStats_Pre2(platform::Component*) {
-  RunSeriesReport(kWhere, ReadGroupedSeries, WriteDescriptiveStats);
+void DoDescriptiveStats_Pre2(const TRunContext& Context) {
+  RunSeriesReport(
+      Context, kWhere, [&Context](ArrayOfSData& Series) { return ReadGroupedSeries(Context, Series); },
+      ReportDescriptiveStats);
 }
 
-void TQNTMethods::DoDescriptiveStats(ArrayOfSData& Series) {
-  RunSeriesReport(kWhere, GivenSeries(Series), WriteDescriptiveStats);
+void DoDescriptiveStats(const TRunContext& Context, ArrayOfSData& Series) {
+  RunSeriesReport(Context, kWhere, GivenSeries(Series), ReportDescriptiveStats);
   Series.clear();
+}
+
+SData ComputeDescriptiveStats(SData Series, double Alpha) {
+  CalcDescriptiveStats(Series, 3, Alpha);
+  Series.Deviations.clear();
+  Series.SquaredDeviations.clear();
+  return Series;
+}
+
+void WriteDescriptiveStatsBlock(IOutBufSheet& Out, const SData& Stats, std::size_t Index,
+                                const TDSHistogramOptions& Histogram) {
+  Out.ReserveRows(std::max(Stats.Count + 2, 16) + 2 + (Histogram.Plot ? 20 : 0));
+  Out.WriteTitle(FormatLangText("SERIES_N", {static_cast<int>(Index + 1)}, true) + " (" + Stats.Name + ")", 0);
+  WriteStatisticsBlock(Out, Stats);
+  Out.NextRow(17);
+  if (Histogram.Plot && WriteDSHistogram(Out, Stats, Histogram.Overlay, TBufRect{0, 0, 7, 20}, Histogram.Intervals))
+    Out.NextRow(20);
 }
 
 // --- histogram --------------------------------------------------------------------------------------------
@@ -291,32 +322,36 @@ a1d ExpectedNormalCounts(const SData& Series, const TDSHistogramBins& Bins) {
 
 }  // namespace
 
-bool TQNTMethods::WriteDSHistogram(SData Series, bool Overlay, TBufRect Place, std::int32_t Intervals) {
+void WriteDSNumberColumn(IOutBufSheet& Out, std::int32_t Col, std::int32_t Row, const std::vector<Extended>& Values) {
+  for (std::size_t i = 0; i < Values.size(); ++i)
+    Out.WriteNumber(Col, Row + static_cast<std::int32_t>(i), Values[i], false);
+}
+
+bool WriteDSHistogram(IOutBufSheet& Out, const SData& Series, bool Overlay, TBufRect Place, std::int32_t Intervals) {
   // A column without spread (equal values, a single one, or a range lost in the rounding of its values) has no
   // histogram: the box says so.
   if (HasNoSpread(Series)) {
     MsgBoxText(FormatLangText("qnt.bst.ds.novar", {Series.Name}, true), "", platform::MB_ICONEXCLAMATION);
     return false;
   }
-  IOutBufSheet& out = *OutBufIntf;
   const std::string countTitle = GetLangText("qnt.bst.ds.hist.l", true);
-  out.BeginChart(FormatLangText("qnt.bst.ds.hist", {Series.Name}, true), 0);
-  out.SetChartAxis(kValueAxis, countTitle, 1, kNaN, kNaN);
-  out.SetChartAxis(kCategoryAxis, GetLangText("value", true), 2, kNaN, kNaN);
+  Out.BeginChart(FormatLangText("qnt.bst.ds.hist", {Series.Name}, true), 0);
+  Out.SetChartAxis(kValueAxis, countTitle, 1, kNaN, kNaN);
+  Out.SetChartAxis(kCategoryAxis, GetLangText("value", true), 2, kNaN, kNaN);
 
   const TDSHistogramBins bins = DSHistogramBins(Series, Intervals);
   double top = *std::max_element(bins.Counts.begin(), bins.Counts.end());
-  out.AddColumnSeries(bins.Counts, bins.Centres, Series.Name, 0, 100, 1);
-  out.SetSeriesColor(0xFF0000, -1);
+  Out.AddColumnSeries(bins.Counts, bins.Centres, Series.Name, 0, 100, 1);
+  Out.SetSeriesColor(0xFF0000, -1);
 
   if (Overlay && std::isgreater(Series.Variance, 0.0L)) {
     const a1d curve = ExpectedNormalCounts(Series, bins);
-    out.AddLineSeries(curve, bins.Centres, GetLangText("qnt.bst.ds.hist.en", true), 0, 255, 0, 1, -1, -1);
-    out.SetSeriesColor(255, -1);
+    Out.AddLineSeries(curve, bins.Centres, GetLangText("qnt.bst.ds.hist.en", true), 0, 255, 0, 1, -1, -1);
+    Out.SetSeriesColor(255, -1);
     top = std::max(top, *std::max_element(curve.begin(), curve.end()));  // the curve stays inside the axis
   }
-  out.SetChartAxis(kValueAxis, countTitle, 2, 0, std::ceil(1.2 * top));
-  out.EndChart(Place);
+  Out.SetChartAxis(kValueAxis, countTitle, 2, 0, std::ceil(1.2 * top));
+  Out.EndChart(Place);
   return true;
 }
 

@@ -25,7 +25,9 @@
 #include "procedures/autocorrelation.h"
 #include "procedures/box_plot.h"
 #include "procedures/chi_square.h"
+#include "procedures/correlation.h"
 #include "procedures/crosstab.h"
+#include "procedures/descriptive_stats.h"
 #include "procedures/frequencies.h"
 #include "procedures/interrupted_series.h"
 #include "procedures/means_tests.h"
@@ -117,16 +119,16 @@ const ExpectedOption kSigmas{"Control limits at these muliples of standard devia
 const std::vector<ExpectedHandler> kHandlers = {
     {1001, "Descriptive Statistics", 1001, "Produces descriptive statistics for each variable (column).",
      "Descriptive Statistics", {{0x17, "Variables", "Variable(s) for analysis.", ""}}, kDescriptiveOptions, false, 80,
-     &TQNTMethods::DoDescriptiveStats_Pre1},
+     nullptr, &DoDescriptiveStats_Pre1},
     // Correlation, covariance and normality tests.
     {1005, "Correlation", 1004, kCorrComment, "Correlation", {kColumnsRow}, {}, false, 80,
-     &TQNTMethods::DoBSTCorrelation},
+     nullptr, &DoBSTCorrelation},
     {1006, "Fechner Correlation", 1005, kFechnerComment, "Fechner Correlation", {kColumnsRow}, {}, false, 80,
-     &TQNTMethods::DoBSTFechner},
+     nullptr, &DoBSTFechner},
     {1007, "Covariance", 1006, "Computes the covariance matrix of the variables (columns).", "Covariance",
-     {kColumnsRow}, {}, false, 80, &TQNTMethods::DoBSTCovariance},
+     {kColumnsRow}, {}, false, 80, nullptr, &DoBSTCovariance},
     {1008, "Normality Tests", 1007, "Tests whether each variable (column) comes from a normal distribution.", "",
-     {kColumnsRow}, kDescriptiveOptions, false, 80, &TQNTMethods::DoNormalityTests_Pre},
+     {kColumnsRow}, kDescriptiveOptions, false, 80, nullptr, &DoNormalityTests_Pre},
     // Frequency tables (the question's default answer, Yes, gives the discrete variant).
     {1009, "Frequency Tables", 1010, kFreqComment, "Frequency Tables",
      {{0x37, "Discrete Variables", "Variables whose distinct values are counted."},
@@ -146,7 +148,7 @@ const std::vector<ExpectedHandler> kHandlers = {
      "Descriptive Statistics",
      {{0x13, "Variable", "Specify the series (variable) on which to run the analysis.", ""},
       {0x33, "Groups", "Groups Variable", ""}},
-     kDescriptiveOptions, false, 80, &TQNTMethods::DoDescriptiveStats_Pre2},
+     kDescriptiveOptions, false, 80, nullptr, &DoDescriptiveStats_Pre2},
     // Sample sizes: typed numbers (0x100001 rows start with their default).
     {7001, "Sample Size for a Prevalence Survey", 0,
      "Computes the number of subjects a survey needs to estimate a prevalence with the given precision.",

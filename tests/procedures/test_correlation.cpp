@@ -15,7 +15,19 @@
 namespace numbra::test {
 namespace {
 
-using CorrelationTest = ProcedureTest;
+class CorrelationTest : public ContextProcedureTest {
+ protected:
+  // One numeric row of the four columns of mtcars.csv (mpg, hp, wt, qsec) with their names.
+  void AddMtcars() {
+    const TCsv csv = ReadCsv("mtcars.csv");
+    AddNumericRow({csv.Numbers(0), csv.Numbers(1), csv.Numbers(2), csv.Numbers(3)}, csv.Names);
+  }
+  // The histogram options of 1008 at their defaults (1005 to 1007 have none).
+  void SetUp() override {
+    ContextProcedureTest::SetUp();
+    Options = SetupOptions(NormalitySetup1008());
+  }
+};
 
 struct TPair {
   int J, I;
@@ -31,7 +43,7 @@ const TPair kPairs[] = {
 
 TEST_F(CorrelationTest, PearsonMatrixMatchesR) {
   AddMtcars();
-  QNTMethods.DoBSTCorrelation();
+  DoBSTCorrelation(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.SheetName, "$CORR");
@@ -64,7 +76,7 @@ TEST_F(CorrelationTest, StrongPairKeepsTheTailOfP) {
     y.push_back(k + ((7 * k) % 5 - 2) / 2.0);
   }
   AddNumericRow({x, y}, {"x", "y"});
-  QNTMethods.DoBSTCorrelation();
+  DoBSTCorrelation(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   ExpectRelative(r.Number(9, 2), 0.99245272230723292, 1e-12, "r");
@@ -77,7 +89,7 @@ TEST_F(CorrelationTest, SkewedSampleKeepsTheTailOfP) {
   a1d v;
   for (int k = 1; k <= 80; ++k) v.push_back(std::exp(k / 6.0));
   AddNumericRow({v}, {"v"});
-  QNTMethods.DoNormalityTests_Pre();
+  DoNormalityTests_Pre(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int ks = RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test", RowOf(r, 0, "Variable #1 (v)"));
@@ -97,8 +109,8 @@ TEST_F(CorrelationTest, SkewedSampleKeepsTheTailOfP) {
 
 TEST_F(CorrelationTest, CovarianceAndFechnerMatchR) {
   AddMtcars();
-  QNTMethods.DoBSTCovariance();
-  QNTMethods.DoBSTFechner();
+  DoBSTCovariance(Context());
+  DoBSTFechner(Context());
   ASSERT_EQ(Reports.size(), 2u);
   const TReport& c = Reports[0];
   EXPECT_EQ(c.SheetName, "$COVAR");
@@ -121,9 +133,9 @@ TEST_F(CorrelationTest, BlanksDropThePairAndConstantColumnsHaveNoCorrelation) {
   // The blank of the first column drops its whole row; the second column's value there is not paired with the
   // first column's next value.
   AddNumericRow({{1, kNaN, 2, 3, 4}, {10, 99, 20, 30, 41}, {5, 5, 5, 5, 5}}, {"a", "b", "c"});
-  QNTMethods.DoBSTCorrelation();
-  QNTMethods.DoBSTCovariance();
-  QNTMethods.DoBSTFechner();
+  DoBSTCorrelation(Context());
+  DoBSTCovariance(Context());
+  DoBSTFechner(Context());
   ASSERT_EQ(Reports.size(), 3u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.Number(1, 1), 4);
@@ -145,7 +157,7 @@ TEST_F(CorrelationTest, BlanksDropThePairAndConstantColumnsHaveNoCorrelation) {
 
 TEST_F(CorrelationTest, AColumnWithoutValuesTakesNoPart) {
   AddNumericRow({{1, 2, 3, 4}, {kNaN, kNaN, kNaN, kNaN}, {10, 20, 30, 41}}, {"a", "empty", "b"});
-  QNTMethods.DoBSTCorrelation();
+  DoBSTCorrelation(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Reports[0].Number(1, 1), 4);
   EXPECT_EQ(Reports[0].Text(3, 3), "b");
@@ -154,10 +166,10 @@ TEST_F(CorrelationTest, AColumnWithoutValuesTakesNoPart) {
 
 TEST_F(CorrelationTest, TooFewColumnsOrValues) {
   for (const a2d& data : {a2d{{1, 2, 3}}, a2d{{1, kNaN, 3}, {kNaN, 2, 4}}}) {
-    SelSources.clear();
+    Rows.clear();
     Boxes.clear();
     AddNumericRow(data);
-    QNTMethods.DoBSTCorrelation();
+    DoBSTCorrelation(Context());
     EXPECT_TRUE(Reports.empty());
     ASSERT_EQ(Boxes.count(), 1u);
     EXPECT_EQ(Boxes.last().text, "Cannot do the analysis. Check the variables and options for analysis.");
@@ -180,7 +192,7 @@ const TNormality kNormality[] = {
 
 TEST_F(CorrelationTest, NormalityTestsMatchR) {
   AddMtcars();
-  QNTMethods.DoNormalityTests_Pre();
+  DoNormalityTests_Pre(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.SheetName, "$qnt.Normality");
@@ -204,6 +216,118 @@ TEST_F(CorrelationTest, NormalityTestsMatchR) {
   EXPECT_EQ(RowOf(r, 0, "D'Agostino Omnibus"), RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test") + 4);
 }
 
+// The compute steps alone, on the columns as the read step leaves them: no context, no buffer.
+TPairedColumns MtcarsColumns() {
+  const TCsv csv = ReadCsv("mtcars.csv");
+  return {{csv.Numbers(0), csv.Numbers(1), csv.Numbers(2), csv.Numbers(3)}, csv.Names};
+}
+
+TEST(CorrelationCompute, PearsonRecordMatchesR) {
+  const TCorrelation c = ComputeCorrelation(MtcarsColumns(), 0.05);
+  EXPECT_EQ(c.N, 32);
+  EXPECT_EQ(c.Names, (a1s{"mpg", "hp", "wt", "qsec"}));
+  ExpectRelative(static_cast<double>(c.TCritical), 2.0422724563012378, 1e-10, "tcrit");
+  for (const TPair& p : kPairs) {
+    const TCorrelationCell& cell = c.Cells.at(p.J).at(p.I);
+    ExpectRelative(static_cast<double>(cell.R), p.R, 1e-10, "r");
+    ExpectRelative(std::sqrt(static_cast<double>(cell.Variance)), p.StdErr, 1e-10, "standard error");
+    ExpectRelative(static_cast<double>(cell.T), p.T, 1e-10, "t");
+    ExpectRelative(static_cast<double>(cell.P), p.P, 1e-8, "p");
+  }
+  // wt vs. mpg, hp vs. mpg, qsec vs. hp, wt vs. hp, qsec vs. mpg, qsec vs. wt.
+  const std::vector<std::pair<std::int32_t, std::int32_t>> strongest = {{2, 0}, {1, 0}, {3, 1},
+                                                                        {2, 1}, {3, 0}, {3, 2}};
+  EXPECT_EQ(c.Strongest, strongest);
+}
+
+TEST(CorrelationCompute, ConstantColumnLeavesItsPairsUndefined) {
+  const TPairedColumns columns{{{1, 2, 3, 4}, {10, 20, 30, 41}, {5, 5, 5, 5}}, {"a", "b", "c"}};
+  const TCorrelation c = ComputeCorrelation(columns, 0.05);
+  ExpectRelative(static_cast<double>(c.Cells[1][0].R), 0.99971734111650934, 1e-10, "r a b");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(std::isnan(static_cast<double>(c.Cells[2][i].R))) << i;
+    EXPECT_TRUE(std::isnan(static_cast<double>(c.Cells[2][i].P))) << i;
+  }
+  EXPECT_EQ(c.Strongest, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 0}}));
+  const TLowerTriangle cov = ComputeCovariance(columns);
+  ExpectRelative(static_cast<double>(cov.Matrix[1][0]), 12.875, 1e-12, "cov a b");  // divisor 4
+  EXPECT_EQ(cov.Matrix[2][2], 0);                                                   // a constant column's variance
+  const TLowerTriangle fechner = ComputeFechner(columns);
+  EXPECT_EQ(fechner.Names, (a1s{"a", "b", "c"}));
+  EXPECT_DOUBLE_EQ(static_cast<double>(fechner.Matrix[1][0]), 1);
+  EXPECT_TRUE(std::isnan(static_cast<double>(fechner.Matrix[2][0])));
+}
+
+TEST(CorrelationCompute, CovarianceAndFechnerRecordsMatchR) {
+  const TLowerTriangle cov = ComputeCovariance(MtcarsColumns());
+  ExpectRelative(static_cast<double>(cov.Matrix[0][0]), 35.188974609374995, 1e-10, "var mpg");
+  ExpectRelative(static_cast<double>(cov.Matrix[1][0]), -310.70917968750001, 1e-10, "cov hp mpg");
+  ExpectRelative(static_cast<double>(cov.Matrix[3][2]), -0.2959353124999996, 1e-10, "cov qsec wt");
+  ExpectRelative(static_cast<double>(cov.Matrix[3][3]), 3.0933796874999993, 1e-10, "var qsec");
+  const TLowerTriangle fechner = ComputeFechner(MtcarsColumns());
+  EXPECT_DOUBLE_EQ(static_cast<double>(fechner.Matrix[1][0]), -0.8125);
+  EXPECT_DOUBLE_EQ(static_cast<double>(fechner.Matrix[2][0]), -0.875);
+  EXPECT_DOUBLE_EQ(static_cast<double>(fechner.Matrix[3][2]), -0.3125);
+}
+
+TEST(CorrelationCompute, NormalityRecordMatchesR) {
+  const TCsv csv = ReadCsv("mtcars.csv");
+  for (std::size_t i = 0; i < 4; ++i) {
+    const TNormality& e = kNormality[i];
+    SCOPED_TRACE(e.Name);
+    SData series;
+    series.Values = csv.Numbers(i);
+    const auto r = ComputeNormality(series, 0.05);
+    EXPECT_EQ(r.Series.Count, 32);
+    EXPECT_EQ(r.Series.Values.size(), 32u);  // kept for the histogram
+    EXPECT_EQ(r.SwilkCode, 0);
+    ExpectRelative(static_cast<double>(r.Lilliefors.Statistic), e.D, 1e-10, "D");
+    ExpectRelative(static_cast<double>(r.Lilliefors.P), e.PD, 1e-8, "p(D)");
+    EXPECT_NEAR(static_cast<double>(r.ShapiroWilk.Statistic), e.W, 1e-6);
+    ExpectRelative(static_cast<double>(r.ShapiroWilk.P), e.PW, 1e-4, "p(W)");
+    const TNormalityTest* dagostino[] = {&r.Skewness, &r.Kurtosis, &r.Omnibus};
+    const double expected[][2] = {{e.Z1, e.P1}, {e.Z2, e.P2}, {e.K2, e.PK}};
+    for (int t = 0; t < 3; ++t) {
+      ExpectRelative(static_cast<double>(dagostino[t]->Statistic), expected[t][0], 1e-10, "D'Agostino statistic");
+      ExpectRelative(static_cast<double>(dagostino[t]->P), expected[t][1], 1e-8, "D'Agostino p");
+    }
+    for (const TNormalityTest* t : {&r.Lilliefors, &r.ShapiroWilk, &r.Skewness, &r.Kurtosis, &r.Omnibus})
+      EXPECT_EQ(t->Why, TNotComputed::No);
+  }
+}
+
+TEST(CorrelationCompute, NormalitySaysWhyATestIsMissing) {
+  struct Case {
+    a1d Values;
+    TNotComputed Lilliefors, ShapiroWilk, Skewness, Kurtosis, Omnibus;
+  };
+  const Case cases[] = {
+      {{4, 4, 4, 4, 4, 4}, TNotComputed::NoSpread, TNotComputed::NoSpread, TNotComputed::NoSpread,
+       TNotComputed::NoSpread, TNotComputed::NoSpread},
+      {{1, 2, 7}, TNotComputed::No, TNotComputed::No, TNotComputed::TooFew, TNotComputed::TooFew,
+       TNotComputed::TooFew},
+      {{1, 2, 4, 8, 9}, TNotComputed::No, TNotComputed::No, TNotComputed::TooFew, TNotComputed::No,
+       TNotComputed::TooFew},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Values.size());
+    SData series;
+    series.Values = c.Values;
+    const auto r = ComputeNormality(series, 0.05);
+    EXPECT_EQ(r.Lilliefors.Why, c.Lilliefors);
+    EXPECT_EQ(r.ShapiroWilk.Why, c.ShapiroWilk);
+    EXPECT_EQ(r.Skewness.Why, c.Skewness);
+    EXPECT_EQ(r.Kurtosis.Why, c.Kurtosis);
+    EXPECT_EQ(r.Omnibus.Why, c.Omnibus);
+  }
+  // scipy.stats.kurtosistest([1, 2, 4, 8, 9]) (tests/reference/normality_faithful.py).
+  SData five;
+  five.Values = {1, 2, 4, 8, 9};
+  const auto r = ComputeNormality(five, 0.05);
+  ExpectRelative(static_cast<double>(r.Kurtosis.Statistic), -1.3896234836021044, 1e-10, "kurtosis z");
+  ExpectRelative(static_cast<double>(r.Kurtosis.P), 0.1646432408486751, 1e-8, "kurtosis p");
+}
+
 // D takes both sides of each step: on qsec (above) and cyl the distance below the curve is the larger one, and a D
 // from the upper steps alone would be 0.0636 and 0.2334.
 TEST(LillieforsTest, TiesAndTheStepBelowTheCurve) {
@@ -217,7 +341,7 @@ TEST_F(CorrelationTest, NormalityOfAPlatykurticSample) {
   // faithful eruptions (b2 = 1.50): the base of the kurtosis cube root is negative and its real cube root is taken,
   // as scipy's kurtosistest and normaltest do (tests/reference/normality_faithful.py). Both p underflow to 0.
   AddNumericRow({ReadCsv("faithful.csv").Numbers(0)}, {"eruptions"});
-  QNTMethods.DoNormalityTests_Pre();
+  DoNormalityTests_Pre(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int ks = RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test");
@@ -238,7 +362,7 @@ TEST_F(CorrelationTest, NormalityOfAPlatykurticSample) {
 TEST_F(CorrelationTest, NormalityOfFiveValuesHasItsKurtosisOnly) {
   // The skewness transformation needs 8 values (and the omnibus test with it); the kurtosis test takes 5.
   AddNumericRow({{1, 2, 4, 8, 9}}, {"five"});
-  QNTMethods.DoNormalityTests_Pre();
+  DoNormalityTests_Pre(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int ks = RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test");
@@ -255,7 +379,7 @@ TEST_F(CorrelationTest, NormalityOfFourValuesHasNoKurtosisTest) {
   // ("Reject Normality") from a transformation that is not defined there.
   EXPECT_TRUE(std::isnan(static_cast<double>(DAgostinoKurtosisZ(4, 1.25L, 2.5625L))));
   AddNumericRow({{1, 2, 3, 4}}, {"four"});
-  QNTMethods.DoNormalityTests_Pre();
+  DoNormalityTests_Pre(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int ks = RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test");
@@ -270,7 +394,7 @@ TEST_F(CorrelationTest, NormalityOfFourValuesHasNoKurtosisTest) {
 
 TEST_F(CorrelationTest, NormalityShowsWhyATestIsNotComputed) {
   AddNumericRow({{4, 4, 4, 4, 4, 4}, {1, 2, 7}}, {"flat", "three"});
-  QNTMethods.DoNormalityTests_Pre();
+  DoNormalityTests_Pre(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   int ks = RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test");

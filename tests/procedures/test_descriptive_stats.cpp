@@ -19,6 +19,7 @@
 #include "frame/report_writer.h"
 #include "numeric/series_stats.h"
 #include "platform/spreadsheet.h"
+#include "procedures/correlation.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/procedure_fixture.h"
 #include "procedures/report_rows.h"
@@ -90,6 +91,22 @@ constexpr int kChartRows = 20;
 // Relative tolerance of every figure (test_compare.h ExpectRelative).
 constexpr double kRel = 1e-12;
 
+// The runs of 1001, 1013 and 1008 on a run context, their options at the defaults until a test sets them.
+class DescriptiveStatsTest : public ContextProcedureTest {
+ protected:
+  void SetUp() override {
+    ContextProcedureTest::SetUp();
+    SetDescriptiveOptions(false, false, std::int32_t{10});
+  }
+  // The three options of the descriptive statistics, as the Advanced Options dialog leaves them.
+  void SetDescriptiveOptions(bool Histogram, bool Overlay, TVariant Intervals) {
+    Options = SetupOptions(DescriptiveStatsSetup1001());
+    Options[kDSOptHistogram].Value = Histogram;
+    Options[kDSOptOverlay].Value = Overlay;
+    Options[kDSOptIntervals].Value = std::move(Intervals);
+  }
+};
+
 void ExpectBlocks(const TReport& report, const std::vector<TExpectedBlock>& expected, int rowsPerSeries) {
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const TExpectedBlock& e = expected[i];
@@ -105,7 +122,7 @@ void ExpectBlocks(const TReport& report, const std::vector<TExpectedBlock>& expe
   }
 }
 
-TEST_F(ProcedureTest, StatisticsEqualRsOnItsDataSets) {
+TEST_F(DescriptiveStatsTest, StatisticsEqualRsOnItsDataSets) {
   struct Case {
     const char* Title;
     const char* File;
@@ -118,18 +135,18 @@ TEST_F(ProcedureTest, StatisticsEqualRsOnItsDataSets) {
                         {"1013 ToothGrowth", "toothgrowth.csv", true, &kToothGrowthLen}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Title);
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     const TCsv csv = ReadCsv(c.File);
     if (c.Grouped) {
       AddNumericRow({csv.Numbers(0)}, {csv.Names[0]});
       AddTextRow(csv.Columns[1], csv.Names[1]);
-      QNTMethods.DoDescriptiveStats_Pre2();
+      DoDescriptiveStats_Pre2(Context());
     } else {
       a2d columns;
       for (std::size_t k = 0; k < csv.Names.size(); ++k) columns.push_back(csv.Numbers(k));
       AddNumericRow(columns, csv.Names);
-      QNTMethods.DoDescriptiveStats_Pre1();
+      DoDescriptiveStats_Pre1(Context());
     }
     EXPECT_EQ(Boxes.count(), 0u);
     ASSERT_EQ(Reports.size(), 1u);
@@ -137,11 +154,37 @@ TEST_F(ProcedureTest, StatisticsEqualRsOnItsDataSets) {
   }
 }
 
-TEST_F(ProcedureTest, ReportLayoutLabelsAndAlpha) {
-  ReliabilityLevel = 3;  // 1 %
+// The compute step alone: each mtcars column's record holds R's figures, its values kept for the histogram.
+TEST(DescriptiveStatsCompute, RecordHoldsRsFigures) {
+  const TCsv csv = ReadCsv("mtcars.csv");
+  for (std::size_t k = 0; k < kMtcars.size(); ++k) {
+    const TExpectedBlock& e = kMtcars[k];
+    SCOPED_TRACE(e.Name);
+    SData series;
+    series.Values = csv.Numbers(k);
+    series.Name = e.Name;
+    const SData s = ComputeDescriptiveStats(series, 0.05);
+    EXPECT_EQ(s.Name, e.Name);
+    EXPECT_EQ(s.Count, e.Count);
+    EXPECT_EQ(s.Values, series.Values);
+    const Extended column1[] = {s.Mean, s.LCL, s.UCL, s.Variance, s.StdDev, s.StdErr, s.Min, s.Max,
+                                s.Range, s.Sum, s.SumStdErr, s.SumSquares, s.SumSqDev, s.GeometricMean,
+                                s.HarmonicMean, s.Mode};
+    const Extended column3[] = {s.Skewness, s.SkewnessStdErr, s.Kurtosis, s.KurtosisStdErr, s.SkewnessG1,
+                                s.KurtosisG2, s.CoefVariation, s.MeanAbsDev, s.M2, s.M3, s.M4, s.Median,
+                                s.MedianStdErr, s.Q1, s.Q3, s.Q3 - s.Q1, s.MedianAbsDev};
+    for (std::size_t r = 0; r < e.Column1.size(); ++r)
+      ExpectRelative(static_cast<double>(column1[r]), e.Column1[r], kRel, "column 1 row " + std::to_string(r));
+    for (std::size_t r = 0; r < e.Column3.size(); ++r)
+      ExpectRelative(static_cast<double>(column3[r]), e.Column3[r], kRel, "column 3 row " + std::to_string(r));
+  }
+}
+
+TEST_F(DescriptiveStatsTest, ReportLayoutLabelsAndAlpha) {
+  Alpha = 0.01;
   AddNumericRow({{1, 2, 3, 4, 5}}, {});
-  LabelsInFirstRow = false;
-  QNTMethods.DoDescriptiveStats_Pre1();
+  Labels = false;
+  DoDescriptiveStats_Pre1(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.SheetName, "$qnt.DS");
@@ -169,7 +212,7 @@ TEST_F(ProcedureTest, ReportLayoutLabelsAndAlpha) {
   EXPECT_FALSE(r.Has(1 + kBlockRows, 0));  // one series, one block
 }
 
-TEST_F(ProcedureTest, OffsetSeriesKeepTwelveDigits) {
+TEST_F(DescriptiveStatsTest, OffsetSeriesKeepTwelveDigits) {
   a1d first, second{1e7 + 0.2};
   for (int k = 1; k <= 10; ++k) first.push_back(1e9 + k / 10.0);
   for (int k = 0; k < 500; ++k) {
@@ -177,7 +220,7 @@ TEST_F(ProcedureTest, OffsetSeriesKeepTwelveDigits) {
     second.push_back(1e7 + 0.3);
   }
   AddNumericRow({first, second}, {"a", "b"});
-  QNTMethods.DoDescriptiveStats_Pre1();
+  DoDescriptiveStats_Pre1(Context());
   ASSERT_EQ(Reports.size(), 1u);
   struct Exact {
     double Mean, StdDev;
@@ -222,8 +265,7 @@ TEST(DSHistogramBins, EqualRsCutOnTheSameBreaks) {
     SCOPED_TRACE(c.Title);
     SData s;
     s.Values = c.Values;
-    CalcDescriptiveStats(s, 3, ProcedureAlpha());
-    const TDSHistogramBins bins = DSHistogramBins(s, c.Intervals);
+    const TDSHistogramBins bins = DSHistogramBins(ComputeDescriptiveStats(s, 0.05), c.Intervals);
     ExpectRelative(static_cast<double>(bins.Start), c.Start, kRel, "start");
     ExpectRelative(static_cast<double>(bins.Width), c.Width, kRel, "width");
     EXPECT_EQ(bins.Counts, c.Counts);
@@ -234,11 +276,11 @@ TEST(DSHistogramBins, EqualRsCutOnTheSameBreaks) {
   }
 }
 
-TEST_F(ProcedureTest, HistogramWithNormalCurve) {
+TEST_F(DescriptiveStatsTest, HistogramWithNormalCurve) {
   const TCsv mtcars = ReadCsv("mtcars.csv");
   AddNumericRow({mtcars.Numbers(0)}, {"mpg"});
   SetDescriptiveOptions(true, true, std::int32_t{10});
-  QNTMethods.DoDescriptiveStats_Pre1();
+  DoDescriptiveStats_Pre1(Context());
   ASSERT_EQ(Reports.size(), 1u);
   ASSERT_EQ(Reports[0].Charts.size(), 1u);
   const TBufChartRec& chart = Reports[0].Charts[0];
@@ -271,13 +313,13 @@ TEST_F(ProcedureTest, HistogramWithNormalCurve) {
   EXPECT_FALSE(Reports[0].Has(1 + kBlockRows, 0));
 }
 
-TEST_F(ProcedureTest, ChartLandsInTheSavedWorkbook) {
+TEST_F(DescriptiveStatsTest, ChartLandsInTheSavedWorkbook) {
   namespace fs = std::filesystem;
   platform::SpreadsheetApplication().Reset();
   buffer_.FlushEvent = [](TOutBufSheet& b) { WriteOutputSheet(nullptr, b); };
   AddNumericRow({{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {"x"});
   SetDescriptiveOptions(true, false, std::int32_t{10});
-  QNTMethods.DoDescriptiveStats_Pre1();
+  DoDescriptiveStats_Pre1(Context());
   auto books = platform::SpreadsheetApplication().NewWorkbooks();
   ASSERT_EQ(books.size(), 1u);
   const fs::path path = fs::temp_directory_path() / ("numbra-ds-" + std::to_string(::getpid()) + ".xlsx");
@@ -314,13 +356,13 @@ std::vector<std::vector<double>> CachedNumbers(const std::string& xml, const std
 
 // The saved chart reads truly: its category axis shows the bins' centres (not 1, 2, 3...) and the normal curve's
 // points sit on the same centres, each the expected count of its bin. Expected values: descriptive_stats.R.
-TEST_F(ProcedureTest, SavedHistogramShowsTheBinsValuesAndTheCurveAtThem) {
+TEST_F(DescriptiveStatsTest, SavedHistogramShowsTheBinsValuesAndTheCurveAtThem) {
   namespace fs = std::filesystem;
   platform::SpreadsheetApplication().Reset();
   buffer_.FlushEvent = [](TOutBufSheet& b) { WriteOutputSheet(nullptr, b); };
   AddNumericRow({{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {"x"});
   SetDescriptiveOptions(true, true, std::int32_t{5});
-  QNTMethods.DoDescriptiveStats_Pre1();
+  DoDescriptiveStats_Pre1(Context());
   auto books = platform::SpreadsheetApplication().NewWorkbooks();
   ASSERT_EQ(books.size(), 1u);
   const fs::path path = fs::temp_directory_path() / ("numbra-dsc-" + std::to_string(::getpid()) + ".xlsx");
@@ -353,12 +395,12 @@ TEST_F(ProcedureTest, SavedHistogramShowsTheBinsValuesAndTheCurveAtThem) {
 
 // On a skewed sample the expected counts stand well below the tallest column; the axis reaches the higher of
 // the two. Expected values: descriptive_stats.R (the exponential quantiles at (1:40 - 0.5) / 40).
-TEST_F(ProcedureTest, ExpectedNormalIsTheExpectedCountOfEachBin) {
+TEST_F(DescriptiveStatsTest, ExpectedNormalIsTheExpectedCountOfEachBin) {
   a1d x;
   for (int i = 1; i <= 40; ++i) x.push_back(-std::log(1 - (i - 0.5) / 40));
   AddNumericRow({x}, {"e"});
   SetDescriptiveOptions(true, true, std::int32_t{10});
-  QNTMethods.DoDescriptiveStats_Pre1();
+  DoDescriptiveStats_Pre1(Context());
   ASSERT_EQ(Reports.size(), 1u);
   ASSERT_EQ(Reports[0].Charts.size(), 1u);
   const TBufChartRec& chart = Reports[0].Charts[0];
@@ -373,13 +415,13 @@ TEST_F(ProcedureTest, ExpectedNormalIsTheExpectedCountOfEachBin) {
   EXPECT_EQ(chart.ValueAxis.Max, 17);  // Ceil(1.2 * 14)
   // Where the curve rises above the columns, the axis takes it in: 1..20 in 3 intervals, a top of 7.524 over
   // columns of 6 reaches 10, not Ceil(1.2 * 6) = 8.
-  SelSources.clear();
+  Rows.clear();
   Reports.clear();
   a1d flat;
   for (int i = 1; i <= 20; ++i) flat.push_back(i);
   AddNumericRow({flat}, {"x"});
   SetDescriptiveOptions(true, true, std::int32_t{3});
-  QNTMethods.DoDescriptiveStats_Pre1();
+  DoDescriptiveStats_Pre1(Context());
   ASSERT_EQ(Reports.size(), 1u);
   ASSERT_EQ(Reports[0].Charts.size(), 1u);
   const TBufChartRec& wide = Reports[0].Charts[0];
@@ -395,7 +437,7 @@ TEST_F(ProcedureTest, ExpectedNormalIsTheExpectedCountOfEachBin) {
 // "No variance" means no spread at all (or one lost in the values' rounding, below 1e-12 of their size), not a
 // small standard deviation: tiny values with a 1 % coefficient of variation keep their histogram, in 1001, in
 // 1013 and in the normality tests (1008), which draw it alike.
-TEST_F(ProcedureTest, OnlySeriesWithoutSpreadHaveNoVariance) {
+TEST_F(DescriptiveStatsTest, OnlySeriesWithoutSpreadHaveNoVariance) {
   struct Case {
     a1d values;
     bool histogram;
@@ -413,16 +455,16 @@ TEST_F(ProcedureTest, OnlySeriesWithoutSpreadHaveNoVariance) {
   for (const int procedure : {1001, 1008, 1013}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(procedure);
-      SelSources.clear();
+      Rows.clear();
       Reports.clear();
       Boxes.clear();
       AddNumericRow({c.values}, {"v"});
       SetDescriptiveOptions(true, true, std::int32_t{10});
-      if (procedure == 1001) QNTMethods.DoDescriptiveStats_Pre1();
-      if (procedure == 1008) QNTMethods.DoNormalityTests_Pre();
+      if (procedure == 1001) DoDescriptiveStats_Pre1(Context());
+      if (procedure == 1008) DoNormalityTests_Pre(Context());
       if (procedure == 1013) {
         AddTextRow(a1s(c.values.size(), "g"));
-        QNTMethods.DoDescriptiveStats_Pre2();
+        DoDescriptiveStats_Pre2(Context());
       }
       ASSERT_EQ(Reports.size(), 1u) << c.values[0];
       EXPECT_EQ(Reports[0].Charts.size(), c.histogram ? 1u : 0u) << c.values[0];
@@ -439,11 +481,11 @@ TEST_F(ProcedureTest, OnlySeriesWithoutSpreadHaveNoVariance) {
   }
 }
 
-TEST_F(ProcedureTest, OneValueAndEqualValuesGetTheirBlockAndTheNoVarianceBox) {
+TEST_F(DescriptiveStatsTest, OneValueAndEqualValuesGetTheirBlockAndTheNoVarianceBox) {
   // A column without spread has no histogram: the "has no variance" box names it, and its block stays.
   AddNumericRow({{1, 2, 3, 4}, {7}, {4, 4, 4}}, {"a", "b", "c"});
   SetDescriptiveOptions(true, true, std::int32_t{10});
-  QNTMethods.DoDescriptiveStats_Pre1();
+  DoDescriptiveStats_Pre1(Context());
   ASSERT_EQ(Boxes.count(), 2u);
   EXPECT_EQ(Boxes.boxes()[0].text, "b has no variance. Cannot produce frequency table and histogram.");
   EXPECT_EQ(Boxes.boxes()[1].text, "c has no variance. Cannot produce frequency table and histogram.");
@@ -462,13 +504,13 @@ TEST_F(ProcedureTest, OneValueAndEqualValuesGetTheirBlockAndTheNoVarianceBox) {
   EXPECT_EQ(r.Number(constant + 5, 1), 0);  // variance
 }
 
-TEST_F(ProcedureTest, GroupsIgnoreCaseAndPairsAreDroppedWhole) {
+TEST_F(DescriptiveStatsTest, GroupsIgnoreCaseAndPairsAreDroppedWhole) {
   // Position 1 has no value and position 2 no label: each observation goes with its own label, and the one
   // missing either is dropped; values beyond the last label have none.
   AddNumericRow({{1, kNaN, 3, 4, 5, 6, 8}}, {});
   AddTextRow({"b", "a", "", "A", "B", "b"});
-  LabelsInFirstRow = false;
-  QNTMethods.DoDescriptiveStats_Pre2();
+  Labels = false;
+  DoDescriptiveStats_Pre2(Context());
   EXPECT_EQ(Boxes.count(), 0u);
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
@@ -486,11 +528,11 @@ TEST_F(ProcedureTest, GroupsIgnoreCaseAndPairsAreDroppedWhole) {
 
 // Case is ignored in every script: "été" and "ÉTÉ" are one group (named as met first), ordered by the same rule
 // after "Zoo" (É comes after Z) and before "ü".
-TEST_F(ProcedureTest, GroupsIgnoreCaseBeyondAscii) {
+TEST_F(DescriptiveStatsTest, GroupsIgnoreCaseBeyondAscii) {
   AddNumericRow({{1, 2, 3, 4, 5}}, {});
   AddTextRow({"\xC3\xA9t\xC3\xA9", "Zoo", "\xC3\x89T\xC3\x89", "\xC3\xBC", "\xC3\x9C"});
-  LabelsInFirstRow = false;
-  QNTMethods.DoDescriptiveStats_Pre2();
+  Labels = false;
+  DoDescriptiveStats_Pre2(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.Text(1, 0), "Variable #1 (Var1 - Zoo)");
@@ -502,6 +544,8 @@ TEST_F(ProcedureTest, GroupsIgnoreCaseBeyondAscii) {
   EXPECT_FALSE(r.Has(1 + 3 * kBlockRows, 0));
 }
 
+// The paths of a run from the dialog's close: the dialog's rows and options become the run context there, so a
+// cancelled dialog is one of them.
 TEST_F(ProcedureTest, SkeletonPaths) {
   struct Case {
     const char* Title;
@@ -551,10 +595,7 @@ TEST_F(ProcedureTest, SkeletonPaths) {
     AddNumericRow({{1, 2, 3}, {4, 5, 6}}, {});
     if (c.Grouped) AddTextRow({"a", "b", "a"});
     c.Arrange();
-    if (c.Grouped)
-      QNTMethods.DoDescriptiveStats_Pre2();
-    else
-      QNTMethods.DoDescriptiveStats_Pre1();
+    ContextCallback(c.Grouped ? &DoDescriptiveStats_Pre2 : &DoDescriptiveStats_Pre1)();
     EXPECT_TRUE(AllowDialogClose);
     ASSERT_EQ(Boxes.count(), c.Boxes.size());
     for (std::size_t i = 0; i < c.Boxes.size(); ++i) {

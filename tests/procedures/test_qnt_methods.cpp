@@ -130,10 +130,10 @@ TEST_F(ProcedureTest, OnlyErrorsWithAMessageAreCaughtInsideAndNothingLeavesTheCa
   EXPECT_EQ(spy_->Logged[1].Where, "qnt::Z()");
 }
 
-TEST_F(ProcedureTest, CallbackRunsTheProcedureOnTheHolder) {
+TEST_F(ProcedureTest, CallbackRunsTheProcedureOnTheDialogsContext) {
   SelSourceResult = 2;  // the dialog was cancelled: the procedure only releases the dialog
   AllowDialogClose = false;
-  std::function<void()> callback = QNTCallback(&TQNTMethods::DoDescriptiveStats_Pre1);
+  std::function<void()> callback = ContextCallback(&DoDescriptiveStats_Pre1);
   callback();
   EXPECT_TRUE(AllowDialogClose);
   EXPECT_TRUE(Reports.empty());
@@ -145,7 +145,7 @@ TEST_F(ProcedureTest, CallbackReportsAnErrorThatLeavesTheProcedure) {
   AddNumericRow({{1, 2, 3}});
   SelSources[0].Reference = "@x";
   AllowDialogClose = false;
-  std::function<void()> callback = QNTCallback(&TQNTMethods::DoDescriptiveStats_Pre1);
+  std::function<void()> callback = ContextCallback(&DoDescriptiveStats_Pre1);
   EXPECT_NO_THROW(callback());
   EXPECT_TRUE(AllowDialogClose);  // accepted before the error: the dialog may close
   EXPECT_TRUE(Reports.empty());
@@ -193,8 +193,8 @@ TEST_F(ProcedureTest, RunHandlerContentStartsEachRowAfresh) {
   EXPECT_EQ(GetLangText(s.CaptionKey), "Descriptive Statistics");
   EXPECT_EQ(GetLangText(s.TitleKey), "Descriptive Statistics");
   EXPECT_EQ(GetLangText(s.CommentKey), "Produces descriptive statistics for each variable (column).");
-  EXPECT_EQ(s.Procedure, &TQNTMethods::DoDescriptiveStats_Pre1);
-  EXPECT_EQ(DescriptiveStatsSetup1013().Procedure, &TQNTMethods::DoDescriptiveStats_Pre2);
+  EXPECT_EQ(s.Run, &DoDescriptiveStats_Pre1);
+  EXPECT_EQ(DescriptiveStatsSetup1013().Run, &DoDescriptiveStats_Pre2);
 }
 
 TEST_F(ProcedureTest, IntegerOptionsTable) {
