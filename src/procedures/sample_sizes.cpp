@@ -392,9 +392,10 @@ void RunSampleSize(const TRunContext& Context, const std::string& Where,
                    bool (*Read)(const TRunContext&, TInput&), bool (*Accept)(const TInput&),
                    TResult (*Compute)(const TInput&), void (*Write)(IOutBufSheet&, const TInput&, const TResult&)) {
   TInput in;
-  RunProcedure(Context, [&] { return Read(Context, in); }, {{Where, [&] {
-                                                               if (Accept(in)) Write(Context.Out(), in, Compute(in));
-                                                             }}});
+  const auto report = [&] {
+    if (Accept(in)) Write(Context.Out(), in, Compute(in));
+  };
+  RunProcedure(Context, [&] { return Read(Context, in); }, {{Where, report}});
 }
 
 }  // namespace
