@@ -8,7 +8,6 @@
 #include <string>
 
 #include "frame/catalogue.h"
-#include "frame/globals.h"
 #include "frame/messages.h"
 #include "numeric/arrays.h"
 #include "numeric/criteria_tables.h"
@@ -17,7 +16,6 @@
 #include "numeric/normal.h"
 #include "numeric/rank_correlation.h"
 #include "numeric/ranking.h"
-#include "numeric/reliability.h"
 #include "numeric/t_distribution.h"
 #include "platform/format.h"
 #include "platform/message_box.h"
@@ -41,12 +39,12 @@ struct TPairRead {
   std::string NameX, NameY;
 };
 
-TPairRead ReadPairRows() {
+TPairRead ReadPairRows(const TRunContext& Context) {
   TPairRead r;
-  OutBufIntf->ReadSeries(RowReference(0), r.X, r.NameX, LabelsInFirstRow, true);
-  OutBufIntf->ReadSeries(RowReference(1), r.Y, r.NameY, LabelsInFirstRow, true);
-  r.NameX = SeriesName(r.NameX, 0, TUnnamed::SeriesN, RowReference(0));
-  r.NameY = SeriesName(r.NameY, 1, TUnnamed::SeriesN, RowReference(1));
+  Context.ReadSeries(0, r.X, r.NameX, true);
+  Context.ReadSeries(1, r.Y, r.NameY, true);
+  r.NameX = LabelledSeriesName(Context.LabelsInFirstRow, r.NameX, 0, TUnnamed::SeriesN, Context.Reference(0));
+  r.NameY = LabelledSeriesName(Context.LabelsInFirstRow, r.NameY, 1, TUnnamed::SeriesN, Context.Reference(1));
   return r;
 }
 
@@ -56,25 +54,25 @@ TPairRead ReadPairRows() {
 
 const TProcedureSetup& RankPercentileSetup4011() {
   static const TProcedureSetup setup{4011, "qnt.rankperc", "qnt.rankperc", "qnt.rankperc.descr", 0, {ColumnsRow()},
-                                     {}, &TQNTMethods::DoNPSRankRerc};
+                                     {}, nullptr, {}, &DoNPSRankRerc};
   return setup;
 }
 
 const TProcedureSetup& RankCorrelationSetup4005() {
   static const TProcedureSetup setup{4005, "RANKCOR", "RANKCOR", "RANKCOR_COMMENT", 1202, TwoVariableRows(),
-                                     {{"qnt.scatterplot", TVariant(false), 0, {}}}, &TQNTMethods::DoNPSRankCorr};
+                                     {{"qnt.scatterplot", TVariant(false), 0, {}}}, nullptr, {}, &DoNPSRankCorr};
   return setup;
 }
 
 const TProcedureSetup& TwoIndependentSetup4006() {
   static const TProcedureSetup setup{4006, "qnt.nps.comp2ind", "", "NPS2INDGR_COMMENT", 1203, TwoVariableRows(),
-                                     {}, &TQNTMethods::DoMannWhit};
+                                     {}, nullptr, {}, &DoMannWhit};
   return setup;
 }
 
 const TProcedureSetup& TwoRelatedSetup4008() {
   static const TProcedureSetup setup{4008, "qnt.nps.comp2dep", "", "NPS2DEPGR_COMMENT", 1205, TwoVariableRows(),
-                                     {}, &TQNTMethods::DoNPSWilc_Sign};
+                                     {}, nullptr, {}, &DoNPSWilc_Sign};
   return setup;
 }
 
@@ -175,7 +173,7 @@ std::int32_t MostRuns(const a1d& Pooled, const a1i& Index, std::size_t N1, bool&
   return static_cast<std::int32_t>(std::max(best[0], best[1]));
 }
 
-TTwoIndependent TwoIndependentTests(const a1d& X, const a1d& Y) {
+TTwoIndependent TwoIndependentTests(const a1d& X, const a1d& Y, double Alpha) {
   TTwoIndependent r;
   const std::size_t n1 = X.size(), n2 = Y.size(), count = n1 + n2;
   if (n1 < 2 || n2 < 2) throw std::invalid_argument("TwoIndependentTests: a sample holds fewer than two values");
@@ -205,8 +203,9 @@ TTwoIndependent TwoIndependentTests(const a1d& X, const a1d& Y) {
   SData sx, sy;
   sx.Values = X;
   sy.Values = Y;
+  r.Alpha = Alpha;
   try {
-    RosenbaumQ(sx, sy, ProcedureAlpha(), r.Q, r.QCritical);
+    RosenbaumQ(sx, sy, Alpha, r.Q, r.QCritical);
   } catch (const std::exception&) {
     r.QCritical = kNaN;
   }
@@ -278,30 +277,40 @@ TTwoRelated TwoRelatedTests(const a1d& X, const a1d& Y) {
 
 namespace {
 
-// 4011: the ranks of each series under its own guard; an error in one series ends the list, and the series
-// before it stay in the report.
-void WriteRankPercentile(const a2d& Data, const a1s& Names) {
-  IOutBufSheet& out = *OutBufIntf;
+// 4011: the columns of the first row, each with its missing cells left out, and their labels.
+struct TRankInput {
+  a2d Data;
+  a1s Names;
+};
+
+// The table of one series: the heading row, then its values in ascending order with their ranks.
+void WriteRankTable(IOutBufSheet& out, const TRankPercentile& R) {
+  const std::string descending = GetLangText("RANK", true) + " " + GetLangText("qnt.sort.d", true);
+  out.SetRowBorder(1, 0, bsBottom);
+  out.SetNextAlign(haCenter);
+  out.WriteRow({"$qnt.valindex", "$VALUE", "$RANK", "$qnt.Percentile", descending}, 0, true);
+  for (std::size_t i = 0; i < R.Value.size(); ++i)
+    out.WriteRow({R.Position[i], R.Value[i], R.Rank[i], R.Percentile[i], R.Descending[i]}, 0, true);
+  out.SetRowBorder(1, 0, bsTop);
+}
+
+// The ranks of each series under its own guard; an error in one series ends the list, and the series before it
+// stay in the report. Each series is ranked after its heading is written, so a failure leaves the heading shown.
+void WriteRankPercentile(IOutBufSheet& out, bool LabelsRead, const TRankInput& In) {
   out.BeginSheet(5, "$qnt.rankperc");
   out.WriteTitle("$qnt.rankperc", 0);
-  const std::string descending = GetLangText("RANK", true) + " " + GetLangText("qnt.sort.d", true);
-  for (std::size_t k = 0; k < Data.size(); ++k) {
-    const TGuardResult result = RunGuarded("qnt::DoNPSRankRerc()", [&] {
+  for (std::size_t k = 0; k < In.Data.size(); ++k) {
+    const TGuardResult result = RunGuardedStageLogged(&out, "qnt::DoNPSRankRerc()", [&](TStageFlag&) {
+      const std::string label = k < In.Names.size() ? In.Names[k] : "";
       out.NextRow(1);
       out.SetRowBorder(2, 0, bsBottom);
       out.SetNextFontStyle(fsBold);
-      out.WriteRow({"@3@" + SeriesName(k < Names.size() ? Names[k] : "", k, TUnnamed::SeriesN)}, 0, true);
-      if (Data[k].size() < 2) {
+      out.WriteRow({"@3@" + LabelledSeriesName(LabelsRead, label, k, TUnnamed::SeriesN)}, 0, true);
+      if (In.Data[k].size() < 2) {
         out.WriteRow({"#N/A"}, 0, true);
         return;
       }
-      const TRankPercentile r = RankAndPercentile(Data[k]);
-      out.SetRowBorder(1, 0, bsBottom);
-      out.SetNextAlign(haCenter);
-      out.WriteRow({"$qnt.valindex", "$VALUE", "$RANK", "$qnt.Percentile", descending}, 0, true);
-      for (std::size_t i = 0; i < r.Value.size(); ++i)
-        out.WriteRow({r.Position[i], r.Value[i], r.Rank[i], r.Percentile[i], r.Descending[i]}, 0, true);
-      out.SetRowBorder(1, 0, bsTop);
+      WriteRankTable(out, RankAndPercentile(In.Data[k]));
     });
     if (result != TGuardResult::Completed) break;
   }
@@ -314,8 +323,8 @@ struct TRankCorrInput {
 };
 
 // False after the read-error box (too few values) or the box of unequal lengths.
-bool ReadRankCorrInput(TRankCorrInput& In) {
-  In.Pairs = ReadPairRows();
+bool ReadRankCorrInput(const TRunContext& Context, TRankCorrInput& In) {
+  In.Pairs = ReadPairRows(Context);
   TPairRead& p = In.Pairs;
   if (CountPresent(p.X) < 2 || CountPresent(p.Y) < 2) {
     ShowDataReadError();
@@ -330,14 +339,13 @@ bool ReadRankCorrInput(TRankCorrInput& In) {
     ShowDataReadError();
     return false;
   }
-  In.Scatter = AdvOptBool(0, false);
+  In.Scatter = AdvOptBool(Context.Options, 0, false);
   return true;
 }
 
 // The scatter plot of 4005 under the tables; each axis spans its series' range, widened (a range that cannot be
 // widened is left to the chart).
-void WriteRankCorrScatter(const TPairRead& In, const TRankCorrelations& R) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteRankCorrScatter(IOutBufSheet& out, const TPairRead& In, const TRankCorrelations& R) {
   auto axisRange = [](const a1d& v, double& lo, double& hi) {
     Extended l = *std::min_element(v.begin(), v.end()), h = *std::max_element(v.begin(), v.end());
     const bool ok = OrOnFloatFault([&] {
@@ -362,14 +370,12 @@ void WriteRankCorrScatter(const TPairRead& In, const TRankCorrelations& R) {
   out.NextRow(20);
 }
 
-void WriteRankCorrelations(const TRankCorrInput& Input) {
+void WriteRankCorrelations(IOutBufSheet& out, const TRankCorrInput& Input, const TRankCorrelations& r) {
   const TPairRead& in = Input.Pairs;
   const std::int32_t n = static_cast<std::int32_t>(in.X.size());
-  const TRankCorrelations r = RankCorrelations(in.X, in.Y);
-  IOutBufSheet& out = *OutBufIntf;
   out.BeginSheet(8, "$RANKCOR");
   out.ReserveRows(std::max(n, 9) + 3 + (Input.Scatter ? 20 : 0));
-  WriteSheetTitle("$RANKCOR");
+  WriteSheetTitle(out, "$RANKCOR");
   out.WriteLiteralText(1, 1, in.NameX, 0, 0);
   out.WriteText(2, 1, "$RANK", 0, 0);
   out.WriteLiteralText(3, 1, in.NameY, 0, 0);
@@ -409,59 +415,61 @@ void WriteRankCorrelations(const TRankCorrInput& Input) {
   out.SetRangeBorders(TBufRect{6, 4, 8, 5}, bsBottom, MakeBorderLine(kGrey, 1));
   out.SetRangeBorders(TBufRect{6, 8, 8, 9}, bsBottom, MakeBorderLine(kGrey, 1));
   out.NextRow(std::max(n, 9) + 3);
-  if (Input.Scatter) WriteRankCorrScatter(in, r);
+  if (Input.Scatter) WriteRankCorrScatter(out, in, r);
 }
 
 // 4006: the two samples, each without its missing cells. False after the read-error box (fewer than two values).
-bool ReadTwoSamples(a1d& X, a1d& Y) {
+struct TTwoSamples {
+  a1d X, Y;
+};
+
+bool ReadTwoSamples(const TRunContext& Context, TTwoSamples& In) {
   std::string name;
-  OutBufIntf->ReadSeries(RowReference(0), X, name, LabelsInFirstRow, false);
-  if (X.size() < 2) {
+  Context.ReadSeries(0, In.X, name, false);
+  if (In.X.size() < 2) {
     ShowDataReadError();
     return false;
   }
-  OutBufIntf->ReadSeries(RowReference(1), Y, name, LabelsInFirstRow, false);
-  if (Y.size() < 2) {
+  Context.ReadSeries(1, In.Y, name, false);
+  if (In.Y.size() < 2) {
     ShowDataReadError();
     return false;
   }
   return true;
 }
 
-void WriteTwoIndependent(const a1d& X, const a1d& Y) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteTwoIndependent(IOutBufSheet& out, const TTwoIndependent& r) {
   out.BeginSheet(4, "$qnt.nps.comp2ind");
   out.ReserveRows(15);
   out.WriteTitle("$qnt.nps.comp2ind", 0);
-  const TTwoIndependent r = TwoIndependentTests(X, Y);
   const std::string size = GetLangText("qnt.size", true);
   const std::string mean = GetLangText("DS_AVERAGE", true);
   out.WriteRow({platform::Format("%s #%d", {size, 1}), r.N1, platform::Format("%s #%d", {size, 2}), r.N2}, 0,
                true);
-  WriteBlockHeader("$NPSMANNWHIT", 4);
+  WriteBlockHeader(out, "$NPSMANNWHIT", 4);
   out.WriteRow({FormatLangText("RANKSUM", {1}, true), r.W1, "$U_LARGER", r.ULarger}, 0, true);
   out.WriteRow({FormatLangText("RANKSUM", {2}, true), r.W2, "U", r.U}, 0, true);
   out.WriteRow({mean + " W1", r.E1, mean + " W2", r.E2}, 0, true);
   out.WriteRow({GetLangText("DS_STDDEV", true) + " W", r.SdW, "Multiplicity Factor", r.TieTerm}, 0, true);
   out.WriteRow({"Z", r.Z, "$PROB", r.P}, 0, true);
   out.NextRow(1);
-  WriteBlockHeader("$NPSKOLMSM", 4);
+  WriteBlockHeader(out, "$NPSKOLMSM", 4);
   out.WriteRow({"$MAXDIFF", r.D, "$PROB", r.PD}, 0, true);
   out.NextRow(1);
-  WriteBlockHeader("$NPSWWRT", 4);
+  WriteBlockHeader(out, "$NPSWWRT", 4);
   out.WriteRow({"$NPSWWRT_RCount", r.Runs, "Z", r.RunsZ}, 0, true);
   out.WriteRow({"$PROB", r.RunsP}, 0, true);
   if (r.RunsTies) out.WriteRow({"@4@$NPSWWRT_TIES"}, 0, true);
   out.NextRow(1);
-  WriteBlockHeader("$NPSROSENB", 4);
-  const double level = ReliabilityLevels[static_cast<std::size_t>(std::clamp(ReliabilityLevel, 0, 4))];
-  out.WriteRow({"$NPSROSENB_Q", r.Q, FormatLangText("CRIT_CORR", {level}, true), r.QCritical}, 0, true);
+  WriteBlockHeader(out, "$NPSROSENB", 4);
+  const double levelPercent = r.Alpha * 100;
+  out.WriteRow({"$NPSROSENB_Q", r.Q, FormatLangText("CRIT_CORR", {levelPercent}, true), r.QCritical}, 0, true);
 }
 
 // 4008: the pairs without missing values. False after the read-error box (fewer than two pairs) or the box that
 // every difference is zero, which leaves nothing to rank or count.
-bool ReadTwoRelated(TPairRead& In) {
-  In = ReadPairRows();
+bool ReadTwoRelated(const TRunContext& Context, TPairRead& In) {
+  In = ReadPairRows(Context);
   if (CountPresent(In.X) < 2) {
     ShowDataReadError();
     return false;
@@ -478,10 +486,8 @@ bool ReadTwoRelated(TPairRead& In) {
   return true;
 }
 
-void WriteTwoRelated(const TPairRead& In) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteTwoRelated(IOutBufSheet& out, const TTwoRelated& r) {
   out.BeginSheet(6, "$qnt.nps.comp2dep");
-  const TTwoRelated r = TwoRelatedTests(In.X, In.Y);
   out.WriteTitle("$NPSWILC", 0);
   out.WriteRow({"N", r.N, "T", r.T, "Z", r.Z}, 0, true);
   out.WriteRow({"$PROB", r.P}, 0, true);
@@ -492,27 +498,32 @@ void WriteTwoRelated(const TPairRead& In) {
 
 }  // namespace
 
-void TQNTMethods::DoNPSRankRerc(platform::Component*) {
-  a2d data;
-  a1s names;
-  RunProcedure([&] { return ReadColumnList(data, names, 2, true); },
-               {{"qnt::DoNPSRankRerc()", [&] { WriteRankPercentile(data, names); }}});
+void DoNPSRankRerc(const TRunContext& Context) {
+  TRankInput in;
+  RunProcedure(Context, [&] { return ReadColumnList(Context, in.Data, in.Names, 2, true); },
+               {{"qnt::DoNPSRankRerc()", [&] { WriteRankPercentile(Context.Out(), Context.LabelsInFirstRow, in); }}});
 }
 
-void TQNTMethods::DoNPSRankCorr(platform::Component*) {
+void DoNPSRankCorr(const TRunContext& Context) {
   TRankCorrInput in;
-  RunProcedure([&] { return ReadRankCorrInput(in); },
-               {{"qnt::DoNPSRankCorr()", [&] { WriteRankCorrelations(in); }}});
+  RunProcedure(Context, [&] { return ReadRankCorrInput(Context, in); },
+               {{"qnt::DoNPSRankCorr()", [&] {
+                   WriteRankCorrelations(Context.Out(), in, RankCorrelations(in.Pairs.X, in.Pairs.Y));
+                 }}});
 }
 
-void TQNTMethods::DoMannWhit(platform::Component*) {
-  a1d x, y;
-  RunProcedure([&] { return ReadTwoSamples(x, y); }, {{"qnt::DoMannWhit()", [&] { WriteTwoIndependent(x, y); }}});
+void DoMannWhit(const TRunContext& Context) {
+  TTwoSamples in;
+  RunProcedure(Context, [&] { return ReadTwoSamples(Context, in); },
+               {{"qnt::DoMannWhit()", [&] {
+                   WriteTwoIndependent(Context.Out(), TwoIndependentTests(in.X, in.Y, Context.Alpha));
+                 }}});
 }
 
-void TQNTMethods::DoNPSWilc_Sign(platform::Component*) {
+void DoNPSWilc_Sign(const TRunContext& Context) {
   TPairRead in;
-  RunProcedure([&] { return ReadTwoRelated(in); }, {{"qnt::DoNPSWilc_Sign()", [&] { WriteTwoRelated(in); }}});
+  RunProcedure(Context, [&] { return ReadTwoRelated(Context, in); },
+               {{"qnt::DoNPSWilc_Sign()", [&] { WriteTwoRelated(Context.Out(), TwoRelatedTests(in.X, in.Y)); }}});
 }
 
 }  // namespace numbra

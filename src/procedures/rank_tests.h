@@ -1,10 +1,11 @@
 #pragma once
 // Ranking and rank tests of one and two samples: rank and percentile (4011), rank correlations (4005), two
 // independent samples (4006: Mann-Whitney, Kolmogorov-Smirnov, Wald-Wolfowitz runs, Rosenbaum) and two related
-// samples (4008: Wilcoxon signed ranks and the sign test). The run handlers' content and the computations, which
-// the procedures write into their reports.
+// samples (4008: Wilcoxon signed ranks and the sign test). The run handlers' content, the procedures as functions
+// of their run context, and the computations (no output), whose records the procedures lay out in their reports.
 #include <cstdint>
 
+#include "frame/run_context.h"
 #include "numeric/arrays.h"
 #include "numeric/sdata.h"
 #include "procedures/qnt_methods.h"
@@ -15,6 +16,11 @@ const TProcedureSetup& RankPercentileSetup4011();
 const TProcedureSetup& RankCorrelationSetup4005();
 const TProcedureSetup& TwoIndependentSetup4006();
 const TProcedureSetup& TwoRelatedSetup4008();
+
+void DoNPSRankRerc(const TRunContext& Context);   // 4011
+void DoNPSRankCorr(const TRunContext& Context);   // 4005
+void DoMannWhit(const TRunContext& Context);      // 4006
+void DoNPSWilc_Sign(const TRunContext& Context);  // 4008
 
 // 4011 for one series: rows in ascending order of value.
 struct TRankPercentile {
@@ -52,9 +58,11 @@ struct TTwoIndependent {
   bool RunsTies = false;          // values tied across the two samples
   Extended RunsZ = 0, RunsP = 0;  // z with its sign, p of the lower tail (too few runs)
   std::int32_t Q = 0;             // Rosenbaum
-  Extended QCritical = 0;
+  Extended QCritical = 0;         // at the level Alpha
+  double Alpha = 0;
 };
-TTwoIndependent TwoIndependentTests(const a1d& X, const a1d& Y);
+// Alpha: the significance level of Rosenbaum's critical value, as a fraction.
+TTwoIndependent TwoIndependentTests(const a1d& X, const a1d& Y, double Alpha);
 
 // The number of runs of the two samples in the pooled ascending values Pooled (Index[i] < N1: value i belongs to
 // the first sample) when the values tied across the samples are ordered for the largest count (the conservative

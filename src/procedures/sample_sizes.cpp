@@ -23,14 +23,12 @@ namespace {
 
 constexpr std::int64_t kMaxTrials = std::numeric_limits<std::int32_t>::max();
 
-IOutBufSheet& Out() { return *SampSizeOut; }
-
 // --- reading ----------------------------------------------------------------------------------------------
 
 // The number of input row Row: its typed text as a number, else the first value of the range picked for it.
 // False when neither gives a value. Whole numbers are parsed as integers and a picked value is truncated.
-bool ReadRowNumber(std::size_t Row, bool Whole, Extended& Value) {
-  const std::string text = RowReference(Row);
+bool ReadRowNumber(const TRunContext& Context, std::size_t Row, bool Whole, Extended& Value) {
+  const std::string text = Context.Reference(Row);
   if (Whole) {
     std::int32_t i = 0;
     if (platform::TryStrToInt(text, i)) {
@@ -41,16 +39,16 @@ bool ReadRowNumber(std::size_t Row, bool Whole, Extended& Value) {
     return true;
   }
   a1d values;
-  if (!Out().ReadValues(TCellValue(text), values) || values.empty() || std::isnan(values[0])) return false;
+  if (!Context.ReadValues(Row, values) || values.empty() || std::isnan(values[0])) return false;
   Value = Whole ? std::trunc(values[0]) : values[0];
   return true;
 }
 
 // Reads the rows in order; on the first row that gives no number shows the read error and returns False.
-bool ReadRowNumbers(const std::vector<bool>& Whole, std::vector<Extended>& Values) {
+bool ReadRowNumbers(const TRunContext& Context, const std::vector<bool>& Whole, std::vector<Extended>& Values) {
   Values.assign(Whole.size(), 0);
   for (std::size_t i = 0; i < Whole.size(); ++i) {
-    if (!ReadRowNumber(i, Whole[i], Values[i])) {
+    if (!ReadRowNumber(Context, i, Whole[i], Values[i])) {
       MsgBoxKey("qnt.data.read_err", 0, platform::MB_ICONINFORMATION);
       return false;
     }
@@ -73,21 +71,23 @@ TCellValue Count(Extended N) {
 
 // --- report pieces ----------------------------------------------------------------------------------------
 
-void BeginReport(const std::string& SheetKey, const std::string& TitleKey) {
-  Out().BeginSheet(6, "$" + SheetKey);
-  Out().WriteTitle("$" + TitleKey, 0);
-  Out().NextRow(1);
+void BeginReport(IOutBufSheet& out, const std::string& SheetKey, const std::string& TitleKey) {
+  out.BeginSheet(6, "$" + SheetKey);
+  out.WriteTitle("$" + TitleKey, 0);
+  out.NextRow(1);
 }
 
-void Heading(const std::string& Key) {
-  Out().SetRowBorder(1, 0, bsBottom);
-  Out().SetNextFontStyle(fsBold);
-  Out().WriteRow({TCellValue("$" + Key)}, 0, true);
+void Heading(IOutBufSheet& out, const std::string& Key) {
+  out.SetRowBorder(1, 0, bsBottom);
+  out.SetNextFontStyle(fsBold);
+  out.WriteRow({TCellValue("$" + Key)}, 0, true);
 }
 
-void Row(const TCellValue& Label, const TCellValue& Value) { Out().WriteRow({Label, Value}, 0, true); }
+void Row(IOutBufSheet& out, const TCellValue& Label, const TCellValue& Value) {
+  out.WriteRow({Label, Value}, 0, true);
+}
 
-void Border() { Out().SetRowBorder(1, 0, bsBottom); }
+void Border(IOutBufSheet& out) { out.SetRowBorder(1, 0, bsBottom); }
 
 // "@VAL|@L% -- U%": an interval in percent with four decimals.
 TCellValue PercentInterval(Extended Lower, Extended Upper) {
@@ -130,8 +130,9 @@ Extended ZOfAlpha(bool OneSided, Extended Alpha) {
   return ndtri(static_cast<double>(OneSided ? 1 - Alpha : 1 - Alpha / 2));
 }
 
-void CaseControlSize(bool OneSided, bool Matched, CaseControlResult& Result, Extended Alpha,
-                     Extended ControlsPerCase, Extended Power, Extended P0, Extended OddsRatio) {
+TCaseControlSize CaseControlSize(bool OneSided, bool Matched, Extended Alpha, Extended ControlsPerCase,
+                                 Extended Power, Extended P0, Extended OddsRatio) {
+  TCaseControlSize r;
   const Extended za = ZOfAlpha(OneSided, Alpha);
   const Extended zb = ndtri(static_cast<double>(Power));
   const Extended c = ControlsPerCase;
@@ -140,15 +141,16 @@ void CaseControlSize(bool OneSided, bool Matched, CaseControlResult& Result, Ext
   if (Matched) {
     const Extended P = OddsRatio / (OddsRatio + 1);
     const Extended root = zb * std::sqrt(P * (1 - P)) + za / 2;
-    Result.DiscordantPairs = std::ceil(root * root / ((P - 0.5L) * (P - 0.5L)));
-    Result.DiscordanceProb = p0 * (1 - p1) + p1 * (1 - p0);
-    Result.Pairs = std::ceil(Result.DiscordantPairs / Result.DiscordanceProb);
+    r.DiscordantPairs = std::ceil(root * root / ((P - 0.5L) * (P - 0.5L)));
+    r.DiscordanceProb = p0 * (1 - p1) + p1 * (1 - p0);
+    r.Pairs = std::ceil(r.DiscordantPairs / r.DiscordanceProb);
   } else {
     const Extended pbar = (p1 + c * p0) / (c + 1);
     const Extended s = za * std::sqrt((1 - pbar) * pbar * (1 / c + 1)) + zb * std::sqrt(p1 * (1 - p1) + p0 * (1 - p0) / c);
-    Result.Cases = std::ceil(s * s / ((p1 - p0) * (p1 - p0)));
-    Result.MeanExposure = pbar;
+    r.Cases = std::ceil(s * s / ((p1 - p0) * (p1 - p0)));
+    r.MeanExposure = pbar;
   }
+  return r;
 }
 
 std::int64_t MinTrialsToObserve(std::int32_t K, Extended P, Extended Level) {
@@ -190,165 +192,235 @@ std::int64_t PrevalenceSampleSize(Extended Confidence, Extended Population, Exte
              : static_cast<std::int64_t>(whole);
 }
 
-// --- reports ----------------------------------------------------------------------------------------------
-
-void PassPrevSurvey(Extended Precision, Extended Prevalence, Extended Population, Extended Confidence) {
-  if (Precision == 0) {
-    MsgBoxText("Error: Precision cannot be equal to 0.", "", platform::MB_ICONINFORMATION);
-    return;
-  }
-  if (!Check(Precision > 0 && Precision < 100, "qnt.pass.precision", Precision) ||
-      !Check(Prevalence >= 0 && Prevalence <= 100, "qnt.pass.prev", Prevalence) ||
-      !Check(Population >= 0, "qnt.pass.population", Population) ||
-      !Check(IsConfidence(Confidence), kConfidenceKey, Confidence))
-    return;
-  const Extended P = Prevalence / 100;
-  const Extended D = Precision / 100;
-  const std::int64_t n = PrevalenceSampleSize(Confidence, Population, P, D);
+TPrevalenceSurvey PrevalenceSurvey(const TPrevalenceSurveyInput& In) {
+  TPrevalenceSurvey r;
+  r.P = In.Prevalence / 100;
+  r.D = In.Precision / 100;
+  r.N = PrevalenceSampleSize(In.Confidence, In.Population, r.P, r.D);
   // With a prevalence of 0 (or 100 %) the size comes from a one-sided bound: the labels show its one-sided level,
   // while the limits are those of C (whose upper, or lower, bound is that one-sided bound).
-  const Extended shown = IsBoundaryPrevalence(P) ? 1 - (1 - Confidence) / 2 : Confidence;
-  const Extended k = std::floor(P * static_cast<Extended>(n) + 0.5L);
-  const TPercentLimits limits = PercentLimits(static_cast<double>(P), static_cast<double>(D));
-  // The exact interval is computed before the report begins, so an error in it leaves no partial report.
-  const bool exactShown = Population == 0 && n < kMaxTrials;
-  const TBinomialLimits exact = exactShown ? BinomialLimits(static_cast<double>(Confidence),
-                                                            static_cast<std::int32_t>(n), static_cast<std::int32_t>(k))
-                                           : TBinomialLimits{};
-  BeginReport("qnt.pass.prevsurvey", "qnt.pass.prevsurvey");
-  Heading("qnt.pass.assumptions");
-  Row("$qnt.pass.precision", static_cast<double>(D * 100));
-  Row("$qnt.pass.prev", static_cast<double>(P * 100));
-  Row("$qnt.pass.popsize", Population == 0 ? TCellValue("@VAL|@$qnt.infinite") : Count(Population));
-  Border();
-  Row(LevelLabel(shown, "qnt.pass.cilimits"), PercentInterval(limits.Lower, limits.Upper));
-  Out().NextRow(1);
-  Heading("qnt.pass.estss");
-  Row("n", Count(static_cast<Extended>(n)));
-  if (exactShown) {
-    Row("$qnt.pass.n_prev", Count(k));
-    Border();
-    Row(LevelLabel(shown, "qnt.pass.binex_ci"), PercentInterval(100 * exact.Lower, 100 * exact.Upper));
-  }
+  r.ShownLevel = IsBoundaryPrevalence(r.P) ? 1 - (1 - In.Confidence) / 2 : In.Confidence;
+  r.Expected = std::floor(r.P * static_cast<Extended>(r.N) + 0.5L);
+  r.Limits = PercentLimits(static_cast<double>(r.P), static_cast<double>(r.D));
+  r.ExactShown = In.Population == 0 && r.N < kMaxTrials;
+  if (r.ExactShown)
+    r.Exact = BinomialLimits(static_cast<double>(In.Confidence), static_cast<std::int32_t>(r.N),
+                             static_cast<std::int32_t>(r.Expected));
+  return r;
 }
 
-void PassBinomCI(std::int32_t Observations, std::int32_t Successes, Extended Confidence) {
-  if (Successes > Observations) {
-    MsgBoxText(GetLangText("qnt.pass.succ_exceed", true), "", platform::MB_ICONINFORMATION);
-    return;
-  }
-  if (!Check(Observations > 0, "qnt.nps.chi.total", Observations) ||
-      !Check(Successes >= 0, "qnt.pass.N_succ", Successes) || !Check(IsConfidence(Confidence), kConfidenceKey, Confidence))
-    return;
-  const TBinomialLimits limits = BinomialLimits(static_cast<double>(Confidence), Observations, Successes);
-  BeginReport("qnt.pass.binomci", "qnt.pass.binomci");
-  Heading("qnt.pass.assumptions");
-  Row("$qnt.pass.N_succ", Successes);
-  Border();
-  Row("$qnt.nps.chi.total", Observations);
-  Out().SetRowBorder(2, 0, bsBottom);
-  Out().NextRow(1);
-  Out().SetRowBorder(2, 0, bsBottom);
-  // An interval that reaches 0 or 1 is one-sided: it is labelled so, with its one-sided level; any other is
-  // labelled two-sided.
-  const bool twoSided = limits.Lower > 0 && limits.Upper < 1;
-  const Extended level = twoSided ? Confidence : 1 - (1 - Confidence) / 2;
-  Row(FormatLangText(twoSided ? "qnt.pass.binomexci_twosided" : "qnt.pass.binomexci_onesided",
-                     {LevelPercentText(100 * level)}, true),
-      PercentInterval(100 * limits.Lower, 100 * limits.Upper));
+TBinomialInterval BinomialInterval(const TBinomialIntervalInput& In) {
+  TBinomialInterval r;
+  r.Limits = BinomialLimits(static_cast<double>(In.Confidence), In.Observations, In.Successes);
+  // An interval that reaches 0 or 1 is one-sided, with its one-sided level; any other is two-sided.
+  r.TwoSided = r.Limits.Lower > 0 && r.Limits.Upper < 1;
+  r.Level = r.TwoSided ? In.Confidence : 1 - (1 - In.Confidence) / 2;
+  return r;
 }
 
-void PassObserveN(std::int32_t MinCases, Extended Level, Extended Prevalence) {
-  if (!Check(MinCases >= 1, "qnt.pass.mincases", MinCases) ||
-      !Check(Prevalence > 0 && Prevalence <= 100, "qnt.pass.prev", Prevalence) ||
-      !Check(Level > 0 && Level < 1, "PROB", Level))
-    return;
-  const std::int64_t n = MinTrialsToObserve(MinCases, Prevalence / 100, Level);
-  BeginReport("qnt.pass.observeN.short", "qnt.pass.observeN");
-  Heading("qnt.pass.assumptions");
-  Row("$qnt.pass.prev", static_cast<double>(Prevalence));
-  Row("$qnt.pass.mincases", MinCases);
-  Border();
-  Row("$PROB", static_cast<double>(100 * Level));
-  Out().NextRow(1);
-  Heading("qnt.pass.estss");
-  Border();
-  Row("n", n);
+TTrialsToObserve TrialsToObserve(const TObserveInput& In) {
+  return {MinTrialsToObserve(In.MinCases, In.Prevalence / 100, In.Level)};
 }
 
-void PassSSControlStudy(bool OneSided, bool Matched, Extended OddsRatio, Extended Exposed, Extended Power,
-                        Extended ControlsPerCase, Extended Alpha) {
-  // An odds ratio of 1 is no difference to detect, and exposures or a power of 0 % or 100 % have no finite size.
-  if (!Check(OddsRatio > 0 && OddsRatio != 1, "qnt.pass.minoddsratio", OddsRatio) ||
-      !Check(Exposed > 0 && Exposed < 100, "qnt.pass.percent_exposed", Exposed) ||
-      !Check(Power > 0 && Power < 100, "qnt.testpower", Power) ||
-      !Check(Matched || ControlsPerCase > 0, "qnt.pass.num_controls", ControlsPerCase))
-    return;
-  CaseControlResult r;
-  CaseControlSize(OneSided, Matched, r, Alpha, ControlsPerCase, Power / 100, Exposed / 100, OddsRatio);
-  BeginReport("qnt.pass.ss_casecontrol", "qnt.pass.ss_casecontrol");
-  Heading("qnt.pass.assumptions");
-  Row("$qnt.pass.minoddsratio", static_cast<double>(OddsRatio));
-  Row("$qnt.pass.percent_exposed", static_cast<double>(Exposed));
-  Row(OneSided ? "$qnt.pass.alpharisk_os" : "$qnt.pass.alpharisk", static_cast<double>(100 * Alpha));
-  Row("$qnt.testpower", static_cast<double>(Power));
-  if (Matched) {
-    Border();
-    Row("$qnt.pass.ed_pair_prob", static_cast<double>(100 * r.DiscordanceProb));
-    Out().NextRow(1);
-    Heading("qnt.pass.estss_np");
-    Row("$qnt.pass.n_expdiscpairs", Count(r.DiscordantPairs));
-    Row("$qnt.pass.n_pairs", Count(r.Pairs));
-    Border();
-    Row("$TOTAL", Count(2 * r.Pairs));
-  } else {
-    Row("$qnt.pass.num_controls", static_cast<double>(ControlsPerCase));
-    Border();
-    Row("$qnt.pass.total_ex", static_cast<double>(100 * r.MeanExposure));
-    Out().NextRow(1);
-    Heading("qnt.pass.estss");
-    Row("$qnt.pass.num_cases", Count(r.Cases));
-    Row("$qnt.pass.n_controls", static_cast<double>(ControlsPerCase * r.Cases));
-    Out().NextRow(1);
-    Border();
-    Row("$TOTAL", static_cast<double>((ControlsPerCase + 1) * r.Cases));
-  }
+TCaseControlSize CaseControlSize(const TCaseControlInput& In) {
+  return CaseControlSize(In.OneSided, In.Matched, In.Alpha, In.ControlsPerCase, In.Power / 100, In.Exposed / 100,
+                         In.OddsRatio);
 }
 
-// --- procedures -------------------------------------------------------------------------------------------
+// --- checks and reports -----------------------------------------------------------------------------------
 
 namespace {
 
-// A sample-size procedure: the numbers of its rows (Whole: those read as whole numbers), then Report on them as
-// the guarded step Where, written through SampSizeOut.
-void RunSampleSize(const std::string& Where, const std::vector<bool>& Whole,
-                   const std::function<void(const std::vector<Extended>& Values)>& Report) {
+// Each check shows the box of the first value outside its range and returns False; it runs inside the guarded
+// step, before the computation.
+
+bool CheckPrevalenceSurvey(const TPrevalenceSurveyInput& In) {
+  if (In.Precision == 0) {
+    MsgBoxText("Error: Precision cannot be equal to 0.", "", platform::MB_ICONINFORMATION);
+    return false;
+  }
+  return Check(In.Precision > 0 && In.Precision < 100, "qnt.pass.precision", In.Precision) &&
+         Check(In.Prevalence >= 0 && In.Prevalence <= 100, "qnt.pass.prev", In.Prevalence) &&
+         Check(In.Population >= 0, "qnt.pass.population", In.Population) &&
+         Check(IsConfidence(In.Confidence), kConfidenceKey, In.Confidence);
+}
+
+void WritePrevalenceSurvey(IOutBufSheet& out, const TPrevalenceSurveyInput& In, const TPrevalenceSurvey& R) {
+  BeginReport(out, "qnt.pass.prevsurvey", "qnt.pass.prevsurvey");
+  Heading(out, "qnt.pass.assumptions");
+  Row(out, "$qnt.pass.precision", static_cast<double>(R.D * 100));
+  Row(out, "$qnt.pass.prev", static_cast<double>(R.P * 100));
+  Row(out, "$qnt.pass.popsize", In.Population == 0 ? TCellValue("@VAL|@$qnt.infinite") : Count(In.Population));
+  Border(out);
+  Row(out, LevelLabel(R.ShownLevel, "qnt.pass.cilimits"), PercentInterval(R.Limits.Lower, R.Limits.Upper));
+  out.NextRow(1);
+  Heading(out, "qnt.pass.estss");
+  Row(out, "n", Count(static_cast<Extended>(R.N)));
+  if (R.ExactShown) {
+    Row(out, "$qnt.pass.n_prev", Count(R.Expected));
+    Border(out);
+    Row(out, LevelLabel(R.ShownLevel, "qnt.pass.binex_ci"), PercentInterval(100 * R.Exact.Lower, 100 * R.Exact.Upper));
+  }
+}
+
+bool CheckBinomialInterval(const TBinomialIntervalInput& In) {
+  if (In.Successes > In.Observations) {
+    MsgBoxText(GetLangText("qnt.pass.succ_exceed", true), "", platform::MB_ICONINFORMATION);
+    return false;
+  }
+  return Check(In.Observations > 0, "qnt.nps.chi.total", In.Observations) &&
+         Check(In.Successes >= 0, "qnt.pass.N_succ", In.Successes) &&
+         Check(IsConfidence(In.Confidence), kConfidenceKey, In.Confidence);
+}
+
+void WriteBinomialInterval(IOutBufSheet& out, const TBinomialIntervalInput& In, const TBinomialInterval& R) {
+  BeginReport(out, "qnt.pass.binomci", "qnt.pass.binomci");
+  Heading(out, "qnt.pass.assumptions");
+  Row(out, "$qnt.pass.N_succ", In.Successes);
+  Border(out);
+  Row(out, "$qnt.nps.chi.total", In.Observations);
+  out.SetRowBorder(2, 0, bsBottom);
+  out.NextRow(1);
+  out.SetRowBorder(2, 0, bsBottom);
+  Row(out,
+      FormatLangText(R.TwoSided ? "qnt.pass.binomexci_twosided" : "qnt.pass.binomexci_onesided",
+                     {LevelPercentText(100 * R.Level)}, true),
+      PercentInterval(100 * R.Limits.Lower, 100 * R.Limits.Upper));
+}
+
+bool CheckObserve(const TObserveInput& In) {
+  return Check(In.MinCases >= 1, "qnt.pass.mincases", In.MinCases) &&
+         Check(In.Prevalence > 0 && In.Prevalence <= 100, "qnt.pass.prev", In.Prevalence) &&
+         Check(In.Level > 0 && In.Level < 1, "PROB", In.Level);
+}
+
+void WriteTrialsToObserve(IOutBufSheet& out, const TObserveInput& In, const TTrialsToObserve& R) {
+  BeginReport(out, "qnt.pass.observeN.short", "qnt.pass.observeN");
+  Heading(out, "qnt.pass.assumptions");
+  Row(out, "$qnt.pass.prev", static_cast<double>(In.Prevalence));
+  Row(out, "$qnt.pass.mincases", In.MinCases);
+  Border(out);
+  Row(out, "$PROB", static_cast<double>(100 * In.Level));
+  out.NextRow(1);
+  Heading(out, "qnt.pass.estss");
+  Border(out);
+  Row(out, "n", R.N);
+}
+
+// An odds ratio of 1 is no difference to detect, and exposures or a power of 0 % or 100 % have no finite size.
+bool CheckCaseControl(const TCaseControlInput& In) {
+  return Check(In.OddsRatio > 0 && In.OddsRatio != 1, "qnt.pass.minoddsratio", In.OddsRatio) &&
+         Check(In.Exposed > 0 && In.Exposed < 100, "qnt.pass.percent_exposed", In.Exposed) &&
+         Check(In.Power > 0 && In.Power < 100, "qnt.testpower", In.Power) &&
+         Check(In.Matched || In.ControlsPerCase > 0, "qnt.pass.num_controls", In.ControlsPerCase);
+}
+
+void WriteCaseControlSize(IOutBufSheet& out, const TCaseControlInput& In, const TCaseControlSize& R) {
+  BeginReport(out, "qnt.pass.ss_casecontrol", "qnt.pass.ss_casecontrol");
+  Heading(out, "qnt.pass.assumptions");
+  Row(out, "$qnt.pass.minoddsratio", static_cast<double>(In.OddsRatio));
+  Row(out, "$qnt.pass.percent_exposed", static_cast<double>(In.Exposed));
+  Row(out, In.OneSided ? "$qnt.pass.alpharisk_os" : "$qnt.pass.alpharisk", static_cast<double>(100 * In.Alpha));
+  Row(out, "$qnt.testpower", static_cast<double>(In.Power));
+  if (In.Matched) {
+    Border(out);
+    Row(out, "$qnt.pass.ed_pair_prob", static_cast<double>(100 * R.DiscordanceProb));
+    out.NextRow(1);
+    Heading(out, "qnt.pass.estss_np");
+    Row(out, "$qnt.pass.n_expdiscpairs", Count(R.DiscordantPairs));
+    Row(out, "$qnt.pass.n_pairs", Count(R.Pairs));
+    Border(out);
+    Row(out, "$TOTAL", Count(2 * R.Pairs));
+  } else {
+    Row(out, "$qnt.pass.num_controls", static_cast<double>(In.ControlsPerCase));
+    Border(out);
+    Row(out, "$qnt.pass.total_ex", static_cast<double>(100 * R.MeanExposure));
+    out.NextRow(1);
+    Heading(out, "qnt.pass.estss");
+    Row(out, "$qnt.pass.num_cases", Count(R.Cases));
+    Row(out, "$qnt.pass.n_controls", static_cast<double>(In.ControlsPerCase * R.Cases));
+    out.NextRow(1);
+    Border(out);
+    Row(out, "$TOTAL", static_cast<double>((In.ControlsPerCase + 1) * R.Cases));
+  }
+}
+
+// --- reading ----------------------------------------------------------------------------------------------
+
+// Each reader takes the numbers of its rows in the order of the dialog (Whole: read as whole numbers); False
+// after the read-error box.
+
+bool ReadPrevalenceSurvey(const TRunContext& Context, TPrevalenceSurveyInput& In) {
   std::vector<Extended> v;
-  RunProcedure(Out(), [&] { return ReadRowNumbers(Whole, v); }, {{Where, [&] { Report(v); }}});
+  if (!ReadRowNumbers(Context, {false, false, false, false}, v)) return false;
+  In = {.Precision = v[0], .Prevalence = v[1], .Population = std::trunc(v[2]), .Confidence = v[3]};
+  return true;
+}
+
+bool ReadBinomialInterval(const TRunContext& Context, TBinomialIntervalInput& In) {
+  std::vector<Extended> v;
+  if (!ReadRowNumbers(Context, {true, true, false}, v)) return false;
+  In = {.Observations = static_cast<std::int32_t>(v[1]), .Successes = static_cast<std::int32_t>(v[0]),
+        .Confidence = v[2]};
+  return true;
+}
+
+bool ReadObserve(const TRunContext& Context, TObserveInput& In) {
+  std::vector<Extended> v;
+  if (!ReadRowNumbers(Context, {false, true, false}, v)) return false;
+  In = {.MinCases = static_cast<std::int32_t>(v[1]), .Level = v[2], .Prevalence = v[0]};
+  return true;
+}
+
+bool ReadCaseControl(const TRunContext& Context, TCaseControlInput& In) {
+  std::vector<Extended> v;
+  if (!ReadRowNumbers(Context, {false, false, false, false}, v)) return false;
+  In = {.OneSided = AdvOptBool(Context.Options, 0, false),
+        .Matched = AdvOptBool(Context.Options, 1, false),
+        .OddsRatio = v[0],
+        .Exposed = v[1],
+        .Power = v[2],
+        .ControlsPerCase = v[3],
+        .Alpha = Context.Alpha};
+  return true;
+}
+
+// A sample-size procedure: Read, then as the guarded step Where the check, the computation and the report of its
+// record through the run's sink.
+template <class TInput, class TResult>
+void RunSampleSize(const TRunContext& Context, const std::string& Where,
+                   bool (*Read)(const TRunContext&, TInput&), bool (*Accept)(const TInput&),
+                   TResult (*Compute)(const TInput&), void (*Write)(IOutBufSheet&, const TInput&, const TResult&)) {
+  TInput in;
+  const auto report = [&] {
+    if (Accept(in)) Write(Context.Out(), in, Compute(in));
+  };
+  RunProcedure(Context, [&] { return Read(Context, in); }, {{Where, report}});
 }
 
 }  // namespace
 
-void TQNTMethods::DoPASS_PrevSurvey(platform::Component*) {
-  RunSampleSize("qnt::DoPASS_PrevSurvey()", {false, false, false, false},
-                [](const auto& v) { PassPrevSurvey(v[0], v[1], std::trunc(v[2]), v[3]); });
+// --- procedures -------------------------------------------------------------------------------------------
+
+void DoPASS_PrevSurvey(const TRunContext& Context) {
+  RunSampleSize(Context, "qnt::DoPASS_PrevSurvey()", ReadPrevalenceSurvey, CheckPrevalenceSurvey, PrevalenceSurvey,
+                WritePrevalenceSurvey);
 }
 
-void TQNTMethods::DoPASS_BinomCI(platform::Component*) {
-  RunSampleSize("qnt::DoPASS_BinomCI()", {true, true, false}, [](const auto& v) {
-    PassBinomCI(static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[0]), v[2]);
-  });
+void DoPASS_BinomCI(const TRunContext& Context) {
+  RunSampleSize(Context, "qnt::DoPASS_BinomCI()", ReadBinomialInterval, CheckBinomialInterval, BinomialInterval,
+                WriteBinomialInterval);
 }
 
-void TQNTMethods::DoPASS_ObserveN(platform::Component*) {
-  RunSampleSize("qnt::DoPASS_ObserveN()", {false, true, false},
-                [](const auto& v) { PassObserveN(static_cast<std::int32_t>(v[1]), v[2], v[0]); });
+void DoPASS_ObserveN(const TRunContext& Context) {
+  RunSampleSize(Context, "qnt::DoPASS_ObserveN()", ReadObserve, CheckObserve, TrialsToObserve,
+                WriteTrialsToObserve);
 }
 
-void TQNTMethods::DoPASS_SSControlStudy(platform::Component*) {
-  RunSampleSize("qnt::DoPASS_SSControlStudy()", {false, false, false, false}, [](const auto& v) {
-    PassSSControlStudy(AdvOptBool(0, false), AdvOptBool(1, false), v[0], v[1], v[2], v[3], ProcedureAlpha());
-  });
+void DoPASS_SSControlStudy(const TRunContext& Context) {
+  TCaseControlSize (*compute)(const TCaseControlInput&) = CaseControlSize;
+  RunSampleSize(Context, "qnt::DoPASS_SSControlStudy()", ReadCaseControl, CheckCaseControl, compute,
+                WriteCaseControlSize);
 }
 
 // --- run handler content ----------------------------------------------------------------------------------
@@ -379,7 +451,9 @@ const TProcedureSetup& SampleSizeSetup7001() {
                                       Row(kTypedDefault, "qnt.pass.population", "0"),
                                       Row(kTypedDefault, kConfidenceKey, "0.95")},
                                      {},
-                                     &TQNTMethods::DoPASS_PrevSurvey};
+                                     nullptr,
+                                     {},
+                                     &DoPASS_PrevSurvey};
   return setup;
 }
 
@@ -393,7 +467,9 @@ const TProcedureSetup& SampleSizeSetup7002() {
                                       Row(kTypedDefault, "qnt.nps.chi.total"),
                                       Row(kTypedDefault, kConfidenceKey, "0.95")},
                                      {},
-                                     &TQNTMethods::DoPASS_BinomCI};
+                                     nullptr,
+                                     {},
+                                     &DoPASS_BinomCI};
   return setup;
 }
 
@@ -407,7 +483,9 @@ const TProcedureSetup& SampleSizeSetup7003() {
                                       Row(kTypedDefault, "qnt.pass.mincases"),
                                       Row(kTypedDefault, "PROB", "0.95")},
                                      {},
-                                     &TQNTMethods::DoPASS_ObserveN};
+                                     nullptr,
+                                     {},
+                                     &DoPASS_ObserveN};
   return setup;
 }
 
@@ -423,7 +501,9 @@ const TProcedureSetup& SampleSizeSetup7004() {
                                       Row(kTypedDefault, "qnt.pass.num_controls", "1")},
                                      {{"qnt.onesided", TVariant(false), 0, {}},
                                       {"qnt.pass.matched_design", TVariant(false), 0, {}}},
-                                     &TQNTMethods::DoPASS_SSControlStudy};
+                                     nullptr,
+                                     {},
+                                     &DoPASS_SSControlStudy};
   return setup;
 }
 

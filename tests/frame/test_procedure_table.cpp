@@ -32,6 +32,8 @@
 #include "procedures/interrupted_series.h"
 #include "procedures/means_tests.h"
 #include "procedures/qnt_methods.h"
+#include "procedures/rank_tests.h"
+#include "procedures/sample_sizes.h"
 #include "procedures/series_transforms.h"
 #include "procedures/several_samples.h"
 #include "procedures/two_by_two.h"
@@ -157,13 +159,13 @@ const std::vector<ExpectedHandler> kHandlers = {
       {0x100001, "Prevalence (%)", "", "50"},
       {0x100001, "Population", "", "0"},
       {0x100001, "Confidence level (from 0.5 to below 1, e.g. 0.95)", "", "0.95"}},
-     {}, false, 80, &TQNTMethods::DoPASS_PrevSurvey},
+     {}, false, 80, nullptr, &DoPASS_PrevSurvey},
     {7002, "Binomial Confidence Interval", 0,
      "Computes the exact (Clopper-Pearson) confidence interval of a proportion.", "Binomial Confidence Interval",
      {{0x1, "Number of Successful Cases", "", ""},
       {0x100001, "Total Number Of Cases", "", ""},
       {0x100001, "Confidence level (from 0.5 to below 1, e.g. 0.95)", "", "0.95"}},
-     {}, false, 80, &TQNTMethods::DoPASS_BinomCI},
+     {}, false, 80, nullptr, &DoPASS_BinomCI},
     {7003, "Sample Size to Observe at Least N Successes", 0,
      "Computes the number of trials needed to observe at least the given number of successes with the given "
      "probability.",
@@ -171,7 +173,7 @@ const std::vector<ExpectedHandler> kHandlers = {
      {{0x100001, "Prevalence (%)", "", "50"},
       {0x100001, "Minimum number of successes", "", ""},
       {0x100001, "p-level", "", "0.95"}},
-     {}, false, 80, &TQNTMethods::DoPASS_ObserveN},
+     {}, false, 80, nullptr, &DoPASS_ObserveN},
     {7004, "Sample Size for a Case-Control Study", 0, "Sample Size for a Case-Control Study",
      "Sample Size for a Case-Control Study",
      {{0x100001, "Minimum odds ratio", "", ""},
@@ -179,7 +181,7 @@ const std::vector<ExpectedHandler> kHandlers = {
       {0x100001, "Power (%)", "", "90"},
       {0x100001, "Number of controls per case", "", "1"}},
      {{"One-sided test", false}, {"1:1 matched study design", false}}, true, 80,
-     &TQNTMethods::DoPASS_SSControlStudy},
+     nullptr, &DoPASS_SSControlStudy},
     // Nonparametric tests.
     {4001, "2x2 Tables Analysis", 0,
      "Analyses a 2 x 2 table of counts: chi-square tests, Fisher's exact test and measures of association.",
@@ -193,17 +195,17 @@ const std::vector<ExpectedHandler> kHandlers = {
      "Computes the Spearman rank correlation, Kendall's tau, the Goodman-Kruskal gamma and the Pearson correlation "
      "of two variables.",
      "Rank Correlations", {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {{"Scatter Diagram", false}},
-     false, 80, &TQNTMethods::DoNPSRankCorr},
+     false, 80, nullptr, &DoNPSRankCorr},
     {4006, "Comparing Two Independent Samples", 1203,
      "Compares two independent samples with the Mann-Whitney U test, the Kolmogorov-Smirnov test, the "
      "Wald-Wolfowitz runs test and Rosenbaum's criterion.",
-     "", {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {}, false, 80, &TQNTMethods::DoMannWhit},
+     "", {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {}, false, 80, nullptr, &DoMannWhit},
     {4007, "Comparing Multiple Independent Samples", 1204,
      "Compares several independent samples with the Kruskal-Wallis test and the median test.", "",
      {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, nullptr, &DoNPSKWANOVA},
     {4008, "Comparing Two Related Samples", 1205,
      "Compares two related samples (matched pairs) with the Wilcoxon signed-rank test and the sign test.", "",
-     {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {}, false, 80, &TQNTMethods::DoNPSWilc_Sign},
+     {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {}, false, 80, nullptr, &DoNPSWilc_Sign},
     {4009, "Comparing Multiple Related Samples", 1206,
      "Compares several related samples with Kendall's coefficient of concordance and the Friedman test.", "",
      {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, nullptr, &DoNPSKendallConcord},
@@ -214,7 +216,7 @@ const std::vector<ExpectedHandler> kHandlers = {
      "Ranks the values of each variable (ties get their average rank) and gives each value its percentile and its "
      "descending rank.",
      "Rank and Percentile", {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80,
-     &TQNTMethods::DoNPSRankRerc},
+     nullptr, &DoNPSRankRerc},
     // Tests of means and variances (1002 runs a reader of its own, so its setup names no procedure).
     {1002, "One-Sample T-Test", 1008,
      "Tests whether the mean of each variable equals a hypothesized value (one-sample t-test).", "One-Sample T-Test",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,15 @@ namespace {
 
 a1d Column(const char* File, std::size_t Col) { return ReadCsv(File).Numbers(Col); }
 
+// The procedures run on a run context; the computations are called alone at the default level.
+class RankTest : public ContextProcedureTest {};
+constexpr double kAlpha = 0.05;
+
 // --- 4011 -------------------------------------------------------------------------------------------------
 
-TEST_F(ProcedureTest, RankAndPercentileListsValuesInOrderWithAveragedTies) {
+TEST_F(RankTest, RankAndPercentileListsValuesInOrderWithAveragedTies) {
   AddNumericRow({{3, 1, 3, 2}, {7}}, {"x", "single"});
-  QNTMethods.DoNPSRankRerc();
+  DoNPSRankRerc(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.SheetName, "$qnt.rankperc");
@@ -35,7 +40,7 @@ TEST_F(ProcedureTest, RankAndPercentileListsValuesInOrderWithAveragedTies) {
   EXPECT_EQ(r.Text(10, 0), "#N/A");
 }
 
-TEST_F(ProcedureTest, RankAndPercentileMatchesRsRanks) {
+TEST_F(RankTest, RankAndPercentileMatchesRsRanks) {
   // rank(mtcars$hp) in the order of the exchange sort (tests/reference/rank_tests.R).
   const a1d ranks = {1, 2, 3, 4.5, 4.5, 6, 7, 8, 9, 10, 11, 13, 13, 13, 15, 16.5, 16.5, 18.5, 18.5, 21, 21, 21,
                      24, 24, 24, 26, 27, 28, 29.5, 29.5, 31, 32};
@@ -49,13 +54,13 @@ TEST_F(ProcedureTest, RankAndPercentileMatchesRsRanks) {
   }
 }
 
-TEST_F(ProcedureTest, RankAndPercentileNeedsTwoValuesInTheFirstColumn) {
+TEST_F(RankTest, RankAndPercentileNeedsTwoValuesInTheFirstColumn) {
   // One value, or a range without any number (empty or all text): the read-error box, no report.
   for (const a2d& columns : {a2d{{5}}, a2d{{kNaN, kNaN}, {kNaN, kNaN}}}) {
-    SelSources.clear();
+    Rows.clear();
     Boxes.clear();
     AddNumericRow(columns);
-    QNTMethods.DoNPSRankRerc();
+    DoNPSRankRerc(Context());
     EXPECT_TRUE(Reports.empty());
     ASSERT_EQ(Boxes.count(), 1u);
     EXPECT_EQ(Boxes.last().text, "Cannot do the analysis. Check the variables and options for analysis.");
@@ -89,8 +94,9 @@ bool HasPercentFormat(const TReport& R, int Row, int Col) {
   return false;
 }
 
-TEST_F(ProcedureTest, RankCorrelationsEqualR) {
-  const TRankCorrCase cases[] = {
+// Spearman, Kendall and Pearson as R's cor.test gives them (tests/reference/rank_tests.R).
+std::vector<TRankCorrCase> RankCorrCases() {
+  return {
       {"mtcars mpg, wt (ties)", Column("mtcars.csv", 0), Column("mtcars.csv", 2), -0.88642203327029789,
        -10.489014719853987, 1.4875948581274329e-11, -0.727832149528431, 5.7981318949817302, 6.705770405595863e-09,
        10281, -0.8676593765172278, -0.73608247422680417, 421},
@@ -101,13 +107,16 @@ TEST_F(ProcedureTest, RankCorrelationsEqualR) {
       {"binary", BinaryX(), BinaryY(), 0.45056355688958294, 3.1111485472440665, 0.003528071682970316,
        0.45056355688958294, 2.8137685109267081, 0.0048964474442625685, 4390, 0.45056355688958294, 0.75, 30},
   };
-  for (const TRankCorrCase& c : cases) {
+}
+
+TEST_F(RankTest, RankCorrelationsEqualR) {
+  for (const TRankCorrCase& c : RankCorrCases()) {
     SCOPED_TRACE(c.Name);
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     AddNumericRow({c.X}, {"x"});
     AddNumericRow({c.Y}, {"y"});
-    QNTMethods.DoNPSRankCorr();
+    DoNPSRankCorr(Context());
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     EXPECT_EQ(r.SheetName, "$RANKCOR");
@@ -130,19 +139,39 @@ TEST_F(ProcedureTest, RankCorrelationsEqualR) {
   }
 }
 
-TEST_F(ProcedureTest, RankCorrelationsRefuseSeriesOfDifferentLengthAndDropIncompletePairs) {
+// The computation alone, on the same cases: its record holds the figures the report shows.
+TEST(RankCorrelationsRecord, EqualsR) {
+  for (const TRankCorrCase& c : RankCorrCases()) {
+    SCOPED_TRACE(c.Name);
+    const TRankCorrelations r = RankCorrelations(c.X, c.Y);
+    ExpectRelative(static_cast<double>(r.Spearman), c.Rs, kStatTol, "Spearman R");
+    ExpectRelative(static_cast<double>(r.SumD2), c.SumD2, kStatTol, "sum of squared rank differences");
+    ExpectRelative(static_cast<double>(r.T), c.T, kStatTol, "t");
+    ExpectRelative(static_cast<double>(r.PT), c.PT, kProbTol, "p of t");
+    ExpectRelative(static_cast<double>(r.Tau), c.Tau, kStatTol, "Kendall tau-b");
+    EXPECT_EQ(r.Discordant, c.Discordant);
+    ExpectRelative(static_cast<double>(r.Z), c.Z, kStatTol, "z");
+    ExpectRelative(static_cast<double>(r.PZ), c.PZ, kProbTol, "p of z");
+    ExpectRelative(static_cast<double>(r.Gamma), c.Gamma, kStatTol, "gamma");
+    ExpectRelative(static_cast<double>(r.Pearson), c.Pearson, kStatTol, "Pearson r");
+    ASSERT_EQ(r.Ranks.size(), c.X.size());
+    ASSERT_EQ(r.D.size(), c.X.size());
+  }
+}
+
+TEST_F(RankTest, RankCorrelationsRefuseSeriesOfDifferentLengthAndDropIncompletePairs) {
   AddNumericRow({{1, 2, 3, 4}});
   AddNumericRow({{1, 2, 3}});
-  QNTMethods.DoNPSRankCorr();
+  DoNPSRankCorr(Context());
   EXPECT_TRUE(Reports.empty());
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_EQ(Boxes.last().text, "Variables must be the same size.");
 
   // A pair missing on one side goes whole: (2, NaN) does not pair 3 with 9.
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({{1, 2, 3, 4, 5}});
   AddNumericRow({{2, kNaN, 9, 1, 5}});
-  QNTMethods.DoNPSRankCorr();
+  DoNPSRankCorr(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TRankCorrelations expected = RankCorrelations({1, 3, 4, 5}, {2, 9, 1, 5});
   EXPECT_DOUBLE_EQ(Reports[0].Number(1, 7), static_cast<double>(expected.Spearman));
@@ -150,19 +179,19 @@ TEST_F(ProcedureTest, RankCorrelationsRefuseSeriesOfDifferentLengthAndDropIncomp
   EXPECT_FALSE(Reports[0].Has(6, 0));
 }
 
-TEST_F(ProcedureTest, RankCorrelationsKendallTauB) {
+TEST_F(RankTest, RankCorrelationsKendallTauB) {
   // A pair tied in both series counts in neither tie term: cor(x, x, method = "kendall") is 1 with ties in x.
   EXPECT_DOUBLE_EQ(static_cast<double>(RankCorrelations({1, 1, 2, 3}, {1, 1, 2, 3}).Tau), 1);
   // cor(c(1, 1, 2, 3), c(1, 2, 2, 3), method = "kendall") = 0.8.
   EXPECT_NEAR(static_cast<double>(RankCorrelations({1, 1, 2, 3}, {1, 2, 2, 3}).Tau), 0.8, 1e-15);
 }
 
-TEST_F(ProcedureTest, RankCorrelationsScatterChartOnRequest) {
-  AdvOptValues.assign(1, TAdvOptValue{});
-  AdvOptValues[0].Value = true;
+TEST_F(RankTest, RankCorrelationsScatterChartOnRequest) {
+  Options = SetupOptions(RankCorrelationSetup4005());
+  Options[0].Value = true;
   AddNumericRow({{3, 47, 10, 20}}, {"x"});
   AddNumericRow({{5, 5, 5, 5}}, {"y"});  // a constant series: no correlation, an axis all the same
-  QNTMethods.DoNPSRankCorr();
+  DoNPSRankCorr(Context());
   ASSERT_EQ(Reports.size(), 1u);
   ASSERT_EQ(Reports[0].Charts.size(), 1u);
   const TBufChartRec& chart = Reports[0].Charts[0];
@@ -174,14 +203,14 @@ TEST_F(ProcedureTest, RankCorrelationsScatterChartOnRequest) {
 // --- 4006 -------------------------------------------------------------------------------------------------
 
 // Tests of the two-sample procedures (4006, 4008), each run fresh on x and y, one input row each.
-class TwoSampleTest : public ProcedureTest {
+class TwoSampleTest : public RankTest {
  protected:
-  void RunOnTwoSamples(const a1d& x, const a1d& y, void (TQNTMethods::*run)(platform::Component*)) {
-    SelSources.clear();
+  void RunOnTwoSamples(const a1d& x, const a1d& y, TContextProcedure run) {
+    Rows.clear();
     Reports.clear();
     AddNumericRow({x});
     AddNumericRow({y});
-    (QNTMethods.*run)(nullptr);
+    run(Context());
   }
 };
 
@@ -207,13 +236,14 @@ a1d Select(const a1d& v, bool (*keep)(std::size_t)) {
   return out;
 }
 
-TEST_F(TwoSampleTest, TwoIndependentSamplesEqualR) {
+// Mann-Whitney, Kolmogorov-Smirnov and the runs test as R gives them (tests/reference/rank_tests.R).
+std::vector<TTwoIndepCase> TwoIndependentCases() {
   const TCsv tooth = ReadCsv("toothgrowth.csv");
   a1d oj, vc;
   for (std::size_t i = 0; i < tooth.Columns[0].size(); ++i)
     (tooth.Columns[1][i] == "OJ" ? oj : vc).push_back(std::stod(tooth.Columns[0][i]));
   const a1d employed = Column("longley.csv", 2);
-  const TTwoIndepCase cases[] = {
+  return {
       {"ToothGrowth len OJ, VC (ties)", oj, vc, 1040.5, 789.5, 575.5, 324.5, 168, 67.612429907274461,
        1.8554453900959778, 0.063532650734807419, 0.33333333333333331, 0.054993022248225401, 33, 0.6510380747027348,
        0.7424890454843573},
@@ -222,9 +252,12 @@ TEST_F(TwoSampleTest, TwoIndependentSamplesEqualR) {
        0.42008402520840293, 0.67442407223529366, 0.25, 0.92895477740201082, 8, -0.25877458475338283,
        0.3979045842595087},
   };
-  for (const TTwoIndepCase& c : cases) {
+}
+
+TEST_F(TwoSampleTest, TwoIndependentSamplesEqualR) {
+  for (const TTwoIndepCase& c : TwoIndependentCases()) {
     SCOPED_TRACE(c.Name);
-    RunOnTwoSamples(c.X, c.Y, &TQNTMethods::DoMannWhit);
+    RunOnTwoSamples(c.X, c.Y, &DoMannWhit);
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     EXPECT_EQ(r.SheetName, "$qnt.nps.comp2ind");
@@ -249,7 +282,48 @@ TEST_F(TwoSampleTest, TwoIndependentSamplesEqualR) {
   }
 }
 
-TEST_F(ProcedureTest, TwoIndependentSamplesMendedFaults) {
+// The computation alone, on the same cases.
+TEST(TwoIndependentRecord, EqualsR) {
+  for (const TTwoIndepCase& c : TwoIndependentCases()) {
+    SCOPED_TRACE(c.Name);
+    const TTwoIndependent r = TwoIndependentTests(c.X, c.Y, kAlpha);
+    EXPECT_EQ(r.N1, static_cast<std::int32_t>(c.X.size()));
+    EXPECT_EQ(r.N2, static_cast<std::int32_t>(c.Y.size()));
+    ExpectRelative(static_cast<double>(r.W1), c.W1, kStatTol, "W1");
+    ExpectRelative(static_cast<double>(r.W2), c.W2, kStatTol, "W2");
+    ExpectRelative(static_cast<double>(r.ULarger), c.ULarger, kStatTol, "U larger");
+    ExpectRelative(static_cast<double>(r.U), c.U, kStatTol, "U");
+    ExpectRelative(static_cast<double>(r.TieTerm), c.T, kStatTol, "tie term");
+    ExpectRelative(static_cast<double>(r.SdW), c.SdW, kStatTol, "tie-corrected sd");
+    ExpectRelative(static_cast<double>(r.Z), c.Z, kStatTol, "z");
+    ExpectRelative(static_cast<double>(r.P), c.P, kProbTol, "p");
+    ExpectRelative(static_cast<double>(r.D), c.D, kStatTol, "D");
+    ExpectRelative(static_cast<double>(r.PD), c.PD, kProbTol, "p of D");
+    EXPECT_EQ(r.Runs, c.Runs);
+    ExpectRelative(static_cast<double>(r.RunsZ), c.RunsZ, kStatTol, "runs z");
+    ExpectRelative(static_cast<double>(r.RunsP), c.RunsP, kProbTol, "runs p");
+    EXPECT_EQ(r.Alpha, kAlpha);
+  }
+}
+
+// Rosenbaum's critical value is taken at the run's level, and its label names that level.
+TEST_F(TwoSampleTest, RosenbaumCriticalValueAtTheRunsLevel) {
+  const a1d x = Sequence(1, 12), y = Sequence(5, 20);
+  for (const double alpha : {0.05, 0.01}) {
+    SCOPED_TRACE(alpha);
+    Alpha = alpha;
+    RunOnTwoSamples(x, y, &DoMannWhit);
+    ASSERT_EQ(Reports.size(), 1u);
+    const TTwoIndependent expected = TwoIndependentTests(x, y, alpha);
+    const int row = RowOf(Reports[0], 0, "Rosenbaum Criterion") + 1;
+    EXPECT_EQ(Reports[0].Text(row, 2), alpha == 0.05 ? "Critical value (5%)" : "Critical value (1%)");
+    EXPECT_EQ(Reports[0].Number(row, 1), expected.Q);
+    EXPECT_EQ(Reports[0].Number(row, 3), static_cast<double>(expected.QCritical));
+  }
+  EXPECT_NE(TwoIndependentTests(x, y, 0.05).QCritical, TwoIndependentTests(x, y, 0.01).QCritical);
+}
+
+TEST_F(RankTest, TwoIndependentSamplesMendedFaults) {
   struct Case {
     const char* Name;
     a1d X, Y;
@@ -265,7 +339,7 @@ TEST_F(ProcedureTest, TwoIndependentSamplesMendedFaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TTwoIndependent r = TwoIndependentTests(c.X, c.Y);
+    const TTwoIndependent r = TwoIndependentTests(c.X, c.Y, kAlpha);
     EXPECT_DOUBLE_EQ(static_cast<double>(r.D), c.D);
     EXPECT_EQ(r.Runs, c.Runs);
     EXPECT_DOUBLE_EQ(static_cast<double>(r.ULarger), c.ULarger);
@@ -273,11 +347,11 @@ TEST_F(ProcedureTest, TwoIndependentSamplesMendedFaults) {
   }
   // The runs z is the Wald-Wolfowitz one, not halved, with its sign: R = 2, E = 4, variance 1.2 for 1, 2, 3
   // against 4, 5, 6.
-  EXPECT_DOUBLE_EQ(static_cast<double>(TwoIndependentTests({1, 2, 3}, {4, 5, 6}).RunsZ), -1.5 / std::sqrt(1.2));
+  EXPECT_DOUBLE_EQ(static_cast<double>(TwoIndependentTests({1, 2, 3}, {4, 5, 6}, kAlpha).RunsZ), -1.5 / std::sqrt(1.2));
   // The tie correction divides by N (N - 1): sqrt(3 - 6 * 24 / (12 * 20)), not sqrt(3 - 6 * 24 / (12 * 30)).
-  EXPECT_DOUBLE_EQ(static_cast<double>(TwoIndependentTests({1, 2, 2}, {2, 3}).SdW), std::sqrt(2.4));
+  EXPECT_DOUBLE_EQ(static_cast<double>(TwoIndependentTests({1, 2, 2}, {2, 3}, kAlpha).SdW), std::sqrt(2.4));
   // A tie run at the very end of the pooled sample is averaged and counted.
-  const TTwoIndependent tail = TwoIndependentTests({1, 5, 5}, {2, 5});
+  const TTwoIndependent tail = TwoIndependentTests({1, 5, 5}, {2, 5}, kAlpha);
   EXPECT_DOUBLE_EQ(static_cast<double>(tail.W1), 1 + 4 + 4);
   EXPECT_DOUBLE_EQ(static_cast<double>(tail.TieTerm), 24);
 }
@@ -305,7 +379,7 @@ TEST_F(TwoSampleTest, RunsTestOrdersTiesForTheMostRuns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    RunOnTwoSamples(c.X, c.Y, &TQNTMethods::DoMannWhit);
+    RunOnTwoSamples(c.X, c.Y, &DoMannWhit);
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     EXPECT_EQ(r.Number(13, 1), c.Runs);
@@ -320,31 +394,36 @@ TEST_F(TwoSampleTest, RunsTestOrdersTiesForTheMostRuns) {
   }
 }
 
-TEST_F(ProcedureTest, TwoIndependentSamplesNeedTwoValuesEach) {
+TEST_F(RankTest, TwoIndependentSamplesNeedTwoValuesEach) {
   AddNumericRow({{1, 2, 3}});
   AddNumericRow({{4, kNaN}});
-  QNTMethods.DoMannWhit();
+  DoMannWhit(Context());
   EXPECT_TRUE(Reports.empty());
   ASSERT_EQ(Boxes.count(), 1u);
 }
 
 // --- 4008 -------------------------------------------------------------------------------------------------
 
-TEST_F(TwoSampleTest, TwoRelatedSamplesEqualR) {
-  struct Case {
-    const char* Name;
-    a1d X, Y;
-    int N, NSign;
-    double T, Z, P, SignZ, SignP;
-  };
-  const Case cases[] = {
+struct TTwoRelatedCase {
+  const char* Name;
+  a1d X, Y;
+  int N, NSign;
+  double T, Z, P, SignZ, SignP;
+};
+
+// The Wilcoxon signed-rank and sign tests as R gives them (tests/reference/rank_tests.R).
+std::vector<TTwoRelatedCase> TwoRelatedCases() {
+  return {
       {"sleep (a zero and tied differences)", kSleep1, kSleep2, 10, 9, 0, 2.6655699499159153, 0.0076857940552132707,
        2.6666666666666665, 0.0076607611351794747},
       {"anscombe y1, y2", kAnscombeY1, kAnscombeY2, 11, 11, 32, 0.088910844894877411, 0.92915276470911523, 0, 1},
   };
-  for (const Case& c : cases) {
+}
+
+TEST_F(TwoSampleTest, TwoRelatedSamplesEqualR) {
+  for (const TTwoRelatedCase& c : TwoRelatedCases()) {
     SCOPED_TRACE(c.Name);
-    RunOnTwoSamples(c.X, c.Y, &TQNTMethods::DoNPSWilc_Sign);
+    RunOnTwoSamples(c.X, c.Y, &DoNPSWilc_Sign);
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     EXPECT_EQ(r.SheetName, "$qnt.nps.comp2dep");
@@ -358,30 +437,45 @@ TEST_F(TwoSampleTest, TwoRelatedSamplesEqualR) {
   }
 }
 
-TEST_F(ProcedureTest, TwoRelatedSamplesEdgeCases) {
+// The computation alone, on the same cases.
+TEST(TwoRelatedRecord, EqualsR) {
+  for (const TTwoRelatedCase& c : TwoRelatedCases()) {
+    SCOPED_TRACE(c.Name);
+    const TTwoRelated r = TwoRelatedTests(c.X, c.Y);
+    EXPECT_EQ(r.N, c.N);
+    ExpectRelative(static_cast<double>(r.T), c.T, kStatTol, "T");
+    ExpectRelative(static_cast<double>(r.Z), c.Z, kStatTol, "z");
+    ExpectRelative(static_cast<double>(r.P), c.P, kProbTol, "p");
+    EXPECT_EQ(r.NSign, c.NSign);
+    ExpectRelative(static_cast<double>(r.SignZ), c.SignZ, kStatTol, "sign z");
+    ExpectRelative(static_cast<double>(r.SignP), c.SignP, kProbTol, "sign p");
+  }
+}
+
+TEST_F(RankTest, TwoRelatedSamplesEdgeCases) {
   // All differences zero (a missing pair aside): nothing to rank or count, the data message and no report.
   AddNumericRow({{1, 2, kNaN, 3}});
   AddNumericRow({{1, 2, 5, 3}});
-  QNTMethods.DoNPSWilc_Sign();
+  DoNPSWilc_Sign(Context());
   EXPECT_TRUE(Reports.empty());
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_EQ(Boxes.last().text, "Cannot do the analysis. Check the data.");
   EXPECT_EQ(Boxes.last().icon(), platform::MB_ICONINFORMATION);
   // A constant difference other than zero ranks all its pairs alike: both tests are done.
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({{3, 4, 5}});
   AddNumericRow({{1, 2, 3}});
-  QNTMethods.DoNPSWilc_Sign();
+  DoNPSWilc_Sign(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Reports[0].Number(5, 1), 3);
   EXPECT_FALSE(IsNaNCell(Reports[0], 2, 1));
 
   // Unequal columns are cut to the shorter, and a pair missing on either side is dropped whole.
-  SelSources.clear();
+  Rows.clear();
   Reports.clear();
   AddNumericRow({{5, kNaN, 7, 1, 9, 4}});
   AddNumericRow({{1, 3, kNaN, 4, 2}});
-  QNTMethods.DoNPSWilc_Sign();
+  DoNPSWilc_Sign(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TTwoRelated expected = TwoRelatedTests({5, 1, 9}, {1, 4, 2});
   EXPECT_EQ(Reports[0].Number(1, 1), 3);
@@ -391,16 +485,15 @@ TEST_F(ProcedureTest, TwoRelatedSamplesEdgeCases) {
 
 // An error while a report is written is reported under the procedure's own name, the part written before it
 // flushed.
-TEST_F(ProcedureTest, RankTestsReportAFailureUnderTheirName) {
-  using TProcedure = void (TQNTMethods::*)(platform::Component*);
-  const std::pair<TProcedure, const char*> cases[] = {{&TQNTMethods::DoNPSRankRerc, "qnt::DoNPSRankRerc()"},
-                                                      {&TQNTMethods::DoNPSRankCorr, "qnt::DoNPSRankCorr()"},
-                                                      {&TQNTMethods::DoMannWhit, "qnt::DoMannWhit()"},
-                                                      {&TQNTMethods::DoNPSWilc_Sign, "qnt::DoNPSWilc_Sign()"}};
+TEST_F(RankTest, RankTestsReportAFailureUnderTheirName) {
+  const std::pair<TContextProcedure, const char*> cases[] = {{&DoNPSRankRerc, "qnt::DoNPSRankRerc()"},
+                                                             {&DoNPSRankCorr, "qnt::DoNPSRankCorr()"},
+                                                             {&DoMannWhit, "qnt::DoMannWhit()"},
+                                                             {&DoNPSWilc_Sign, "qnt::DoNPSWilc_Sign()"}};
   AddNumericRow({kSleep1});
   AddNumericRow({kSleep2});
   for (const auto& [procedure, where] : cases)
-    ExpectTitleFailureReported(*spy_, Reports, Boxes, [&] { (QNTMethods.*procedure)(nullptr); }, where);
+    ExpectTitleFailureReported(*spy_, Reports, Boxes, [&] { procedure(Context()); }, where);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Sample sizes and the exact binomial interval against their closed formulas and binom.test computed in R
-// (tests/reference/sample_sizes.R), through the procedures as the dialog leaves their rows.
+// (tests/reference/sample_sizes.R), through the procedures on the rows as the dialog leaves them, and the
+// computations alone.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,23 +19,19 @@ namespace {
 
 using test::TReport;
 
-class SampleSizeTest : public test::ProcedureTest {
+class SampleSizeTest : public test::ContextProcedureTest {
  protected:
-  void SetUp() override {
-    ProcedureTest::SetUp();
-    savedOut_ = SampSizeOut;
-    SampSizeOut = spy_;
-  }
-  void TearDown() override {
-    SampSizeOut = savedOut_;
-    ProcedureTest::TearDown();
-  }
-
-  // The rows as the dialog leaves them at OK: each typed text is the row's Reference.
+  // The rows as the dialog leaves them at OK: each typed text is the row's Reference; the options at their
+  // defaults.
   void Run(const TProcedureSetup& Setup, const std::vector<std::string>& Typed) {
-    ApplyProcedureSetup(Setup);
-    for (std::size_t i = 0; i < Typed.size(); ++i) SelSources[i].Reference = Typed[i];
-    (QNTMethods.*Setup.Procedure)(nullptr);
+    Options = SetupOptions(Setup);
+    RunWithOptions(Setup, Typed);
+  }
+  // The same with the options the test chose.
+  void RunWithOptions(const TProcedureSetup& Setup, const std::vector<std::string>& Typed) {
+    Rows.clear();
+    for (const std::string& text : Typed) AddTypedRow(text);
+    Setup.Run(Context());
   }
 
   // The value beside the row whose label (column 0) is Label ("$" + key: the key's English text).
@@ -48,8 +45,6 @@ class SampleSizeTest : public test::ProcedureTest {
     const TCellValue& v = ValueOf(r, Label);
     return v.IsInteger() ? static_cast<double>(v.AsInteger()) : v.AsFloat();
   }
-
-  IOutBufSheetRef savedOut_;
 };
 
 TEST_F(SampleSizeTest, PrevalenceSurveyMatchesTheClosedFormula) {
@@ -161,49 +156,115 @@ TEST_F(SampleSizeTest, CaseControlSizes) {
   struct Case {
     std::vector<std::string> typed;  // odds ratio, exposed controls, power, controls per case
     bool oneSided, matched;
-    std::int32_t level;  // index of the significance level: 1 = 5 %, 3 = 1 %
+    double alpha;  // the run's significance level
     std::vector<std::pair<std::string, double>> rows;
   };
   const Case cases[] = {
-      {{"2", "30", "90", "1"}, false, false, 1,
+      {{"2", "30", "90", "1"}, false, false, 0.05,
        {{"$qnt.pass.num_cases", 188}, {"$qnt.pass.n_controls", 188}, {"$TOTAL", 376},
         {"$qnt.pass.total_ex", 38.076923076923075}}},
-      {{"2", "30", "90", "2"}, false, false, 1,
+      {{"2", "30", "90", "2"}, false, false, 0.05,
        {{"$qnt.pass.num_cases", 140}, {"$qnt.pass.n_controls", 280}, {"$TOTAL", 420}}},
-      {{"3", "10", "80", "1"}, true, false, 3, {{"$qnt.pass.num_cases", 128}, {"$qnt.pass.alpharisk_os", 1}}},
-      {{"0.5", "40", "90", "4"}, false, false, 1, {{"$qnt.pass.num_cases", 128}, {"$qnt.pass.total_ex", 37}}},
-      {{"2", "30", "90", "1"}, false, true, 1,
+      {{"3", "10", "80", "1"}, true, false, 0.01, {{"$qnt.pass.num_cases", 128}, {"$qnt.pass.alpharisk_os", 1}}},
+      {{"0.5", "40", "90", "4"}, false, false, 0.05, {{"$qnt.pass.num_cases", 128}, {"$qnt.pass.total_ex", 37}}},
+      {{"2", "30", "90", "1"}, false, true, 0.05,
        {{"$qnt.pass.n_expdiscpairs", 91}, {"$qnt.pass.n_pairs", 188}, {"$TOTAL", 376},
         {"$qnt.pass.ed_pair_prob", 48.461538461538456}, {"$qnt.pass.alpharisk", 5}}},
   };
   for (const Case& c : cases) {
     Reports.clear();
-    ReliabilityLevel = c.level;
-    ApplyProcedureSetup(SampleSizeSetup7004());
-    AdvOptValues[0].Value = c.oneSided;
-    AdvOptValues[1].Value = c.matched;
-    for (std::size_t i = 0; i < c.typed.size(); ++i) SelSources[i].Reference = c.typed[i];
-    QNTMethods.DoPASS_SSControlStudy(nullptr);
+    Alpha = c.alpha;
+    Options = SetupOptions(SampleSizeSetup7004());
+    Options[0].Value = c.oneSided;
+    Options[1].Value = c.matched;
+    RunWithOptions(SampleSizeSetup7004(), c.typed);
     ASSERT_EQ(Reports.size(), 1u) << c.typed[0];
     for (const auto& [label, value] : c.rows) EXPECT_NEAR(NumberOf(Reports[0], label), value, 1e-9) << label;
   }
 }
 
+// --- the computations alone, on cases of the tests above ---------------------------------------------------
+
+TEST(SampleSizeRecords, PrevalenceSurvey) {
+  struct Case {
+    TPrevalenceSurveyInput in;
+    std::int64_t n;
+    double shownLevel, expected, lower, upper;
+    bool exactShown;
+  };
+  const Case cases[] = {
+      {{5, 50, 0, 0.95}, 385, 0.95, 193, 45, 55, true},
+      {{5, 50, 1000, 0.95}, 278, 0.95, 139, 45, 55, false},
+      // No prevalence: the size of the one-sided bound, shown at its one-sided level.
+      {{5, 0, 0, 0.95}, 72, 0.975, 0, 0, 5, true},
+      {{5, 100, 0, 0.95}, 72, 0.975, 72, 95, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    const TPrevalenceSurvey r = PrevalenceSurvey(c.in);
+    EXPECT_EQ(r.N, c.n);
+    EXPECT_NEAR(static_cast<double>(r.ShownLevel), c.shownLevel, 1e-15);
+    EXPECT_EQ(static_cast<double>(r.Expected), c.expected);
+    EXPECT_NEAR(r.Limits.Lower, c.lower, 1e-12);
+    EXPECT_NEAR(r.Limits.Upper, c.upper, 1e-12);
+    EXPECT_EQ(r.ExactShown, c.exactShown);
+  }
+  // The exact interval of 193 in 385, as binom.test gives it.
+  const TPrevalenceSurvey r = PrevalenceSurvey({5, 50, 0, 0.95});
+  EXPECT_NEAR(100 * r.Exact.Lower, 45.0212, 5e-5);
+  EXPECT_NEAR(100 * r.Exact.Upper, 55.2365, 5e-5);
+}
+
+TEST(SampleSizeRecords, BinomialIntervalIsOneSidedAtItsEnds) {
+  const TBinomialInterval inner = BinomialInterval({.Observations = 10, .Successes = 3, .Confidence = 0.95});
+  EXPECT_TRUE(inner.TwoSided);
+  EXPECT_EQ(static_cast<double>(inner.Level), 0.95);
+  EXPECT_NEAR(inner.Limits.Lower, 0.066739511177734495, 1e-12);
+  EXPECT_NEAR(inner.Limits.Upper, 0.65245285005999731, 1e-12);
+  const TBinomialInterval none = BinomialInterval({.Observations = 10, .Successes = 0, .Confidence = 0.95});
+  EXPECT_FALSE(none.TwoSided);
+  EXPECT_NEAR(static_cast<double>(none.Level), 0.975, 1e-15);
+  EXPECT_EQ(none.Limits.Lower, 0);
+  EXPECT_NEAR(100 * none.Limits.Upper, 30.8497, 5e-5);
+}
+
+TEST(SampleSizeRecords, TrialsToObserve) {
+  EXPECT_EQ(TrialsToObserve({.MinCases = 1, .Level = 0.95, .Prevalence = 50}).N, 5);
+  EXPECT_EQ(TrialsToObserve({.MinCases = 5, .Level = 0.9, .Prevalence = 10}).N, 78);
+  EXPECT_EQ(TrialsToObserve({.MinCases = 50, .Level = 0.95, .Prevalence = 0.01}).N, 621704);
+}
+
+TEST(SampleSizeRecords, CaseControlDesigns) {
+  TCaseControlInput in{.OddsRatio = 2, .Exposed = 30, .Power = 90, .ControlsPerCase = 1, .Alpha = 0.05};
+  const TCaseControlSize unmatched = CaseControlSize(in);
+  EXPECT_EQ(static_cast<double>(unmatched.Cases), 188);
+  EXPECT_NEAR(static_cast<double>(100 * unmatched.MeanExposure), 38.076923076923075, 1e-9);
+  in.Matched = true;
+  const TCaseControlSize matched = CaseControlSize(in);
+  EXPECT_EQ(static_cast<double>(matched.DiscordantPairs), 91);
+  EXPECT_EQ(static_cast<double>(matched.Pairs), 188);
+  EXPECT_NEAR(static_cast<double>(100 * matched.DiscordanceProb), 48.461538461538456, 1e-9);
+  in = {.OneSided = true, .OddsRatio = 3, .Exposed = 10, .Power = 80, .ControlsPerCase = 1, .Alpha = 0.01};
+  EXPECT_EQ(static_cast<double>(CaseControlSize(in).Cases), 128);
+}
+
 TEST_F(SampleSizeTest, RowsStartWithTheirDefaultsAndTakePickedCells) {
-  ApplyProcedureSetup(SampleSizeSetup7001());
-  ASSERT_EQ(SelSources.size(), 4u);
-  EXPECT_EQ(SelSources[0].Kind, skRequired);
-  EXPECT_EQ(SelSources[1].Kind, skRequired | skKeepChoices);
-  EXPECT_EQ(SelSources[0].Caption, "Precision (%)");
-  EXPECT_EQ(SelSources[1].Reference, "50");
-  EXPECT_EQ(SelSources[2].Reference, "0");
-  EXPECT_EQ(SelSources[3].Reference, "0.95");
+  const TProcedureSetup& setup = SampleSizeSetup7001();
+  ASSERT_EQ(setup.Rows.size(), 4u);
+  EXPECT_EQ(setup.Rows[0].Kind, skRequired);
+  EXPECT_EQ(setup.Rows[1].Kind, skRequired | skKeepChoices);
+  EXPECT_EQ(GetLangText(setup.Rows[0].CaptionKey, true), "Precision (%)");
+  EXPECT_EQ(setup.Rows[1].InitialReference, "50");
+  EXPECT_EQ(setup.Rows[2].InitialReference, "0");
+  EXPECT_EQ(setup.Rows[3].InitialReference, "0.95");
   // The row's caption says what it takes: a confidence level, whose default is 0.95.
-  EXPECT_EQ(SelSources[3].Caption, "Confidence level (from 0.5 to below 1, e.g. 0.95)");
-  // A row that holds no number is a cell reference: the first picked value is used.
-  SelSources[0].Reference = "@0";
-  SelSources[0].Numbers = {{5, 7}};
-  QNTMethods.DoPASS_PrevSurvey(nullptr);
+  EXPECT_EQ(GetLangText(setup.Rows[3].CaptionKey, true), "Confidence level (from 0.5 to below 1, e.g. 0.95)");
+  // The rows start with their defaults; a row that holds no number is a cell reference: the first picked value
+  // is used.
+  for (const TInputRowSetup& row : setup.Rows) AddTypedRow(row.InitialReference);
+  Rows[0].Reference = "@0";
+  Rows[0].Numbers = {{5, 7}};
+  DoPASS_PrevSurvey(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(NumberOf(Reports[0], "n"), 385);
 }
@@ -247,13 +308,11 @@ TEST_F(SampleSizeTest, InputsWithNoFiniteAnswerAreRefusedWithAMessage) {
   }
 }
 
-// The sample sizes accept, write and flush through SampSizeOut, their own reference to the report buffer: a
-// report must not depend on OutBufIntf naming the same buffer.
-TEST_F(SampleSizeTest, ReportsGoThroughTheirOwnBuffer) {
+// The sample sizes write and flush through the sink of their run context, whichever buffer that is.
+TEST_F(SampleSizeTest, ReportsGoThroughTheRunsSink) {
   auto other = std::make_shared<TOutBufSheet>();
-  int otherFlushes = 0;
-  other->FlushEvent = [&otherFlushes](TOutBufSheet&) { ++otherFlushes; };
-  OutBufIntf = other;  // restored by TearDown
+  std::vector<std::string> otherSheets;
+  other->FlushEvent = [&otherSheets](TOutBufSheet& b) { otherSheets.push_back(b.SheetName()); };
   const std::pair<const TProcedureSetup*, std::vector<std::string>> runs[] = {
       {&SampleSizeSetup7001(), {"5", "50", "0", "0.95"}},
       {&SampleSizeSetup7002(), {"3", "10", "0.95"}},
@@ -266,7 +325,19 @@ TEST_F(SampleSizeTest, ReportsGoThroughTheirOwnBuffer) {
     ASSERT_EQ(Reports.size(), 1u) << setup->Number;
     EXPECT_EQ(Reports[0].SheetName, "$" + setup->TitleKey) << setup->Number;
   }
-  EXPECT_EQ(otherFlushes, 0);
+  // The same runs on a context whose sink is the other buffer: it gets every report, the fixture's none.
+  Reports.clear();
+  for (const auto& [setup, typed] : runs) {
+    Rows.clear();
+    for (const std::string& text : typed) AddTypedRow(text);
+    TRunContext context = Context();
+    context.Options = SetupOptions(*setup);
+    context.Report = other;
+    setup->Run(context);
+  }
+  EXPECT_TRUE(Reports.empty());
+  ASSERT_EQ(otherSheets.size(), std::size(runs));
+  for (std::size_t i = 0; i < otherSheets.size(); ++i) EXPECT_EQ(otherSheets[i], "$" + runs[i].first->TitleKey);
   EXPECT_FALSE(other->SheetPending());
 }
 
