@@ -132,6 +132,30 @@ TEST(InvertMatrix, SingularityIsRelativeToTheDiagonal) {
   ClearFloatFaults();
 }
 
+// The Newton step of [H | g]: H becomes its inverse and g the solution (R's solve), with the determinant; a
+// singular H leaves the system as it was.
+TEST(InvertWithSolution, InverseAndSolutionMatchR) {
+  TExtendedMatrix system(4);
+  for (std::size_t i = 0; i < 4; ++i) {
+    system[i].assign(kA[i].begin(), kA[i].end());
+    system[i].push_back(kB[i]);
+  }
+  Extended det = 0;
+  ASSERT_TRUE(InvertWithSolution(system, 4, &det));
+  EXPECT_NEAR(static_cast<double>(det), kADet, 1e-12 * kADet);
+  TExtendedMatrix inverse(4);
+  for (std::size_t i = 0; i < 4; ++i) {
+    inverse[i].assign(system[i].begin(), system[i].begin() + 4);
+    EXPECT_NEAR(static_cast<double>(system[i][4]), kASolution[i], 1e-12 * 16) << i;
+  }
+  ExpectMatrix(inverse, kAInverse, 1e-12, "inverse beside the solution");
+
+  TExtendedMatrix singular = {{1, 2, 5}, {2, 4, 6}};
+  const TExtendedMatrix before = singular;
+  EXPECT_FALSE(InvertWithSolution(singular, 2));
+  EXPECT_EQ(singular, before);
+}
+
 TEST(Determinant, Table) {
   struct Case {
     a2d a;
