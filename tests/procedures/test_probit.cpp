@@ -346,6 +346,27 @@ TEST_F(ProbitTest, NoDoseResponseFitIsRefused) {
   }
 }
 
+// Groups responding wholly or not at all, alternating with the dose: the maximum-likelihood line is nearly flat and
+// its working probits lie within 3.5 .. 6.5, but every empirical probit lies outside, so the least-squares refit
+// has no group to count. It fails after the maximum-likelihood half, which is still flushed; the error is logged.
+TEST_F(ProbitTest, LeastSquaresRefitFailsAfterTheFirstHalf) {
+  const a1d dose = {1, 2, 4, 8}, effect = {100, 0, 100, 0}, group = {100, 100, 100, 100};
+  TProbitInput in;
+  in.First = MakeProbitData(dose, effect, group);
+  const TProbitAnalysis analysis = ComputeProbitAnalysis(in, 0.05);
+  ASSERT_TRUE(analysis.Fitted);
+  EXPECT_TRUE(analysis.LeastSquaresFault);
+
+  Arrange(dose, effect, group);
+  DoProbitAnalysis(Context());
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(Reports[0].Text(1, 0), "Probit Analysis - Finney Method [Lognormal Distribution]");
+  EXPECT_LT(RowOf(Reports[0], 0, "Probit Analysis - Least squares [Normal Distribution]", 0), 0);
+  ASSERT_EQ(spy_->Logged.size(), 1u);
+  EXPECT_EQ(spy_->Logged[0].Where, "qnt::DoProbitAnalysis()");
+  EXPECT_EQ(spy_->Logged[0].Message, "Error: qnt::Probit-analysis(): N1<=0");
+}
+
 TEST_F(ProbitTest, SkeletonPaths) {
   // The dialog runs the procedure on its context once it closes with OK (a cancelled one never reaches it).
   EXPECT_EQ(ProbitSetup().Run, &DoProbitAnalysis);
