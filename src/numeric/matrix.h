@@ -1,41 +1,37 @@
 #pragma once
-// Dense linear algebra on square matrices (a2d indexed [row][column]) and flat row-major copies (a1d of n*n).
+// The inverse and the determinant of a square matrix (indexed [row][column]).
+//
+// The inverse is the one of the whole library: Gauss-Jordan elimination in extended precision on [A | I]. Column c
+// takes as its pivot the entry of largest magnitude in column c on or below the diagonal (partial pivoting; the
+// first such entry on a tie), that row is exchanged into row c and scaled to a unit pivot, and column c is cleared
+// in every other row. A is taken as singular, and no inverse is given, when a pivot's magnitude is not above
+// 1e-12 of the largest magnitude on the diagonal of A (a test relative to the scale of A, so that the unit of the
+// data does not decide), or when that diagonal is zero; a NaN pivot counts as singular. The determinant of an
+// inverted matrix is the product of its pivots, negated at each row exchange.
 #include <cstdint>
+#include <vector>
 
 #include "numeric/arrays.h"
 
 namespace numbra {
 
-// Gauss-Jordan elimination with full pivoting over rows and columns Lo..Hi: inverts A in place, solves A x = B
-// into B and returns the determinant in Det. Returns 1 when done, 0 when a pivot's magnitude is below 1e-12
-// (A, B and Det are then partly transformed and must not be used).
-std::int32_t GaussJordan(a2d& A, a1d& B, std::int32_t Lo, std::int32_t Hi, Extended& Det);
+using TExtendedMatrix = std::vector<std::vector<Extended>>;
 
-// Replaces A (N x N) by its inverse (Gaussian elimination with partial pivoting, pivot tolerance 1e-6).
-// Returns false and leaves A unchanged when a pivot, the last one included, is below the tolerance.
-bool InvertMatrix(a2d& A, std::int32_t N);
+// A pivot must be larger in magnitude than this share of the largest diagonal magnitude.
+inline constexpr Extended kSingularPivotShare = 1e-12L;
 
-// As InvertMatrix, working on a copy that is copied back.
-bool InvertMatrixByCopy(a2d& A, std::int32_t N);
+// Inverse := the inverse of the N x N top-left block of A, in extended precision, and *Det (when given) its
+// determinant. False, with Inverse empty and *Det unchanged, when the block is singular as above or N <= 0.
+bool InvertMatrix(const a2d& A, std::int32_t N, TExtendedMatrix& Inverse, Extended* Det = nullptr);
+bool InvertMatrix(const TExtendedMatrix& A, std::int32_t N, TExtendedMatrix& Inverse, Extended* Det = nullptr);
 
-// Determinant by LU factorisation with partial pivoting; 0 for a singular matrix or a floating fault. A is not
-// changed.
+// The Newton step of an N x (N + 1) system [H | g]: H (the top-left block) is replaced by its inverse (InvertMatrix)
+// and g by the solution H^-1 g, in extended precision, and *Det (when given) is the determinant of H. False, with A
+// and *Det unchanged, when H is singular.
+bool InvertWithSolution(TExtendedMatrix& A, std::int32_t N, Extended* Det = nullptr);
+
+// Determinant by LU factorisation with partial pivoting in double storage; 0 for a singular matrix or a floating
+// fault. A is not changed.
 Extended Determinant(const a2d& A, std::int32_t N);
-
-// Flat copies: element (i, j) at i*n + j.
-void FlattenMatrix(const a2d& A, a1d& Flat, std::int32_t N);
-void UnflattenMatrix(a2d& A, const a1d& Flat, std::int32_t N);
-
-// Solves A X = B for NRhs right-hand columns (both flat, row stride N; B is N x NRhs stored with stride NRhs)
-// by elimination with partial pivoting; A is overwritten. Returns 0 when solved (X in B), -2 when a pivot,
-// the last one included, is below Tol.
-std::int16_t GaussSolve(a1d& A, a1d& B, std::int32_t N, double Tol, std::int32_t NRhs);
-
-// Inverse of the flat A into X (Work receives the eliminated copy); GaussSolve's result with tolerance 1e-6.
-std::int16_t InvertFlat(const a1d& A, a1d& Work, a1d& X, std::int32_t N);
-
-// Overwrites the flat A with its LU factors (rows exchanged for partial pivoting) and returns the determinant,
-// the product of U's diagonal with the sign of the row exchanges; 0 when a whole pivot column is zero.
-Extended LUProduct(a1d& A, std::int32_t N);
 
 }  // namespace numbra

@@ -72,8 +72,8 @@ std::vector<TCoxCase> SortedCases(const a2d& X, const a1d& T, const a1d& S, cons
   return cases;
 }
 
-// Gauss-Jordan elimination without pivoting over the k x (k + 1) matrix: the information with the score as its
-// last column becomes the inverse information with the Newton step.
+// Elimination without exchanges over the k x (k + 1) matrix (the information is positive definite): the
+// information with the score as its last column becomes the inverse information with the Newton step.
 void EliminateInformation(std::vector<std::vector<Extended>>& Info) {
   const std::size_t k = Info.size();
   for (std::size_t p = 0; p < k; ++p) {
@@ -91,8 +91,8 @@ void EliminateInformation(std::vector<std::vector<Extended>>& Info) {
 }
 
 // The covariates that take part in a (near) linear dependence among the standardized covariates in Info, the
-// information at Beta = 0: Gauss-Jordan elimination as EliminateInformation does it, a covariate whose pivot falls
-// below kCoxAliasTolerance of the largest diagonal element being left out, with the covariates its column then
+// information at Beta = 0: elimination as EliminateInformation does it, a covariate whose pivot falls below
+// kCoxAliasTolerance of the largest diagonal element being left out, with the covariates its column then
 // expresses it by. Ascending indices; empty when the information is of full rank.
 std::vector<std::size_t> AliasedCovariates(std::vector<std::vector<Extended>> Info) {
   const std::size_t k = Info.size();
@@ -286,7 +286,9 @@ const TProcedureSetup& CoxRegressionSetup() {
        {kColumnRowKind, "qnt.surv.time", "qnt.surv.time.descr"},
        {kColumnRowKind, "qnt.surv.status", "qnt.surv.status.descr"}},
       {},
-      &TQNTMethods::DoSurvCoxRegression};
+      nullptr,
+      {},
+      &DoSurvCoxRegression};
   return setup;
 }
 
@@ -302,28 +304,27 @@ struct TCoxInput {
 };
 
 // A bold heading merged across the table with a medium border above it.
-void WriteCoxHeading(const std::string& Key) {
-  OutBufIntf->SetRowBorder(2, 0, bsTop);
-  OutBufIntf->SetNextFontStyle(fsBold);
-  OutBufIntf->WriteRow({TCellValue("@9@$" + Key)}, 0, true);
+void WriteCoxHeading(IOutBufSheet& Out, const std::string& Key) {
+  Out.SetRowBorder(2, 0, bsTop);
+  Out.SetNextFontStyle(fsBold);
+  Out.WriteRow({TCellValue("@9@$" + Key)}, 0, true);
 }
 
 // A bold, centred header row with a thin border above it.
-void WriteCoxHeader(const std::vector<TCellValue>& Cells) {
-  OutBufIntf->SetRowBorder(1, 0, bsTop);
-  OutBufIntf->SetNextFontStyle(fsBold);
-  OutBufIntf->SetNextAlign(haCenter);
-  OutBufIntf->WriteRow(Cells, 0, false);
+void WriteCoxHeader(IOutBufSheet& Out, const std::vector<TCellValue>& Cells) {
+  Out.SetRowBorder(1, 0, bsTop);
+  Out.SetNextFontStyle(fsBold);
+  Out.SetNextAlign(haCenter);
+  Out.WriteRow(Cells, 0, false);
 }
 
 // The closing border of a table under its last row, then one empty row.
-void CloseCoxTable() {
-  OutBufIntf->SetRowBorder(1, 0, bsTop);
-  OutBufIntf->NextRow(1);
+void CloseCoxTable(IOutBufSheet& Out) {
+  Out.SetRowBorder(1, 0, bsTop);
+  Out.NextRow(1);
 }
 
-void WriteCoxReport(const TCoxInput& In, const TCoxFit& Fit) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteCoxReport(IOutBufSheet& out, const TCoxInput& In, const TCoxFit& Fit) {
   const std::size_t k = In.X.size();
   out.ReserveRows(static_cast<std::int32_t>(k + 18 + Fit.StepTimes.size()));
   out.BeginSheet(9, "$qnt.surv.cox");
@@ -331,10 +332,10 @@ void WriteCoxReport(const TCoxInput& In, const TCoxFit& Fit) {
   out.NextRow(1);
 
   out.WriteRow({"$qnt.surv.time"}, 0, false);
-  WriteNameCell(1, 0, In.TimeName);
+  WriteNameCell(out, 1, 0, In.TimeName);
   out.NextRow(1);
   out.WriteRow({"$qnt.surv.status"}, 0, false);
-  WriteNameCell(1, 0, In.StatusName);
+  WriteNameCell(out, 1, 0, In.StatusName);
   out.NextRow(1);
   out.WriteRow({"$qnt.size", static_cast<std::int64_t>(In.T.size())}, 0, true);
   out.NextRow(1);
@@ -343,7 +344,7 @@ void WriteCoxReport(const TCoxInput& In, const TCoxFit& Fit) {
     out.WriteText(0, 0, FormatLangText("qnt.surv.cox.no_conv", {Fit.Passes}, true), fsBold, 255);
     out.NextRow(1);
   }
-  WriteCoxHeading("qnt.mfit");
+  WriteCoxHeading(out, "qnt.mfit");
   out.WriteRow({"@2@$qnt.nmll", Fit.NullLL}, 0, true);
   out.WriteRow({"@2@$qnt.fmll", Fit.FullLL}, 0, true);
   out.WriteRow({"$qnt.chi2", Fit.ChiSquare}, 0, true);
@@ -353,8 +354,8 @@ void WriteCoxReport(const TCoxInput& In, const TCoxFit& Fit) {
   out.NextRow(1);
 
   const std::string risk = GetLangText("qnt.riskratio", true);
-  WriteCoxHeading("qnt.coef_se");
-  WriteCoxHeader({"$qnt.covar", "Beta", "$STDERR", "$prob", "LCL [Beta]", "UCL [Beta]", "$qnt.riskratio",
+  WriteCoxHeading(out, "qnt.coef_se");
+  WriteCoxHeader(out, {"$qnt.covar", "Beta", "$STDERR", "$prob", "LCL [Beta]", "UCL [Beta]", "$qnt.riskratio",
                   "LCL [" + risk + "]", "UCL [" + risk + "]"});
   out.SetCellNote(4, 0, GetLangText("DS_LCL", true) + " [Beta]");
   out.SetCellNote(5, 0, GetLangText("DS_UCL", true) + " [Beta]");
@@ -367,17 +368,17 @@ void WriteCoxReport(const TCoxInput& In, const TCoxFit& Fit) {
     out.WriteRow({TCellValue(), b, se, p, b - kZ975 * se, b + kZ975 * se, std::exp(b), std::exp(b - kZ975 * se),
                   std::exp(b + kZ975 * se)},
                  0, false);
-    WriteNameCell(0, 0, In.Names[j]);
+    WriteNameCell(out, 0, 0, In.Names[j]);
     out.NextRow(1);
   }
-  CloseCoxTable();
+  CloseCoxTable(out);
 
-  WriteCoxHeading("qnt.surv.basef");
-  WriteCoxHeader({"$qnt.surv.time_", "$qnt.surv.surv"});
+  WriteCoxHeading(out, "qnt.surv.basef");
+  WriteCoxHeader(out, {"$qnt.surv.time_", "$qnt.surv.surv"});
   out.NextRow(1);
   for (std::size_t i = 0; i < Fit.StepTimes.size(); ++i)
     out.WriteRow({Fit.StepTimes[i], Fit.StepSurvival[i]}, 0, true);
-  CloseCoxTable();
+  CloseCoxTable(out);
 
   const std::string title = GetLangText("qnt.surv.basef", true);
   out.BeginChart(title, 0);
@@ -390,16 +391,15 @@ void WriteCoxReport(const TCoxInput& In, const TCoxFit& Fit) {
 
 // Reads the covariates, times and status of the run, matched case by case: a case missing in any of them is
 // dropped as a whole. False (after the message or CancelRun) when the run cannot go on.
-bool ReadCoxInput(TCoxInput& In) {
-  IOutBufSheet& out = *OutBufIntf;
-  if (!out.ReadSeriesList(RowReference(0), In.X, In.Names, true, true, LabelsInFirstRow, true)) {
-    out.CancelRun();
+bool ReadCoxInput(const TRunContext& Context, TCoxInput& In) {
+  if (!Context.ReadSeriesList(0, In.X, In.Names, true, true)) {
+    Context.Out().CancelRun();
     return false;
   }
-  const std::string timeRef = RowReference(1), statusRef = RowReference(2);
+  const std::string timeRef = Context.Reference(1), statusRef = Context.Reference(2);
   std::string timeName, statusName;
-  out.ReadSeries(timeRef, In.T, timeName, LabelsInFirstRow, true);
-  out.ReadSeries(statusRef, In.S, statusName, LabelsInFirstRow, true);
+  Context.ReadSeries(1, In.T, timeName, true);
+  Context.ReadSeries(2, In.S, statusName, true);
   if (In.X.empty() || In.X[0].size() < 2 || In.T.size() < 2 || In.S.size() < 2 ||
       RemoveMissingXYZ(In.X, In.T, In.S) < 2) {
     ShowDataReadError();
@@ -411,9 +411,11 @@ bool ReadCoxInput(TCoxInput& In) {
     return false;
   }
   In.Names.resize(In.X.size());
-  for (std::size_t j = 0; j < In.X.size(); ++j) In.Names[j] = SeriesName(In.Names[j], j, TUnnamed::VarN);
-  In.TimeName = SeriesName(timeName, 0, TUnnamed::VarN, timeRef);
-  In.StatusName = SeriesName(statusName, 0, TUnnamed::VarN, statusRef);
+  const bool labels = Context.LabelsInFirstRow;
+  for (std::size_t j = 0; j < In.X.size(); ++j)
+    In.Names[j] = LabelledSeriesName(labels, In.Names[j], j, TUnnamed::VarN);
+  In.TimeName = LabelledSeriesName(labels, timeName, 0, TUnnamed::VarN, timeRef);
+  In.StatusName = LabelledSeriesName(labels, statusName, 0, TUnnamed::VarN, statusRef);
   return true;
 }
 
@@ -448,13 +450,13 @@ bool CoxDataFit(const TCoxInput& In) {
 
 }  // namespace
 
-void TQNTMethods::DoSurvCoxRegression(platform::Component*) {
+void DoSurvCoxRegression(const TRunContext& Context) {
   TCoxInput in;
   TCoxFit fit;
   // A failed fit writes nothing; a failure while writing still flushes the report as far as it was built.
-  RunProcedure([&] { return ReadCoxInput(in) && CoxDataFit(in); },
+  RunProcedure(Context, [&] { return ReadCoxInput(Context, in) && CoxDataFit(in); },
                {{std::string(kWhere) + "::1", [&] { fit = FitCoxRegression(in.X, in.T, in.S); }},
-                {std::string(kWhere) + "::2", [&] { WriteCoxReport(in, fit); }}});
+                {std::string(kWhere) + "::2", [&] { WriteCoxReport(Context.Out(), in, fit); }}});
 }
 
 }  // namespace numbra

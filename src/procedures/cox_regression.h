@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "frame/run_context.h"
 #include "numeric/arrays.h"
 #include "procedures/qnt_methods.h"
 
@@ -41,5 +42,9 @@ std::vector<std::size_t> CollinearCovariates(const a2d& X, const a1d& T, const a
 // Fits the model of the times T and status codes S (0 censored, 1 event) on the covariates X ([covariate][case]),
 // all of one length. Raises EMathError when a covariate has no spread or the information matrix has a zero pivot.
 TCoxFit FitCoxRegression(const a2d& X, const a1d& T, const a1d& S);
+
+// 3008 on its run context: the covariates of input row 0, the times of row 1 and the status codes of row 2
+// (cases matched, a case missing in any of them dropped), the checks of the data, the fit and the report.
+void DoSurvCoxRegression(const TRunContext& Context);
 
 }  // namespace numbra

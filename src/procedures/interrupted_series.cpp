@@ -11,6 +11,7 @@
 #include "frame/messages.h"
 #include "numeric/arrays.h"
 #include "numeric/float_faults.h"
+#include "numeric/matrix.h"
 #include "platform/format.h"
 #include "platform/message_box.h"
 #include "procedures/input_rows.h"
@@ -29,53 +30,20 @@ constexpr Extended kGammaStep = 0.04L;
 // --- numerics ----------------------------------------------------------------------------------------------
 
 bool SolveInterruptedSeries(TMatrix4& A, TVector4& B, Extended& Det) {
-  constexpr std::size_t n = 4;
-  std::array<bool, n> used{};
-  std::array<std::size_t, n> rowOf{}, colOf{};
-  Det = 1;
-  for (std::size_t step = 0; step < n; ++step) {
-    // The largest entry among the rows and columns not yet pivots; a later one of equal size wins.
-    Extended big = 0;
-    std::size_t row = 0, col = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-      if (used[j]) continue;
-      for (std::size_t k = 0; k < n; ++k)
-        if (!used[k] && std::fabs(A[j][k]) >= big) {
-          big = std::fabs(A[j][k]);
-          row = j;
-          col = k;
-        }
-    }
-    used[col] = true;
-    if (row != col) {
-      std::swap(A[row], A[col]);
-      std::swap(B[row], B[col]);
-      Det = -Det;
-    }
-    rowOf[step] = row;
-    colOf[step] = col;
-    const Extended pivot = A[col][col];
-    Det *= pivot;
-    if (pivot == 0) {
-      Det = 0;
-      MsgBoxKey("qnt.reg.err.sing_mat", platform::MB_OK, platform::MB_ICONINFORMATION);
-      return false;
-    }
-    A[col][col] = 1;
-    for (Extended& v : A[col]) v /= pivot;
-    B[col] /= pivot;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (i == col) continue;
-      const Extended f = A[i][col];
-      A[i][col] = 0;
-      for (std::size_t k = 0; k < n; ++k) A[i][k] -= f * A[col][k];
-      B[i] -= f * B[col];
-    }
+  TExtendedMatrix system(4);
+  for (std::size_t i = 0; i < 4; ++i) {
+    system[i].assign(A[i].begin(), A[i].end());
+    system[i].push_back(B[i]);
   }
-  // Undo the interchanges on the columns, last step first.
-  for (std::size_t step = n; step-- > 0;)
-    if (rowOf[step] != colOf[step])
-      for (auto& r : A) std::swap(r[rowOf[step]], r[colOf[step]]);
+  if (!InvertWithSolution(system, 4, &Det)) {
+    Det = 0;
+    MsgBoxKey("qnt.reg.err.sing_mat", platform::MB_OK, platform::MB_ICONINFORMATION);
+    return false;
+  }
+  for (std::size_t i = 0; i < 4; ++i) {
+    std::copy(system[i].begin(), system[i].begin() + 4, A[i].begin());
+    B[i] = system[i][4];
+  }
   return true;
 }
 

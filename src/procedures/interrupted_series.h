@@ -24,8 +24,8 @@ enum TInterruptedTerm : std::size_t { itSlope = 0, itChangeInSlope = 1, itLevel 
 using TMatrix4 = std::array<std::array<Extended, 4>, 4>;
 using TVector4 = std::array<Extended, 4>;
 
-// Gauss-Jordan elimination with full pivoting: A becomes its inverse, B the solution, Det the determinant of A.
-// A zero pivot shows the "qnt.reg.err.sing_mat" box and returns False with Det = 0 (A and B partly reduced).
+// The normal equations A beta = B by InvertWithSolution: A becomes its inverse, B the solution, Det the determinant
+// of A. A singular A shows the "qnt.reg.err.sing_mat" box and returns False with Det = 0 (A and B unchanged).
 bool SolveInterruptedSeries(TMatrix4& A, TVector4& B, Extended& Det);
 
 // r_j, j = 1 .. (3 Len) div 4, of the series S: the correlation of its first Len - j values with its last

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -57,15 +58,19 @@ Extended ProbitWeight(Extended y) {
   return e / 10 + frac * (next - e) / 10;
 }
 
-// The multiplier of the Finney limits at the chosen significance level: the normal quantile for a homogeneous
+namespace {
+
+// The multiplier of the Finney limits at the significance level Alpha: the normal quantile for a homogeneous
 // fit (Df < 0), Student's t on Df degrees of freedom for a heterogeneous one. At 5 % the tabled 1.96 and
 // TQuantile975Table, at any other level the quantiles of the two distributions at 1 - alpha/2.
-Extended FinneyLimitsT(std::int32_t Df) {
-  const Extended alpha = ProcedureAlpha();
+Extended FinneyLimitsT(std::int32_t Df, double Alpha) {
+  const Extended alpha = Alpha;
   const bool tabled = alpha == 0.05;
   if (Df < 0) return tabled ? 1.96L : NormalQuantileOdehEvans(1 - alpha / 2);
   return tabled ? TQuantile975Table(Df) : TQuantile(1 - alpha / 2, Df);
 }
+
+}  // namespace
 
 // --- data --------------------------------------------------------------------------------------------------
 
@@ -200,7 +205,7 @@ void FitLeastSquares(recProbit& Rec, TWeightedSums& Sums) {
 
 }  // namespace
 
-void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, int MaxPasses) {
+void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, double Alpha, int MaxPasses) {
   const std::size_t n = Rec.Dose.size();
   const std::int32_t dc = Rec.DoseCount = static_cast<std::int32_t>(n);
   const Extended c = (Lognormal ? Correction : 25) / 100.0L;
@@ -238,10 +243,10 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, int MaxP
   const Extended chi = Rec.Sxx == 0 ? 0 : syy - sxy * sxy / Rec.Sxx;
   if (chi < ChiSquareQuantile95Table(dc - 2)) {
     Rec.Heterogeneity = 1;
-    Rec.TValue = FinneyLimitsT(-1);
+    Rec.TValue = FinneyLimitsT(-1, Alpha);
   } else {
     Rec.Heterogeneity = dc < 3 ? kNaN : chi / (dc - 2);
-    Rec.TValue = dc < 4 ? kNaN : FinneyLimitsT(dc - 2);
+    Rec.TValue = dc < 4 ? kNaN : FinneyLimitsT(dc - 2, Alpha);
   }
   Rec.SlopeSE = std::isnan(Rec.Heterogeneity) ? kNaN : std::sqrt(std::fabs(Rec.Heterogeneity / Rec.Sxx));
   Rec.X10 = (ProbitOf(0.1L) - a) / b;
@@ -288,7 +293,7 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, int MaxP
     Rec.LD50 = Rec.X50;
     Rec.LD84 = Rec.X84;
     Rec.LD90 = Rec.X90;
-    Rec.TCrit = TCritical(static_cast<std::int32_t>(nPrime - 1), ProcedureAlpha());
+    Rec.TCrit = TCritical(static_cast<std::int32_t>(nPrime - 1), Alpha);
     Rec.LD50SE = std::fabs(Rec.LD84 - Rec.LD16) / std::sqrt(2.0L * nPrime);
     Rec.LD50Lower = Rec.LD50 - Rec.LD50SE * Rec.TCrit;
     Rec.LD50Upper = Rec.LD50 + Rec.LD50SE * Rec.TCrit;
@@ -319,8 +324,8 @@ std::vector<TProbitFitRow> ProbitGoodnessOfFit(const recProbit& Rec) {
 
 const TProcedureSetup& ProbitSetup() {
   static const TProcedureSetup setup = [] {
-    TProcedureSetup s{6001, "PROBIT_ANALYSIS", "PROBIT_ANALYSIS", "PROBIT_S_INFO", 1301, {}, {},
-                      &TQNTMethods::DoProbitAnalysis};
+    TProcedureSetup s{6001, "PROBIT_ANALYSIS", "PROBIT_ANALYSIS", "PROBIT_S_INFO", 1301, {}, {}, nullptr, {},
+                      &DoProbitAnalysis};
     // Three required rows of the first data set, then the same three, optional, for the cumulative set.
     const char* keys[] = {"PROBIT_S_0", "PROBIT_S_1", "PROBIT_S_3"};
     for (int set = 0; set < 2; ++set)
@@ -338,42 +343,115 @@ const TProcedureSetup& ProbitSetup() {
   return setup;
 }
 
+
+namespace {
+
+// Whether the data can give a dose-response line: not when every level has the same response ratio (a flat
+// response), nor when each level responds wholly or not at all and the doses split them in two (complete
+// separation: the likelihood grows without bound as the slope steepens).
+bool GivesDoseResponse(const recProbit& Rec) {
+  const std::size_t n = Rec.Dose.size();
+  const auto sameRatio = [&](std::size_t i) {
+    return static_cast<std::int64_t>(Rec.Effect[i]) * Rec.GroupSize[0] ==
+           static_cast<std::int64_t>(Rec.Effect[0]) * Rec.GroupSize[i];
+  };
+  bool flat = true, allOrNone = true;
+  std::size_t changes = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    flat = flat && sameRatio(i);
+    allOrNone = allOrNone && (Rec.Effect[i] == 0 || Rec.Effect[i] == Rec.GroupSize[i]);
+    if (i > 0 && (Rec.Effect[i] == 0) != (Rec.Effect[i - 1] == 0)) ++changes;
+  }
+  return !flat && !(allOrNone && changes == 1);
+}
+
+// The maximum-likelihood fit of the first set, or false when the data give none (see GivesDoseResponse; a
+// likelihood that cannot be computed on the way says the same).
+bool FitFirstSet(recProbit& First, std::int32_t Correction, double Alpha) {
+  if (!GivesDoseResponse(First)) return false;
+  try {
+    FloatFaultScope scope;
+    FitProbit(First, true, Correction, Alpha);
+    CheckFloatFaults();
+  } catch (const EMathError&) {
+    ClearFloatFaults();
+    return false;
+  }
+  return std::isfinite(static_cast<double>(First.SlopeB)) && First.SlopeB != 0;
+}
+
+// Fits the cumulative set of Fits by the method given and takes the coefficient of cumulation with the first set.
+void FitCumulative(TProbitFits& Fits, bool Lognormal, std::int32_t Correction, double Alpha) {
+  FitProbit(Fits.Cumulative, Lognormal, Correction, Alpha);
+  Fits.Coefficient = CumulationCoefficient(Fits.First, Fits.Cumulative);
+}
+
+// The maximum-likelihood fit of the cumulative set; false when it fails.
+bool FitsCumulativeSet(TProbitFits& Fits, std::int32_t Correction, double Alpha) {
+  try {
+    FloatFaultScope scope;
+    FitCumulative(Fits, true, Correction, Alpha);
+    CheckFloatFaults();
+    return true;
+  } catch (const std::exception&) {
+    ClearFloatFaults();
+    return false;
+  }
+}
+
+// The least-squares lines of both sets, refitted from their maximum-likelihood records.
+TProbitFits RefitByLeastSquares(const TProbitFits& Finney, bool HasCumulative, std::int32_t Correction,
+                                double Alpha) {
+  TProbitFits fits = Finney;
+  FitProbit(fits.First, false, Correction, Alpha);
+  if (HasCumulative) FitCumulative(fits, false, Correction, Alpha);
+  return fits;
+}
+
+}  // namespace
+
+TProbitAnalysis ComputeProbitAnalysis(const TProbitInput& In, double Alpha) {
+  TProbitAnalysis analysis;
+  TProbitFits& finney = analysis.Finney;
+  finney.First = In.First;
+  analysis.Fitted = FitFirstSet(finney.First, In.Correction, Alpha);
+  if (!analysis.Fitted) return analysis;
+  if (In.CumulativeRead != TCumulativeRead::Absent) {
+    finney.Cumulative = In.Cumulative;
+    analysis.HasCumulative =
+        In.CumulativeRead == TCumulativeRead::Read && FitsCumulativeSet(finney, In.Correction, Alpha);
+    analysis.CumulativeDropped = !analysis.HasCumulative;
+  }
+  try {
+    analysis.LeastSquares = RefitByLeastSquares(finney, analysis.HasCumulative, In.Correction, Alpha);
+  } catch (...) {
+    analysis.LeastSquaresFault = std::current_exception();
+  }
+  return analysis;
+}
+
 // --- report -----------------------------------------------------------------------------------------------
 
 namespace {
 
-// The cumulative set of rows 4 to 6 as read: not given, read, or refused by its reading (dropped after the first
-// fit, with the information box).
-enum class TCumulativeRead { Absent, Read, Refused };
-
-struct TProbitRun {
-  recProbit First, Cumulative;
-  TCumulativeRead CumulativeRead = TCumulativeRead::Absent;
-  bool HasCumulative = false;  // read and fitted
-  Extended Coefficient = 0;
-  bool PlotProbit = false;
-  std::int32_t Correction = 49;
-};
-
 // The correction of the proportions at 0 % and 100 % chosen in the pick list: item 0 is 25, item 1 is 49.
-std::int32_t CorrectionOption() {
-  if (kProbitOptCorrection < AdvOptValues.size())
-    if (const auto* i = std::get_if<std::int32_t>(&AdvOptValues[kProbitOptCorrection].ItemIndex))
+std::int32_t CorrectionOption(const std::vector<TAdvOptValue>& Options) {
+  if (kProbitOptCorrection < Options.size())
+    if (const auto* i = std::get_if<std::int32_t>(&Options[kProbitOptCorrection].ItemIndex))
       return *i == 0 ? 25 : 49;
   return 49;
 }
 
 // Reads input rows First .. First + 2 (doses, effects, group sizes) into a data set.
-recProbit ReadProbitData(std::size_t First) {
-  IOutBufSheet& out = *OutBufIntf;
+recProbit ReadProbitData(const TRunContext& Context, std::size_t First) {
   a1d doses, effects, sizes;
   std::string name;
-  out.ReadSeries(RowReference(First), doses, name, LabelsInFirstRow, true);
+  Context.ReadSeries(First, doses, name, true);
   if (CountPresent(doses) < 1) throw std::runtime_error("Probit Analysis : Doses.Count < 1");
   // A row counts when it has a reference and at least two values.
   const auto readCounts = [&](std::size_t Row, a1d& Values) {
-    if (RowReference(Row).empty()) return false;
-    out.ReadSeries(RowReference(Row), Values, name, LabelsInFirstRow, true);
+    if (Context.Reference(Row).empty()) return false;
+    Context.ReadSeries(Row, Values, name, true);
     return CountPresent(Values) >= 2;
   };
   const bool haveEffects = readCounts(First + 1, effects);
@@ -384,33 +462,43 @@ recProbit ReadProbitData(std::size_t First) {
 
 // The cumulative set of rows 4 to 6 when its effects are given; a set its reading refuses is marked, to be dropped
 // after the first fit.
-void ReadCumulativeData(TProbitRun& Run) {
-  if (RowReference(4).empty()) return;
+void ReadCumulativeData(const TRunContext& Context, TProbitInput& In) {
+  if (Context.Reference(4).empty()) return;
   try {
-    Run.Cumulative = ReadProbitData(3);
-    Run.CumulativeRead = TCumulativeRead::Read;
+    In.Cumulative = ReadProbitData(Context, 3);
+    In.CumulativeRead = TCumulativeRead::Read;
   } catch (const std::exception&) {
-    Run.CumulativeRead = TCumulativeRead::Refused;
+    In.CumulativeRead = TCumulativeRead::Refused;
   }
+}
+
+// The options and both data sets. They are read under the procedure's guard: first-set data that its reading
+// refuses end the run with the error box.
+bool ReadProbitInput(const TRunContext& Context, TProbitInput& In) {
+  In.PlotProbit = AdvOptBool(Context.Options, kProbitOptPlotProbit, false);
+  In.Correction = CorrectionOption(Context.Options);
+  return RunGuardedStageLogged(Context.Report.get(), kWhere, [&](TStageFlag&) {
+           In.First = ReadProbitData(Context, 0);
+           ReadCumulativeData(Context, In);
+         }) == TGuardResult::Completed;
 }
 
 std::string LogLabel(const std::string& Text) { return "Log10[" + Text + "]"; }
 
-void WriteBoldRow(const std::vector<TCellValue>& Cells, std::uint8_t BorderWeight = 0) {
-  if (BorderWeight > 0) OutBufIntf->SetRowBorder(BorderWeight, 0, bsTop);
-  OutBufIntf->SetNextFontStyle(fsBold);
-  OutBufIntf->WriteRow(Cells, 0, true);
+void WriteBoldRow(IOutBufSheet& Out, const std::vector<TCellValue>& Cells, std::uint8_t BorderWeight = 0) {
+  if (BorderWeight > 0) Out.SetRowBorder(BorderWeight, 0, bsTop);
+  Out.SetNextFontStyle(fsBold);
+  Out.WriteRow(Cells, 0, true);
 }
 
-void WriteHeaderRow(const std::vector<TCellValue>& Cells) {
-  OutBufIntf->SetRowBorder(1, 0, bsTop);
-  OutBufIntf->SetNextFontStyle(fsBold);
-  OutBufIntf->SetNextAlign(haCenter);
-  OutBufIntf->WriteRow(Cells, 0, true);
+void WriteHeaderRow(IOutBufSheet& Out, const std::vector<TCellValue>& Cells) {
+  Out.SetRowBorder(1, 0, bsTop);
+  Out.SetNextFontStyle(fsBold);
+  Out.SetNextAlign(haCenter);
+  Out.WriteRow(Cells, 0, true);
 }
 
-void WriteLDTable(const recProbit& Rec, bool Lognormal) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteLDTable(IOutBufSheet& out, const recProbit& Rec, bool Lognormal) {
   const std::string ld = GetLangText("LD", true);
   const std::string stderrText = GetLangText("STDERR", true);
   const auto label = [&ld](int level) { return ld + std::to_string(level); };
@@ -418,7 +506,7 @@ void WriteLDTable(const recProbit& Rec, bool Lognormal) {
     out.WriteText(0, 0, FormatLangText("qnt.probit.no_conv", {static_cast<int>(Rec.Passes)}, true), fsBold, 255);
     out.NextRow(1);
   }
-  WriteBoldRow({label(50), Rec.LD50, label(50) + " " + stderrText, Rec.LD50SE});
+  WriteBoldRow(out, {label(50), Rec.LD50, label(50) + " " + stderrText, Rec.LD50SE});
   out.WriteRow({GetLangText("LD_LCL", true), Rec.LD50Lower, GetLangText("LD_UCL", true), Rec.LD50Upper}, 0, true);
   if (Lognormal && std::isgreaterequal(Rec.G, 1.0L)) out.WriteRow({"@4@$qnt.probit.no_fieller"}, 0, true);
   if (Lognormal) out.WriteRow({LogLabel(label(50)), Rec.X50, "$STDERR", Rec.LogLD50SE}, 0, true);
@@ -444,8 +532,7 @@ Extended PercentileLogSE(const recProbit& Rec, Extended D) {
 }
 
 // The percentile rows of the Finney fit: probit, log dose, its standard error, dose, its standard error.
-void WritePercentileRows(const recProbit& Rec) {
-  IOutBufSheet& out = *OutBufIntf;
+void WritePercentileRows(IOutBufSheet& out, const recProbit& Rec) {
   const Extended xbar = Rec.SumWX / Rec.SumW;
   for (std::size_t k = 0; k < kLDPercentLevels.size(); ++k) {
     const std::int32_t level = kLDPercentLevels[k];
@@ -464,10 +551,9 @@ void WritePercentileRows(const recProbit& Rec) {
   }
 }
 
-void WriteFinneyTable(const recProbit& Rec) {
-  IOutBufSheet& out = *OutBufIntf;
-  WriteHeaderRow({LogLabel(GetLangText("PROBIT_RES0", true)), "$PROBIT_RES1", "$PROBIT_RES11", "N", "R", "E(R)",
-                  "$RANK_DIFF", "$qnt.chi2"});
+void WriteFinneyTable(IOutBufSheet& out, const recProbit& Rec) {
+  WriteHeaderRow(out, {LogLabel(GetLangText("PROBIT_RES0", true)), "$PROBIT_RES1", "$PROBIT_RES11", "N", "R",
+                       "E(R)", "$RANK_DIFF", "$qnt.chi2"});
   const std::vector<TProbitFitRow> fit = ProbitGoodnessOfFit(Rec);
   Extended chi = 0;
   for (std::size_t i = 0; i < fit.size(); ++i) {
@@ -484,20 +570,19 @@ void WriteFinneyTable(const recProbit& Rec) {
   }
   const std::int32_t df = Rec.DoseCount - 2;
   const Extended p = std::isnan(chi) || Rec.DoseCount < 3 ? kNaN : ChiSquareProbability(chi, df, TTail::Upper);
-  WriteBoldRow({"$qnt.chi2"}, 2);
+  WriteBoldRow(out, {"$qnt.chi2"}, 2);
   out.WriteRow({"$qnt.chi2", chi}, 0, true);
   out.WriteRow({"$DF", df}, 0, true);
   out.WriteRow({"$PROB", p}, 0, true);
   out.NextRow(1);
-  WriteBoldRow({"@6@$qnt.probit.DosePercentile"});
-  WriteHeaderRow({"$qnt.Percentile", "$PROBIT_RES2", LogLabel(GetLangText("PROBIT_RES0", true)), "$STDERR",
-                  "$PROBIT_RES0", "$STDERR"});
-  WritePercentileRows(Rec);
+  WriteBoldRow(out, {"@6@$qnt.probit.DosePercentile"});
+  WriteHeaderRow(out, {"$qnt.Percentile", "$PROBIT_RES2", LogLabel(GetLangText("PROBIT_RES0", true)), "$STDERR",
+                       "$PROBIT_RES0", "$STDERR"});
+  WritePercentileRows(out, Rec);
 }
 
-void WriteLeastSquaresTable(const recProbit& Rec) {
-  IOutBufSheet& out = *OutBufIntf;
-  WriteHeaderRow({"$PROBIT_RES0", "$PROBIT_RES1", "N", "$PROBIT_RES2", "$PROBIT_RES3"});
+void WriteLeastSquaresTable(IOutBufSheet& out, const recProbit& Rec) {
+  WriteHeaderRow(out, {"$PROBIT_RES0", "$PROBIT_RES1", "N", "$PROBIT_RES2", "$PROBIT_RES3"});
   for (std::size_t i = 0; i < Rec.Dose.size(); ++i) {
     out.WriteNumber(0, 0, Rec.X[i], false);
     out.WriteNumber(1, 0, Rec.P[i], true);
@@ -509,173 +594,103 @@ void WriteLeastSquaresTable(const recProbit& Rec) {
   out.SetRowBorder(1, 0x808080, bsTop);
 }
 
-void WriteProbitResults(const TProbitRun& Run, bool Lognormal) {
-  IOutBufSheet& out = *OutBufIntf;
-  if (Lognormal)
-    WriteFinneyTable(Run.First);
+// One half of the report: the fits of one method, with what its layout depends on.
+struct TProbitHalf {
+  const TProbitFits& Fits;
+  bool Lognormal;
+  bool HasCumulative;
+  bool PlotProbit;
+};
+
+void WriteProbitResults(IOutBufSheet& out, const TProbitHalf& Half) {
+  const TProbitFits& fits = Half.Fits;
+  if (Half.Lognormal)
+    WriteFinneyTable(out, fits.First);
   else
-    WriteLeastSquaresTable(Run.First);
+    WriteLeastSquaresTable(out, fits.First);
   out.NextRow(1);
   const std::string stat = GetLangText("qnt.reg.stat", true);
-  WriteBoldRow({Run.HasCumulative ? stat + " - #1" : stat});
-  WriteLDTable(Run.First, Lognormal);
-  if (!Run.HasCumulative) return;
-  WriteBoldRow({stat + " - #N"});
-  WriteLDTable(Run.Cumulative, Lognormal);
-  WriteBoldRow({"@6@$PROBIT_CUMUL"});
-  out.WriteRow({"$PROBIT_CUMUL", Run.Coefficient}, 0, true);
-  out.WriteRow({"S1", ProbitSpread(Run.First), "Sn", ProbitSpread(Run.Cumulative)}, 0, true);
+  WriteBoldRow(out, {Half.HasCumulative ? stat + " - #1" : stat});
+  WriteLDTable(out, fits.First, Half.Lognormal);
+  if (!Half.HasCumulative) return;
+  WriteBoldRow(out, {stat + " - #N"});
+  WriteLDTable(out, fits.Cumulative, Half.Lognormal);
+  WriteBoldRow(out, {"@6@$PROBIT_CUMUL"});
+  out.WriteRow({"$PROBIT_CUMUL", fits.Coefficient}, 0, true);
+  out.WriteRow({"S1", ProbitSpread(fits.First), "Sn", ProbitSpread(fits.Cumulative)}, 0, true);
   out.NextRow(1);
 }
 
-void ProbitChart(const TProbitRun& Run, bool Lognormal, const recProbit& Rec, const std::string& Suffix) {
-  IOutBufSheet& out = *OutBufIntf;
-  const std::string title = GetLangText("PROBIT_ANALYSIS", true) + (Run.HasCumulative ? Suffix : "");
+void ProbitChart(IOutBufSheet& out, const TProbitHalf& Half, const recProbit& Rec, const std::string& Suffix) {
+  const std::string title = GetLangText("PROBIT_ANALYSIS", true) + (Half.HasCumulative ? Suffix : "");
   out.BeginChart(title, 1);
-  out.SetChartAxis(kValueAxis, GetLangText(Run.PlotProbit ? "PROBIT_RES2" : "PROBIT_LEFT", true), 2,
+  out.SetChartAxis(kValueAxis, GetLangText(Half.PlotProbit ? "PROBIT_RES2" : "PROBIT_LEFT", true), 2,
                    std::nan(""), std::nan(""));
   const std::string bottom = GetLangText("PROBIT_BOTTOM", true);
-  out.SetChartAxis(kCategoryAxis, Lognormal ? platform::Format("Log10(%s)", bottom) : bottom, 2, std::nan(""),
-                   std::nan(""));
+  out.SetChartAxis(kCategoryAxis, Half.Lognormal ? platform::Format("Log10(%s)", bottom) : bottom, 2,
+                   std::nan(""), std::nan(""));
   a1d lineX, lineY;
   for (int percent = 0; percent <= 100; percent += 5) {
     const int pc = percent == 0 ? 1 : percent == 100 ? 99 : percent;
     const Extended probit = ProbitOf(pc / 100.0L);
     lineX.push_back(static_cast<double>((probit - Rec.InterceptA) / Rec.SlopeB));
-    lineY.push_back(static_cast<double>(Run.PlotProbit ? probit : pc));
+    lineY.push_back(static_cast<double>(Half.PlotProbit ? probit : pc));
   }
   out.AddLineSeries(lineY, lineX, GetLangText("REGRESSION_LINE", true), 0, 0, 0, 0, -1, -1);
   out.SetSeriesKind(serScatterLines, -1);
   out.SetSeriesColor(0xFF0000, -1);
   a1d pointY(Rec.P.size());
   for (std::size_t i = 0; i < pointY.size(); ++i)
-    pointY[i] = static_cast<double>(Run.PlotProbit ? ProbitOf(Rec.P[i]) : 100.0L * Rec.P[i]);
+    pointY[i] = static_cast<double>(Half.PlotProbit ? ProbitOf(Rec.P[i]) : 100.0L * Rec.P[i]);
   out.AddScatterSeries(pointY, Rec.X, GetLangText("XP_POINTS", true), 0);
   out.SetSeriesColor(255, -1);
   out.EndChart(TBufRect{0, 0, 5, 20});
   out.NextRow(20);
 }
 
-void WriteProbitHalf(const TProbitRun& Run, bool Lognormal) {
-  OutBufIntf->WriteTitle(GetLangText("PROBIT_ANALYSIS", true) + " - " +
-                             GetLangText(Lognormal ? "PROBIT_FINNEY" : "qnt.probit.ls_header", true),
-                         0);
-  WriteProbitResults(Run, Lognormal);
-  ProbitChart(Run, Lognormal, Run.First, " #1");
-  if (Run.HasCumulative) {
-    OutBufIntf->NextRow(1);
-    ProbitChart(Run, Lognormal, Run.Cumulative, " #N");
+void WriteProbitHalf(IOutBufSheet& out, const TProbitHalf& Half) {
+  out.WriteTitle(GetLangText("PROBIT_ANALYSIS", true) + " - " +
+                     GetLangText(Half.Lognormal ? "PROBIT_FINNEY" : "qnt.probit.ls_header", true),
+                 0);
+  WriteProbitResults(out, Half);
+  ProbitChart(out, Half, Half.Fits.First, " #1");
+  if (Half.HasCumulative) {
+    out.NextRow(1);
+    ProbitChart(out, Half, Half.Fits.Cumulative, " #N");
   }
 }
 
-// Fits the cumulative set by the method given and takes the coefficient of cumulation with the first set.
-void FitCumulative(TProbitRun& Run, bool Lognormal) {
-  FitProbit(Run.Cumulative, Lognormal, Run.Correction);
-  Run.Coefficient = CumulationCoefficient(Run.First, Run.Cumulative);
-}
-
-// The maximum-likelihood fit of the cumulative set read; false when it fails.
-bool FitsCumulativeSet(TProbitRun& Run) {
-  try {
-    FloatFaultScope scope;
-    FitCumulative(Run, true);
-    CheckFloatFaults();
-    return true;
-  } catch (const std::exception&) {
-    ClearFloatFaults();
-    return false;
-  }
-}
-
-// The cumulative set, fitted like the first; one that could not be read or fitted is dropped with the information
-// box.
-void FitCumulativeSet(TProbitRun& Run) {
-  if (Run.CumulativeRead == TCumulativeRead::Absent) return;
-  Run.HasCumulative = Run.CumulativeRead == TCumulativeRead::Read && FitsCumulativeSet(Run);
-  if (!Run.HasCumulative) MsgBoxKey("PROBIT_NO_CUMUL_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
-}
-
-// Whether the data can give a dose-response line: not when every level has the same response ratio (a flat
-// response), nor when each level responds wholly or not at all and the doses split them in two (complete
-// separation: the likelihood grows without bound as the slope steepens).
-bool GivesDoseResponse(const recProbit& Rec) {
-  const std::size_t n = Rec.Dose.size();
-  const auto sameRatio = [&](std::size_t i) {
-    return static_cast<std::int64_t>(Rec.Effect[i]) * Rec.GroupSize[0] ==
-           static_cast<std::int64_t>(Rec.Effect[0]) * Rec.GroupSize[i];
-  };
-  bool flat = true, allOrNone = true;
-  std::size_t changes = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    flat = flat && sameRatio(i);
-    allOrNone = allOrNone && (Rec.Effect[i] == 0 || Rec.Effect[i] == Rec.GroupSize[i]);
-    if (i > 0 && (Rec.Effect[i] == 0) != (Rec.Effect[i - 1] == 0)) ++changes;
-  }
-  return !flat && !(allOrNone && changes == 1);
-}
-
-// The maximum-likelihood fit of the first set, or false when the data give none (see GivesDoseResponse; a
-// likelihood that cannot be computed on the way says the same).
-bool FitFirstSet(TProbitRun& Run) {
-  if (!GivesDoseResponse(Run.First)) return false;
-  try {
-    FloatFaultScope scope;
-    FitProbit(Run.First, true, Run.Correction);
-    CheckFloatFaults();
-  } catch (const EMathError&) {
-    ClearFloatFaults();
-    return false;
-  }
-  return std::isfinite(static_cast<double>(Run.First.SlopeB)) && Run.First.SlopeB != 0;
-}
-
-// The options and both data sets. They are read under the procedure's guard: first-set data that its reading
-// refuses end the run with the error box.
-bool ReadProbitRun(TProbitRun& Run) {
-  Run.PlotProbit = AdvOptBool(kProbitOptPlotProbit, false);
-  Run.Correction = CorrectionOption();
-  return RunGuarded(kWhere, [&] {
-           Run.First = ReadProbitData(0);
-           ReadCumulativeData(Run);
-         }) == TGuardResult::Completed;
-}
-
-// The least-squares lines of both sets in place of their maximum-likelihood ones.
-void RefitByLeastSquares(TProbitRun& Run) {
-  FitProbit(Run.First, false, Run.Correction);
-  if (Run.HasCumulative) FitCumulative(Run, false);
-}
-
-// The report: the maximum-likelihood half, then the least-squares half.
-void WriteProbitReport(TProbitRun& Run) {
-  IOutBufSheet& out = *OutBufIntf;
+// The report: the maximum-likelihood half, then the least-squares half (or the fault its refit met).
+void WriteProbitReport(IOutBufSheet& out, const TProbitAnalysis& Analysis, bool PlotProbit, double Alpha) {
   out.BeginSheet(8, "$PROBIT_ANALYSIS");
   out.WriteText(0, 0, "$qnt.ci_level", fsItalic, 0);
-  out.WriteNumber(1, 0, ProcedureAlpha(), true);
+  out.WriteNumber(1, 0, Alpha, true);
   out.NextRow(1);
-  WriteProbitHalf(Run, true);
+  WriteProbitHalf(out, {Analysis.Finney, true, Analysis.HasCumulative, PlotProbit});
 
   out.NextRow(1);
-  RefitByLeastSquares(Run);
-  WriteProbitHalf(Run, false);
+  if (Analysis.LeastSquaresFault) std::rethrow_exception(Analysis.LeastSquaresFault);
+  WriteProbitHalf(out, {Analysis.LeastSquares, false, Analysis.HasCumulative, PlotProbit});
 }
 
-// Fits the first set, then the cumulative one, and writes the report; data that give no fit end the run with the
-// information box and nothing written.
-void FitAndWriteProbit(TProbitRun& Run) {
-  if (!FitFirstSet(Run)) {
+// Fits both sets and writes the report; data that give no fit end the run with the information box and nothing
+// written, a cumulative set that could not be read or fitted is dropped with its own box.
+void AnalyseAndWriteProbit(IOutBufSheet& Out, const TProbitInput& In, double Alpha) {
+  const TProbitAnalysis analysis = ComputeProbitAnalysis(In, Alpha);
+  if (!analysis.Fitted) {
     MsgBoxKey("qnt.probit.no_fit", platform::MB_OK, platform::MB_ICONINFORMATION);
     return;
   }
-  FitCumulativeSet(Run);
-  WriteProbitReport(Run);
+  if (analysis.CumulativeDropped) MsgBoxKey("PROBIT_NO_CUMUL_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
+  WriteProbitReport(Out, analysis, In.PlotProbit, Alpha);
 }
 
 }  // namespace
 
-void TQNTMethods::DoProbitAnalysis(platform::Component*) {
-  TProbitRun run;
-  RunProcedure([&] { return ReadProbitRun(run); }, {{kWhere, [&] { FitAndWriteProbit(run); }}});
+void DoProbitAnalysis(const TRunContext& Context) {
+  TProbitInput in;
+  RunProcedure(Context, [&] { return ReadProbitInput(Context, in); },
+               {{kWhere, [&] { AnalyseAndWriteProbit(Context.Out(), in, Context.Alpha); }}});
 }
 
 }  // namespace numbra

@@ -3,8 +3,10 @@
 // log10 dose (Finney's method) and by weighted least squares on the dose, the lethal-dose levels with their
 // limits, and the cumulation coefficient of a second data set.
 #include <cstdint>
+#include <exception>
 #include <vector>
 
+#include "frame/run_context.h"
 #include "numeric/arrays.h"
 #include "procedures/qnt_methods.h"
 
@@ -52,8 +54,9 @@ recProbit MakeProbitData(const a1d& Doses, const a1d& Effects, const a1d& GroupS
 
 // Fits the data set: Lognormal by maximum likelihood on log10 dose with the correction c (25 or 49) of the
 // proportions at 0 % and 100 %, at most MaxPasses passes, else by least squares on the dose with the tabled
-// weights and c = 25.
-void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, int MaxPasses = kProbitMaxPasses);
+// weights and c = 25. The limits of LD50 are those of the significance level Alpha.
+void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, double Alpha = 0.05,
+               int MaxPasses = kProbitMaxPasses);
 
 // S of a fitted record: (LD84 / LD50 + LD50 / LD16) / 2.
 Extended ProbitSpread(const recProbit& Rec);
@@ -66,5 +69,39 @@ struct TProbitFitRow {
   Extended Fitted, Expected, Term;
 };
 std::vector<TProbitFitRow> ProbitGoodnessOfFit(const recProbit& Rec);
+
+// The cumulative set of rows 4 to 6 as read: not given, read, or refused by its reading (dropped after the first
+// fit, with the information box).
+enum class TCumulativeRead { Absent, Read, Refused };
+
+// What a run reads: the first data set, the cumulative set, and the options.
+struct TProbitInput {
+  recProbit First, Cumulative;
+  TCumulativeRead CumulativeRead = TCumulativeRead::Absent;
+  bool PlotProbit = false;
+  std::int32_t Correction = 49;  // of the proportions at 0 % and 100 %, 25 or 49
+};
+
+// The fits of one method: the first set, the cumulative set when fitted, and their cumulation coefficient.
+struct TProbitFits {
+  recProbit First, Cumulative;
+  Extended Coefficient = 0;
+};
+
+// Everything the report of 6001 shows: the maximum-likelihood fits, and the least-squares fits refitted from
+// them, or the fault that refit raised (raised again once the maximum-likelihood half is written).
+struct TProbitAnalysis {
+  bool Fitted = false;             // False: the data give no dose-response line, and nothing else is fitted
+  bool HasCumulative = false;      // the cumulative set read and fitted
+  bool CumulativeDropped = false;  // a cumulative set given that could not be read or fitted
+  TProbitFits Finney, LeastSquares;
+  std::exception_ptr LeastSquaresFault;
+};
+// The fits of a run's data at the significance level Alpha.
+TProbitAnalysis ComputeProbitAnalysis(const TProbitInput& In, double Alpha);
+
+// 6001 on its run context: the first set from input rows 0 to 2, the cumulative set from rows 3 to 5 when its
+// effects are given, the fits and the report.
+void DoProbitAnalysis(const TRunContext& Context);
 
 }  // namespace numbra

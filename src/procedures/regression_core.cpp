@@ -10,6 +10,7 @@
 #include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "numeric/f_distribution.h"
+#include "numeric/matrix.h"
 #include "numeric/t_distribution.h"
 #include "platform/format.h"
 #include "platform/locale.h"
@@ -104,44 +105,8 @@ bool CorrFromCovariance(const a2d& Data, std::int32_t Count, a1d& StdDevs, a1d& 
 
 // --- checked inversion ------------------------------------------------------------------------------------
 
-namespace {
-
-template <class Matrix>
-bool InvertInExtended(const Matrix& A, std::int32_t N, ExtMatrix& Inverse) {
-  Inverse.clear();
-  if (N <= 0) return false;
-  ExtMatrix a(N, std::vector<Extended>(2 * N, 0));
-  Extended scale = 0;
-  for (std::int32_t i = 0; i < N; ++i) {
-    for (std::int32_t j = 0; j < N; ++j) a[i][j] = A[i][j];
-    a[i][N + i] = 1;
-    scale = std::max(scale, std::fabs(static_cast<Extended>(A[i][i])));
-  }
-  if (!(scale > 0)) return false;
-  for (std::int32_t c = 0; c < N; ++c) {
-    std::int32_t pivot = c;
-    for (std::int32_t r = c + 1; r < N; ++r)
-      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
-    if (!(std::fabs(a[pivot][c]) > 1e-12L * scale)) return false;
-    std::swap(a[c], a[pivot]);
-    const Extended d = a[c][c];
-    for (Extended& v : a[c]) v /= d;
-    for (std::int32_t r = 0; r < N; ++r) {
-      if (r == c || a[r][c] == 0) continue;
-      const Extended f = a[r][c];
-      for (std::int32_t j = 0; j < 2 * N; ++j) a[r][j] -= f * a[c][j];
-    }
-  }
-  Inverse.assign(N, std::vector<Extended>(N));
-  for (std::int32_t i = 0; i < N; ++i)
-    for (std::int32_t j = 0; j < N; ++j) Inverse[i][j] = a[i][N + j];
-  return true;
-}
-
-}  // namespace
-
-bool InvertChecked(const a2d& A, std::int32_t N, ExtMatrix& Inverse) { return InvertInExtended(A, N, Inverse); }
-bool InvertChecked(const ExtMatrix& A, std::int32_t N, ExtMatrix& Inverse) { return InvertInExtended(A, N, Inverse); }
+bool InvertChecked(const a2d& A, std::int32_t N, ExtMatrix& Inverse) { return InvertMatrix(A, N, Inverse); }
+bool InvertChecked(const ExtMatrix& A, std::int32_t N, ExtMatrix& Inverse) { return InvertMatrix(A, N, Inverse); }
 
 // --- least squares by Householder QR ----------------------------------------------------------------------
 

@@ -74,8 +74,8 @@ bool CalcCovarianceMatrix(const a2d& Data, a2d& Cov, a1d& StdDevs, a1d& Variance
 // not positive gets 0. True when any variance or pair failed.
 bool CorrFromCovariance(const a2d& Data, std::int32_t Count, a1d& StdDevs, a1d& Variances, a1d& Means, a2d& Matrix);
 
-// Inverse of the N x N top-left block of A in extended precision (Gauss-Jordan with partial pivoting). False,
-// and Inverse left empty, when a pivot falls below 1e-12 times the largest diagonal element of A.
+// Inverse of the N x N top-left block of A in extended precision: InvertMatrix of numeric/matrix.h. False, and
+// Inverse left empty, when a pivot falls below 1e-12 times the largest diagonal element of A.
 bool InvertChecked(const a2d& A, std::int32_t N, std::vector<std::vector<Extended>>& Inverse);
 bool InvertChecked(const std::vector<std::vector<Extended>>& A, std::int32_t N,
                    std::vector<std::vector<Extended>>& Inverse);

@@ -11,6 +11,7 @@
 #include "frame/messages.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
+#include "numeric/matrix.h"
 #include "platform/format.h"
 #include "platform/message_box.h"
 #include "procedures/input_rows.h"
@@ -72,22 +73,13 @@ bool AccumulateIteration(TLogitData& d) {
   }
 }
 
-// Gauss-Jordan elimination in place without pivoting over rows 0..k and columns 0..k+1.
+// The Newton step of the information A (its upper triangle filled, rows 0..k) with the score as column k+1: the
+// information becomes its inverse and the score the step (InvertWithSolution). Raises EMathError when the
+// information is singular.
 void EliminateInPlace(ExtMatrix& A, std::int32_t k) {
   for (std::int32_t j = 0; j <= k; ++j)
     for (std::int32_t m = 0; m < j; ++m) A[j][m] = A[m][j];
-  for (std::int32_t i = 0; i <= k; ++i) {
-    const Extended s = A[i][i];
-    if (s == 0) throw EMathError(kZeroDivideMessage);
-    A[i][i] = 1;
-    for (std::int32_t m = 0; m <= k + 1; ++m) A[i][m] /= s;
-    for (std::int32_t j = 0; j <= k; ++j) {
-      if (j == i) continue;
-      const Extended f = A[j][i];
-      A[j][i] = 0;
-      for (std::int32_t m = 0; m <= k + 1; ++m) A[j][m] -= f * A[i][m];
-    }
-  }
+  if (!InvertWithSolution(A, k + 1)) throw EMathError(kZeroDivideMessage);
 }
 
 // The iterations; with ShowIter each iteration's -2 log likelihood gets its row.

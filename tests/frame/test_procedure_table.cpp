@@ -26,11 +26,13 @@
 #include "procedures/box_plot.h"
 #include "procedures/chi_square.h"
 #include "procedures/correlation.h"
+#include "procedures/cox_regression.h"
 #include "procedures/crosstab.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/frequencies.h"
 #include "procedures/interrupted_series.h"
 #include "procedures/means_tests.h"
+#include "procedures/probit.h"
 #include "procedures/qnt_methods.h"
 #include "procedures/rank_tests.h"
 #include "procedures/sample_sizes.h"
@@ -285,7 +287,7 @@ const std::vector<ExpectedHandler> kHandlers = {
      {{0x17, "Independent variables", "The covariates (one column each)."},
       {0x13, "Survival time", "Time to the event or to censoring."},
       {0x13, "Status", "1 for an event, 0 for a censored case."}},
-     {}, false, 80, &TQNTMethods::DoSurvCoxRegression},
+     {}, false, 80, nullptr, &DoSurvCoxRegression},
     {5003, "Interrupted Series Analysis", 0,
      "Interrupted time series analysis is a method of analysis for longitudinal experiments involving a sequence "
      "of observations on a single dependent variable before and after an intervention. ",
@@ -304,7 +306,7 @@ const std::vector<ExpectedHandler> kHandlers = {
       {0x12, "Group Size #N", kProbitCumulative}},
      {{"Plot Probit-Dose instead Percent-Dose", false},
       {"Percents correction (Finney)", std::string("25%/N\r\n49%/N"), 1, std::int32_t{1}}},
-     false, 80, &TQNTMethods::DoProbitAnalysis},
+     false, 80, nullptr, &DoProbitAnalysis},
     {1014, "Histogram", 1014, "Counts the values in bins and draws a histogram.", "Histogram",
      {{0x17, "Continuous Variables", "Numeric variables whose values are grouped into intervals."},
       {0x12, "Bin Range", "Optional: the upper bounds of the bins."},

@@ -1,7 +1,8 @@
-// Gauss-Jordan solver, inversion, determinant and the flat elimination routines.
+// The inversion of the library (inverse, determinant, solutions through it) and the determinant by LU.
 // Expected values: tests/reference/matrix.R (R solve and det, double precision), compared to 1e-12 relative.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -26,8 +27,8 @@ const a1d kSInverse = {35.489783610921812,  -4.7673955552439651, -2.697936642485
                        -4.7673955552439651, 0.65402207149718539, 0.35722323369399406,
                        -2.6979366424856028, 0.35722323369399395, 0.21056731213689214};
 const double kSDet = 593.63440000001754;
-
-void ExpectMatrix(const a2d& got, const a1d& rowMajor, double relTol, const char* what) {
+template <class Matrix>
+void ExpectMatrix(const Matrix& got, const a1d& rowMajor, double relTol, const char* what) {
   const std::size_t n = got.size();
   ASSERT_EQ(n * n, rowMajor.size()) << what;
   double scale = 0;
@@ -35,84 +36,124 @@ void ExpectMatrix(const a2d& got, const a1d& rowMajor, double relTol, const char
   for (std::size_t i = 0; i < n; ++i) {
     ASSERT_EQ(got[i].size(), n) << what;
     for (std::size_t j = 0; j < n; ++j)
-      EXPECT_NEAR(got[i][j], rowMajor[i * n + j], relTol * scale) << what << " (" << i << ", " << j << ")";
+      EXPECT_NEAR(static_cast<double>(got[i][j]), rowMajor[i * n + j], relTol * scale)
+          << what << " (" << i << ", " << j << ")";
   }
 }
 
-TEST(GaussJordan, InverseSolutionAndDeterminantMatchR) {
-  a2d a = kA;
-  a1d b = kB;
+// The inverse times the row-major N x M right-hand sides B.
+a1d InverseTimes(const TExtendedMatrix& Inverse, const a1d& B, std::size_t M) {
+  const std::size_t n = Inverse.size();
+  a1d x(n * M, 0);
+  for (std::size_t c = 0; c < M; ++c)
+    for (std::size_t i = 0; i < n; ++i) {
+      Extended s = 0;
+      for (std::size_t k = 0; k < n; ++k) s += Inverse[i][k] * B[k * M + c];
+      x[i * M + c] = static_cast<double>(s);
+    }
+  return x;
+}
+
+TEST(InvertMatrix, InverseDeterminantAndSolutionsMatchR) {
+  TExtendedMatrix inverse;
   Extended det = 0;
-  ASSERT_EQ(GaussJordan(a, b, 0, 3, det), 1);
-  ExpectMatrix(a, kAInverse, 1e-12, "inverse");
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(b[i], kASolution[i], 1e-12 * 16) << i;
+  ASSERT_TRUE(InvertMatrix(kA, 4, inverse, &det));
+  ExpectMatrix(inverse, kAInverse, 1e-12, "inverse");
   EXPECT_NEAR(static_cast<double>(det), kADet, 1e-12 * kADet);
+  const a1d x = InverseTimes(inverse, kB, 1);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(x[i], kASolution[i], 1e-12 * 16) << i;
+  // Two right-hand sides, the columns (1, 0, 2, -1) and (0.5, 0.25, -3, 4), row-major.
+  const a1d two = InverseTimes(inverse, {1, 0.5, 0, 0.25, 2, -3, -1, 4}, 2);
+  const a1d expected = {5.9166666666666723, -8.020833333333341,  -11.250000000000011, 15.937500000000016,
+                        -19.500000000000018, 27.125000000000025, 1.3333333333333346, -1.4166666666666685};
+  for (int i = 0; i < 8; ++i) EXPECT_NEAR(two[i], expected[i], 1e-12 * 30) << i;
 
-  a2d s = kS;
-  a1d rhs = {1, 2, 3};
-  ASSERT_EQ(GaussJordan(s, rhs, 0, 2, det), 1);
-  ExpectMatrix(s, kSInverse, 1e-12, "cross-product inverse");
+  ASSERT_TRUE(InvertMatrix(kS, 3, inverse, &det));
+  ExpectMatrix(inverse, kSInverse, 1e-12, "cross-product inverse");
   EXPECT_NEAR(static_cast<double>(det), kSDet, 1e-11 * kSDet);
+  // The extended form inverts the same block to the same figures.
+  TExtendedMatrix s(3, std::vector<Extended>(3));
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) s[i][j] = kS[i][j];
+  TExtendedMatrix again;
+  ASSERT_TRUE(InvertMatrix(s, 3, again));
+  EXPECT_EQ(again, inverse);
 }
 
-TEST(GaussJordan, ExchangesAndSingularity) {
-  a2d swap = {{0, 1}, {1, 0}};
-  a1d b = {3, 4};
+TEST(InvertMatrix, ExchangesAndTopLeftBlock) {
+  TExtendedMatrix inverse;
   Extended det = 0;
-  EXPECT_EQ(GaussJordan(swap, b, 0, 1, det), 1);
-  EXPECT_EQ(b, (a1d{4, 3}));
-  EXPECT_EQ(det, -1);
-  EXPECT_EQ(swap, (a2d{{0, 1}, {1, 0}}));
+  // The larger entry of column 0 is in row 1: the rows are exchanged and the determinant changes sign (R: solve
+  // and det of matrix(c(1, 3, 2, 4), 2)).
+  ASSERT_TRUE(InvertMatrix(a2d{{1, 2}, {3, 4}}, 2, inverse, &det));
+  ExpectMatrix(inverse, {-2, 1, 1.5, -0.5}, 1e-15, "exchanged rows");
+  EXPECT_NEAR(static_cast<double>(det), -2, 1e-15);
+  ASSERT_TRUE(InvertMatrix(a2d{{2}}, 1, inverse, &det));
+  EXPECT_EQ(inverse, (TExtendedMatrix{{0.5L}}));
+  EXPECT_EQ(det, 2);
+  // Only the N x N top-left block counts.
+  ASSERT_TRUE(InvertMatrix(a2d{{4, 0, 9}, {0, 5, 9}, {9, 9, 9}}, 2, inverse));
+  EXPECT_EQ(inverse, (TExtendedMatrix{{0.25L, 0}, {0, 1 / 5.0L}}));
+}
 
+// Singular blocks give no inverse, leave the determinant as it was and raise no floating fault; the test is
+// relative to the largest diagonal magnitude, so a matrix is not singular for its small scale alone.
+TEST(InvertMatrix, SingularityIsRelativeToTheDiagonal) {
   struct Case {
-    a2d a;
-    const char* what;
+    a2d A;
+    bool Regular;
+    const char* What;
   };
-  const std::vector<Case> singular = {{{{0}}, "1 x 1 zero"},
-                                      {{{1e-13}}, "1 x 1 below the tolerance"},
-                                      {{{1, 2}, {2, 4}}, "rank 1"},
-                                      {{{1, 2, 3}, {2, 4, 7}, {3, 6, 11}}, "rank 2"},
-                                      {{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, "all ones"}};
-  for (auto c : singular) {
-    a1d rhs(c.a.size(), 1);
-    EXPECT_EQ(GaussJordan(c.a, rhs, 0, static_cast<std::int32_t>(c.a.size()) - 1, det), 0) << c.what;
-  }
-}
-
-TEST(InvertMatrix, MatchesR) {
-  a2d a = kA;
-  ASSERT_TRUE(InvertMatrix(a, 4));
-  ExpectMatrix(a, kAInverse, 1e-12, "InvertMatrix");
-  a2d s = kS;
-  ASSERT_TRUE(InvertMatrixByCopy(s, 3));
-  ExpectMatrix(s, kSInverse, 1e-12, "InvertMatrixByCopy");
-}
-
-TEST(InvertMatrix, EdgeCases) {
-  a2d one = {{2}};
-  EXPECT_TRUE(InvertMatrix(one, 1));
-  EXPECT_EQ(one, (a2d{{0.5}}));
-  a2d swap = {{0, 1}, {1, 0}};
-  EXPECT_TRUE(InvertMatrix(swap, 2));
-  EXPECT_EQ(swap, (a2d{{0, 1}, {1, 0}}));
-
-  // Singular matrices are reported, never inverted, and stay as they were; the defect of the last two shows
-  // only in the last pivot. No floating fault escapes either.
-  const std::vector<a2d> singular = {{{1, 2, 3}, {2, 4, 7}, {3, 6, 11}},
-                                     {{1, 2}, {2, 4}},
-                                     {{0}},
-                                     {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}};
-  for (const a2d& m : singular) {
-    const auto n = static_cast<std::int32_t>(m.size());
+  const std::vector<Case> cases = {{{{0}}, false, "1 x 1 zero"},
+                                   {{{0, 0}, {0, 0}}, false, "zero"},
+                                   {{{1, 2}, {2, 4}}, false, "rank 1"},
+                                   {{{1, 2, 3}, {2, 4, 7}, {3, 6, 11}}, false, "rank 2"},
+                                   {{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, false, "all ones"},
+                                   {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, false, "rank 2, defect in the last pivot"},
+                                   {{{1, 0}, {0, 1e-13}}, false, "a pivot below 1e-12 of the diagonal"},
+                                   {{{0, 1}, {1, 0}}, false, "a zero diagonal, with no scale to judge by"},
+                                   {{{1e-13}}, true, "1 x 1 of small scale"},
+                                   {{{1e-20, 0}, {0, 3e-20}}, true, "2 x 2 of small scale"}};
+  for (const Case& c : cases) {
     FloatFaultScope scope;
-    a2d a = m;
-    EXPECT_FALSE(InvertMatrix(a, n)) << n;
-    EXPECT_EQ(a, m);
-    a2d c = m;
-    EXPECT_FALSE(InvertMatrixByCopy(c, n)) << n;
-    EXPECT_EQ(c, m);
-    EXPECT_NO_THROW(CheckFloatFaults());
+    TExtendedMatrix inverse;
+    Extended det = 7;
+    EXPECT_EQ(InvertMatrix(c.A, static_cast<std::int32_t>(c.A.size()), inverse, &det), c.Regular) << c.What;
+    if (c.Regular) continue;
+    EXPECT_TRUE(inverse.empty()) << c.What;
+    EXPECT_EQ(det, 7) << c.What;
+    EXPECT_NO_THROW(CheckFloatFaults()) << c.What;
   }
+  TExtendedMatrix inverse;
+  EXPECT_FALSE(InvertMatrix(a2d{}, 0, inverse));
+  // A NaN pivot is singular too (its comparison leaves the invalid flag).
+  FloatFaultScope scope;
+  EXPECT_FALSE(InvertMatrix(a2d{{1, 0}, {0, kNaN}}, 2, inverse));
+  ClearFloatFaults();
+}
+
+// The Newton step of [H | g]: H becomes its inverse and g the solution (R's solve), with the determinant; a
+// singular H leaves the system as it was.
+TEST(InvertWithSolution, InverseAndSolutionMatchR) {
+  TExtendedMatrix system(4);
+  for (std::size_t i = 0; i < 4; ++i) {
+    system[i].assign(kA[i].begin(), kA[i].end());
+    system[i].push_back(kB[i]);
+  }
+  Extended det = 0;
+  ASSERT_TRUE(InvertWithSolution(system, 4, &det));
+  EXPECT_NEAR(static_cast<double>(det), kADet, 1e-12 * kADet);
+  TExtendedMatrix inverse(4);
+  for (std::size_t i = 0; i < 4; ++i) {
+    inverse[i].assign(system[i].begin(), system[i].begin() + 4);
+    EXPECT_NEAR(static_cast<double>(system[i][4]), kASolution[i], 1e-12 * 16) << i;
+  }
+  ExpectMatrix(inverse, kAInverse, 1e-12, "inverse beside the solution");
+
+  TExtendedMatrix singular = {{1, 2, 5}, {2, 4, 6}};
+  const TExtendedMatrix before = singular;
+  EXPECT_FALSE(InvertWithSolution(singular, 2));
+  EXPECT_EQ(singular, before);
 }
 
 TEST(Determinant, Table) {
@@ -135,47 +176,6 @@ TEST(Determinant, Table) {
     const Extended det = Determinant(c.a, static_cast<std::int32_t>(c.a.size()));
     EXPECT_NEAR(static_cast<double>(det), c.det, c.tol) << c.a.size();
     EXPECT_EQ(c.a, before);
-  }
-}
-
-TEST(GaussSolve, TwoRightHandSidesAndSingular) {
-  a1d flat;
-  FlattenMatrix(kA, flat, 4);
-  a1d b = {1, 0.5, 0, 0.25, 2, -3, -1, 4};  // columns (1, 0, 2, -1) and (0.5, 0.25, -3, 4), row-major
-  ASSERT_EQ(GaussSolve(flat, b, 4, 1e-6, 2), 0);
-  const a1d expected = {5.9166666666666723, -8.020833333333341,  -11.250000000000011, 15.937500000000016,
-                        -19.500000000000018, 27.125000000000025, 1.3333333333333346, -1.4166666666666685};
-  for (int i = 0; i < 8; ++i) EXPECT_NEAR(b[i], expected[i], 1e-12 * 30) << i;
-
-  a1d singular = {1, 2, 2, 4};
-  a1d rhs = {1, 1};
-  EXPECT_EQ(GaussSolve(singular, rhs, 2, 1e-6, 1), -2);
-
-  a1d inverse, work;
-  FlattenMatrix(kS, flat, 3);
-  ASSERT_EQ(InvertFlat(flat, work, inverse, 3), 0);
-  a2d back;
-  UnflattenMatrix(back, inverse, 3);
-  ExpectMatrix(back, kSInverse, 1e-12, "InvertFlat");
-}
-
-TEST(LUProduct, FactorsReproduceTheRowExchangedMatrix) {
-  a1d lu;
-  FlattenMatrix(kA, lu, 4);
-  const Extended det = LUProduct(lu, 4);
-  EXPECT_NEAR(static_cast<double>(det), kADet, 1e-12 * kADet);
-  // L (unit lower) times U must give A with its rows in some order: every product row is a row of A.
-  for (int i = 0; i < 4; ++i) {
-    a1d row(4, 0);
-    for (int j = 0; j < 4; ++j)
-      for (int k = 0; k <= std::min(i, j); ++k) row[j] += (k == i ? 1.0 : lu[i * 4 + k]) * lu[k * 4 + j];
-    bool found = false;
-    for (const a1d& r : kA) {
-      bool same = true;
-      for (int j = 0; j < 4; ++j) same = same && std::fabs(r[j] - row[j]) < 1e-12;
-      found = found || same;
-    }
-    EXPECT_TRUE(found) << "row " << i;
   }
 }
 

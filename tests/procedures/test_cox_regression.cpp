@@ -90,23 +90,51 @@ std::vector<TCoxCase> Cases() {
 constexpr int kSizeRow = 4, kNullRow = 7, kChiRow = 9, kProbRow = 11, kFirstCoefRow = 15;
 int FirstStepRow(int k) { return kFirstCoefRow + k + 3; }
 
-class CoxRegressionTest : public ProcedureTest {
+class CoxRegressionTest : public ContextProcedureTest {
  protected:
+  // The three input rows: covariates, times, status codes.
   void Arrange(const a2d& X, const a1s& Names, const a1d& Time, const a1d& Status) {
-    SelSources.clear();
-    AdvOptValues.clear();
+    Rows.clear();
+    Options.clear();
     AddNumericRow(X, Names);
     AddNumericRow({Time}, {"time"});
     AddNumericRow({Status}, {"status"});
   }
 };
 
+// The fit alone, without rows or report: the figures of R's coxph on every data set of the table.
+TEST_F(CoxRegressionTest, FitAloneEqualsR) {
+  for (const TCoxCase& c : Cases()) {
+    SCOPED_TRACE(c.Name);
+    a2d x = c.X;
+    a1d time = c.Time, status = c.Status;
+    ASSERT_EQ(RemoveMissingXYZ(x, time, status), c.N);
+    const TCoxFit fit = FitCoxRegression(x, time, status);
+    EXPECT_TRUE(fit.Converged);
+    EXPECT_NEAR(static_cast<double>(fit.NullLL), c.NullLL, 1e-6);
+    EXPECT_NEAR(static_cast<double>(fit.FullLL), c.FullLL, 1e-6);
+    EXPECT_NEAR(static_cast<double>(fit.ChiSquare), c.ChiSquare, 1e-6);
+    ExpectRelative(static_cast<double>(fit.P), c.P, 1e-6, "p of the chi-square");
+    ASSERT_EQ(fit.Beta.size(), c.Beta.size());
+    for (std::size_t j = 0; j < c.Beta.size(); ++j) {
+      EXPECT_NEAR(fit.Beta[j], c.Beta[j], 1e-6) << j;
+      EXPECT_NEAR(fit.SE[j], c.SE[j], 1e-6) << j;
+    }
+    ASSERT_EQ(static_cast<int>(fit.StepTimes.size()), c.Steps);
+    for (const TStep& s : c.Checked) {
+      EXPECT_EQ(fit.StepTimes[s.Index], s.Time) << s.Index;
+      EXPECT_NEAR(fit.StepSurvival[s.Index], s.Survival, 1e-6) << s.Index;
+    }
+    EXPECT_EQ(static_cast<int>(fit.Times.size()), c.N);
+  }
+}
+
 TEST_F(CoxRegressionTest, FitAndSurvivorFunctionEqualR) {
   for (const TCoxCase& c : Cases()) {
     SCOPED_TRACE(c.Name);
     Reports.clear();
     Arrange(c.X, c.Names, c.Time, c.Status);
-    QNTMethods.DoSurvCoxRegression();
+    DoSurvCoxRegression(Context());
     EXPECT_EQ(Boxes.count(), 0u);
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
@@ -203,7 +231,7 @@ TEST_F(CoxRegressionTest, HalvedStepsReachRsFitOnPbc) {
     // Through the procedure: the rejected passes leave no floating fault behind.
     Reports.clear();
     Arrange(x, names, time, status);
-    QNTMethods.DoSurvCoxRegression();
+    DoSurvCoxRegression(Context());
     EXPECT_EQ(Boxes.count(), 0u);
     ASSERT_EQ(Reports.size(), 1u);
     EXPECT_NEAR(Reports[0].Number(kFirstCoefRow, 1), c.Beta[0], 1e-6 * std::fabs(c.Beta[0]));
@@ -230,7 +258,7 @@ TEST_F(CoxRegressionTest, NonConvergenceIsReported) {
     Reports.clear();
     EXPECT_EQ(FitCoxRegression(c.X, c.Time, c.Status).Converged, c.Converged);
     Arrange(c.X, {"x"}, c.Time, c.Status);
-    QNTMethods.DoSurvCoxRegression();
+    DoSurvCoxRegression(Context());
     ASSERT_EQ(Reports.size(), 1u);
     const int shift = c.Converged ? 0 : 1;
     if (!c.Converged) {
@@ -272,7 +300,7 @@ TEST_F(CoxRegressionTest, CollinearCovariatesAreNamed) {
     Reports.clear();
     Boxes.clear();
     Arrange(c.X, c.Names, Column(lung, 0), Column(lung, 1));
-    QNTMethods.DoSurvCoxRegression();
+    DoSurvCoxRegression(Context());
     if (c.Named.empty()) {
       EXPECT_EQ(Boxes.count(), 0u);
       ASSERT_EQ(Reports.size(), 1u);
@@ -291,25 +319,25 @@ TEST_F(CoxRegressionTest, CollinearCovariatesAreNamed) {
 }
 
 TEST_F(CoxRegressionTest, SkeletonPaths) {
+  // The dialog runs the procedure on its context once it closes with OK (a cancelled one never reaches it).
+  EXPECT_EQ(CoxRegressionSetup().Run, &DoSurvCoxRegression);
   const std::string readErr = "Cannot do the analysis. Check the variables and options for analysis.";
   struct Case {
     const char* Title;
     a2d X;
     a1d Time, Status;
-    bool Accepted;
     std::string Box;
     bool Flushed;
     std::vector<std::string> Logged;
   };
   const Case cases[] = {
-      {"cancelled", {{1, 2, 3}}, {1, 2, 3}, {1, 1, 0}, false, "", false, {}},
-      {"one case left", {{1, kNaN, 3}}, {1, 2, kNaN}, {1, 1, 0}, true, readErr, false, {}},
-      {"status 2", {{1, 2, 3}}, {1, 2, 3}, {1, 2, 0}, true, readErr, false, {}},
-      {"constant covariate", {{1, 1, 1}}, {1, 2, 3}, {1, 1, 0}, true,
+      {"one case left", {{1, kNaN, 3}}, {1, 2, kNaN}, {1, 1, 0}, readErr, false, {}},
+      {"status 2", {{1, 2, 3}}, {1, 2, 3}, {1, 2, 0}, readErr, false, {}},
+      {"constant covariate", {{1, 1, 1}}, {1, 2, 3}, {1, 1, 0},
        "Cannot do the analysis: the covariate \"x\" has the same value in every case.", false, {}},
-      {"no event", {{1, 2, 3}}, {1, 2, 3}, {0, 0, 0}, true,
+      {"no event", {{1, 2, 3}}, {1, 2, 3}, {0, 0, 0},
        "Cannot do the analysis: every case is censored, so there is no event time to fit.", false, {}},
-      {"shorter covariate", {{1, 2, 3}}, {1, 2, 3, 4}, {1, 1, 0, 1}, true, "", true, {}},
+      {"shorter covariate", {{1, 2, 3}}, {1, 2, 3, 4}, {1, 1, 0, 1}, "", true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Title);
@@ -317,8 +345,7 @@ TEST_F(CoxRegressionTest, SkeletonPaths) {
     Boxes.clear();
     spy_->Logged.clear();
     Arrange(c.X, {"x"}, c.Time, c.Status);
-    SelSourceResult = c.Accepted ? 1 : 2;
-    QNTMethods.DoSurvCoxRegression();
+    DoSurvCoxRegression(Context());
     if (c.Box.empty()) {
       EXPECT_EQ(Boxes.count(), 0u);
     } else {

@@ -27,33 +27,33 @@ int FindRow(const TReport& R, const std::string& Text, int From = 0) {
   return row;
 }
 
-class ProbitTest : public ProcedureTest {
+class ProbitTest : public ContextProcedureTest {
  protected:
   void SetUp() override {
-    ProcedureTest::SetUp();
+    ContextProcedureTest::SetUp();
     SetOptions(false, 1);
   }
-  static void SetOptions(bool PlotProbit, std::int32_t Correction) {
-    AdvOptValues.assign(2, TAdvOptValue{});
-    AdvOptValues[0].Value = PlotProbit;
-    AdvOptValues[1].Kind = 1;
-    AdvOptValues[1].Value = std::string("25%/N\r\n49%/N");
-    AdvOptValues[1].ItemIndex = Correction;
+  void SetOptions(bool PlotProbit, std::int32_t Correction) {
+    Options.assign(2, TAdvOptValue{});
+    Options[0].Value = PlotProbit;
+    Options[1].Kind = 1;
+    Options[1].Value = std::string("25%/N\r\n49%/N");
+    Options[1].ItemIndex = Correction;
   }
   // The six rows: the first set, then the cumulative set (empty rows when not given).
-  static void Arrange(const a1d& Dose, const a1d& Effect, const a1d& Group, const a1d& DoseN = {},
-                      const a1d& EffectN = {}, const a1d& GroupN = {}) {
-    SelSources.clear();
+  void Arrange(const a1d& Dose, const a1d& Effect, const a1d& Group, const a1d& DoseN = {},
+               const a1d& EffectN = {}, const a1d& GroupN = {}) {
+    Rows.clear();
     for (const a1d* column : {&Dose, &Effect, &Group, &DoseN, &EffectN, &GroupN}) {
       AddNumericRow(column->empty() ? a2d{} : a2d{*column});
-      if (column->empty()) SelSources.back().Reference.clear();
+      if (column->empty()) Rows.back().Reference.clear();
     }
   }
 };
 
 TEST_F(ProbitTest, BlissDataAgainstR) {
   Arrange(kDose, kEffect, kGroup);
-  QNTMethods.DoProbitAnalysis();
+  DoProbitAnalysis(Context());
   EXPECT_EQ(Boxes.count(), 0u);
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
@@ -171,7 +171,7 @@ TEST_F(ProbitTest, HeterogeneousFits) {
   EXPECT_GT(four.LogLD50SE, 0);
 
   Arrange({1, 2, 4}, {2, 16, 5}, {20, 20, 20});
-  QNTMethods.DoProbitAnalysis();
+  DoProbitAnalysis(Context());
   EXPECT_EQ(Boxes.count(), 0u);
   ASSERT_EQ(Reports.size(), 1u);
   const int ld50 = FindRow(Reports[0], "LD50");
@@ -186,7 +186,7 @@ TEST_F(ProbitTest, HeterogeneousFits) {
 TEST_F(ProbitTest, HeterogeneousSetKeepsTheTailOfP) {
   Arrange({2, 4, 8, 16, 32, 64, 128, 256}, {5, 40, 10, 60, 30, 85, 55, 97},
           {100, 100, 100, 100, 100, 100, 100, 100});
-  QNTMethods.DoProbitAnalysis();
+  DoProbitAnalysis(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int chi = FindRow(r, "Chi-Square", 4);
@@ -211,13 +211,13 @@ TEST_F(ProbitTest, FiellerLimitsFollowTheChosenLevel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    ReliabilityLevel = 3;
+    Alpha = 0.01;
     recProbit rec = MakeProbitData(c.Dose, c.Effect, c.Group);
-    FitProbit(rec, true, 49);
+    FitProbit(rec, true, 49, Alpha);
     EXPECT_NEAR(static_cast<double>(rec.TValue), c.T, 1e-8 * c.T);  // the normal quantile's approximation
     Reports.clear();
     Arrange(c.Dose, c.Effect, c.Group);
-    QNTMethods.DoProbitAnalysis();
+    DoProbitAnalysis(Context());
     ASSERT_EQ(Reports.size(), 1u);
     const int ld50 = FindRow(Reports[0], "LD50");
     EXPECT_NEAR(Reports[0].Number(ld50, 1), c.LD50, 1e-5 * c.LD50);
@@ -225,15 +225,15 @@ TEST_F(ProbitTest, FiellerLimitsFollowTheChosenLevel) {
     EXPECT_NEAR(Reports[0].Number(ld50 + 1, 1), c.Lower, 3e-4 * c.Lower);
     EXPECT_NEAR(Reports[0].Number(ld50 + 1, 3), c.Upper, 3e-4 * c.Upper);
 
-    ReliabilityLevel = 1;
-    FitProbit(rec, true, 49);
+    Alpha = 0.05;
+    FitProbit(rec, true, 49, Alpha);
     EXPECT_EQ(rec.TValue, rec.Heterogeneity > 1 ? TQuantile975Table(6) : 1.96L);
   }
 }
 
 TEST_F(ProbitTest, PassesAreCappedAndSaySo) {
   recProbit rec = MakeProbitData(kDose, kEffect, kGroup);
-  FitProbit(rec, true, 49, 1);
+  FitProbit(rec, true, 49, 0.05, 1);
   EXPECT_FALSE(rec.Converged);
   EXPECT_EQ(rec.Passes, 1);
   FitProbit(rec, true, 49);
@@ -246,7 +246,7 @@ TEST_F(ProbitTest, CumulativeSet) {
   const a1d effectN = {4, 10, 21, 33, 45, 52};
   const a1d groupN = {60, 60, 60, 60, 60, 60};
   Arrange(kDose, kEffect, kGroup, doseN, effectN, groupN);
-  QNTMethods.DoProbitAnalysis();
+  DoProbitAnalysis(Context());
   EXPECT_EQ(Boxes.count(), 0u);
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
@@ -287,7 +287,7 @@ TEST_F(ProbitTest, FallingResponseHasPositiveErrors) {
   EXPECT_LT(falling.LD50Lower, falling.LD50Upper);
 
   Arrange(dose, survivors, group);
-  QNTMethods.DoProbitAnalysis();
+  DoProbitAnalysis(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int percentiles = FindRow(r, "Percentile") + 1;
@@ -303,7 +303,7 @@ TEST_F(ProbitTest, FallingResponseHasPositiveErrors) {
 // delta method's positive errors on every percentile row.
 TEST_F(ProbitTest, InsignificantSlopeHasNoFiellerLimits) {
   Arrange({1, 2, 4, 8}, {5, 6, 4, 6}, {10, 10, 10, 10});
-  QNTMethods.DoProbitAnalysis();
+  DoProbitAnalysis(Context());
   EXPECT_EQ(Boxes.count(), 0u);
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
@@ -339,18 +339,41 @@ TEST_F(ProbitTest, NoDoseResponseFitIsRefused) {
     Reports.clear();
     Boxes.clear();
     Arrange(c.Dose, c.Effect, c.Group);
-    QNTMethods.DoProbitAnalysis();
+    DoProbitAnalysis(Context());
     ASSERT_EQ(Boxes.count(), 1u);
     EXPECT_EQ(Boxes.boxes()[0].text, message);
     EXPECT_EQ(Reports.size(), 0u);
   }
 }
 
+// Groups responding wholly or not at all, alternating with the dose: the maximum-likelihood line is nearly flat and
+// its working probits lie within 3.5 .. 6.5, but every empirical probit lies outside, so the least-squares refit
+// has no group to count. It fails after the maximum-likelihood half, which is still flushed; the error is logged.
+TEST_F(ProbitTest, LeastSquaresRefitFailsAfterTheFirstHalf) {
+  const a1d dose = {1, 2, 4, 8}, effect = {100, 0, 100, 0}, group = {100, 100, 100, 100};
+  TProbitInput in;
+  in.First = MakeProbitData(dose, effect, group);
+  const TProbitAnalysis analysis = ComputeProbitAnalysis(in, 0.05);
+  ASSERT_TRUE(analysis.Fitted);
+  EXPECT_TRUE(analysis.LeastSquaresFault);
+
+  Arrange(dose, effect, group);
+  DoProbitAnalysis(Context());
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(Reports[0].Text(1, 0), "Probit Analysis - Finney Method [Lognormal Distribution]");
+  EXPECT_LT(RowOf(Reports[0], 0, "Probit Analysis - Least squares [Normal Distribution]", 0), 0);
+  ASSERT_EQ(spy_->Logged.size(), 1u);
+  EXPECT_EQ(spy_->Logged[0].Where, "qnt::DoProbitAnalysis()");
+  EXPECT_EQ(spy_->Logged[0].Message, "Error: qnt::Probit-analysis(): N1<=0");
+}
+
 TEST_F(ProbitTest, SkeletonPaths) {
+  // The dialog runs the procedure on its context once it closes with OK (a cancelled one never reaches it).
+  EXPECT_EQ(ProbitSetup().Run, &DoProbitAnalysis);
   // Only the cumulative doses given: the set is dropped with the information box.
   Arrange(kDose, kEffect, kGroup, {1, 2, 3});
-  SelSources[4].Reference = "@4";
-  QNTMethods.DoProbitAnalysis();
+  Rows[4].Reference = "@4";
+  DoProbitAnalysis(Context());
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_EQ(Boxes.boxes()[0].text, "Data for estimation of the cumulative action are absent.");
   ASSERT_EQ(Reports.size(), 1u);
@@ -360,20 +383,58 @@ TEST_F(ProbitTest, SkeletonPaths) {
   Reports.clear();
   Boxes.clear();
   Arrange({0, 0, 0}, {1, 2, 3}, {10, 10, 10});
-  QNTMethods.DoProbitAnalysis();
+  DoProbitAnalysis(Context());
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_EQ(Boxes.boxes()[0].text, "The analysis stopped with an error:\r\nProbit Error : Series.Length < 2");
   EXPECT_EQ(Reports.size(), 0u);
   ASSERT_EQ(spy_->Logged.size(), 1u);
   EXPECT_EQ(spy_->Logged[0].Where, "qnt::DoProbitAnalysis()");
+}
 
-  // Cancelled.
-  Boxes.clear();
-  SelSourceResult = 2;
-  Arrange(kDose, kEffect, kGroup);
-  QNTMethods.DoProbitAnalysis();
-  EXPECT_EQ(Boxes.count(), 0u);
-  EXPECT_EQ(Reports.size(), 0u);
+// The fits alone, without rows or report: Bliss's data against glm and lm (the values of BlissDataAgainstR), and
+// the runs that end before a report.
+TEST_F(ProbitTest, AnalysisAloneEqualsR) {
+  TProbitInput in;
+  in.First = MakeProbitData(kDose, kEffect, kGroup);
+  const TProbitAnalysis bliss = ComputeProbitAnalysis(in, 0.05);
+  ASSERT_TRUE(bliss.Fitted);
+  EXPECT_FALSE(bliss.HasCumulative);
+  EXPECT_FALSE(bliss.CumulativeDropped);
+  EXPECT_FALSE(bliss.LeastSquaresFault);
+  const recProbit& ml = bliss.Finney.First;
+  EXPECT_NEAR(static_cast<double>(ml.SlopeB), 19.727928459294670, 1e-4);
+  EXPECT_NEAR(static_cast<double>(ml.InterceptA), -29.935248238551452, 1e-4);
+  EXPECT_NEAR(static_cast<double>(ml.SlopeSE), 1.487211309481310, 1e-4);
+  EXPECT_NEAR(static_cast<double>(ml.LD50), 59.000044353857497, 1e-4);
+  EXPECT_NEAR(static_cast<double>(ml.LD50Lower), 57.9581079293371104200, 1e-3);
+  EXPECT_NEAR(static_cast<double>(ml.LD50Upper), 60.0058880733277177910, 1e-3);
+  EXPECT_NEAR(static_cast<double>(ml.X50), 1.770852338127370, 1e-6);
+  EXPECT_NEAR(static_cast<double>(ml.LogLD50SE), 0.0038468541614361381, 1e-5);
+  const recProbit& ls = bliss.LeastSquares.First;
+  EXPECT_NEAR(static_cast<double>(ls.SlopeB), 0.14294445073747247, 1e-9);
+  EXPECT_NEAR(static_cast<double>(ls.InterceptA), -3.48714889964893704, 1e-8);
+  EXPECT_NEAR(static_cast<double>(ls.LD50), 59.373755720228566, 1e-7);
+
+  struct Case {
+    const char* Title;
+    a1d Dose, Effect, Group;
+    TCumulativeRead Cumulative;
+    bool Fitted, Dropped;
+  };
+  const Case cases[] = {
+      {"flat", {1, 2, 4}, {5, 5, 5}, {10, 10, 10}, TCumulativeRead::Absent, false, false},
+      {"cumulative set refused", kDose, kEffect, kGroup, TCumulativeRead::Refused, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TProbitInput run;
+    run.First = MakeProbitData(c.Dose, c.Effect, c.Group);
+    run.CumulativeRead = c.Cumulative;
+    const TProbitAnalysis analysis = ComputeProbitAnalysis(run, 0.05);
+    EXPECT_EQ(analysis.Fitted, c.Fitted);
+    EXPECT_EQ(analysis.CumulativeDropped, c.Dropped);
+    EXPECT_FALSE(analysis.HasCumulative);
+  }
 }
 
 }  // namespace
