@@ -519,7 +519,7 @@ TCellValue GroupNumberCell(double Number) {
   return Number;
 }
 
-double D(Extended x) { return static_cast<double>(x); }
+double Real(Extended x) { return static_cast<double>(x); }
 
 // Header and one row per slot of the subgroup charts: its group number (as on the chart), count, mean, standard
 // deviation, then the chart's own columns; then the overall statistics.
@@ -535,7 +535,7 @@ void WriteSubgroupTable(IOutBufSheet& out, const TSubgroups& g, const TSubgroupS
     out.WriteRow(row, 0, true);
   }
   out.NextRow(1);
-  out.WriteRow({"$qnt.gr_mean", D(s.GrandMean), "$DS_STDDEV", D(s.Sigma), "$DS_STDERR", D(s.StdErr)}, 0, true);
+  out.WriteRow({"$qnt.gr_mean", Real(s.GrandMean), "$DS_STDDEV", Real(s.Sigma), "$DS_STDERR", Real(s.StdErr)}, 0, true);
 }
 
 // One row per sample: its number, then its entry of each column.
@@ -561,7 +561,7 @@ void WriteSpreadChart(IOutBufSheet& out, const TSubgroups& g, const TSubgroupCha
                       const TChartLook& Look, const std::vector<TCellValue>& Extra,
                       const std::vector<const a1d*>& Columns) {
   WriteSubgroupTable(out, g, c.Stats, Extra, Columns);
-  out.WriteRow({CentreKey, D(c.Centre), "LCL", D(c.LCL), "UCL", D(c.UCL)}, 0, true);
+  out.WriteRow({CentreKey, Real(c.Centre), "LCL", Real(c.LCL), "UCL", Real(c.UCL)}, 0, true);
   out.NextRow(1);
   WriteLimitChart(out, Look, g.Name, c.Lines);
 }
@@ -577,8 +577,8 @@ void WriteSChart(IOutBufSheet& out, const TSubgroups& g, const TSubgroupChart& c
 
 void WriteCusumChart(IOutBufSheet& out, const TSubgroups& g, const TSubgroupChart& c) {
   WriteSubgroupTable(out, g, c.Stats, {"$qnt.cc.cum_dev"}, {&c.Lines.Values});
-  out.WriteRow({"$qnt.cc.dev_mean", D(c.Centre), "LCL", D(c.LCL), "UCL", D(c.UCL)}, 0, true);
-  out.WriteRow({"$qnt.cc.target", D(c.Target)}, 0, true);
+  out.WriteRow({"$qnt.cc.dev_mean", Real(c.Centre), "LCL", Real(c.LCL), "UCL", Real(c.UCL)}, 0, true);
+  out.WriteRow({"$qnt.cc.target", Real(c.Target)}, 0, true);
   out.NextRow(1);
   WriteLimitChart(out, {"qnt.cc.cusum.title", "qnt.cc.cum_sum"}, g.Name, c.Lines);
 }
@@ -587,7 +587,7 @@ void WritePChart(IOutBufSheet& out, const TSamples& in, const TAttributeChart& c
   WriteTableHeader(out, {"$qnt.cc.group_no", "$qnt.cc.p.prop"});
   WriteSampleRows(out, in.Numbers, {&c.Lines.Values});
   out.NextRow(1);
-  out.WriteRow({"$qnt.cc.p.prop.avg", D(c.Average), "$qnt.cc.p.prop.target", D(c.Target)}, 0, true);
+  out.WriteRow({"$qnt.cc.p.prop.avg", Real(c.Average), "$qnt.cc.p.prop.target", Real(c.Target)}, 0, true);
   out.NextRow(1);
   WriteLimitChart(out, {"qnt.cc.p.title", "qnt.cc.p.prop", 0, kNaN, 3}, in.Name, c.Lines);
 }
@@ -596,8 +596,8 @@ void WriteCChart(IOutBufSheet& out, const TSamples& in, const TAttributeChart& c
   WriteTableHeader(out, {"$qnt.cc.group_no", "$qnt.cc.c.nonconf"});
   WriteSampleRows(out, in.Numbers, {&in.Counts});
   out.NextRow(1);
-  out.WriteRow({"$qnt.cc.c.total", D(c.Total), "$DS_AVERAGE", D(c.Average)}, 0, true);
-  out.WriteRow({"LCL", D(c.LCL), "UCL", D(c.UCL)}, 0, true);
+  out.WriteRow({"$qnt.cc.c.total", Real(c.Total), "$DS_AVERAGE", Real(c.Average)}, 0, true);
+  out.WriteRow({"LCL", Real(c.LCL), "UCL", Real(c.UCL)}, 0, true);
   out.NextRow(1);
   // The axis shows the nonconformities it plots.
   WriteLimitChart(out, {"qnt.cc.c.title", "qnt.cc.c.nonconf"}, in.Name, c.Lines);
@@ -607,7 +607,7 @@ void WriteUChart(IOutBufSheet& out, const TSamples& in, const TAttributeChart& c
   WriteTableHeader(out, {"$qnt.cc.group_no", "$qnt.cc.u.def", "$qnt.cc.u.def.per_unit"});
   WriteSampleRows(out, in.Numbers, {&in.Counts, &c.Lines.Values});
   out.NextRow(1);
-  out.WriteRow({"$qnt.cc.c.total", D(c.Total), "$DS_AVERAGE", D(c.Average)}, 0, true);
+  out.WriteRow({"$qnt.cc.c.total", Real(c.Total), "$DS_AVERAGE", Real(c.Average)}, 0, true);
   out.NextRow(1);
   WriteLimitChart(out, {"qnt.cc.u.title", "qnt.cc.u.def.per_unit", 0, kNaN, 3}, in.Name, c.Lines);
 }
