@@ -20,9 +20,10 @@
 #include "frame/lifetime.h"
 #include "frame/out_buf_sheet.h"
 #include "frame/report_writer.h"
+#include "frame/run_context.h"
 #include "frame/utils.h"
 #include "platform/spreadsheet.h"
-#include "procedures/qnt_methods.h"
+#include "procedures/data_management.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -70,15 +71,16 @@ void BM_Standardize20003(benchmark::State& state) {
     row.Names = {cells(1, 1).AsString()};
     row.Numbers.assign(1, a1d(kRows));
     for (int r = 0; r < kRows; ++r) row.Numbers[0][r] = cells(r + 2, 1).AsDouble();
-    SelSources.assign(1, std::move(row));
-    AdvOptValues.assign(3, TAdvOptValue{});
-    AdvOptValues[0].Kind = 1;
-    AdvOptValues[0].ItemIndex = std::int32_t{0};
-    AdvOptValues[1].Value = 0.0;
-    AdvOptValues[2].Value = 0.0;
-    LabelsInFirstRow = true;
-    SelSourceResult = 1;
-    QNTMethods.DoDataStandardize();
+    TRunContext context;
+    context.Rows.assign(1, std::move(row));
+    context.Options.assign(3, TAdvOptValue{});
+    context.Options[0].Kind = 1;
+    context.Options[0].ItemIndex = std::int32_t{0};
+    context.Options[1].Value = 0.0;
+    context.Options[2].Value = 0.0;
+    context.LabelsInFirstRow = true;
+    context.Report = buffer;
+    DoDataStandardize(context);
     platform::SpreadsheetApplication().NewWorkbooks().back()->SaveAs(output);
   }
   platform::SpreadsheetApplication().Reset();

@@ -15,6 +15,7 @@
 #include "numeric/series_stats.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
+#include "procedures/input_rows.h"
 #include "procedures/series_input.h"
 
 namespace numbra {
@@ -30,36 +31,14 @@ constexpr double kD3D4[50] = {0,     0,     0,     0,     0,     0,     0,     0
 // --- reading -----------------------------------------------------------------------------------------------
 
 // The limit multiple of option 0: 0.25 .. 100 standard deviations.
-bool ReadSigmas(double& k) {
+bool ReadSigmas(const std::vector<TAdvOptValue>& Options, double& k) {
   std::string text;
-  if (!AdvOptReal(0, 3, k, text) || !(k >= 0.25 && k <= 100)) {
+  if (!AdvOptReal(Options, 0, 3, k, text) || !(k >= 0.25 && k <= 100)) {
     ShowParamError("qnt.cc.ao.nosigmas", text);
     return false;
   }
   return true;
 }
-
-// Measurements grouped by their integer group number, one slot per number present, in ascending order.
-struct TSubgroups {
-  std::string Name;  // of the measurements
-  a1d Measurements;  // every measurement kept, in input order
-  a1d GroupNumbers;  // of each slot
-  a2d Values;        // the measurements of each slot, in input order
-  a1d Means, StdDevs, Ranges;
-  std::size_t N = 0;  // measurements
-  Extended GrandMean = 0, Sigma = 0, StdErr = 0;
-  // The pooled within-subgroup standard deviation sqrt(sum (n_i - 1) s_i^2 / sum (n_i - 1)) and its degrees of
-  // freedom sum (n_i - 1) (0 when no subgroup holds two measurements).
-  Extended WithinSigma = 0;
-  std::size_t WithinDf = 0;
-  std::size_t Slots() const { return Values.size(); }
-  // The count shared by every slot, or 0 when the counts differ.
-  std::size_t CommonCount() const {
-    for (const a1d& v : Values)
-      if (v.size() != Values[0].size()) return 0;
-    return Values.empty() ? 0 : Values[0].size();
-  }
-};
 
 // Keeps the slots that hold measurements: a gap in the group numbers is no subgroup.
 void DropEmptySlots(TSubgroups& g) {
@@ -76,15 +55,15 @@ void DropEmptySlots(TSubgroups& g) {
 
 // Group numbers (row 0) and measurements (row 1), paired by position with an observation missing either
 // dropped; group numbers truncated. False (with its message shown) when the data do not make a chart.
-bool ReadSubgroups(TSubgroups& g) {
+bool ReadSubgroups(const TRunContext& Context, TSubgroups& g) {
   a1d groups;
   a1d& values = g.Measurements;
   std::string groupName;
-  OutBufIntf->ReadSeries(RowReference(0), groups, groupName, LabelsInFirstRow, true);
-  OutBufIntf->ReadSeries(RowReference(1), values, g.Name, LabelsInFirstRow, true);
-  g.Name = SeriesName(g.Name, 1, TUnnamed::VarN, RowReference(1));
-  g.N = static_cast<std::size_t>(RemoveMissingPairs(groups, values));
-  if (g.N < 2) {
+  Context.ReadSeries(0, groups, groupName, true);
+  Context.ReadSeries(1, values, g.Name, true);
+  g.Name = LabelledSeriesName(Context.LabelsInFirstRow, g.Name, 1, TUnnamed::VarN, Context.Reference(1));
+  const auto n = static_cast<std::size_t>(RemoveMissingPairs(groups, values));
+  if (n < 2) {
     ShowDataReadError();
     return false;
   }
@@ -103,7 +82,7 @@ bool ReadSubgroups(TSubgroups& g) {
   g.Values.assign(G, {});
   g.GroupNumbers.resize(G);
   for (std::size_t j = 0; j < G; ++j) g.GroupNumbers[j] = lo + static_cast<double>(j);
-  for (std::size_t i = 0; i < g.N; ++i) g.Values[static_cast<std::size_t>(groups[i] - lo)].push_back(values[i]);
+  for (std::size_t i = 0; i < n; ++i) g.Values[static_cast<std::size_t>(groups[i] - lo)].push_back(values[i]);
   DropEmptySlots(g);
   return true;
 }
@@ -113,35 +92,14 @@ bool HasWithinVariation(const TSubgroups& g) {
   return std::any_of(g.Values.begin(), g.Values.end(), [](const a1d& v) { return v.size() > 1; });
 }
 
-// The statistics of each subgroup and of all measurements: means and standard deviations about them, in two
-// passes.
-void ComputeSubgroupStats(TSubgroups& g) {
-  const std::size_t present = g.Slots();
-  g.Means.assign(present, kNaN);
-  g.StdDevs.assign(present, kNaN);
-  g.Ranges.assign(present, kNaN);
-  Extended withinSS = 0;
-  for (std::size_t j = 0; j < present; ++j) {
-    const a1d& v = g.Values[j];
-    const TMeanAndSS s = MeanAndSS(v);
-    g.Means[j] = static_cast<double>(s.Mean);
-    if (v.size() > 1) {
-      g.StdDevs[j] = static_cast<double>(std::sqrt(s.SS / static_cast<Extended>(v.size() - 1)));
-      withinSS += s.SS;
-      g.WithinDf += v.size() - 1;
-    }
-    const auto [mn, mx] = std::minmax_element(v.begin(), v.end());
-    g.Ranges[j] = *mx - *mn;
-  }
-  if (g.WithinDf > 0) g.WithinSigma = std::sqrt(withinSS / static_cast<Extended>(g.WithinDf));
-  const TMeanAndSS all = MeanAndSS(g.Measurements);
-  g.GrandMean = all.Mean;
-  g.Sigma = std::sqrt(all.SS / static_cast<Extended>(g.N - 1));
-  g.StdErr = g.Sigma / std::sqrt(static_cast<Extended>(g.N));
-}
-
 // The information box of groups whose sizes do not suit the chart.
 void ShowGroupSizeError() { MsgBoxKey("qnt.cc.inc_group_size", platform::MB_OK, platform::MB_ICONINFORMATION); }
+
+// Ends a read with the group-size box when the subgroups do not suit the chart.
+bool GroupSizesSuit(bool Suit) {
+  if (!Suit) ShowGroupSizeError();
+  return Suit;
+}
 
 // Counts are never negative; a negative one shows the read error.
 bool CountsAreValid(const a1d& Counts) {
@@ -151,12 +109,6 @@ bool CountsAreValid(const a1d& Counts) {
   }
   return true;
 }
-
-// The samples of the attribute charts: counts, subgroup sizes (none in the C chart) and the number of each.
-struct TSamples {
-  a1d Counts, Sizes, Numbers;
-  std::string Name;  // of the counts
-};
 
 // Keeps the entries of Values whose Keep flag is set.
 void KeepWhere(a1d& Values, const std::vector<bool>& Keep) {
@@ -183,26 +135,41 @@ void DropMissingSamples(TSamples& In, bool HasSizes) {
 
 // The counts of row 0 (labels as chosen), each numbered by its row in the selection: a blank row keeps its
 // number unused.
-void ReadNumberedCounts(TSamples& In) {
-  const std::string ref = RowReference(0);
-  OutBufIntf->ReadSeries(ref, In.Counts, In.Name, LabelsInFirstRow, true);
-  In.Name = SeriesName(In.Name, 0, TUnnamed::VarN, ref);
+void ReadNumberedCounts(const TRunContext& Context, TSamples& In) {
+  Context.ReadSeries(0, In.Counts, In.Name, true);
+  In.Name = LabelledSeriesName(Context.LabelsInFirstRow, In.Name, 0, TUnnamed::VarN, Context.Reference(0));
   In.Numbers = PointNumbers(In.Counts.size());
+}
+
+// The counts of the C chart: at least two present, none negative.
+bool ReadCounts(const TRunContext& Context, TSamples& In) {
+  ReadNumberedCounts(Context, In);
+  DropMissingSamples(In, false);
+  if (In.Counts.size() < 2) {
+    ShowDataReadError();
+    return false;
+  }
+  return CountsAreValid(In.Counts);
+}
+
+// The subgroup sizes of row 1: one typed number, or the values of the picked range.
+a1d ReadSizes(const TRunContext& Context) {
+  long double typed = 0;
+  a1d sizes;
+  if (TypedNumber(Context, 1, typed))
+    sizes.assign(1, static_cast<double>(typed));
+  else
+    Context.ReadValues(1, sizes);
+  return sizes;
 }
 
 // Numbered counts of row 0 with the subgroup sizes of row 1 (one typed number, one value for every group, or a
 // column paired by position). Whole sizes are truncated and at least 1; other sizes (inspection units) are real
 // and above 0; none above kMaxSubgroupSize.
-bool ReadCountsAndSizes(TSamples& In, bool WholeSizes) {
+bool ReadCountsAndSizes(const TRunContext& Context, TSamples& In, bool WholeSizes) {
   a1d &Counts = In.Counts, &Sizes = In.Sizes;
-  ReadNumberedCounts(In);
-  long double typed = 0;
-  a1d sizes;
-  if (TypedNumber(1, typed)) {
-    sizes.assign(1, static_cast<double>(typed));
-  } else {
-    OutBufIntf->ReadValues(TCellValue(RowReference(1)), sizes);
-  }
+  ReadNumberedCounts(Context, In);
+  a1d sizes = ReadSizes(Context);
   const std::size_t given = CountPresent(sizes);
   if (given == 1) {
     const double one = *std::find_if(sizes.begin(), sizes.end(), [](double v) { return !std::isnan(v); });
@@ -226,19 +193,265 @@ bool ReadCountsAndSizes(TSamples& In, bool WholeSizes) {
   return true;
 }
 
+// The slot of the group numbered Number (0: the last slot); false when no group has that number.
+bool CentreSlot(const a1d& GroupNumbers, double Number, std::size_t& Slot) {
+  if (Number == 0) {
+    Slot = GroupNumbers.size() - 1;
+    return true;
+  }
+  const auto it = std::find(GroupNumbers.begin(), GroupNumbers.end(), Number);
+  Slot = static_cast<std::size_t>(it - GroupNumbers.begin());
+  return it != GroupNumbers.end();
+}
+
+bool ReadCusumOptions(const std::vector<TAdvOptValue>& Options, const a1d& GroupNumbers, TCusumOptions& o) {
+  if (!ReadSigmas(Options, o.K3)) return false;
+  o.AutoTarget = AdvOptBool(Options, 1, true);
+  std::string text;
+  if (!AdvOptReal(Options, 2, 0, o.Target, text) || !std::isfinite(o.Target)) {
+    ShowParamError("qnt.cc.target", text);
+    return false;
+  }
+  double centre = 0;
+  const bool centreRead = AdvOptReal(Options, 3, 0, centre, text);
+  double h = 4, kk = 0.5;
+  std::string hText, kText;
+  if (!AdvOptReal(Options, 4, 4, h, hText) || !(h > 0 && h <= 1000000)) {
+    ShowParamError("H", hText);
+    return false;
+  }
+  if (!AdvOptReal(Options, 5, 0.5, kk, kText) || !(kk > 0 && kk <= 1000000)) {
+    ShowParamError("K", kText);
+    return false;
+  }
+  centre = std::trunc(centre);
+  if (!centreRead || !CentreSlot(GroupNumbers, centre, o.Centre)) {
+    ShowParamError("qnt.cc.subgr_center", text);
+    return false;
+  }
+  o.H = h;
+  o.K = kk;
+  return true;
+}
+
+// The target proportion of option 1 of the P chart: 0 (the average proportion) up to 1, 1 excluded.
+bool ReadTargetProportion(const std::vector<TAdvOptValue>& Options, double& p0) {
+  std::string text;
+  if (AdvOptReal(Options, 1, 0, p0, text) && p0 >= 0 && p0 < 1) return true;
+  ShowParamError("qnt.cc.p.prop", text);
+  return false;
+}
+
+// --- computing ---------------------------------------------------------------------------------------------
+
+a1d Constant(std::size_t n, Extended v) { return a1d(n, static_cast<double>(v)); }
+
+// The mean of one entry per subgroup, summed in order.
+Extended MeanOfSlots(const a1d& Values) {
+  Extended sum = 0;
+  for (double v : Values) sum += v;
+  return sum / static_cast<Extended>(Values.size());
+}
+
+// The R and S charts: the spread of each subgroup against one centre value and constant limits.
+TSubgroupChart SpreadChart(const TSubgroups& g, TSubgroupStats Stats, const a1d TSubgroupStats::*Spread,
+                           Extended Centre, Extended LCL, Extended UCL) {
+  const std::size_t G = g.Slots();
+  TSubgroupChart c;
+  c.Lines.X = g.GroupNumbers;
+  c.Lines.Values = Stats.*Spread;
+  c.Lines.Centre = Constant(G, Centre);
+  c.Lines.LCL = Constant(G, LCL);
+  c.Lines.UCL = Constant(G, UCL);
+  c.Stats = std::move(Stats);
+  c.Centre = Centre;
+  c.LCL = LCL;
+  c.UCL = UCL;
+  return c;
+}
+
+// Lines whose limits are set point by point, NaN until then.
+TChartLines LinesOf(const a1d& X, const a1d& Values, std::size_t n, Extended Centre) {
+  TChartLines l;
+  l.X = X;
+  l.Values = Values;
+  l.Centre = Constant(n, Centre);
+  l.LCL.assign(n, kNaN);
+  l.UCL.assign(n, kNaN);
+  return l;
+}
+
+}  // namespace
+
+std::size_t TSubgroups::CommonCount() const {
+  for (const a1d& v : Values)
+    if (v.size() != Values[0].size()) return 0;
+  return Values.empty() ? 0 : Values[0].size();
+}
+
+// Means and standard deviations about them, in two passes.
+TSubgroupStats ComputeSubgroupStats(const TSubgroups& g) {
+  TSubgroupStats s;
+  const std::size_t present = g.Slots();
+  s.Means.assign(present, kNaN);
+  s.StdDevs.assign(present, kNaN);
+  s.Ranges.assign(present, kNaN);
+  Extended withinSS = 0;
+  for (std::size_t j = 0; j < present; ++j) {
+    const a1d& v = g.Values[j];
+    const TMeanAndSS m = MeanAndSS(v);
+    s.Means[j] = static_cast<double>(m.Mean);
+    if (v.size() > 1) {
+      s.StdDevs[j] = static_cast<double>(std::sqrt(m.SS / static_cast<Extended>(v.size() - 1)));
+      withinSS += m.SS;
+      s.WithinDf += v.size() - 1;
+    }
+    const auto [mn, mx] = std::minmax_element(v.begin(), v.end());
+    s.Ranges[j] = *mx - *mn;
+  }
+  if (s.WithinDf > 0) s.WithinSigma = std::sqrt(withinSS / static_cast<Extended>(s.WithinDf));
+  const TMeanAndSS all = MeanAndSS(g.Measurements);
+  const std::size_t N = g.Measurements.size();
+  s.GrandMean = all.Mean;
+  s.Sigma = std::sqrt(all.SS / static_cast<Extended>(N - 1));
+  s.StdErr = s.Sigma / std::sqrt(static_cast<Extended>(N));
+  return s;
+}
+
+TSubgroupChart ComputeXbarChart(const TSubgroups& g, double k) {
+  TSubgroupChart c;
+  c.Stats = ComputeSubgroupStats(g);
+  const TSubgroupStats& s = c.Stats;
+  const std::size_t G = g.Slots();
+  c.Lines = LinesOf(g.GroupNumbers, s.Means, G, s.GrandMean);
+  // Sigma from the variation within the subgroups, so that shifts between them stand out against the limits.
+  for (std::size_t j = 0; j < G; ++j) {
+    const Extended half = k * s.WithinSigma / std::sqrt(static_cast<Extended>(g.Values[j].size()));
+    c.Lines.LCL[j] = static_cast<double>(s.GrandMean - half);
+    c.Lines.UCL[j] = static_cast<double>(s.GrandMean + half);
+  }
+  return c;
+}
+
+TSubgroupChart ComputeRChart(const TSubgroups& g, std::size_t m) {
+  TSubgroupStats s = ComputeSubgroupStats(g);
+  const Extended rBar = MeanOfSlots(s.Ranges);
+  const Extended lcl = ControlChartD3(static_cast<std::int32_t>(m)) * rBar;
+  const Extended ucl = ControlChartD4(static_cast<std::int32_t>(m)) * rBar;
+  return SpreadChart(g, std::move(s), &TSubgroupStats::Ranges, rBar, lcl, ucl);
+}
+
+TSubgroupChart ComputeSChart(const TSubgroups& g, std::size_t m, double k) {
+  TSubgroupStats s = ComputeSubgroupStats(g);
+  const Extended sBar = MeanOfSlots(s.StdDevs);
+  const auto mm = static_cast<Extended>(m);
+  const Extended c4 = std::sqrt(2 / (mm - 1)) * std::exp(LnGamma(mm / 2) - LnGamma((mm - 1) / 2));
+  const Extended sigmaS = std::sqrt(1 - c4 * c4) * sBar / c4;
+  const Extended ucl = sBar + k * sigmaS;
+  const Extended lcl = std::max<Extended>(0, sBar - k * sigmaS);
+  return SpreadChart(g, std::move(s), &TSubgroupStats::StdDevs, sBar, lcl, ucl);
+}
+
+TSubgroupChart ComputeCusumChart(const TSubgroups& g, std::size_t m, const TCusumOptions& o) {
+  TSubgroupChart c;
+  c.Stats = ComputeSubgroupStats(g);
+  const TSubgroupStats& s = c.Stats;
+  const std::size_t G = g.Slots();
+  c.Target = o.AutoTarget ? s.GrandMean : static_cast<Extended>(o.Target);
+  a1d cusum(G);
+  Extended sum = 0;
+  for (std::size_t j = 0; j < G; ++j) {
+    sum += s.Means[j] - c.Target;
+    cusum[j] = static_cast<double>(sum);
+  }
+  c.Centre = sum / static_cast<Extended>(G);
+  c.UCL = s.GrandMean + o.K3 * s.Sigma;
+  c.LCL = s.GrandMean - o.K3 * s.Sigma;
+  c.Lines = LinesOf(g.GroupNumbers, cusum, G, c.Centre);
+  // The V-mask: its arms meet the centre group at +-w and open by one step per group towards the first; they
+  // end at the centre group.
+  const std::size_t centre = o.Centre;
+  const Extended root = std::sqrt(static_cast<Extended>(m));
+  const Extended w = o.H * s.Sigma / root;
+  const Extended step = o.K * s.Sigma / root;
+  for (std::size_t j = 0; j <= centre; ++j) {
+    const Extended offset = (static_cast<Extended>(j) - static_cast<Extended>(centre)) * step;
+    c.Lines.LCL[j] = static_cast<double>(cusum[centre] - w + offset);
+    c.Lines.UCL[j] = static_cast<double>(cusum[centre] + w - offset);
+  }
+  return c;
+}
+
+TAttributeChart ComputePChart(const TSamples& in, double k, double p0) {
+  const a1d &x = in.Counts, &sizes = in.Sizes;
+  const std::size_t n = x.size();
+  a1d p(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    p[j] = x[j] / sizes[j];
+    if (p[j] > 1) throw std::runtime_error("PChart Error: Proportions greater than 1 are present.");
+  }
+  TAttributeChart c;
+  c.Average = SumOf(x) / SumOf(sizes);
+  c.Target = p0 == 0 ? c.Average : static_cast<Extended>(p0);
+  // The centre line is the proportion the limits are centred on: the target when one is given.
+  c.Lines = LinesOf(in.Numbers, p, n, c.Target);
+  for (std::size_t j = 0; j < n; ++j) {
+    const Extended half = k * std::sqrt(c.Target * (1 - c.Target) / sizes[j]);
+    c.Lines.LCL[j] = static_cast<double>(std::max<Extended>(0, c.Target - half));
+    c.Lines.UCL[j] = static_cast<double>(std::min<Extended>(1, c.Target + half));
+  }
+  return c;
+}
+
+TAttributeChart ComputeCChart(const TSamples& in, double k) {
+  const a1d& counts = in.Counts;
+  const std::size_t n = counts.size();
+  TAttributeChart c;
+  c.Total = SumOf(counts);
+  c.Average = c.Total / static_cast<Extended>(n);
+  c.UCL = c.Average + k * std::sqrt(c.Average);
+  c.LCL = std::max<Extended>(0, c.Average - k * std::sqrt(c.Average));
+  c.Lines.X = in.Numbers;
+  c.Lines.Values = counts;
+  c.Lines.Centre = Constant(n, c.Average);
+  c.Lines.LCL = Constant(n, c.LCL);
+  c.Lines.UCL = Constant(n, c.UCL);
+  return c;
+}
+
+TAttributeChart ComputeUChart(const TSamples& in, double k) {
+  const a1d &d = in.Counts, &sizes = in.Sizes;
+  const std::size_t n = d.size();
+  TAttributeChart c;
+  c.Total = SumOf(d);
+  c.Average = c.Total / SumOf(sizes);
+  a1d u(n);
+  for (std::size_t j = 0; j < n; ++j) u[j] = d[j] / sizes[j];
+  c.Lines = LinesOf(in.Numbers, u, n, c.Average);
+  for (std::size_t j = 0; j < n; ++j) {
+    const Extended half = k * std::sqrt(c.Average / sizes[j]);
+    c.Lines.LCL[j] = static_cast<double>(std::max<Extended>(0, c.Average - half));
+    c.Lines.UCL[j] = static_cast<double>(c.Average + half);
+  }
+  return c;
+}
+
+namespace {
+
 // --- the chart with its limits -----------------------------------------------------------------------------
 
-struct TLimitChart {
-  std::string Title;
+// How a chart shows its lines: the title (formatted with the series name), the value axis's title and unit
+// (NaN: a twentieth of the axis), the legend and the S3 style of the limit lines.
+struct TChartLook {
+  const char* TitleKey = "";
+  const char* AxisKey = "";
   std::uint8_t Legend = 0;
-  std::string AxisTitle;
-  double Unit = 0.05;  // of the value axis; NaN: a twentieth of the axis
-  std::uint8_t LimitStyle = 2;  // S3 of the limit lines
-  a1d X, Values, Centre, LCL, UCL;
+  double Unit = 0.05;
+  std::uint8_t LimitStyle = 2;
 };
 
 // The smallest and largest of the plotted points and limits (missing ones left out).
-void PointsAndLimitsRange(const TLimitChart& c, double& Lo, double& Hi) {
+void PointsAndLimitsRange(const TChartLines& c, double& Lo, double& Hi) {
   Lo = std::numeric_limits<double>::infinity();
   Hi = -Lo;
   for (const a1d* list : {&c.Values, &c.LCL, &c.UCL, &c.Centre})
@@ -254,7 +467,7 @@ constexpr double kAxisMargin = 0.05;
 
 // The value axis of every control chart: from the lowest to the highest point or limit, a small margin either
 // side, so that lines close to each other stay apart; both ends automatic (NaN) when nothing spans an axis.
-void ValueAxisEnds(const TLimitChart& c, double& Lower, double& Upper) {
+void ValueAxisEnds(const TChartLines& c, double& Lower, double& Upper) {
   double lo = 0, hi = 0;
   PointsAndLimitsRange(c, lo, hi);
   const double margin = (hi - lo) * kAxisMargin;
@@ -263,25 +476,24 @@ void ValueAxisEnds(const TLimitChart& c, double& Lower, double& Upper) {
   if (!(std::isfinite(Lower) && std::isfinite(Upper) && Upper > Lower)) Lower = Upper = kNaN;
 }
 
-void WriteLimitChart(const TLimitChart& c) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteLimitChart(IOutBufSheet& out, const TChartLook& Look, const std::string& Name, const TChartLines& c) {
   double lower = kNaN, upper = kNaN;
   ValueAxisEnds(c, lower, upper);
   // A unit that would draw more than a hundred marks is left to the spreadsheet.
   const double span = upper - lower;
-  const double given = std::isnan(c.Unit) ? span / 20 : c.Unit;
+  const double given = std::isnan(Look.Unit) ? span / 20 : Look.Unit;
   const double unit = std::isfinite(span) && span / given <= 100 ? given : kNaN;
-  out.BeginChart(c.Title, c.Legend);
-  out.SetChartAxis(kValueAxis, c.AxisTitle, 2, lower, upper);
+  out.BeginChart(FormatLangText(Look.TitleKey, {Name}, true), Look.Legend);
+  out.SetChartAxis(kValueAxis, GetLangText(Look.AxisKey, true), 2, lower, upper);
   out.SetChartAxisUnit(kValueAxis, unit);
   out.SetChartAxis(kCategoryAxis, GetLangText("qnt.sample", true), 2, kNaN, kNaN);
   out.AddLineSeries(c.Values, c.X, GetLangText("VALUE", true), 1, 1, 0, 0, -1, -1);
   out.SetSeriesColor(0, -1);
   out.AddLineSeries(c.Centre, c.X, GetLangText("DS_AVERAGE", true), 0, 255, 0, 0, -1, -1);
   out.SetSeriesColor(0x8000, -1);
-  out.AddLineSeries(c.LCL, c.X, "LCL", 0, 255, c.LimitStyle, 0, -1, -1);
+  out.AddLineSeries(c.LCL, c.X, "LCL", 0, 255, Look.LimitStyle, 0, -1, -1);
   out.SetSeriesColor(255, -1);
-  out.AddLineSeries(c.UCL, c.X, "UCL", 0, 255, c.LimitStyle, 0, -1, -1);
+  out.AddLineSeries(c.UCL, c.X, "UCL", 0, 255, Look.LimitStyle, 0, -1, -1);
   out.SetSeriesColor(255, -1);
   out.EndChart(TBufRect{0, 0, 7, 30});
   out.NextRow(30);
@@ -289,15 +501,13 @@ void WriteLimitChart(const TLimitChart& c) {
 
 // --- tables ------------------------------------------------------------------------------------------------
 
-void BeginChartSheet(const std::string& TitleKey) {
-  IOutBufSheet& out = *OutBufIntf;
+void BeginChartSheet(IOutBufSheet& out, const std::string& TitleKey) {
   out.BeginSheet(6, "$" + TitleKey);
   out.WriteTitle("$" + TitleKey, 0);
   out.NextRow(1);
 }
 
-void WriteTableHeader(const std::vector<TCellValue>& Header) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteTableHeader(IOutBufSheet& out, const std::vector<TCellValue>& Header) {
   out.SetRowBorder(1, 0, bsBottom);
   out.WriteTitle("", 6);
   out.WriteRow(Header, 0, true);
@@ -309,321 +519,108 @@ TCellValue GroupNumberCell(double Number) {
   return Number;
 }
 
+double Real(Extended x) { return static_cast<double>(x); }
+
 // Header and one row per slot of the subgroup charts: its group number (as on the chart), count, mean, standard
-// deviation (StdDevs),
-// then the chart's own columns; then the overall statistics.
-void WriteSubgroupTable(const TSubgroups& g, const a1d& StdDevs, const std::vector<TCellValue>& Extra,
-                        const std::vector<const a1d*>& Columns) {
+// deviation, then the chart's own columns; then the overall statistics.
+void WriteSubgroupTable(IOutBufSheet& out, const TSubgroups& g, const TSubgroupStats& s,
+                        const std::vector<TCellValue>& Extra, const std::vector<const a1d*>& Columns) {
   std::vector<TCellValue> header{"$GROUP", "$qnt.size", "$DS_AVERAGE", "$DS_STDDEV"};
   header.insert(header.end(), Extra.begin(), Extra.end());
-  WriteTableHeader(header);
+  WriteTableHeader(out, header);
   for (std::size_t j = 0; j < g.Slots(); ++j) {
     std::vector<TCellValue> row{GroupNumberCell(g.GroupNumbers[j]), static_cast<std::int64_t>(g.Values[j].size()),
-                                g.Means[j], StdDevs[j]};
+                                s.Means[j], s.StdDevs[j]};
     for (const a1d* c : Columns) row.emplace_back((*c)[j]);
-    OutBufIntf->WriteRow(row, 0, true);
+    out.WriteRow(row, 0, true);
   }
-  OutBufIntf->NextRow(1);
-  OutBufIntf->WriteRow({"$qnt.gr_mean", static_cast<double>(g.GrandMean), "$DS_STDDEV", static_cast<double>(g.Sigma),
-                        "$DS_STDERR", static_cast<double>(g.StdErr)},
-                       0, true);
+  out.NextRow(1);
+  out.WriteRow({"$qnt.gr_mean", Real(s.GrandMean), "$DS_STDDEV", Real(s.Sigma), "$DS_STDERR", Real(s.StdErr)}, 0, true);
 }
-
-a1d Constant(std::size_t n, Extended v) { return a1d(n, static_cast<double>(v)); }
-
-// --- the subgroup charts -----------------------------------------------------------------------------------
-
-void RunXbar(const TSubgroups& g, double k) {
-  BeginChartSheet("qnt.cc.xbar");
-  const std::size_t G = g.Slots();
-  TLimitChart c;
-  c.LCL.assign(G, kNaN);
-  c.UCL.assign(G, kNaN);
-  // Sigma from the variation within the subgroups, so that shifts between them stand out against the limits.
-  for (std::size_t j = 0; j < G; ++j) {
-    const Extended half = k * g.WithinSigma / std::sqrt(static_cast<Extended>(g.Values[j].size()));
-    c.LCL[j] = static_cast<double>(g.GrandMean - half);
-    c.UCL[j] = static_cast<double>(g.GrandMean + half);
-  }
-  WriteSubgroupTable(g, g.StdDevs, {"LCL", "UCL"}, {&c.LCL, &c.UCL});
-  OutBufIntf->NextRow(1);
-
-  c.Title = FormatLangText("qnt.cc.xbar.title", {g.Name}, true);
-  c.Legend = 1;
-  c.AxisTitle = GetLangText("DS_AVERAGE", true);
-  c.X = g.GroupNumbers;
-  c.Values = g.Means;
-  c.Centre = Constant(G, g.GrandMean);
-  WriteLimitChart(c);
-}
-
-struct TConstantLimits {
-  const char* CentreKey;
-  Extended Centre, LCL, UCL;
-};
-
-// The end of the R and S charts: the row of the centre line and limits, and the chart of the subgroups' spread
-// against them.
-void WriteSpreadChart(const TSubgroups& g, const a1d& Spread, const TConstantLimits& L, const char* TitleKey,
-                      const char* AxisKey) {
-  const auto d = [](Extended x) { return static_cast<double>(x); };
-  OutBufIntf->WriteRow({L.CentreKey, d(L.Centre), "LCL", d(L.LCL), "UCL", d(L.UCL)}, 0, true);
-  OutBufIntf->NextRow(1);
-  const std::size_t G = g.Slots();
-  TLimitChart c;
-  c.Title = FormatLangText(TitleKey, {g.Name}, true);
-  c.AxisTitle = GetLangText(AxisKey, true);
-  c.X = g.GroupNumbers;
-  c.Values = Spread;
-  c.Centre = Constant(G, L.Centre);
-  c.LCL = Constant(G, L.LCL);
-  c.UCL = Constant(G, L.UCL);
-  WriteLimitChart(c);
-}
-
-void RunRChart(const TSubgroups& g, std::size_t m) {
-  BeginChartSheet("qnt.cc.r");
-  const std::size_t G = g.Slots();
-  Extended sum = 0;
-  for (double r : g.Ranges) sum += r;
-  const Extended rBar = sum / static_cast<Extended>(G);
-  const Extended lcl = ControlChartD3(static_cast<std::int32_t>(m)) * rBar;
-  const Extended ucl = ControlChartD4(static_cast<std::int32_t>(m)) * rBar;
-  WriteSubgroupTable(g, g.StdDevs, {"$DS_RANGE"}, {&g.Ranges});
-  WriteSpreadChart(g, g.Ranges, {"$qnt.mean_range", rBar, lcl, ucl}, "qnt.cc.r.title", "qnt.sample_range");
-}
-
-void RunSChart(const TSubgroups& g, std::size_t m, double k) {
-  BeginChartSheet("qnt.cc.s");
-  const std::size_t G = g.Slots();
-  Extended sum = 0;
-  for (double s : g.StdDevs) sum += s;
-  const Extended sBar = sum / static_cast<Extended>(G);
-  const auto mm = static_cast<Extended>(m);
-  const Extended c4 = std::sqrt(2 / (mm - 1)) * std::exp(LnGamma(mm / 2) - LnGamma((mm - 1) / 2));
-  const Extended sigmaS = std::sqrt(1 - c4 * c4) * sBar / c4;
-  const Extended ucl = sBar + k * sigmaS;
-  const Extended lcl = std::max<Extended>(0, sBar - k * sigmaS);
-  WriteSubgroupTable(g, g.StdDevs, {}, {});
-  WriteSpreadChart(g, g.StdDevs, {"$qnt.mean_sigma", sBar, lcl, ucl}, "qnt.cc.s.title", "qnt.sample_stddev");
-}
-
-struct TCusumOptions {
-  double K3 = 3;  // limit multiple
-  bool AutoTarget = true;
-  double Target = 0;
-  std::size_t Centre = 0;  // the slot the V-mask is centred on
-  double H = 4, K = 0.5;
-};
-
-// The slot of the group numbered Number (0: the last slot); false when no group has that number.
-bool CentreSlot(const a1d& GroupNumbers, double Number, std::size_t& Slot) {
-  if (Number == 0) {
-    Slot = GroupNumbers.size() - 1;
-    return true;
-  }
-  const auto it = std::find(GroupNumbers.begin(), GroupNumbers.end(), Number);
-  Slot = static_cast<std::size_t>(it - GroupNumbers.begin());
-  return it != GroupNumbers.end();
-}
-
-bool ReadCusumOptions(const a1d& GroupNumbers, TCusumOptions& o) {
-  if (!ReadSigmas(o.K3)) return false;
-  o.AutoTarget = AdvOptBool(1, true);
-  std::string text;
-  if (!AdvOptReal(2, 0, o.Target, text) || !std::isfinite(o.Target)) {
-    ShowParamError("qnt.cc.target", text);
-    return false;
-  }
-  double centre = 0;
-  const bool centreRead = AdvOptReal(3, 0, centre, text);
-  double h = 4, kk = 0.5;
-  std::string hText, kText;
-  if (!AdvOptReal(4, 4, h, hText) || !(h > 0 && h <= 1000000)) {
-    ShowParamError("H", hText);
-    return false;
-  }
-  if (!AdvOptReal(5, 0.5, kk, kText) || !(kk > 0 && kk <= 1000000)) {
-    ShowParamError("K", kText);
-    return false;
-  }
-  centre = std::trunc(centre);
-  if (!centreRead || !CentreSlot(GroupNumbers, centre, o.Centre)) {
-    ShowParamError("qnt.cc.subgr_center", text);
-    return false;
-  }
-  o.H = h;
-  o.K = kk;
-  return true;
-}
-
-void RunCusum(const TSubgroups& g, std::size_t m, const TCusumOptions& o) {
-  BeginChartSheet("qnt.cc.cusum");
-  const std::size_t G = g.Slots();
-  const Extended T = o.AutoTarget ? g.GrandMean : static_cast<Extended>(o.Target);
-  a1d cusum(G);
-  Extended c = 0, dev = 0;
-  for (std::size_t j = 0; j < G; ++j) {
-    c += g.Means[j] - T;
-    dev += g.Means[j] - T;
-    cusum[j] = static_cast<double>(c);
-  }
-  const Extended D = dev / static_cast<Extended>(G);
-  const Extended ucl = g.GrandMean + o.K3 * g.Sigma;
-  const Extended lcl = g.GrandMean - o.K3 * g.Sigma;
-  WriteSubgroupTable(g, g.StdDevs, {"$qnt.cc.cum_dev"}, {&cusum});
-  OutBufIntf->WriteRow(
-      {"$qnt.cc.dev_mean", static_cast<double>(D), "LCL", static_cast<double>(lcl), "UCL", static_cast<double>(ucl)}, 0,
-      true);
-  OutBufIntf->WriteRow({"$qnt.cc.target", static_cast<double>(T)}, 0, true);
-  OutBufIntf->NextRow(1);
-
-  // The V-mask: its arms meet the centre group at +-w and open by one step per group towards the first; they
-  // end at the centre group.
-  const std::size_t centre = o.Centre;
-  const Extended root = std::sqrt(static_cast<Extended>(m));
-  const Extended w = o.H * g.Sigma / root;
-  const Extended step = o.K * g.Sigma / root;
-  TLimitChart chart;
-  chart.LCL.assign(G, kNaN);
-  chart.UCL.assign(G, kNaN);
-  for (std::size_t j = 0; j <= centre; ++j) {
-    const Extended offset = (static_cast<Extended>(j) - static_cast<Extended>(centre)) * step;
-    chart.LCL[j] = static_cast<double>(cusum[centre] - w + offset);
-    chart.UCL[j] = static_cast<double>(cusum[centre] + w - offset);
-  }
-  chart.Title = FormatLangText("qnt.cc.cusum.title", {g.Name}, true);
-  chart.AxisTitle = GetLangText("qnt.cc.cum_sum", true);
-  chart.X = g.GroupNumbers;
-  chart.Values = cusum;
-  chart.Centre = Constant(G, D);
-  WriteLimitChart(chart);
-}
-
-// --- the attribute charts ----------------------------------------------------------------------------------
 
 // One row per sample: its number, then its entry of each column.
-void WriteSampleRows(const a1d& Numbers, const std::vector<const a1d*>& Columns) {
+void WriteSampleRows(IOutBufSheet& out, const a1d& Numbers, const std::vector<const a1d*>& Columns) {
   for (std::size_t j = 0; j < Numbers.size(); ++j) {
     std::vector<TCellValue> row{GroupNumberCell(Numbers[j])};
     for (const a1d* c : Columns) row.emplace_back((*c)[j]);
-    OutBufIntf->WriteRow(row, 0, true);
+    out.WriteRow(row, 0, true);
   }
 }
 
-void RunPChart(const TSamples& in, double k, double p0) {
-  BeginChartSheet("qnt.cc.p");
-  const a1d &x = in.Counts, &sizes = in.Sizes;
-  const std::size_t n = x.size();
-  a1d p(n);
-  for (std::size_t j = 0; j < n; ++j) {
-    p[j] = x[j] / sizes[j];
-    if (p[j] > 1) throw std::runtime_error("PChart Error: Proportions greater than 1 are present.");
-  }
-  const Extended pBar = SumOf(x) / SumOf(sizes);
-  const Extended target = p0 == 0 ? pBar : static_cast<Extended>(p0);
-  TLimitChart c;
-  c.LCL.resize(n);
-  c.UCL.resize(n);
-  for (std::size_t j = 0; j < n; ++j) {
-    const Extended half = k * std::sqrt(target * (1 - target) / sizes[j]);
-    c.LCL[j] = static_cast<double>(std::max<Extended>(0, target - half));
-    c.UCL[j] = static_cast<double>(std::min<Extended>(1, target + half));
-  }
-  WriteTableHeader({"$qnt.cc.group_no", "$qnt.cc.p.prop"});
-  WriteSampleRows(in.Numbers, {&p});
-  OutBufIntf->NextRow(1);
-  OutBufIntf->WriteRow(
-      {"$qnt.cc.p.prop.avg", static_cast<double>(pBar), "$qnt.cc.p.prop.target", static_cast<double>(target)}, 0, true);
-  OutBufIntf->NextRow(1);
+// --- the reports -------------------------------------------------------------------------------------------
 
-  c.Title = FormatLangText("qnt.cc.p.title", {in.Name}, true);
-  c.AxisTitle = GetLangText("qnt.cc.p.prop", true);
-  c.X = in.Numbers;
-  c.Values = p;
-  // The centre line is the proportion the limits are centred on: the target when one is given.
-  c.Centre = Constant(n, target);
-  c.LimitStyle = 3;
-  c.Unit = kNaN;
-  WriteLimitChart(c);
+void WriteXbarChart(IOutBufSheet& out, const TSubgroups& g, const TSubgroupChart& c) {
+  WriteSubgroupTable(out, g, c.Stats, {"LCL", "UCL"}, {&c.Lines.LCL, &c.Lines.UCL});
+  out.NextRow(1);
+  WriteLimitChart(out, {"qnt.cc.xbar.title", "DS_AVERAGE", 1}, g.Name, c.Lines);
 }
 
-void RunCChart(const TSamples& in, double k) {
-  BeginChartSheet("qnt.cc.c");
-  const a1d& counts = in.Counts;
-  const std::size_t n = counts.size();
-  const Extended total = SumOf(counts);
-  const Extended cBar = total / static_cast<Extended>(n);
-  const Extended ucl = cBar + k * std::sqrt(cBar);
-  const Extended lcl = std::max<Extended>(0, cBar - k * std::sqrt(cBar));
-  WriteTableHeader({"$qnt.cc.group_no", "$qnt.cc.c.nonconf"});
-  WriteSampleRows(in.Numbers, {&counts});
-  OutBufIntf->NextRow(1);
-  OutBufIntf->WriteRow({"$qnt.cc.c.total", static_cast<double>(total), "$DS_AVERAGE", static_cast<double>(cBar)}, 0,
-                       true);
-  OutBufIntf->WriteRow({"LCL", static_cast<double>(lcl), "UCL", static_cast<double>(ucl)}, 0, true);
-  OutBufIntf->NextRow(1);
+// The R and S charts: the table, the row of the centre line and limits, and the chart of the subgroups' spread
+// against them.
+void WriteSpreadChart(IOutBufSheet& out, const TSubgroups& g, const TSubgroupChart& c, const char* CentreKey,
+                      const TChartLook& Look, const std::vector<TCellValue>& Extra,
+                      const std::vector<const a1d*>& Columns) {
+  WriteSubgroupTable(out, g, c.Stats, Extra, Columns);
+  out.WriteRow({CentreKey, Real(c.Centre), "LCL", Real(c.LCL), "UCL", Real(c.UCL)}, 0, true);
+  out.NextRow(1);
+  WriteLimitChart(out, Look, g.Name, c.Lines);
+}
 
-  TLimitChart c;
-  c.Title = FormatLangText("qnt.cc.c.title", {in.Name}, true);
+void WriteRChart(IOutBufSheet& out, const TSubgroups& g, const TSubgroupChart& c) {
+  WriteSpreadChart(out, g, c, "$qnt.mean_range", {"qnt.cc.r.title", "qnt.sample_range"}, {"$DS_RANGE"},
+                   {&c.Stats.Ranges});
+}
+
+void WriteSChart(IOutBufSheet& out, const TSubgroups& g, const TSubgroupChart& c) {
+  WriteSpreadChart(out, g, c, "$qnt.mean_sigma", {"qnt.cc.s.title", "qnt.sample_stddev"}, {}, {});
+}
+
+void WriteCusumChart(IOutBufSheet& out, const TSubgroups& g, const TSubgroupChart& c) {
+  WriteSubgroupTable(out, g, c.Stats, {"$qnt.cc.cum_dev"}, {&c.Lines.Values});
+  out.WriteRow({"$qnt.cc.dev_mean", Real(c.Centre), "LCL", Real(c.LCL), "UCL", Real(c.UCL)}, 0, true);
+  out.WriteRow({"$qnt.cc.target", Real(c.Target)}, 0, true);
+  out.NextRow(1);
+  WriteLimitChart(out, {"qnt.cc.cusum.title", "qnt.cc.cum_sum"}, g.Name, c.Lines);
+}
+
+void WritePChart(IOutBufSheet& out, const TSamples& in, const TAttributeChart& c) {
+  WriteTableHeader(out, {"$qnt.cc.group_no", "$qnt.cc.p.prop"});
+  WriteSampleRows(out, in.Numbers, {&c.Lines.Values});
+  out.NextRow(1);
+  out.WriteRow({"$qnt.cc.p.prop.avg", Real(c.Average), "$qnt.cc.p.prop.target", Real(c.Target)}, 0, true);
+  out.NextRow(1);
+  WriteLimitChart(out, {"qnt.cc.p.title", "qnt.cc.p.prop", 0, kNaN, 3}, in.Name, c.Lines);
+}
+
+void WriteCChart(IOutBufSheet& out, const TSamples& in, const TAttributeChart& c) {
+  WriteTableHeader(out, {"$qnt.cc.group_no", "$qnt.cc.c.nonconf"});
+  WriteSampleRows(out, in.Numbers, {&in.Counts});
+  out.NextRow(1);
+  out.WriteRow({"$qnt.cc.c.total", Real(c.Total), "$DS_AVERAGE", Real(c.Average)}, 0, true);
+  out.WriteRow({"LCL", Real(c.LCL), "UCL", Real(c.UCL)}, 0, true);
+  out.NextRow(1);
   // The axis shows the nonconformities it plots.
-  c.AxisTitle = GetLangText("qnt.cc.c.nonconf", true);
-  c.X = in.Numbers;
-  c.Values = counts;
-  c.Centre = Constant(n, cBar);
-  c.LCL = Constant(n, lcl);
-  c.UCL = Constant(n, ucl);
-  WriteLimitChart(c);
+  WriteLimitChart(out, {"qnt.cc.c.title", "qnt.cc.c.nonconf"}, in.Name, c.Lines);
 }
 
-void RunUChart(const TSamples& in, double k) {
-  BeginChartSheet("qnt.cc.u");
-  const a1d &d = in.Counts, &sizes = in.Sizes;
-  const std::size_t n = d.size();
-  const Extended total = SumOf(d);
-  const Extended uBar = total / SumOf(sizes);
-  TLimitChart c;
-  a1d u(n);
-  c.LCL.resize(n);
-  c.UCL.resize(n);
-  for (std::size_t j = 0; j < n; ++j) {
-    u[j] = d[j] / sizes[j];
-    const Extended half = k * std::sqrt(uBar / sizes[j]);
-    c.LCL[j] = static_cast<double>(std::max<Extended>(0, uBar - half));
-    c.UCL[j] = static_cast<double>(uBar + half);
-  }
-  WriteTableHeader({"$qnt.cc.group_no", "$qnt.cc.u.def", "$qnt.cc.u.def.per_unit"});
-  WriteSampleRows(in.Numbers, {&d, &u});
-  OutBufIntf->NextRow(1);
-  OutBufIntf->WriteRow({"$qnt.cc.c.total", static_cast<double>(total), "$DS_AVERAGE", static_cast<double>(uBar)}, 0,
-                       true);
-  OutBufIntf->NextRow(1);
-
-  c.Title = FormatLangText("qnt.cc.u.title", {in.Name}, true);
-  c.AxisTitle = GetLangText("qnt.cc.u.def.per_unit", true);
-  c.X = in.Numbers;
-  c.Values = u;
-  c.Centre = Constant(n, uBar);
-  c.LimitStyle = 3;
-  c.Unit = kNaN;
-  WriteLimitChart(c);
+void WriteUChart(IOutBufSheet& out, const TSamples& in, const TAttributeChart& c) {
+  WriteTableHeader(out, {"$qnt.cc.group_no", "$qnt.cc.u.def", "$qnt.cc.u.def.per_unit"});
+  WriteSampleRows(out, in.Numbers, {&in.Counts, &c.Lines.Values});
+  out.NextRow(1);
+  out.WriteRow({"$qnt.cc.c.total", Real(c.Total), "$DS_AVERAGE", Real(c.Average)}, 0, true);
+  out.NextRow(1);
+  WriteLimitChart(out, {"qnt.cc.u.title", "qnt.cc.u.def.per_unit", 0, kNaN, 3}, in.Name, c.Lines);
 }
 
-// The subgroup charts: the subgroups with the chart's own inputs (Read), then the subgroups' statistics and the
-// chart guarded under Where.
-void RunSubgroupChart(const std::string& Where, TSubgroups& g, const TReadStep& Read,
-                      const std::function<void()>& Chart) {
-  const auto chart = [&] {
-    ComputeSubgroupStats(g);
-    Chart();
-  };
-  RunProcedure([&] { return ReadSubgroups(g) && Read(); }, {{Where, chart}});
-}
-
-// Ends a read with the group-size box when the subgroups do not suit the chart.
-bool GroupSizesSuit(bool Suit) {
-  if (!Suit) ShowGroupSizeError();
-  return Suit;
+// Every chart: the read step, then one step guarded under Where that begins the chart's sheet and computes and
+// writes the chart (a computation that throws leaves the sheet begun, reported as far as it came).
+void RunChart(const TRunContext& Context, const std::string& Where, const std::string& SheetKey,
+              const TReadStep& Read, const std::function<void(IOutBufSheet&)>& Chart) {
+  RunProcedure(Context, Read, {{Where, [&] {
+                                  IOutBufSheet& out = Context.Out();
+                                  BeginChartSheet(out, SheetKey);
+                                  Chart(out);
+                                }}});
 }
 
 // --- run handlers ------------------------------------------------------------------------------------------
@@ -634,21 +631,12 @@ const TInputRowSetup kSizesRow{kColumnRowKind | skAlsoTyped, "qnt.cc.subgr_size.
                                "qnt.anova.grps.descr"};
 const TOptionSetup kSigmasOption{"qnt.cc.ao.nosigmas", TVariant(3.0), 0, {}};
 
-const TProcedureSetup kXbar{
-    10101,           "qnt.cc.xbar",         "qnt.cc.xbar", "qnt.cc.xbar.descr", 1600, {GroupsRow(), kMeasurementsRow},
-    {kSigmasOption}, &TQNTMethods::DoCCXbar};
-const TProcedureSetup kRChart{10102,      "qnt.cc.r",
-                              "qnt.cc.r", "qnt.cc.r.descr",
-                              1600,       {GroupsRow(), kMeasurementsRow},
-                              {},         &TQNTMethods::DoCCRChart};
-const TProcedureSetup kSChart{10103,
-                              "qnt.cc.s",
-                              "qnt.cc.s",
-                              "qnt.cc.s.descr",
-                              1600,
-                              {GroupsRow(), kMeasurementsRow},
-                              {kSigmasOption},
-                              &TQNTMethods::DoCCSChart};
+const TProcedureSetup kXbar{10101, "qnt.cc.xbar", "qnt.cc.xbar", "qnt.cc.xbar.descr", 1600,
+                            {GroupsRow(), kMeasurementsRow}, {kSigmasOption}, nullptr, {}, &DoCCXbar};
+const TProcedureSetup kRChart{10102, "qnt.cc.r", "qnt.cc.r", "qnt.cc.r.descr", 1600,
+                              {GroupsRow(), kMeasurementsRow}, {}, nullptr, {}, &DoCCRChart};
+const TProcedureSetup kSChart{10103, "qnt.cc.s", "qnt.cc.s", "qnt.cc.s.descr", 1600,
+                              {GroupsRow(), kMeasurementsRow}, {kSigmasOption}, nullptr, {}, &DoCCSChart};
 const TProcedureSetup kCusum{10104,
                              "qnt.cc.cusum",
                              "qnt.cc.cusum",
@@ -661,7 +649,8 @@ const TProcedureSetup kCusum{10104,
                               {"qnt.cc.subgr_center", TVariant(0.0), 0, {}},
                               {"H", TVariant(4.0), 0, {}},
                               {"K", TVariant(0.5), 0, {}}},
-                             &TQNTMethods::DoCCCUSUMChart};
+                             nullptr, {},
+                             &DoCCCUSUMChart};
 const TProcedureSetup kPChart{10105,
                               "qnt.cc.p",
                               "qnt.cc.p",
@@ -669,17 +658,12 @@ const TProcedureSetup kPChart{10105,
                               1600,
                               {kMeasurementsRow, kSizesRow},
                               {kSigmasOption, {"qnt.cc.p.prop.title", TVariant(0.0), 0, {}}},
-                              &TQNTMethods::DoCCPChart};
-const TProcedureSetup kCChart{10106, "qnt.cc.c",         "qnt.cc.c",      "qnt.cc.c.descr",
-                              1600,  {kMeasurementsRow}, {kSigmasOption}, &TQNTMethods::DoCCCChart};
-const TProcedureSetup kUChart{10107,
-                              "qnt.cc.u",
-                              "qnt.cc.u",
-                              "qnt.cc.u.descr",
-                              1600,
-                              {kMeasurementsRow, kSizesRow},
-                              {kSigmasOption},
-                              &TQNTMethods::DoCCUChart};
+                              nullptr, {},
+                              &DoCCPChart};
+const TProcedureSetup kCChart{10106, "qnt.cc.c", "qnt.cc.c", "qnt.cc.c.descr", 1600,
+                              {kMeasurementsRow}, {kSigmasOption}, nullptr, {}, &DoCCCChart};
+const TProcedureSetup kUChart{10107, "qnt.cc.u", "qnt.cc.u", "qnt.cc.u.descr", 1600,
+                              {kMeasurementsRow, kSizesRow}, {kSigmasOption}, nullptr, {}, &DoCCUChart};
 
 }  // namespace
 
@@ -692,84 +676,82 @@ const std::vector<const TProcedureSetup*>& ControlChartSetups() {
   return setups;
 }
 
-void TQNTMethods::DoCCXbar(platform::Component*) {
+void DoCCXbar(const TRunContext& Context) {
   TSubgroups g;
   double k = 3;
   // Subgroups of single measurements have no variation within them to set the limits by.
-  RunSubgroupChart(
-      "qnt::DoCCXbar()", g, [&] { return ReadSigmas(k) && GroupSizesSuit(HasWithinVariation(g)); },
-      [&] { RunXbar(g, k); });
+  const auto read = [&] {
+    return ReadSubgroups(Context, g) && ReadSigmas(Context.Options, k) && GroupSizesSuit(HasWithinVariation(g));
+  };
+  RunChart(Context, "qnt::DoCCXbar()", "qnt.cc.xbar", read,
+           [&](IOutBufSheet& out) { WriteXbarChart(out, g, ComputeXbarChart(g, k)); });
 }
 
-void TQNTMethods::DoCCRChart(platform::Component*) {
+void DoCCRChart(const TRunContext& Context) {
   TSubgroups g;
   std::size_t m = 0;
   const auto read = [&] {
+    if (!ReadSubgroups(Context, g)) return false;
     m = g.CommonCount();
     return GroupSizesSuit(m >= 2 && m <= 25);
   };
-  RunSubgroupChart("qnt::DoCCRChart()", g, read, [&] { RunRChart(g, m); });
+  RunChart(Context, "qnt::DoCCRChart()", "qnt.cc.r", read,
+           [&](IOutBufSheet& out) { WriteRChart(out, g, ComputeRChart(g, m)); });
 }
 
-void TQNTMethods::DoCCSChart(platform::Component*) {
+void DoCCSChart(const TRunContext& Context) {
   TSubgroups g;
   double k = 3;
   std::size_t m = 0;
   // Subgroups of one measurement have no standard deviation.
   const auto read = [&] {
-    if (!ReadSigmas(k)) return false;
+    if (!ReadSubgroups(Context, g) || !ReadSigmas(Context.Options, k)) return false;
     m = g.CommonCount();
     return GroupSizesSuit(m >= 2);
   };
-  RunSubgroupChart("qnt::DoCCSChart()", g, read, [&] { RunSChart(g, m, k); });
+  RunChart(Context, "qnt::DoCCSChart()", "qnt.cc.s", read,
+           [&](IOutBufSheet& out) { WriteSChart(out, g, ComputeSChart(g, m, k)); });
 }
 
-void TQNTMethods::DoCCCUSUMChart(platform::Component*) {
+void DoCCCUSUMChart(const TRunContext& Context) {
   TSubgroups g;
   TCusumOptions o;
   std::size_t m = 0;
   const auto read = [&] {
-    if (!ReadCusumOptions(g.GroupNumbers, o)) return false;
+    if (!ReadSubgroups(Context, g) || !ReadCusumOptions(Context.Options, g.GroupNumbers, o)) return false;
     m = g.CommonCount();
     return GroupSizesSuit(m >= 1);
   };
-  RunSubgroupChart("qnt::DoCCCUSUMChart()", g, read, [&] { RunCusum(g, m, o); });
+  RunChart(Context, "qnt::DoCCCUSUMChart()", "qnt.cc.cusum", read,
+           [&](IOutBufSheet& out) { WriteCusumChart(out, g, ComputeCusumChart(g, m, o)); });
 }
 
-void TQNTMethods::DoCCPChart(platform::Component*) {
+void DoCCPChart(const TRunContext& Context) {
   TSamples in;
   double k = 3, p0 = 0;
   const auto read = [&] {
-    if (!ReadCountsAndSizes(in, true) || !ReadSigmas(k)) return false;
-    std::string text;
-    if (AdvOptReal(1, 0, p0, text) && p0 >= 0 && p0 < 1) return true;
-    ShowParamError("qnt.cc.p.prop", text);
-    return false;
+    return ReadCountsAndSizes(Context, in, true) && ReadSigmas(Context.Options, k) &&
+           ReadTargetProportion(Context.Options, p0);
   };
-  RunProcedure(read, {{"qnt::DoCCPChart()", [&] { RunPChart(in, k, p0); }}});
+  RunChart(Context, "qnt::DoCCPChart()", "qnt.cc.p", read,
+           [&](IOutBufSheet& out) { WritePChart(out, in, ComputePChart(in, k, p0)); });
 }
 
-void TQNTMethods::DoCCCChart(platform::Component*) {
+void DoCCCChart(const TRunContext& Context) {
   TSamples in;
   double k = 3;
-  const auto read = [&] {
-    ReadNumberedCounts(in);
-    DropMissingSamples(in, false);
-    if (in.Counts.size() < 2) {
-      ShowDataReadError();
-      return false;
-    }
-    return CountsAreValid(in.Counts) && ReadSigmas(k);
-  };
-  RunProcedure(read, {{"qnt::DoCCCChart()", [&] { RunCChart(in, k); }}});
+  const auto read = [&] { return ReadCounts(Context, in) && ReadSigmas(Context.Options, k); };
+  RunChart(Context, "qnt::DoCCCChart()", "qnt.cc.c", read,
+           [&](IOutBufSheet& out) { WriteCChart(out, in, ComputeCChart(in, k)); });
 }
 
-void TQNTMethods::DoCCUChart(platform::Component*) {
+void DoCCUChart(const TRunContext& Context) {
   TSamples in;
   double k = 3;
   // Inspection units need not be whole.
-  RunProcedure([&] { return ReadCountsAndSizes(in, false) && ReadSigmas(k); },
-               {{"qnt::DoCCUChart()", [&] { RunUChart(in, k); }}});
+  const auto read = [&] { return ReadCountsAndSizes(Context, in, false) && ReadSigmas(Context.Options, k); };
+  RunChart(Context, "qnt::DoCCUChart()", "qnt.cc.u", read,
+           [&](IOutBufSheet& out) { WriteUChart(out, in, ComputeUChart(in, k)); });
 }
 
 }  // namespace numbra

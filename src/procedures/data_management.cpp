@@ -11,6 +11,7 @@
 
 #include "frame/catalogue.h"
 #include "frame/input_read.h"
+#include "frame/lifetime.h"
 #include "frame/messages.h"
 #include "numeric/arrays.h"
 #include "platform/locale.h"
@@ -28,9 +29,9 @@ constexpr long double kMaxRows = 1048576;
 
 // The columns of row 0 with their names (missing cells left out unless KeepMissing). False after CancelRun when
 // the row holds no data.
-bool ReadColumns(a2d& Data, a1s& Names, bool CutToShortest, bool KeepMissing) {
-  if (!OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, CutToShortest, true, LabelsInFirstRow, KeepMissing)) {
-    OutBufIntf->CancelRun();
+bool ReadColumns(const TRunContext& Context, a2d& Data, a1s& Names, bool CutToShortest, bool KeepMissing) {
+  if (!Context.ReadSeriesList(0, Data, Names, CutToShortest, KeepMissing)) {
+    Context.Out().CancelRun();
     return false;
   }
   Names.resize(Data.size());
@@ -39,16 +40,24 @@ bool ReadColumns(a2d& Data, a1s& Names, bool CutToShortest, bool KeepMissing) {
 
 // The columns of row 0 with their missing cells kept, so that position i of every column is input row i; a column
 // without any value is left out with its name. False after CancelRun when the row holds no data.
-bool ReadColumnsByRow(a2d& Data, a1s& Names) {
+bool ReadColumnsByRow(const TRunContext& Context, a2d& Data, a1s& Names) {
   a2d data;
   a1s names;
-  if (!ReadColumns(data, names, false, true)) return false;
+  if (!ReadColumns(Context, data, names, false, true)) return false;
   for (std::size_t k = 0; k < data.size(); ++k) {
     if (CountPresent(data[k]) == 0) continue;
     Data.push_back(std::move(data[k]));
     Names.push_back(names[k]);
   }
   return true;
+}
+
+// The names a sample sheet heads its columns with: a column without a label of its own is "Variable #k".
+a1s SampleSheetNames(const TRunContext& Context, const a1s& Names) {
+  a1s shown(Names.size());
+  for (std::size_t c = 0; c < Names.size(); ++c)
+    shown[c] = LabelledSeriesName(Context.LabelsInFirstRow, Names[c], c, TUnnamed::SeriesN);
+  return shown;
 }
 
 // The number of input rows of columns read by row: through the last row that holds a value in any of them.
@@ -63,17 +72,10 @@ std::size_t RowCount(const a2d& Columns) {
   return rows;
 }
 
-// The cell of column Col at input row Row written at report row Line, when it holds a value: a blank input cell
-// stays a blank cell.
-void WriteCellOfRow(const a2d& Columns, std::size_t Col, std::size_t Row, std::int32_t Line) {
-  if (Row < Columns[Col].size() && !std::isnan(Columns[Col][Row]))
-    OutBufIntf->WriteNumber(static_cast<std::int32_t>(Col), Line, Columns[Col][Row], false);
-}
-
 // A typed positive whole number of row Row below a sheet's rows (truncated); False when it is none.
-bool TypedCount(std::size_t Row, std::size_t& Count) {
+bool TypedCount(const TRunContext& Context, std::size_t Row, std::size_t& Count) {
   long double v = 0;
-  if (!TypedNumber(Row, v) || !(v > 0 && v < kMaxRows) || std::trunc(v) < 1) return false;
+  if (!TypedNumber(Context, Row, v) || !(v > 0 && v < kMaxRows) || std::trunc(v) < 1) return false;
   Count = static_cast<std::size_t>(std::trunc(v));
   return true;
 }
@@ -81,36 +83,43 @@ bool TypedCount(std::size_t Row, std::size_t& Count) {
 void ShowInformation(const std::string& Text) { MsgBoxText(Text, "", platform::MB_ICONINFORMATION); }
 
 // The numbers A and B of options 1 and 2; a value that is no number shows its "qnt.param_err" box.
-bool ReadOptionsAB(double& A, double& B) {
+bool ReadOptionsAB(const std::vector<TAdvOptValue>& Options, double& A, double& B) {
   std::string text;
-  if (!AdvOptReal(1, 0, A, text)) {
+  if (!AdvOptReal(Options, 1, 0, A, text)) {
     ShowParamError("A", text);
     return false;
   }
-  if (!AdvOptReal(2, 0, B, text)) {
+  if (!AdvOptReal(Options, 2, 0, B, text)) {
     ShowParamError("B", text);
     return false;
   }
   return true;
 }
 
-// A random position in Lo .. Hi - 1 from the library's generator.
-std::size_t RandomPosition(std::size_t Lo, std::size_t Hi) {
+// A random position in Lo .. Hi - 1 from Generator.
+std::size_t RandomPosition(std::mt19937& Generator, std::size_t Lo, std::size_t Hi) {
   std::uniform_int_distribution<std::size_t> below(0, Hi - Lo - 1);
-  return Lo + below(RandomGenerator);
+  return Lo + below(Generator);
 }
 
-// Begins a sample sheet with one italic name per column at row 0.
-void BeginSampleSheet(const std::string& SheetKey, const a1s& Names) {
-  IOutBufSheet& out = *OutBufIntf;
+// A sample sheet: one italic name per column at row 0, then from row 1 the sampled input rows of every column,
+// a blank input cell staying blank.
+void WriteSampleSheet(IOutBufSheet& out, const std::string& SheetKey, const a1s& Names, const a2d& Columns,
+                      const TSampleRows& Sample) {
   out.BeginSheet(static_cast<std::int32_t>(Names.size()), "$" + SheetKey);
   for (std::size_t c = 0; c < Names.size(); ++c)
-    out.WriteLiteralText(static_cast<std::int32_t>(c), 0, SeriesName(Names[c], c, TUnnamed::SeriesN), fsItalic, 0);
+    out.WriteLiteralText(static_cast<std::int32_t>(c), 0, Names[c], fsItalic, 0);
+  std::int32_t line = 1;
+  for (std::size_t row : Sample.Rows) {
+    for (std::size_t c = 0; c < Columns.size(); ++c)
+      if (row < Columns[c].size() && !std::isnan(Columns[c][row]))
+        out.WriteNumber(static_cast<std::int32_t>(c), line, Columns[c][row], false);
+    ++line;
+  }
 }
 
 // A header of bold names (from the user's data) across Names.size() columns.
-void WriteNameHeader(const std::string& SheetKey, const a1s& Names) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteNameHeader(IOutBufSheet& out, const std::string& SheetKey, const a1s& Names) {
   const auto width = static_cast<std::int32_t>(Names.size());
   out.BeginSheet(width, "$" + SheetKey);
   out.SetRowBorder(1, 0, bsBottom);
@@ -128,7 +137,9 @@ const TProcedureSetup kStack{20001,
                              3001,
                              {ColumnsRow()},
                              {{"qnt.data.stackcols.numgroups", TVariant(false), 0, {}}},
-                             &TQNTMethods::DoDataStackCols};
+                             nullptr,
+                             {},
+                             &DoDataStackCols};
 const TProcedureSetup kUnstack{20002,
                                "qnt.data.unstackcol",
                                "qnt.data.unstackcol",
@@ -136,7 +147,9 @@ const TProcedureSetup kUnstack{20002,
                                3002,
                                {{kColumnRowKind, "qnt.in.range", "qnt.in.range_descr"}, GroupsRow(skText)},
                                {{"data.sort", TVariant(std::string("data.sort.opts")), 1, TVariant(std::int32_t{0})}},
-                               &TQNTMethods::DoDataUnstackCol};
+                               nullptr,
+                               {},
+                               &DoDataUnstackCol};
 const TProcedureSetup kStandardize{
     20003,
     "qnt.data.standartize",
@@ -147,7 +160,9 @@ const TProcedureSetup kStandardize{
     {{"qnt.method", TVariant(std::string("qnt.data.standartize.opts")), 1, TVariant(std::int32_t{0})},
      {"A", TVariant(0.0), 0, {}},
      {"B", TVariant(0.0), 0, {}}},
-    &TQNTMethods::DoDataStandardize};
+    nullptr,
+    {},
+    &DoDataStandardize};
 const TProcedureSetup kRandom{20101,
                               "qnt.data.samp.rand",
                               "qnt.data.samp.rand",
@@ -155,7 +170,9 @@ const TProcedureSetup kRandom{20101,
                               0,
                               {ColumnsRow(), {skRequired, "qnt.data.samp.ssize", "qnt.data.samp.ssize.descr"}},
                               {{"qnt.data.samp.w_replace", TVariant(false), 0, {}}},
-                              &TQNTMethods::DoDataSamplingRandom};
+                              nullptr,
+                              {},
+                              &DoDataSamplingRandom};
 const TProcedureSetup kPeriodic{20102,
                                 "qnt.data.samp.per",
                                 "qnt.data.samp.per",
@@ -165,7 +182,9 @@ const TProcedureSetup kPeriodic{20102,
                                  {skRequired, "qnt.data.samp.per.0", "qnt.data.samp.per.0.descr"},
                                  {skRequired, "qnt.data.samp.per.1", "qnt.data.samp.per.1.descr"}},
                                 {},
-                                &TQNTMethods::DoDataSamplingPeriodic};
+                                nullptr,
+                                {},
+                                &DoDataSamplingPeriodic};
 const TProcedureSetup kConditional{
     20103,
     "qnt.data.samp.cond",
@@ -176,7 +195,9 @@ const TProcedureSetup kConditional{
     {{"qnt.data.samp.cond.cond", TVariant(std::string("qnt.data.samp.cond.items")), 1, TVariant(std::int32_t{0})},
      {"A", TVariant(0.0), 0, {}},
      {"B", TVariant(0.0), 0, {}}},
-    &TQNTMethods::DoDataSamplingCondtional};
+    nullptr,
+    {},
+    &DoDataSamplingCondtional};
 
 }  // namespace
 
@@ -188,64 +209,90 @@ const std::vector<const TProcedureSetup*>& DataManagementSetups() {
 
 // --- 20001 -------------------------------------------------------------------------------------------------
 
+TStackedColumns ComputeStackedColumns(const a2d& Data) {
+  TStackedColumns s;
+  for (std::size_t k = 0; k < Data.size(); ++k) {
+    s.Values.insert(s.Values.end(), Data[k].begin(), Data[k].end());
+    s.Columns.insert(s.Columns.end(), Data[k].size(), k);
+  }
+  return s;
+}
+
 namespace {
 
+// The columns of 20001 with the names of their groups and whether the groups are shown by number.
+struct TStackInput {
+  a2d Data;
+  a1s Groups;
+  bool Numbers = false;
+};
+
+bool ReadStack(const TRunContext& Context, TStackInput& In) {
+  if (!ReadColumns(Context, In.Data, In.Groups, false, false)) return false;
+  if (In.Data.empty()) {
+    ShowDataReadError();
+    return false;
+  }
+  In.Numbers = AdvOptBool(Context.Options, 0, false);
+  // Without a label the column keeps a name of its own, so the stacked values still tell their groups apart.
+  for (std::size_t k = 0; k < In.Groups.size(); ++k)
+    In.Groups[k] = LabelledSeriesName(Context.LabelsInFirstRow, In.Groups[k], k, TUnnamed::VarN);
+  return true;
+}
+
 // The stacked columns: one row per value with its group (the column's name, or its number when Numbers).
-void WriteStackedColumns(const a2d& data, const a1s& names, bool numbers) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteStackedColumns(IOutBufSheet& out, const TStackInput& In, const TStackedColumns& Stack) {
   out.BeginSheet(2, "$qnt.data.stackcols");
   out.SetRowBorder(1, 0, bsBottom);
   out.WriteTitle("", 2);
   out.WriteRow({"$GROUP", "$VALUE"}, 0, true);
-  std::size_t total = 0;
-  for (const a1d& c : data) total += c.size();
-  out.ReserveRows(static_cast<std::int32_t>(std::min<std::size_t>(total, kMaxRows)));
+  out.ReserveRows(static_cast<std::int32_t>(std::min<std::size_t>(Stack.Values.size(), kMaxRows)));
   std::int32_t row = 0;
-  for (std::size_t k = 0; k < data.size(); ++k) {
-    // Without a label the column keeps a name of its own, so the stacked values still tell their groups apart.
-    const std::string group = SeriesName(names[k], k, TUnnamed::VarN);
-    for (double v : data[k]) {
-      if (numbers)
-        out.WriteInteger(0, row, static_cast<std::int64_t>(k + 1), false);
-      else
-        WriteNameCell(0, row, group);
-      out.WriteNumber(1, row, v, false);
-      ++row;
-    }
+  for (std::size_t i = 0; i < Stack.Values.size(); ++i, ++row) {
+    const std::size_t k = Stack.Columns[i];
+    if (In.Numbers)
+      out.WriteInteger(0, row, static_cast<std::int64_t>(k + 1), false);
+    else
+      WriteNameCell(out, 0, row, In.Groups[k]);
+    out.WriteNumber(1, row, Stack.Values[i], false);
   }
   out.NextRow(row);
 }
 
 }  // namespace
 
-void TQNTMethods::DoDataStackCols(platform::Component*) {
-  a2d data;
-  a1s names;
-  bool numbers = false;
-  const auto read = [&] {
-    if (!ReadColumns(data, names, false, false)) return false;
-    if (data.empty()) {
-      ShowDataReadError();
-      return false;
-    }
-    numbers = AdvOptBool(0, false);
-    return true;
-  };
-  RunProcedure(read, {{"qnt::DoDataStackCols()", [&] { WriteStackedColumns(data, names, numbers); }}});
+void DoDataStackCols(const TRunContext& Context) {
+  TStackInput in;
+  RunProcedure(Context, [&] { return ReadStack(Context, in); },
+               {{"qnt::DoDataStackCols()",
+                 [&] { WriteStackedColumns(Context.Out(), in, ComputeStackedColumns(in.Data)); }}});
 }
 
 // --- 20002 -------------------------------------------------------------------------------------------------
+
+TUnstackedColumns ComputeUnstackedColumns(const a1s& Groups, std::int32_t Order) {
+  // The distinct groups in order without regard to case; a group keeps the spelling met first.
+  std::map<std::string, std::size_t, platform::CaseInsensitiveLess> column;
+  for (const std::string& label : Groups) column.emplace(label, 0);
+  TUnstackedColumns u;
+  for (auto& [label, index] : column) u.Groups.push_back(label);
+  if (Order == 1) std::reverse(u.Groups.begin(), u.Groups.end());
+  for (std::size_t j = 0; j < u.Groups.size(); ++j) column[u.Groups[j]] = j;
+  u.Columns.reserve(Groups.size());
+  for (const std::string& label : Groups) u.Columns.push_back(column.find(label)->second);
+  return u;
+}
 
 namespace {
 
 // Values and group labels paired by position; an observation missing either is dropped as a whole. False after
 // the read error when none remains.
-bool ReadValuesAndGroups(a1d& v, a1s& g) {
+bool ReadValuesAndGroups(const TRunContext& Context, a1d& v, a1s& g) {
   a1d values;
   std::string name;
-  OutBufIntf->ReadSeries(RowReference(0), values, name, LabelsInFirstRow, true);
+  Context.ReadSeries(0, values, name, true);
   a1s labels;
-  if (const recSelSource* row = FindSourceRow(SelSources, RowReference(1))) labels = row->Texts;
+  if (const recSelSource* row = FindSourceRow(Context.Rows, Context.Reference(1))) labels = row->Texts;
   const std::size_t n = std::min(values.size(), labels.size());
   for (std::size_t i = 0; i < n; ++i) {
     if (std::isnan(values[i]) || labels[i].empty()) continue;
@@ -257,40 +304,33 @@ bool ReadValuesAndGroups(a1d& v, a1s& g) {
   return false;
 }
 
-// One column per group (in Order 0 ascending, 1 descending), each with its values in input order.
-void WriteUnstackedColumns(const a1d& v, const a1s& g, std::int32_t order) {
-  // The distinct groups in order without regard to case; a group keeps the spelling met first.
-  std::map<std::string, std::size_t, platform::CaseInsensitiveLess> column;
-  for (const std::string& label : g) column.emplace(label, 0);
-  a1s groups;
-  for (auto& [label, index] : column) groups.push_back(label);
-  if (order == 1) std::reverse(groups.begin(), groups.end());
-  for (std::size_t j = 0; j < groups.size(); ++j) column[groups[j]] = j;
-
-  IOutBufSheet& out = *OutBufIntf;
-  WriteNameHeader("qnt.data.unstackcol", groups);
+// One column per group, each with its values in input order.
+void WriteUnstackedColumns(IOutBufSheet& out, const a1d& v, const TUnstackedColumns& u) {
+  WriteNameHeader(out, "qnt.data.unstackcol", u.Groups);
   out.ReserveRows(static_cast<std::int32_t>(std::min<std::size_t>(v.size() + 2, kMaxRows)));
-  std::vector<std::int32_t> count(groups.size(), 0);
+  std::vector<std::int32_t> count(u.Groups.size(), 0);
   for (std::size_t i = 0; i < v.size(); ++i) {
-    const std::size_t j = column.find(g[i])->second;
+    const std::size_t j = u.Columns[i];
     out.WriteNumber(static_cast<std::int32_t>(j), count[j]++, v[i], false);
   }
 }
 
 }  // namespace
 
-void TQNTMethods::DoDataUnstackCol(platform::Component*) {
+void DoDataUnstackCol(const TRunContext& Context) {
   a1d v;
   a1s g;
   std::int32_t order = 0;
   const auto read = [&] {
-    if (!ReadValuesAndGroups(v, g)) return false;
-    order = AdvOptItemIndex(0, 0);
+    if (!ReadValuesAndGroups(Context, v, g)) return false;
+    order = AdvOptItemIndex(Context.Options, 0, 0);
     if (order >= 0 && order <= 1) return true;
     ShowParamError("data.sort", platform::IntToStr(order));
     return false;
   };
-  RunProcedure(read, {{"qnt::DoDataUnstackCol()", [&] { WriteUnstackedColumns(v, g, order); }}});
+  RunProcedure(Context, read,
+               {{"qnt::DoDataUnstackCol()",
+                 [&] { WriteUnstackedColumns(Context.Out(), v, ComputeUnstackedColumns(g, order)); }}});
 }
 
 // --- 20003 -------------------------------------------------------------------------------------------------
@@ -333,6 +373,19 @@ void StandardizeColumn(a1d& x, TStandardizeMethod Method, double A, double B) {
   }
 }
 
+TStandardizedColumns ComputeStandardizedColumns(a2d Data, TStandardizeMethod Method, double A, double B) {
+  TStandardizedColumns s;
+  s.Rows = RowCount(Data);
+  for (a1d& column : Data) {
+    std::vector<bool> present(column.size());
+    for (std::size_t j = 0; j < column.size(); ++j) present[j] = !std::isnan(column[j]);
+    s.Present.push_back(std::move(present));
+    StandardizeColumn(column, Method, A, B);
+  }
+  s.Values = std::move(Data);
+  return s;
+}
+
 namespace {
 
 // The columns of 20003 with the method and its numbers A and B; False after the message.
@@ -343,18 +396,18 @@ struct TStandardizeInput {
   double A = 0, B = 0;
 };
 
-bool ReadStandardize(TStandardizeInput& In) {
-  if (!ReadColumnsByRow(In.Data, In.Names)) return false;
+bool ReadStandardize(const TRunContext& Context, TStandardizeInput& In) {
+  if (!ReadColumnsByRow(Context, In.Data, In.Names)) return false;
   if (In.Data.empty()) {
     ShowDataReadError();
     return false;
   }
-  In.Method = AdvOptItemIndex(0, 0);
+  In.Method = AdvOptItemIndex(Context.Options, 0, 0);
   if (In.Method < 0 || In.Method >= 5) {
     ShowParamError("qnt.method", platform::IntToStr(In.Method));
     return false;
   }
-  if (!ReadOptionsAB(In.A, In.B)) return false;
+  if (!ReadOptionsAB(Context.Options, In.A, In.B)) return false;
   if (In.Method == 3 && In.B == 0) {
     ShowParamError("B", platform::FloatToStr(In.B));
     return false;
@@ -369,30 +422,44 @@ bool ReadStandardize(TStandardizeInput& In) {
   return true;
 }
 
-// Standardizes and writes one column at a time, each freed once written. Output row j is input row j: a blank
-// input cell stays blank, a value the method cannot standardize shows as missing.
-void WriteStandardized(TStandardizeInput& In) {
-  IOutBufSheet& out = *OutBufIntf;
-  WriteNameHeader("qnt.data.standartize", In.Names);
-  out.ReserveRows(static_cast<std::int32_t>(std::min<std::size_t>(RowCount(In.Data) + 20, kMaxRows)));
-  for (std::size_t c = 0; c < In.Data.size(); ++c) {
-    a1d z = In.Data[c];
-    StandardizeColumn(z, static_cast<TStandardizeMethod>(In.Method), In.A, In.B);
-    for (std::size_t j = 0; j < z.size(); ++j)
-      if (!std::isnan(In.Data[c][j]))
-        out.WriteNumber(static_cast<std::int32_t>(c), static_cast<std::int32_t>(j), z[j], false);
-    a1d().swap(In.Data[c]);
-  }
+// Output row j is input row j: a blank input cell stays blank, a value the method cannot standardize shows as
+// missing.
+void WriteStandardized(IOutBufSheet& out, const a1s& Names, const TStandardizedColumns& s) {
+  WriteNameHeader(out, "qnt.data.standartize", Names);
+  out.ReserveRows(static_cast<std::int32_t>(std::min<std::size_t>(s.Rows + 20, kMaxRows)));
+  for (std::size_t c = 0; c < s.Values.size(); ++c)
+    for (std::size_t j = 0; j < s.Values[c].size(); ++j)
+      if (s.Present[c][j])
+        out.WriteNumber(static_cast<std::int32_t>(c), static_cast<std::int32_t>(j), s.Values[c][j], false);
 }
 
 }  // namespace
 
-void TQNTMethods::DoDataStandardize(platform::Component*) {
+void DoDataStandardize(const TRunContext& Context) {
   TStandardizeInput in;
-  RunProcedure([&] { return ReadStandardize(in); }, {{"qnt::DoDataStandardize()", [&] { WriteStandardized(in); }}});
+  const auto standardize = [&] {
+    const auto method = static_cast<TStandardizeMethod>(in.Method);
+    WriteStandardized(Context.Out(), in.Names, ComputeStandardizedColumns(std::move(in.Data), method, in.A, in.B));
+  };
+  RunProcedure(Context, [&] { return ReadStandardize(Context, in); }, {{"qnt::DoDataStandardize()", standardize}});
 }
 
 // --- 20101 -------------------------------------------------------------------------------------------------
+
+TSampleRows DrawRandomSample(std::vector<std::size_t> Cases, std::size_t Size, bool Replace,
+                             std::mt19937& Generator) {
+  TSampleRows s;
+  s.Rows.reserve(Size);
+  for (std::size_t i = 0; i < Size; ++i) {
+    if (Replace) {
+      s.Rows.push_back(Cases[RandomPosition(Generator, 0, Cases.size())]);
+    } else {
+      std::swap(Cases[i], Cases[RandomPosition(Generator, i, Cases.size())]);
+      s.Rows.push_back(Cases[i]);
+    }
+  }
+  return s;
+}
 
 namespace {
 
@@ -404,8 +471,9 @@ struct TCaseRows {
   std::vector<std::size_t> Rows;  // the positions of the complete rows
 };
 
-bool ReadCaseRows(TCaseRows& c) {
-  if (!ReadColumnsByRow(c.Columns, c.Names)) return false;
+bool ReadCaseRows(const TRunContext& Context, TCaseRows& c) {
+  if (!ReadColumnsByRow(Context, c.Columns, c.Names)) return false;
+  c.Names = SampleSheetNames(Context, c.Names);
   std::size_t longest = 0;
   for (const a1d& col : c.Columns) longest = std::max(longest, col.size());
   for (std::size_t i = 0; i < longest; ++i)
@@ -415,11 +483,6 @@ bool ReadCaseRows(TCaseRows& c) {
   return true;
 }
 
-// One sampled case: the cells of input row Row in report row Line.
-void WriteCaseRow(const TCaseRows& c, std::size_t Row, std::int32_t Line) {
-  for (std::size_t k = 0; k < c.Columns.size(); ++k) WriteCellOfRow(c.Columns, k, Row, Line);
-}
-
 // The cases of 20101 with the sample size and whether rows are drawn with replacement; False after the message.
 struct TRandomSampleInput {
   TCaseRows Cases;
@@ -427,17 +490,17 @@ struct TRandomSampleInput {
   bool Replace = false;
 };
 
-bool ReadRandomSample(TRandomSampleInput& In) {
-  if (!ReadCaseRows(In.Cases)) return false;
+bool ReadRandomSample(const TRunContext& Context, TRandomSampleInput& In) {
+  if (!ReadCaseRows(Context, In.Cases)) return false;
   if (In.Cases.Columns.empty() || In.Cases.Rows.size() < 2) {
     ShowDataReadError();
     return false;
   }
-  if (!TypedCount(1, In.Size)) {
+  if (!TypedCount(Context, 1, In.Size)) {
     ShowInformation(GetLangText("qnt.data.samp.sspos", true));
     return false;
   }
-  In.Replace = AdvOptBool(0, false);
+  In.Replace = AdvOptBool(Context.Options, 0, false);
   const std::size_t rows = In.Cases.Rows.size();
   // Without replacement the rows must hold the sample.
   if (!In.Replace && rows < In.Size) {
@@ -447,31 +510,26 @@ bool ReadRandomSample(TRandomSampleInput& In) {
   return true;
 }
 
-// One set of row numbers for every column, so that each sampled row is a case of the input.
-void WriteRandomSample(TRandomSampleInput& In) {
-  const TCaseRows& cases = In.Cases;
-  std::vector<std::size_t>& rows = In.Cases.Rows;
-  BeginSampleSheet("qnt.data.samp.rand", cases.Names);
-  for (std::size_t i = 0; i < In.Size; ++i) {
-    std::size_t row = 0;
-    if (In.Replace) {
-      row = rows[RandomPosition(0, rows.size())];
-    } else {
-      std::swap(rows[i], rows[RandomPosition(i, rows.size())]);
-      row = rows[i];
-    }
-    WriteCaseRow(cases, row, static_cast<std::int32_t>(i + 1));
-  }
-}
-
 }  // namespace
 
-void TQNTMethods::DoDataSamplingRandom(platform::Component*) {
+// One set of row numbers for every column, so that each sampled row is a case of the input.
+void DoDataSamplingRandom(const TRunContext& Context) {
   TRandomSampleInput in;
-  RunProcedure([&] { return ReadRandomSample(in); }, {{"qnt::DoDataSamplingRandom()", [&] { WriteRandomSample(in); }}});
+  const auto sample = [&] {
+    const TCaseRows& cases = in.Cases;
+    WriteSampleSheet(Context.Out(), "qnt.data.samp.rand", cases.Names, cases.Columns,
+                     DrawRandomSample(cases.Rows, in.Size, in.Replace, RandomGenerator));
+  };
+  RunProcedure(Context, [&] { return ReadRandomSample(Context, in); }, {{"qnt::DoDataSamplingRandom()", sample}});
 }
 
 // --- 20102 -------------------------------------------------------------------------------------------------
+
+TSampleRows ComputePeriodicSample(std::size_t Rows, std::size_t First, std::size_t Period) {
+  TSampleRows s;
+  for (std::size_t i = First - 1; i < Rows; i += Period) s.Rows.push_back(i);
+  return s;
+}
 
 namespace {
 
@@ -483,15 +541,16 @@ struct TPeriodicSampleInput {
   std::size_t Rows = 0, First = 0, Period = 0;
 };
 
-bool ReadPeriodicSample(TPeriodicSampleInput& In) {
-  if (!ReadColumnsByRow(In.Data, In.Names)) return false;
+bool ReadPeriodicSample(const TRunContext& Context, TPeriodicSampleInput& In) {
+  if (!ReadColumnsByRow(Context, In.Data, In.Names)) return false;
+  In.Names = SampleSheetNames(Context, In.Names);
   if (In.Data.empty() || CountPresent(In.Data[0]) < 2) {
     ShowDataReadError();
     return false;
   }
   In.Rows = RowCount(In.Data);
   const std::size_t count = In.Rows;
-  if (!TypedCount(2, In.First)) {
+  if (!TypedCount(Context, 2, In.First)) {
     ShowInformation(GetLangText("qnt.data.samp.svpos", true));
     return false;
   }
@@ -499,7 +558,7 @@ bool ReadPeriodicSample(TPeriodicSampleInput& In) {
     ShowInformation(FormatLangText("qnt.data.samp.svbig", {static_cast<int>(In.First), static_cast<int>(count)}, true));
     return false;
   }
-  if (!TypedCount(1, In.Period)) {
+  if (!TypedCount(Context, 1, In.Period)) {
     ShowInformation(GetLangText("qnt.data.samp.sppos", true));
     return false;
   }
@@ -510,20 +569,17 @@ bool ReadPeriodicSample(TPeriodicSampleInput& In) {
   return true;
 }
 
-// Whole rows: input rows First, First + Period, ... at report rows 1, 2, ..., each with its blank cells.
-void WritePeriodicSample(const TPeriodicSampleInput& In) {
-  BeginSampleSheet("qnt.data.samp.per", In.Names);
-  std::int32_t line = 1;
-  for (std::size_t i = In.First - 1; i < In.Rows; i += In.Period, ++line)
-    for (std::size_t c = 0; c < In.Data.size(); ++c) WriteCellOfRow(In.Data, c, i, line);
-}
-
 }  // namespace
 
-void TQNTMethods::DoDataSamplingPeriodic(platform::Component*) {
+// Whole rows: input rows First, First + Period, ... at report rows 1, 2, ..., each with its blank cells.
+void DoDataSamplingPeriodic(const TRunContext& Context) {
   TPeriodicSampleInput in;
-  RunProcedure([&] { return ReadPeriodicSample(in); },
-               {{"qnt::DoDataSamplingPeriodic()", [&] { WritePeriodicSample(in); }}});
+  const auto sample = [&] {
+    WriteSampleSheet(Context.Out(), "qnt.data.samp.per", in.Names, in.Data,
+                     ComputePeriodicSample(in.Rows, in.First, in.Period));
+  };
+  RunProcedure(Context, [&] { return ReadPeriodicSample(Context, in); },
+               {{"qnt::DoDataSamplingPeriodic()", sample}});
 }
 
 // --- 20103 -------------------------------------------------------------------------------------------------
@@ -604,6 +660,13 @@ std::vector<bool> SelectByCondition(const a1d& C, std::int32_t Cond, double A, d
   return s;
 }
 
+TSampleRows ComputeConditionalSample(const std::vector<bool>& Selected, std::size_t Rows) {
+  TSampleRows s;
+  for (std::size_t i = 0; i < Selected.size() && i < Rows; ++i)
+    if (Selected[i]) s.Rows.push_back(i);
+  return s;
+}
+
 namespace {
 
 // The columns and the condition of 20103 with the condition's kind and numbers A and B; False after the message.
@@ -635,21 +698,22 @@ bool ConditionNumbersSuit(std::int32_t Cond, double A, double B, std::size_t n) 
   return true;
 }
 
-bool ReadConditionalSample(TConditionalSampleInput& In) {
-  if (!ReadColumns(In.Data, In.Names, true, true)) return false;
+bool ReadConditionalSample(const TRunContext& Context, TConditionalSampleInput& In) {
+  if (!ReadColumns(Context, In.Data, In.Names, true, true)) return false;
+  In.Names = SampleSheetNames(Context, In.Names);
   if (In.Data.empty() || CountPresent(In.Data[0]) < 2) {
     ShowDataReadError();
     return false;
   }
   std::string conditionName;
-  OutBufIntf->ReadSeries(RowReference(1), In.C, conditionName, LabelsInFirstRow, true);
+  Context.ReadSeries(1, In.C, conditionName, true);
   const std::size_t n = CountPresent(In.C);
   if (n < 2 || In.C.size() < In.Data[0].size()) {
     ShowDataReadError();
     return false;
   }
-  In.Cond = AdvOptItemIndex(0, 0);
-  if (!ReadOptionsAB(In.A, In.B)) return false;
+  In.Cond = AdvOptItemIndex(Context.Options, 0, 0);
+  if (!ReadOptionsAB(Context.Options, In.A, In.B)) return false;
   if (In.Cond < 0 || In.Cond > 21) {
     ShowParamError("qnt.data.samp.cond.cond", platform::IntToStr(In.Cond));
     return false;
@@ -657,28 +721,18 @@ bool ReadConditionalSample(TConditionalSampleInput& In) {
   return ConditionNumbersSuit(In.Cond, In.A, In.B, n);
 }
 
-// One row per selected observation; a cell missing in a column stays empty in that row.
-void WriteConditionalSample(const TConditionalSampleInput& In, const std::vector<bool>& Selected) {
-  IOutBufSheet& out = *OutBufIntf;
-  BeginSampleSheet("qnt.data.samp.cond", In.Names);
-  std::int32_t row = 1;
-  for (std::size_t i = 0; i < Selected.size() && i < In.Data[0].size(); ++i) {
-    if (!Selected[i]) continue;
-    for (std::size_t c = 0; c < In.Data.size(); ++c)
-      if (!std::isnan(In.Data[c][i])) out.WriteNumber(static_cast<std::int32_t>(c), row, In.Data[c][i], false);
-    ++row;
-  }
-}
-
 }  // namespace
 
-void TQNTMethods::DoDataSamplingCondtional(platform::Component*) {
+// One row per selected observation; a cell missing in a column stays empty in that row.
+void DoDataSamplingCondtional(const TRunContext& Context) {
   TConditionalSampleInput in;
-  std::vector<bool> selected;
-  const auto select = [&] { selected = SelectByCondition(in.C, in.Cond, in.A, in.B); };
-  RunProcedure([&] { return ReadConditionalSample(in); },
-               {{"qnt::DoDataSamplingCondtional()::Pre", select},
-                {"qnt::DoDataSamplingCondtional()", [&] { WriteConditionalSample(in, selected); }}});
+  TSampleRows sample;
+  const auto select = [&] {
+    sample = ComputeConditionalSample(SelectByCondition(in.C, in.Cond, in.A, in.B), in.Data[0].size());
+  };
+  const auto write = [&] { WriteSampleSheet(Context.Out(), "qnt.data.samp.cond", in.Names, in.Data, sample); };
+  RunProcedure(Context, [&] { return ReadConditionalSample(Context, in); },
+               {{"qnt::DoDataSamplingCondtional()::Pre", select}, {"qnt::DoDataSamplingCondtional()", write}});
 }
 
 }  // namespace numbra

@@ -25,9 +25,11 @@
 #include "procedures/autocorrelation.h"
 #include "procedures/box_plot.h"
 #include "procedures/chi_square.h"
+#include "procedures/control_charts.h"
 #include "procedures/correlation.h"
 #include "procedures/cox_regression.h"
 #include "procedures/crosstab.h"
+#include "procedures/data_management.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/frequencies.h"
 #include "procedures/interrupted_series.h"
@@ -417,11 +419,11 @@ const std::vector<ExpectedHandler> kHandlers = {
     // Control charts: all but the R chart open their Advanced Options at once.
     {10101, "X-bar Chart", 1600,
      "Draws the chart of the subgroup means with control limits at multiples of the standard deviation.",
-     "X-bar Chart", kSubgroupRows, {kSigmas}, true, 80, &TQNTMethods::DoCCXbar},
+     "X-bar Chart", kSubgroupRows, {kSigmas}, true, 80, nullptr, &DoCCXbar},
     {10102, "R Chart", 1600, "Draws the chart of the subgroup ranges with control limits from the D3 and D4 constants.",
-     "R Chart", kSubgroupRows, {}, false, 80, &TQNTMethods::DoCCRChart},
+     "R Chart", kSubgroupRows, {}, false, 80, nullptr, &DoCCRChart},
     {10103, "S Chart", 1600, "Draws the chart of the subgroup standard deviations with control limits.", "S Chart",
-     kSubgroupRows, {kSigmas}, true, 80, &TQNTMethods::DoCCSChart},
+     kSubgroupRows, {kSigmas}, true, 80, nullptr, &DoCCSChart},
     {10104, "CUSUM Chart", 1600,
      "Draws the cumulative sums of the subgroup means' deviations from a target with a V-mask.", "CUSUM Chart",
      kSubgroupRows,
@@ -431,21 +433,21 @@ const std::vector<ExpectedHandler> kHandlers = {
       {"Center V-Mask On Subgroup No. (0 = last [default])", 0.0},
       {"H", 4.0},
       {"K", 0.5}},
-     true, 80, &TQNTMethods::DoCCCUSUMChart},
+     true, 80, nullptr, &DoCCCUSUMChart},
     {10105, "P Chart", 1600, "Draws the chart of the proportions nonconforming with control limits.", "P Chart",
-     kAttributeRows, {kSigmas, {"Target proportion (Leave 0 to estimate)", 0.0}}, true, 80, &TQNTMethods::DoCCPChart},
+     kAttributeRows, {kSigmas, {"Target proportion (Leave 0 to estimate)", 0.0}}, true, 80, nullptr, &DoCCPChart},
     {10106, "C Chart", 1600, "Draws the chart of the numbers of nonconformities with control limits.", "C Chart",
-     {kMeasurementsRow}, {kSigmas}, true, 80, &TQNTMethods::DoCCCChart},
+     {kMeasurementsRow}, {kSigmas}, true, 80, nullptr, &DoCCCChart},
     {10107, "U Chart", 1600, "Draws the chart of the defects per unit with control limits.", "U Chart", kAttributeRows,
-     {kSigmas}, true, 80, &TQNTMethods::DoCCUChart},
+     {kSigmas}, true, 80, nullptr, &DoCCUChart},
     // Data management.
     {20001, "Stack Columns", 3001,
      "Stacks the selected columns into one column of values with a column of their groups.", "Stack Columns",
-     {kVariablesRow}, {{"Use column numbers as group names", false}}, false, 80, &TQNTMethods::DoDataStackCols},
+     {kVariablesRow}, {{"Use column numbers as group names", false}}, false, 80, nullptr, &DoDataStackCols},
     {20002, "Unstack Column", 3002, "Splits a column of values into one column per group.", "Unstack Column",
      {{0x13, "Variable", "Variable for analysis."}, {0x33, "Groups", "Groups Variable"}},
      {{"Sort", std::string("Ascending\r\nDescending"), 1, std::int32_t{0}}}, false, 80,
-     &TQNTMethods::DoDataUnstackCol},
+     nullptr, &DoDataUnstackCol},
     {20003, "Standardize Variables", 3003, "Standardizes or rescales every selected variable.", "", {kVariablesRow},
      {{"Method",
        std::string("Subtract the mean and divide by the standard deviation\r\nSubtract the mean\r\nDivide by the "
@@ -453,21 +455,21 @@ const std::vector<ExpectedHandler> kHandlers = {
        1, std::int32_t{0}},
       {"A", 0.0},
       {"B", 0.0}},
-     true, 340, &TQNTMethods::DoDataStandardize},
+     true, 340, nullptr, &DoDataStandardize},
     {20101, "Random Sampling", 0, "Draws a random sample from each selected variable.", "Random Sampling",
      {kVariablesRow, {0x1, "Number of samples", "Enter the number of values to sample."}},
-     {{"Sampling with replacement", false}}, true, 80, &TQNTMethods::DoDataSamplingRandom},
+     {{"Sampling with replacement", false}}, true, 80, nullptr, &DoDataSamplingRandom},
     {20102, "Periodic Sampling", 0, "Takes every n-th value of each selected variable from a first observation on.",
      "Periodic Sampling",
      {kVariablesRow,
       {0x1, "Period", "Enter the distance between sampled observations."},
       {0x1, "First Observation to Sample", "Enter the position of the first sampled observation."}},
-     {}, false, 80, &TQNTMethods::DoDataSamplingPeriodic},
+     {}, false, 80, nullptr, &DoDataSamplingPeriodic},
     {20103, "Conditional Sampling", 0,
      "Takes the observations of the selected variables whose condition value meets the chosen condition.",
      "Conditional Sampling", {kVariablesRow, {0x13, "Condition", "Variable for analysis."}},
      {{"Condition", kConditionLines, 1, std::int32_t{0}}, {"A", 0.0}, {"B", 0.0}}, true, 250,
-     &TQNTMethods::DoDataSamplingCondtional},
+     nullptr, &DoDataSamplingCondtional},
 };
 // Numbers whose handler shows a window of its own instead of the data-source dialog.
 const std::vector<std::int32_t> kOwnWindows = {1003};

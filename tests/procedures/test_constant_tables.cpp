@@ -52,7 +52,7 @@ TEST(ControlChartConstants, D3AndD4AreThePublishedTablesOfTheIntegrals) {
   EXPECT_TRUE(std::isnan(ControlChartD4(26)));
 }
 
-class ControlChartConstantsTest : public SeriesProcedureTest {};
+class ControlChartConstantsTest : public SeriesContextTest {};
 
 // The S chart's limits are B3 and B4 times the mean standard deviation, both from c4 of the subgroup size.
 TEST_F(ControlChartConstantsTest, SChartLimitsFollowC4OfTheSubgroupSize) {
@@ -77,7 +77,7 @@ TEST_F(ControlChartConstantsTest, SChartLimitsFollowC4OfTheSubgroupSize) {
       }
     AddNumericRow({groups}, {"sample"});
     AddNumericRow({values}, {"diameter"});
-    QNTMethods.DoCCSChart();
+    DoCCSChart(Context());
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     const int row = FindRow(r, "Mean Sigma");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "procedures/control_charts.h"
@@ -46,9 +47,10 @@ const TProcedureSetup& SetupOf(std::int32_t Number) {
 // Report rows: 0 title, 1 blank, 2 header, 3 .. the subgroups or points.
 constexpr int kFirst = 3;
 
-class ControlChartTest : public SeriesProcedureTest {
+class ControlChartTest : public SeriesContextTest {
  protected:
   void Prepare(std::int32_t Number) { UseDefaults(SetupOf(Number)); }
+  void Run(std::int32_t Number) { SetupOf(Number).Run(Context()); }
   // The piston data as groups and measurements, the measurements shifted by Offset.
   void AddPiston(double Offset = 0) {
     const TCsv csv = ReadCsv("piston.csv");
@@ -93,7 +95,7 @@ class ControlChartTest : public SeriesProcedureTest {
 TEST_F(ControlChartTest, XbarOfPistonRings) {
   Prepare(10101);
   AddPiston();
-  QNTMethods.DoCCXbar();
+  DoCCXbar(Context());
   const TReport& r = Only();
   EXPECT_EQ(r.SheetName, "$qnt.cc.xbar");
   EXPECT_EQ(r.Text(2, 0), "Group");
@@ -132,7 +134,7 @@ TEST_F(ControlChartTest, SumsOfSquaresKeepTheirDigits) {
   // The same rings a million units up: a one-pass sum of squares would lose the spread.
   Prepare(10101);
   AddPiston(1e6);
-  QNTMethods.DoCCXbar();
+  DoCCXbar(Context());
   const TReport& r = Only();
   ExpectNearScaled(r.Number(kFirst + 26, 3), kOverall[1], 1e-6, "sigma");
   ExpectNearScaled(r.Number(kFirst + 4, 3), kSds[4], 1e-6, "subgroup standard deviation");
@@ -141,7 +143,7 @@ TEST_F(ControlChartTest, SumsOfSquaresKeepTheirDigits) {
 TEST_F(ControlChartTest, RChartLimitsFollowD3AndD4) {
   Prepare(10102);
   AddPiston();
-  QNTMethods.DoCCRChart();
+  DoCCRChart(Context());
   const TReport& r = Only();
   for (int j = 0; j < 25; ++j) ExpectNearScaled(r.Number(kFirst + j, 4), kRanges[j], 1e-12, "range");
   const int row = kFirst + 27;
@@ -161,7 +163,7 @@ TEST_F(ControlChartTest, RChartLimitsFollowD3AndD4) {
 TEST_F(ControlChartTest, SChartLimitsFollowC4) {
   Prepare(10103);
   AddPiston();
-  QNTMethods.DoCCSChart();
+  DoCCSChart(Context());
   const TReport& r = Only();
   const int row = kFirst + 27;
   EXPECT_EQ(r.Text(row, 0), "Mean Sigma");
@@ -175,7 +177,7 @@ TEST_F(ControlChartTest, SChartLimitsFollowC4) {
 TEST_F(ControlChartTest, CusumWithItsVMask) {
   Prepare(10104);
   AddPiston();
-  QNTMethods.DoCCCUSUMChart();
+  DoCCCUSUMChart(Context());
   const TReport& r = Only();
   for (int j = 0; j < 25; ++j) EXPECT_NEAR(r.Number(kFirst + j, 4), kCusum[j], 1e-12) << "cumulative sum " << j;
   const int row = kFirst + 27;
@@ -210,7 +212,7 @@ TEST_F(ControlChartTest, GroupNumbersMakeOneSlotPerInteger) {
     Prepare(10101);
     AddNumericRow({c.groups});
     AddNumericRow({c.values});
-    QNTMethods.DoCCXbar();
+    DoCCXbar(Context());
     const TReport& r = Only();
     const TBufChartRec& chart = r.Charts.at(0);
     ASSERT_EQ(chart.Series.at(0).Y.size(), c.means.size());
@@ -274,8 +276,7 @@ TEST_F(ControlChartTest, BadGroupsSizesAndOptionsEndWithTheirMessage) {
     AddNumericRow({c.row0});
     AddNumericRow({c.row1});
     if (c.option != 99) SetOption(c.option, c.value);
-    auto procedure = SetupOf(c.number).Procedure;
-    (QNTMethods.*procedure)(nullptr);
+    Run(c.number);
     EXPECT_TRUE(Reports.empty()) << c.label;
     EXPECT_EQ(BoxText(), c.message) << c.label;
   }
@@ -284,7 +285,7 @@ TEST_F(ControlChartTest, BadGroupsSizesAndOptionsEndWithTheirMessage) {
 TEST_F(ControlChartTest, PChartAgainstItsFormula) {
   Prepare(10105);
   AddAttributes();
-  QNTMethods.DoCCPChart();
+  DoCCPChart(Context());
   const TReport& r = Only();
   EXPECT_EQ(r.Text(2, 1), "Proportion");
   for (int j = 0; j < 20; ++j) ExpectNearScaled(r.Number(kFirst + j, 1), kP[j], 1e-15, "proportion");
@@ -306,14 +307,14 @@ TEST_F(ControlChartTest, PChartSizesTypedOnceAndProportionsAboveOne) {
   Prepare(10105);
   AddNumericRow({{5, 10, 2}}, {"x"});
   AddTypedRow("50");
-  QNTMethods.DoCCPChart();
+  DoCCPChart(Context());
   EXPECT_EQ(Only().Number(kFirst + 1, 1), 0.2);
 
   Reports.clear();
   Prepare(10105);
   AddNumericRow({{5, 60, 2}}, {"x"});
   AddTypedRow("50");
-  QNTMethods.DoCCPChart();
+  DoCCPChart(Context());
   EXPECT_EQ(BoxText(), "The analysis stopped with an error:\r\nPChart Error: Proportions greater than 1 are present.");
   ASSERT_EQ(Reports.size(), 1u);  // the report so far
   EXPECT_EQ(Reports[0].Text(0, 0), "P Chart");
@@ -322,7 +323,7 @@ TEST_F(ControlChartTest, PChartSizesTypedOnceAndProportionsAboveOne) {
 TEST_F(ControlChartTest, CChartOfDiscoveries) {
   Prepare(10106);
   AddNumericRow({kDiscoveries}, {"discoveries"});
-  QNTMethods.DoCCCChart();
+  DoCCCChart(Context());
   const TReport& r = Only();
   const int row = kFirst + 101;
   EXPECT_EQ(r.Text(row, 0), "Total Nonconformities");
@@ -340,7 +341,7 @@ TEST_F(ControlChartTest, CChartOfDiscoveries) {
 TEST_F(ControlChartTest, UChartAgainstItsFormula) {
   Prepare(10107);
   AddAttributes();
-  QNTMethods.DoCCUChart();
+  DoCCUChart(Context());
   const TReport& r = Only();
   EXPECT_EQ(r.Text(2, 2), "Defects Per Unit");
   const TBufChartRec& chart = r.Charts.at(0);
@@ -362,7 +363,7 @@ TEST_F(ControlChartTest, XbarLimitsFromTheVariationWithinSubgroups) {
     Prepare(10101);
     AddNumericRow({groups});
     AddNumericRow({shifted});
-    QNTMethods.DoCCXbar();
+    DoCCXbar(Context());
     const TReport& r = Only();
     const int row = kFirst + 9;
     ExpectNearScaled(r.Number(row, 2), 74.015600000000006, 1e-14, "shifted mean");
@@ -380,7 +381,7 @@ TEST_F(ControlChartTest, XbarLimitsFromTheVariationWithinSubgroups) {
   Prepare(10101);
   AddNumericRow({g});
   AddNumericRow({x});
-  QNTMethods.DoCCXbar();
+  DoCCXbar(Context());
   const TReport& r = Only();
   const double lcl[] = {73.983031393512235, 73.987094510241661, 73.985446417377986};
   const double ucl[] = {74.019083360586123, 74.015020243856696, 74.016668336720372};
@@ -398,7 +399,7 @@ TEST_F(ControlChartTest, CusumWithATypedTarget) {
   SetOption(1, false);
   SetOption(2, 74.004);
   SetOption(3, 10.0);
-  QNTMethods.DoCCCUSUMChart();
+  DoCCCUSUMChart(Context());
   const TReport& r = Only();
   EXPECT_NEAR(r.Number(kFirst, 4), -0.0052000000000020918, 1e-12);
   EXPECT_NEAR(r.Number(kFirst + 24, 4), -0.074800000000124101, 1e-12);
@@ -417,7 +418,7 @@ TEST_F(ControlChartTest, PChartCentredOnItsTarget) {
   Prepare(10105);
   AddAttributes();
   SetOption(1, 0.1);
-  QNTMethods.DoCCPChart();
+  DoCCPChart(Context());
   const TReport& r = Only();
   ExpectNearScaled(r.Number(kFirst + 21, 1), kPLimits[0], 1e-15, "average observed");
   EXPECT_DOUBLE_EQ(r.Number(kFirst + 21, 3), 0.1);
@@ -443,8 +444,7 @@ TEST_F(ControlChartTest, ValueAxisOfEveryChartFitsPointsAndLimits) {
       AddNumericRow({kDiscoveries}, {"discoveries"});
     else
       AddAttributes();
-    auto procedure = SetupOf(number).Procedure;
-    (QNTMethods.*procedure)(nullptr);
+    Run(number);
     ExpectAxisFitsPointsAndLimits(Only().Charts.at(0), std::to_string(number));
   }
 }
@@ -454,7 +454,7 @@ TEST_F(ControlChartTest, XbarSubgroupOfOneHasNoStandardDeviation) {
   Prepare(10101);
   AddNumericRow({{1, 1, 2, 3, 3}});
   AddNumericRow({{1, 3, 5, 7, 11}});
-  QNTMethods.DoCCXbar();
+  DoCCXbar(Context());
   const TReport& r = Only();
   EXPECT_DOUBLE_EQ(r.Number(kFirst, 3), std::sqrt(2.0));  // sd(c(1, 3))
   EXPECT_TRUE(std::isnan(r.Number(kFirst + 1, 3)));
@@ -467,7 +467,7 @@ TEST_F(ControlChartTest, XbarSubgroupOfOneHasNoStandardDeviation) {
 TEST_F(ControlChartTest, CusumLimitsBelowZeroAndTheMaskOnANumberedGroup) {
   Prepare(10104);
   AddPiston(-100);
-  QNTMethods.DoCCCUSUMChart();
+  DoCCCUSUMChart(Context());
   {
     const TReport& r = Only();
     ExpectNearScaled(r.Number(kFirst + 27, 3), kCusumBelowZero[0], 1e-14, "LCL");
@@ -481,7 +481,7 @@ TEST_F(ControlChartTest, CusumLimitsBelowZeroAndTheMaskOnANumberedGroup) {
   AddNumericRow({groups});
   AddNumericRow({csv.Numbers(1)});
   SetOption(3, 10.0);
-  QNTMethods.DoCCCUSUMChart();
+  DoCCCUSUMChart(Context());
   const TReport& r = Only();
   EXPECT_EQ(r.Number(kFirst + 4, 0), 10);
   const TBufChartRec& chart = r.Charts.at(0);
@@ -500,7 +500,7 @@ TEST_F(ControlChartTest, UChartInspectionUnitsAreReal) {
   Prepare(10107);
   AddNumericRow({{3, 5, 2, 7, 4}}, {"d"});
   AddNumericRow({{2.5, 1.5, 2, 3.5, 0.75}}, {"units"});
-  QNTMethods.DoCCUChart();
+  DoCCUChart(Context());
   {
     const TReport& r = Only();
     ExpectNearScaled(r.Number(kFirst + 6, 3), kURealUnits[0], 1e-15, "u-bar");
@@ -515,7 +515,7 @@ TEST_F(ControlChartTest, UChartInspectionUnitsAreReal) {
   Prepare(10107);
   AddNumericRow({{3, 5, 2}}, {"d"});
   AddTypedRow("2.5");
-  QNTMethods.DoCCUChart();
+  DoCCUChart(Context());
   const TReport& r = Only();
   ExpectNearScaled(r.Number(kFirst + 4, 3), kUTypedUnits[0], 1e-15, "u-bar");
   ExpectNearScaled(r.Charts.at(0).Series[3].Y[0], kUTypedUnits[1], 1e-14, "UCL");
@@ -542,8 +542,7 @@ TEST_F(ControlChartTest, AttributeSamplesKeepTheirRowNumbers) {
       AddTypedRow(c.typed);
     else if (!c.sizes.empty())
       AddNumericRow({c.sizes});
-    auto procedure = SetupOf(c.number).Procedure;
-    (QNTMethods.*procedure)(nullptr);
+    Run(c.number);
     const TReport& r = Only();
     const TBufChartRec& chart = r.Charts.at(0);
     EXPECT_EQ(chart.Series[0].X, c.numbers) << c.number;
@@ -552,6 +551,117 @@ TEST_F(ControlChartTest, AttributeSamplesKeepTheirRowNumbers) {
     EXPECT_EQ(r.Text(kFirst + static_cast<int>(c.numbers.size()) + 1, 0),
               c.number == 10105 ? "Average Observed Proportion" : "Total Nonconformities");
   }
+}
+
+// --- the compute steps alone -------------------------------------------------------------------------------
+
+// The piston rings as the read step leaves them: the 25 subgroups of 5 in group order.
+TSubgroups PistonSubgroups() {
+  const TCsv csv = ReadCsv("piston.csv");
+  const a1d groups = csv.Numbers(0);
+  TSubgroups g;
+  g.Name = "diameter";
+  g.Measurements = csv.Numbers(1);
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (g.GroupNumbers.empty() || g.GroupNumbers.back() != groups[i]) {
+      g.GroupNumbers.push_back(groups[i]);
+      g.Values.emplace_back();
+    }
+    g.Values.back().push_back(g.Measurements[i]);
+  }
+  return g;
+}
+
+void ExpectEveryNear(const a1d& Actual, const a1d& Expected, double Tol, const std::string& What) {
+  ASSERT_EQ(Actual.size(), Expected.size()) << What;
+  for (std::size_t j = 0; j < Expected.size(); ++j) ExpectNearScaled(Actual[j], Expected[j], Tol, What);
+}
+
+TEST(ControlChartCompute, SubgroupChartsOfPistonRings) {
+  const TSubgroups g = PistonSubgroups();
+  ASSERT_EQ(g.CommonCount(), 5u);
+
+  const TSubgroupChart xbar = ComputeXbarChart(g, 3);
+  ExpectEveryNear(xbar.Stats.Means, kMeans, 1e-14, "mean");
+  ExpectEveryNear(xbar.Stats.StdDevs, kSds, 1e-9, "standard deviation");
+  ExpectEveryNear(xbar.Stats.Ranges, kRanges, 1e-12, "range");
+  ExpectNearScaled(static_cast<double>(xbar.Stats.GrandMean), kOverall[0], 1e-11, "grand mean");
+  ExpectNearScaled(static_cast<double>(xbar.Stats.Sigma), kOverall[1], 1e-11, "sigma");
+  ExpectNearScaled(static_cast<double>(xbar.Stats.StdErr), kOverall[2], 1e-11, "standard error");
+  EXPECT_EQ(xbar.Stats.WithinDf, 100u);
+  EXPECT_EQ(xbar.Lines.X, g.GroupNumbers);
+  EXPECT_EQ(xbar.Lines.Values, xbar.Stats.Means);
+  ExpectEveryNear(xbar.Lines.LCL, a1d(25, kXbar[0]), 1e-14, "X-bar LCL");
+  ExpectEveryNear(xbar.Lines.UCL, a1d(25, kXbar[1]), 1e-14, "X-bar UCL");
+
+  // The R and S charts: centre value and limits of the summary row, and the spread they plot.
+  const struct {
+    const char* label;
+    TSubgroupChart chart;
+    const a1d& spread;
+    const a1d& expected;  // centre, LCL, UCL
+    double tol;
+  } spreads[] = {{"R", ComputeRChart(g, 5), kRanges, kR, 1e-12}, {"S", ComputeSChart(g, 5, 3), kSds, kS, 1e-9}};
+  for (const auto& c : spreads) {
+    SCOPED_TRACE(c.label);
+    ExpectEveryNear(c.chart.Lines.Values, c.spread, 1e-9, "spread");
+    ExpectNearScaled(static_cast<double>(c.chart.Centre), c.expected[0], c.tol, "centre");
+    EXPECT_EQ(static_cast<double>(c.chart.LCL), c.expected[1]);
+    // The R chart's UCL is the tabulated D4 of 5 times the mean range, within 1e-3 of d2 and d3 by integration.
+    ExpectNearScaled(static_cast<double>(c.chart.UCL), c.expected[2], c.label[0] == 'R' ? 1e-3 : c.tol, "UCL");
+    EXPECT_EQ(c.chart.Lines.UCL, a1d(25, static_cast<double>(c.chart.UCL)));
+  }
+
+  const TSubgroupChart cusum = ComputeCusumChart(g, 5, TCusumOptions{3, true, 0, 24, 4, 0.5});
+  for (int j = 0; j < 25; ++j) {
+    EXPECT_NEAR(cusum.Lines.Values[j], kCusum[j], 1e-12) << "cumulative sum " << j;
+    EXPECT_NEAR(cusum.Lines.LCL[j], kVmaskLower[j], 1e-12) << "lower arm " << j;
+  }
+  EXPECT_NEAR(static_cast<double>(cusum.Centre), kCusumFit[0], 1e-12);
+  ExpectNearScaled(static_cast<double>(cusum.LCL), kCusumFit[1], 1e-12, "LCL");
+  ExpectNearScaled(static_cast<double>(cusum.UCL), kCusumFit[2], 1e-12, "UCL");
+  ExpectNearScaled(static_cast<double>(cusum.Target), kCusumFit[3], 1e-14, "target");
+}
+
+// The samples as the read step leaves them: counts and sizes numbered 1 .. n.
+TSamples AttributeSamples() {
+  const TCsv csv = ReadCsv("attributes.csv");
+  TSamples in;
+  in.Name = "defects";
+  in.Counts = csv.Numbers(0);
+  in.Sizes = csv.Numbers(1);
+  for (std::size_t j = 0; j < in.Counts.size(); ++j) in.Numbers.push_back(static_cast<double>(j + 1));
+  return in;
+}
+
+TEST(ControlChartCompute, AttributeCharts) {
+  const TSamples in = AttributeSamples();
+  const TAttributeChart p = ComputePChart(in, 3, 0);
+  ExpectEveryNear(p.Lines.Values, kP, 1e-15, "proportion");
+  ExpectNearScaled(static_cast<double>(p.Average), kPLimits[0], 1e-15, "average proportion");
+  EXPECT_EQ(p.Target, p.Average);
+  ExpectEveryNear(p.Lines.LCL, a1d(kPLimits.begin() + 1, kPLimits.end()), 1e-14, "P LCL");
+  ExpectEveryNear(p.Lines.UCL, kPUcl, 1e-14, "P UCL");
+  EXPECT_EQ(p.Lines.X, in.Numbers);
+
+  const TAttributeChart u = ComputeUChart(in, 3);
+  ExpectNearScaled(static_cast<double>(u.Average), kPLimits[0], 1e-15, "defects per unit");
+  ExpectEveryNear(u.Lines.UCL, kUUcl, 1e-14, "U UCL");
+
+  TSamples discoveries;
+  discoveries.Counts = kDiscoveries;
+  discoveries.Numbers = a1d(kDiscoveries.size());
+  const TAttributeChart c = ComputeCChart(discoveries, 3);
+  EXPECT_EQ(static_cast<double>(c.Total), kC[0]);
+  ExpectNearScaled(static_cast<double>(c.Average), kC[1], 1e-15, "mean count");
+  EXPECT_EQ(static_cast<double>(c.LCL), kC[2]);
+  ExpectNearScaled(static_cast<double>(c.UCL), kC[3], 1e-15, "UCL");
+
+  TSamples above;
+  above.Counts = {5, 60, 2};
+  above.Sizes = {50, 50, 50};
+  above.Numbers = {1, 2, 3};
+  EXPECT_THROW(ComputePChart(above, 3, 0), std::runtime_error);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "frame/lifetime.h"
 #include "procedures/data_management.h"
@@ -29,13 +31,18 @@ const TProcedureSetup& SetupOf(std::int32_t Number) {
   throw std::out_of_range("no setup");
 }
 
-class DataManagementTest : public SeriesProcedureTest {
+class DataManagementTest : public SeriesContextTest {
  protected:
   void Prepare(std::int32_t Number) { UseDefaults(SetupOf(Number)); }
-  void Run(std::int32_t Number) { (QNTMethods.*SetupOf(Number).Procedure)(nullptr); }
+  void Run(std::int32_t Number) { SetupOf(Number).Run(Context()); }
   const TReport& Only() const {
     EXPECT_EQ(Boxes.count(), 0u) << BoxText();
     return Reports.at(0);
+  }
+  // One numeric row of the four columns of mtcars.csv with their names.
+  void AddMtcars() {
+    const TCsv csv = ReadCsv("mtcars.csv");
+    AddNumericRow({csv.Numbers(0), csv.Numbers(1), csv.Numbers(2), csv.Numbers(3)}, csv.Names);
   }
   // Column Col from row 1 down while cells are there.
   a1d Column(int Col) const {
@@ -68,7 +75,7 @@ TEST_F(DataManagementTest, StackMatchesR) {
   EXPECT_EQ(Column(0), (a1d{1, 1, 1, 2, 2}));
   Reports.clear();
   Prepare(20001);
-  LabelsInFirstRow = false;
+  Labels = false;
   AddNumericRow({{1, 2, 3}, {4, 5}});
   Run(20001);
   EXPECT_EQ(Only().Text(4, 0), "Var2");
@@ -489,6 +496,83 @@ TEST_F(DataManagementTest, ConditionalSamplingThroughTheProcedure) {
   AddNumericRow({{5, 1, 4}});
   Run(20103);
   EXPECT_EQ(BoxText(), "Cannot do the analysis. Check the variables and options for analysis.");
+}
+
+// --- the compute steps alone -------------------------------------------------------------------------------
+
+TEST(DataManagementCompute, StackAndUnstackPlaceEveryValue) {
+  const TCsv csv = ReadCsv("mtcars.csv");
+  const TStackedColumns stack = ComputeStackedColumns({csv.Numbers(0), csv.Numbers(1)});
+  EXPECT_EQ(stack.Values, kStackValues);
+  ASSERT_EQ(stack.Columns.size(), kStackGroups.size());
+  for (std::size_t i = 0; i < kStackGroups.size(); ++i) EXPECT_EQ(stack.Columns[i] + 1, kStackGroups[i]) << i;
+
+  // The groups compare without regard to case and keep their first spelling.
+  const a1s groups{"b", "a", "B", "c", "a", "b"};
+  const TUnstackedColumns up = ComputeUnstackedColumns(groups, 0);
+  EXPECT_EQ(up.Groups, (a1s{"a", "b", "c"}));
+  EXPECT_EQ(up.Columns, (std::vector<std::size_t>{1, 0, 1, 2, 0, 1}));
+  const TUnstackedColumns down = ComputeUnstackedColumns(groups, 1);
+  EXPECT_EQ(down.Groups, (a1s{"c", "b", "a"}));
+  EXPECT_EQ(down.Columns, (std::vector<std::size_t>{1, 2, 1, 0, 2, 1}));
+}
+
+// R's scale of the columns of StandardizeKeepsEachValueOnItsRow, each value on its input row.
+TEST(DataManagementCompute, StandardizedColumnsKeepTheirRows) {
+  const a1d x{4.2, kNaN, 5.1, 6.3, kNaN, 3.8, 7.0};
+  const a1d y{kNaN, 12, 15, 11, 19, 14, kNaN, kNaN};
+  const a1d ex{-0.7946763854935367, kNaN, -0.13244606424892322, 0.75052769741056202, kNaN, -1.0890009727133654,
+               1.2655957250452619};
+  const TStandardizedColumns s = ComputeStandardizedColumns({x, y}, TStandardizeMethod::MeanAndSD, 0, 0);
+  EXPECT_EQ(s.Rows, 7u);  // the last value of either column is x's 7.0 on row 7
+  ASSERT_EQ(s.Values.size(), 2u);
+  EXPECT_EQ(s.Present[1], (std::vector<bool>{false, true, true, true, true, true, false, false}));
+  ASSERT_EQ(s.Values[0].size(), ex.size());
+  for (std::size_t j = 0; j < ex.size(); ++j) {
+    EXPECT_EQ(s.Present[0][j], !std::isnan(ex[j])) << j;
+    if (s.Present[0][j]) ExpectNearScaled(s.Values[0][j], ex[j], 1e-14, "x");
+  }
+  ExpectNearScaled(s.Values[1][4], 1.5411871177630456, 1e-14, "y");
+}
+
+TEST(DataManagementCompute, SampleRows) {
+  // Without replacement every case at most once, a sample of all cases a permutation; the same seed, the same rows.
+  const std::vector<std::size_t> cases{0, 2, 3, 5, 8, 9};
+  for (bool replace : {false, true}) {
+    std::mt19937 first(20101), second(20101);
+    const TSampleRows a = DrawRandomSample(cases, 6, replace, first);
+    EXPECT_EQ(a.Rows, DrawRandomSample(cases, 6, replace, second).Rows);
+    ASSERT_EQ(a.Rows.size(), 6u);
+    for (std::size_t row : a.Rows) EXPECT_NE(std::find(cases.begin(), cases.end(), row), cases.end()) << row;
+    if (!replace) {
+      std::vector<std::size_t> sorted = a.Rows;
+      std::sort(sorted.begin(), sorted.end());
+      EXPECT_EQ(sorted, cases);
+    }
+  }
+  // Rows 2, 5 and 8 of 10 (from 1), as PeriodicSamplingPicksItsPositions takes them.
+  EXPECT_EQ(ComputePeriodicSample(10, 2, 3).Rows, (std::vector<std::size_t>{1, 4, 7}));
+  EXPECT_EQ(ComputePeriodicSample(10, 10, 3).Rows, (std::vector<std::size_t>{9}));
+  // Ranks below 3 of 5, 1, 4, 1, 9: the two 1s, as ConditionalSamplingThroughTheProcedure selects them; a
+  // selection longer than the columns stops at their rows.
+  EXPECT_EQ(ComputeConditionalSample(SelectByCondition({5, 1, 4, 1, 9}, 10, 3, 0), 5).Rows,
+            (std::vector<std::size_t>{1, 3}));
+  EXPECT_EQ(ComputeConditionalSample({true, false, true, true}, 3).Rows, (std::vector<std::size_t>{0, 2}));
+}
+
+// The procedure draws the rows the compute step draws from the same seed.
+TEST_F(DataManagementTest, RandomSampleIsTheDrawOfItsSeed) {
+  const a1d source{11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+  Prepare(20101);
+  AddNumericRow({source}, {"x"});
+  AddTypedRow("4");
+  RandomGenerator.seed(7);
+  Run(20101);
+  std::mt19937 generator(7);
+  const TSampleRows drawn = DrawRandomSample({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 4, false, generator);
+  a1d expected;
+  for (std::size_t row : drawn.Rows) expected.push_back(source[row]);
+  EXPECT_EQ(Column(0), expected);
 }
 
 }  // namespace
