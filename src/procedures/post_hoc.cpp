@@ -50,8 +50,8 @@ Extended TwoSidedP(Extended t, Extended df) {
   return ValueOrNaN([&] { return TTwoTailP(t, df); });
 }
 
-void ThinBottomBorder() {
-  OutBufIntf->SetRangeBorders(TBufRect{0, 0, kTableWidth, 1}, bsBottom, MakeBorderLine(0, 1));
+void ThinBottomBorder(IOutBufSheet& Out) {
+  Out.SetRangeBorders(TBufRect{0, 0, kTableWidth, 1}, bsBottom, MakeBorderLine(0, 1));
 }
 
 // The columns of one pair after the difference: Cells[0] goes to column 2 and so on; Percent marks the
@@ -66,20 +66,19 @@ struct TPairResult {
 using TPairTest = std::function<TPairResult(std::size_t i, std::size_t j, Extended d)>;
 
 // The common frame of every table: heading, optional border and extra row, the header row, one row per pair.
-void WritePairTable(const std::string& Heading, const a1s& HeaderKeys, bool BorderedHeader,
+void WritePairTable(IOutBufSheet& out, const std::string& Heading, const a1s& HeaderKeys, bool BorderedHeader,
                     const std::function<void()>& BeforeHeader, const TPostHocGroups& Groups,
                     const TPairTest& Test) {
-  IOutBufSheet& out = *OutBufIntf;
   out.NextRow(1);
-  WriteBlockHeader(Heading, kTableWidth);
+  WriteBlockHeader(out, Heading, kTableWidth);
   if (BeforeHeader) BeforeHeader();
-  if (BorderedHeader) ThinBottomBorder();
+  if (BorderedHeader) ThinBottomBorder(out);
   for (std::size_t c = 0; c < HeaderKeys.size(); ++c) {
     const std::string& key = HeaderKeys[c];
     if (!key.empty() && key[0] == '=')
       out.WriteText(static_cast<std::int32_t>(c), 0, key.substr(1), fsItalic, 0);
     else
-      WriteKeyCell(static_cast<std::int32_t>(c), 0, key, fsItalic, 0);
+      WriteKeyCell(out, static_cast<std::int32_t>(c), 0, key, fsItalic, 0);
   }
   out.StyleRange(TBufRect{0, 0, kTableWidth, 1}, 1, static_cast<std::int8_t>(haCenter), fsItalic);
   const std::size_t k = Groups.Counts.size();
@@ -100,7 +99,7 @@ void WritePairTable(const std::string& Heading, const a1s& HeaderKeys, bool Bord
           out.WriteNumber(col, 0, *r.Cells[c], c < r.Percent.size() && r.Percent[c]);
       }
       if (r.Significant)
-        WriteKeyCell(col, 0, *r.Significant ? "qnt.posthoc.significant" : "qnt.posthoc.not_significant", fsItalic, 0);
+        WriteKeyCell(out, col, 0, *r.Significant ? "qnt.posthoc.significant" : "qnt.posthoc.not_significant", fsItalic, 0);
     }
   }
   out.SetRowBorder(1, 0, bsBottom);
@@ -156,13 +155,12 @@ std::vector<std::size_t> MeanRanks(const TPostHocGroups& Groups) {
   return rank;
 }
 
-void PostHocScheffe(const TPostHocGroups& Groups, const TPostHocError& Error) {
-  const Extended alpha = ProcedureAlpha();
+void PostHocScheffe(IOutBufSheet& Out, Extended Alpha, const TPostHocGroups& Groups, const TPostHocError& Error) {
   const Extended k = static_cast<Extended>(Groups.NonEmpty());
-  const Extended fq = FCritical(alpha, Error.DF, k - 1);
+  const Extended fq = FCritical(Alpha, Error.DF, k - 1);
   const Extended s = SafeSqrt((k - 1) * fq);
-  const std::string critical = "=" + FormatLangText("CRIT_CORR", {static_cast<double>(alpha * 100)}, true);
-  WritePairTable("$qnt.sheffecontr", {"qnt.GvsG", "RANK_DIFF", "STATS", critical, "qnt.acceptedQ"}, false, nullptr,
+  const std::string critical = "=" + FormatLangText("CRIT_CORR", {static_cast<double>(Alpha * 100)}, true);
+  WritePairTable(Out, "$qnt.sheffecontr", {"qnt.GvsG", "RANK_DIFF", "STATS", critical, "qnt.acceptedQ"}, false, nullptr,
                  Groups, [&](std::size_t i, std::size_t j, Extended d) {
                    const Extended t = std::fabs(SafeDiv(d, PairSE(Groups, i, j, Error.MSE)));
                    return TPairResult{{t, s}, {false, false}, std::isgreater(t, s)};
@@ -187,19 +185,18 @@ std::pair<Extended, Extended> PooledPairT(const TPostHocGroups& Groups, std::siz
 
 }  // namespace
 
-void PostHocBonferroni(const TPostHocGroups& Groups, const std::optional<TPostHocError>& Error) {
-  const Extended alpha = ProcedureAlpha();
+void PostHocBonferroni(IOutBufSheet& Out, Extended Alpha, const TPostHocGroups& Groups,
+                       const std::optional<TPostHocError>& Error) {
   const Extended k = static_cast<Extended>(Groups.NonEmpty());
   const Extended m = k * (k - 1) / 2;
-  const Extended limit = SafeDiv(alpha, m);
+  const Extended limit = SafeDiv(Alpha, m);
   auto alphaRow = [&] {
-    IOutBufSheet& out = *OutBufIntf;
-    out.WriteText(0, 0, "Alpha/N", fsItalic, 0);
-    out.WriteNumber(1, 0, limit, true);
-    ThinBottomBorder();
-    out.NextRow(1);
+    Out.WriteText(0, 0, "Alpha/N", fsItalic, 0);
+    Out.WriteNumber(1, 0, limit, true);
+    ThinBottomBorder(Out);
+    Out.NextRow(1);
   };
-  WritePairTable("$qnt.bonferroni_diff", {"GROUPS", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, true, alphaRow,
+  WritePairTable(Out, "$qnt.bonferroni_diff", {"GROUPS", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, true, alphaRow,
                  Groups, [&](std::size_t i, std::size_t j, Extended d) {
                    Extended t = kNaN, df = kNaN;
                    if (Error) {
@@ -216,26 +213,24 @@ void PostHocBonferroni(const TPostHocGroups& Groups, const std::optional<TPostHo
                  });
 }
 
-void PostHocFisherLSD(const TPostHocGroups& Groups, const TPostHocError& Error) {
-  const Extended alpha = ProcedureAlpha();
-  WritePairTable("Fisher LSD", {"qnt.GvsG", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, false, nullptr, Groups,
+void PostHocFisherLSD(IOutBufSheet& Out, Extended Alpha, const TPostHocGroups& Groups, const TPostHocError& Error) {
+  WritePairTable(Out, "Fisher LSD", {"qnt.GvsG", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, false, nullptr, Groups,
                  [&](std::size_t i, std::size_t j, Extended d) {
                    const Extended t = std::fabs(SafeDiv(d, PairSE(Groups, i, j, Error.MSE)));
                    const Extended p = TwoSidedP(t, Error.DF);
-                   return TPairResult{{t, p}, {false, true}, AtMost(p, alpha)};
+                   return TPairResult{{t, p}, {false, true}, AtMost(p, Alpha)};
                  });
 }
 
-void PostHocTukeyKramer(const TPostHocGroups& Groups, const TPostHocError& Error) {
-  const Extended alpha = ProcedureAlpha();
+void PostHocTukeyKramer(IOutBufSheet& Out, Extended Alpha, const TPostHocGroups& Groups, const TPostHocError& Error) {
   const Extended k = static_cast<Extended>(Groups.NonEmpty());
-  WritePairTable("$qnt.tukey_kramer", {"GROUPS", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, true, nullptr,
+  WritePairTable(Out, "$qnt.tukey_kramer", {"GROUPS", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, true, nullptr,
                  Groups, [&](std::size_t i, std::size_t j, Extended d) {
                    const Extended se =
                        SafeSqrt((1 / Groups.Counts[i] + 1 / Groups.Counts[j]) / 2 * Error.MSE);
                    const Extended q = std::fabs(SafeDiv(d, se));
                    const Extended p = RangeP(q, Error.DF, k);
-                   return TPairResult{{q, p}, {false, true}, AtMost(p, alpha)};
+                   return TPairResult{{q, p}, {false, true}, AtMost(p, Alpha)};
                  });
 }
 
@@ -245,20 +240,19 @@ namespace {
 // r means (Newman-Keuls) at the level, found once per step.
 class TTukeyBCritical {
  public:
-  TTukeyBCritical(Extended df, Extended k) : df_(df), k_(k) {}
+  TTukeyBCritical(Extended alpha, Extended df, Extended k) : alpha_(alpha), df_(df), k_(k) {}
   Extended operator()(std::size_t r) {
-    const Extended alpha = ProcedureAlpha();
-    if (!ofK_) ofK_ = RangeCritical(alpha, df_, k_);
+    if (!ofK_) ofK_ = RangeCritical(alpha_, df_, k_);
     auto it = cache_.find(r);
     if (it == cache_.end()) {
       const Extended steps = static_cast<Extended>(r);
-      it = cache_.emplace(r, (*ofK_ + (steps == k_ ? *ofK_ : RangeCritical(alpha, df_, steps))) / 2).first;
+      it = cache_.emplace(r, (*ofK_ + (steps == k_ ? *ofK_ : RangeCritical(alpha_, df_, steps))) / 2).first;
     }
     return it->second;
   }
 
  private:
-  Extended df_, k_;
+  Extended alpha_, df_, k_;
   std::optional<Extended> ofK_;
   std::map<std::size_t, Extended> cache_;
 };
@@ -266,14 +260,13 @@ class TTukeyBCritical {
 // Newman-Keuls and Tukey B: the same table, with the step r from the order of the means. Newman-Keuls is
 // significant when the p of the range of r means is below the level; Tukey B when q reaches the mean of the two
 // critical values, and its p is the level at which that mean equals q.
-void WriteOrderedMeansTable(const std::string& Heading, const TPostHocGroups& Groups, Extended n,
-                            const TPostHocError& Error, bool TukeyB) {
-  const Extended alpha = ProcedureAlpha();
+void WriteOrderedMeansTable(IOutBufSheet& Out, Extended Alpha, const std::string& Heading,
+                            const TPostHocGroups& Groups, Extended n, const TPostHocError& Error, bool TukeyB) {
   const Extended k = static_cast<Extended>(Groups.NonEmpty());
   const std::vector<std::size_t> rank = MeanRanks(Groups);
   const Extended se = SafeSqrt(SafeDiv(Error.MSE, n));
-  TTukeyBCritical critical(Error.DF, k);
-  WritePairTable(Heading, {"GROUPS", "RANK_DIFF", "STATS", "DF", "qnt.df_error", "PROB", "qnt.acceptedQ"}, true,
+  TTukeyBCritical critical(Alpha, Error.DF, k);
+  WritePairTable(Out, Heading, {"GROUPS", "RANK_DIFF", "STATS", "DF", "qnt.df_error", "PROB", "qnt.acceptedQ"}, true,
                  nullptr, Groups, [&](std::size_t i, std::size_t j, Extended d) {
                    const Extended q = std::fabs(SafeDiv(d, se));
                    const std::size_t lo = std::min(rank[i], rank[j]);
@@ -281,43 +274,46 @@ void WriteOrderedMeansTable(const std::string& Heading, const TPostHocGroups& Gr
                    const std::size_t steps = hi - lo + 1;
                    const Extended r = static_cast<Extended>(steps);
                    const Extended p = TukeyB ? MeanCriticalP(q, Error.DF, r, k) : RangeP(q, Error.DF, r);
-                   const bool significant = TukeyB ? std::isgreaterequal(q, critical(steps)) : std::isless(p, alpha);
+                   const bool significant = TukeyB ? std::isgreaterequal(q, critical(steps)) : std::isless(p, Alpha);
                    return TPairResult{{q, r, Error.DF, p}, {false, false, false, true}, significant, {false, true, true}};
                  });
 }
 
 }  // namespace
 
-void PostHocNewmanKeuls(const TPostHocGroups& Groups, Extended n, const TPostHocError& Error) {
-  WriteOrderedMeansTable("$qnt.neuman_keuls", Groups, n, Error, false);
+void PostHocNewmanKeuls(IOutBufSheet& Out, Extended Alpha, const TPostHocGroups& Groups, Extended n,
+                        const TPostHocError& Error) {
+  WriteOrderedMeansTable(Out, Alpha, "$qnt.neuman_keuls", Groups, n, Error, false);
 }
 
-void PostHocTukeyB(const TPostHocGroups& Groups, Extended n, const TPostHocError& Error) {
-  WriteOrderedMeansTable("$qnt.tukey_B", Groups, n, Error, true);
+void PostHocTukeyB(IOutBufSheet& Out, Extended Alpha, const TPostHocGroups& Groups, Extended n,
+                   const TPostHocError& Error) {
+  WriteOrderedMeansTable(Out, Alpha, "$qnt.tukey_B", Groups, n, Error, true);
 }
 
-void PostHocTukeyHSD(const TPostHocGroups& Groups, Extended n, const TPostHocError& Error) {
-  const Extended alpha = ProcedureAlpha();
+void PostHocTukeyHSD(IOutBufSheet& Out, Extended Alpha, const TPostHocGroups& Groups, Extended n,
+                     const TPostHocError& Error) {
   const Extended k = static_cast<Extended>(Groups.NonEmpty());
   const Extended se = SafeSqrt(SafeDiv(Error.MSE, n));
-  WritePairTable("$qnt.tukeyHSD", {"GROUPS", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, true, nullptr, Groups,
+  WritePairTable(Out, "$qnt.tukeyHSD", {"GROUPS", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, true, nullptr, Groups,
                  [&](std::size_t, std::size_t, Extended d) {
                    const Extended q = std::fabs(SafeDiv(d, se));
                    const Extended p = RangeP(q, Error.DF, k);
-                   return TPairResult{{q, p}, {false, true}, AtMost(p, alpha)};
+                   return TPairResult{{q, p}, {false, true}, AtMost(p, Alpha)};
                  });
 }
 
-void RunFactorComparisons(const TPostHocGroups& Groups, const TPostHocError& Error, bool EqualSizes) {
+void RunFactorComparisons(IOutBufSheet& Out, Extended Alpha, const TPostHocGroups& Groups, const TPostHocError& Error,
+                          bool EqualSizes) {
   const Extended n = Groups.SmallestCount();
-  PostHocScheffe(Groups, Error);
-  PostHocBonferroni(Groups, Error);
-  PostHocFisherLSD(Groups, Error);
+  PostHocScheffe(Out, Alpha, Groups, Error);
+  PostHocBonferroni(Out, Alpha, Groups, Error);
+  PostHocFisherLSD(Out, Alpha, Groups, Error);
   if (!EqualSizes) return;
-  PostHocTukeyHSD(Groups, n, Error);
-  PostHocTukeyB(Groups, n, Error);
-  PostHocTukeyKramer(Groups, Error);
-  PostHocNewmanKeuls(Groups, n, Error);
+  PostHocTukeyHSD(Out, Alpha, Groups, n, Error);
+  PostHocTukeyB(Out, Alpha, Groups, n, Error);
+  PostHocTukeyKramer(Out, Alpha, Groups, Error);
+  PostHocNewmanKeuls(Out, Alpha, Groups, n, Error);
 }
 
 }  // namespace numbra
