@@ -395,6 +395,10 @@ TEST(AnovaOneWayCompute, FullAndShortFormsEqualRAlone) {
   EXPECT_TRUE(variances.EqualSizes);
   ExpectNearScaled(variances.Bartlett, 2.87857378723609347, 1e-10, "Bartlett");
   ExpectRelative(variances.BartlettP, 0.23709677363455817, 1e-8, "Bartlett p");
+  // The level is the caller's: 1 % gives R's qf(0.99, 2, 27), and nothing else moves.
+  const TOneWayResult strict = ComputeOneWay(data, 0.01);
+  ExpectNearScaled(strict.FCrit, 5.4881177684207003, 1e-9, "critical F at 1 %");
+  EXPECT_EQ(strict.P, full.P);
 
   const TOneWayShort brief = ComputeOneWayShort(columns, 0.05);
   ExpectNearScaled(brief.M.Sum(0), 50.32, 1e-10, "sum of ctrl");
