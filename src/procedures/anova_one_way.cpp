@@ -253,15 +253,15 @@ void RunOneWayComparisons(IOutBufSheet& out, Extended Alpha, const TOneWayResult
   const TPostHocGroups groups = InCodeOrder({r.Codes, r.Counts, r.Means, r.Variances});
   const TPostHocError error{r.MSW, r.dfW};
   const Extended n = groups.SmallestCount();
-  PostHocScheffe(out, Alpha, groups, error);
+  WritePairTable(out, ScheffeComparisons(Alpha, groups, error));
   if (EqualSizes) {
-    PostHocTukeyHSD(out, Alpha, groups, n, error);
-    PostHocTukeyB(out, Alpha, groups, n, error);
+    WritePairTable(out, TukeyHSDComparisons(Alpha, groups, n, error));
+    WritePairTable(out, TukeyBComparisons(Alpha, groups, n, error));
   }
-  PostHocTukeyKramer(out, Alpha, groups, error);
-  if (EqualSizes) PostHocNewmanKeuls(out, Alpha, groups, n, error);
-  PostHocBonferroni(out, Alpha, groups);
-  PostHocFisherLSD(out, Alpha, groups, error);
+  WritePairTable(out, TukeyKramerComparisons(Alpha, groups, error));
+  if (EqualSizes) WritePairTable(out, NewmanKeulsComparisons(Alpha, groups, n, error));
+  WritePairTable(out, BonferroniComparisons(Alpha, groups));
+  WritePairTable(out, FisherLSDComparisons(Alpha, groups, error));
 }
 
 // What the full form analyses: Data[0] the response, Data[1] the factor; GroupNames empty or one per code.

@@ -399,6 +399,15 @@ TEST(AnovaOneWayCompute, FullAndShortFormsEqualRAlone) {
   const TOneWayResult strict = ComputeOneWay(data, 0.01);
   ExpectNearScaled(strict.FCrit, 5.4881177684207003, 1e-9, "critical F at 1 %");
   EXPECT_EQ(strict.P, full.P);
+  // A comparison table alone, on the analysis' error term: Fisher LSD (pairwise.t.test, pooled).
+  const TPairTable lsd =
+      FisherLSDComparisons(0.05, {full.Codes, full.Counts, full.Means, full.Variances}, {full.MSW, full.dfW});
+  const double lsdP[] = {0.194387880054301077, 0.087681675062683317, 0.0044592359382054575};
+  ASSERT_EQ(lsd.Rows.size(), 3u);
+  for (std::size_t pair = 0; pair < 3; ++pair) {
+    ExpectRelative(static_cast<double>(*lsd.Rows[pair].Cells[1]), lsdP[pair], 1e-9, "LSD p");
+    EXPECT_EQ(lsd.Rows[pair].Significant, lsdP[pair] <= 0.05);
+  }
 
   const TOneWayShort brief = ComputeOneWayShort(columns, 0.05);
   ExpectNearScaled(brief.M.Sum(0), 50.32, 1e-10, "sum of ctrl");

@@ -129,8 +129,18 @@ TEST_F(TukeyBTest, VerdictAndPFollowTheMeanCriticalValue) {
                          {"2 vs 3", 2, 2.53, 0.17022152400205559, false},
                          {"2 vs 4", 3, 5.03, 0.0072694734010369938, true},
                          {"3 vs 4", 2, 2.5, 0.17648112095504026, false}};
+  const TPairTable table =
+      TukeyBComparisons(0.05, {{"1", "2", "3", "4"}, {5, 5, 5, 5}, {0, 3.47, 6, 8.5}, {}}, 5, {5, 20});
+  // The table alone, before it is written.
+  ASSERT_EQ(table.Rows.size(), std::size(pairs));
+  for (std::size_t i = 0; i < table.Rows.size(); ++i) {
+    SCOPED_TRACE(pairs[i].label);
+    EXPECT_EQ(table.Rows[i].Pair, pairs[i].label);
+    ExpectRelative(static_cast<double>(*table.Rows[i].Cells[3]), pairs[i].p, 1e-8);
+    EXPECT_EQ(table.Rows[i].Significant, pairs[i].significant);
+  }
   spy_->BeginSheet(8, "x");
-  PostHocTukeyB(*spy_, 0.05, {{"1", "2", "3", "4"}, {5, 5, 5, 5}, {0, 3.47, 6, 8.5}, {}}, 5, {5, 20});
+  WritePairTable(*spy_, table);
   spy_->Flush(1.1);
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
