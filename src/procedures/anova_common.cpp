@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "frame/catalogue.h"
-#include "frame/lifetime.h"
 #include "frame/messages.h"
 #include "numeric/arrays.h"
 #include "numeric/distributions.h"
@@ -16,9 +15,6 @@
 #include "procedures/regression_core.h"
 
 namespace numbra {
-
-namespace {
-}  // namespace
 
 std::string FactorCodeText(double Value) {
   const double r = std::nearbyint(Value);
@@ -193,10 +189,6 @@ bool HasGroupsAndSpread(const a1d& Response, const std::vector<std::size_t>& Lev
   if (spread && groups) return true;
   MsgBoxKey("TOO_LOW_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
   return false;
-}
-
-void WriteAnovaLine(const TAnovaLine& Line, TAnovaOrder Order, std::int32_t Row, TFontStyles Style) {
-  WriteAnovaLine(*OutBufIntf, Line, Order, Row, Style);
 }
 
 void WriteAnovaLine(IOutBufSheet& out, const TAnovaLine& Line, TAnovaOrder Order, std::int32_t Row,

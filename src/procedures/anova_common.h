@@ -99,10 +99,9 @@ struct TAnovaLine {
 // Column orders of the tables: label, SS, df, ... or label, df, SS, ...
 enum class TAnovaOrder { SSThenDF, DFThenSS };
 
-// Writes the line at Row (relative to the current row): the label, then the cells in Order, followed by MS, F,
-// p (with the probability flag), critical F and omega squared. The degrees of freedom are written as integers when
-// they are whole. Style is the label's font style.
-void WriteAnovaLine(const TAnovaLine& Line, TAnovaOrder Order, std::int32_t Row, TFontStyles Style = 0);
+// Writes the line into Out at Row (relative to the current row): the label, then the cells in Order, followed by
+// MS, F, p (with the probability flag), critical F and omega squared. The degrees of freedom are written as
+// integers when they are whole. Style is the label's font style.
 void WriteAnovaLine(IOutBufSheet& Out, const TAnovaLine& Line, TAnovaOrder Order, std::int32_t Row,
                     TFontStyles Style = 0);
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/catalogue.h"
@@ -23,55 +24,22 @@ namespace {
 constexpr std::uint32_t kFactorRow = skRequired | skRange | skFactor;  // 0x10003
 constexpr std::int32_t kWidth = 8;
 
-// --- the design: a response and its crossed factors ---------------------------------------------------------
-
-struct TDesign {
-  a1d Y;
-  std::vector<a1d> X;
-  a1s Names;  // response, then the factors
-  std::vector<bool> Fixed;
-  std::vector<TGroupCodes> Codes;
-  std::vector<std::vector<std::size_t>> Index;  // per factor, per case
-
-  std::size_t Levels(std::size_t f) const { return Codes[f].Count(); }
-  std::vector<std::size_t> LevelCounts() const {
-    std::vector<std::size_t> levels;
-    for (std::size_t f = 0; f < X.size(); ++f) levels.push_back(Levels(f));
-    return levels;
-  }
-  // The groups of the margin over the given factors: their count, and the group of each case (its level indices
-  // in row-major order).
-  std::size_t Groups(const std::vector<std::size_t>& Factors) const {
-    std::size_t groups = 1;
-    for (std::size_t f : Factors) groups *= Levels(f);
-    return groups;
-  }
-  std::vector<std::size_t> GroupOfCases(const std::vector<std::size_t>& Factors) const {
-    std::vector<std::size_t> group(Y.size(), 0);
-    for (std::size_t i = 0; i < Y.size(); ++i)
-      for (std::size_t f : Factors) group[i] = group[i] * Levels(f) + Index[f][i];
-    return group;
-  }
-  // The moments of the margin over the given factors.
-  TGroupMoments Margin(const std::vector<std::size_t>& Factors) const {
-    return GroupMoments(Y, GroupOfCases(Factors), Groups(Factors));
-  }
-};
-
 std::string FactorCaption(std::size_t f) { return GetLangText("ANOVA_FACTOR", true) + " #" + std::to_string(f + 1); }
 
 // Reads the response and the factors with their blanks kept, pairs them by position and drops every case that
-// misses any of them. A design with at most one case shows "qnt.data.read_err" (and nothing else).
-bool ReadDesign(std::size_t Factors, TDesign& D) {
+// misses any of them; each factor is fixed or random as its input row says. A design with at most one case shows
+// "qnt.data.read_err" (and nothing else).
+bool ReadDesign(const TRunContext& Context, std::size_t Factors, TFactorialDesign& D) {
+  const std::vector<recSelSource>& rows = Context.Rows;
   a2d data(Factors + 1);
-  D.Names.assign(Factors + 1, "");
+  a1s names(Factors + 1, "");
   std::size_t n = std::numeric_limits<std::size_t>::max();
   for (std::size_t v = 0; v <= Factors; ++v) {
     std::string name;
-    OutBufIntf->ReadSeries(RowReference(v), data[v], name, LabelsInFirstRow, true);
-    if (name.empty() || name == RowReference(v)) name = v < SelSources.size() ? SelSources[v].DefaultName : "";
+    Context.ReadSeries(v, data[v], name, true);
+    if (name.empty() || name == Context.Reference(v)) name = v < rows.size() ? rows[v].DefaultName : "";
     if (name.empty()) name = v == 0 ? GetLangText("ANOVA_RESPONSE", true) : FactorCaption(v - 1);
-    D.Names[v] = name;
+    names[v] = name;
     n = std::min(n, data[v].size());
     if (n <= 1) {
       ShowDataReadError();
@@ -82,22 +50,17 @@ bool ReadDesign(std::size_t Factors, TDesign& D) {
     ShowDataReadError();
     return false;
   }
-  D.Y = std::move(data[0]);
-  D.X.assign(data.begin() + 1, data.end());
-  for (std::size_t f = 0; f < Factors; ++f) {
-    const std::size_t row = f + 1;
-    D.Fixed.push_back(row < SelSources.size() ? SelSources[row].FixedFactor : true);
-    D.Codes.emplace_back(D.X[f]);
-    std::vector<std::size_t> index(D.Y.size());
-    for (std::size_t i = 0; i < index.size(); ++i) index[i] = D.Codes[f].IndexOf(D.X[f][i]);
-    D.Index.push_back(std::move(index));
-  }
+  std::vector<bool> fixed;
+  for (std::size_t row = 1; row <= Factors; ++row) fixed.push_back(row < rows.size() ? rows[row].FixedFactor : true);
+  a1d y = std::move(data[0]);
+  D = FactorialDesign(std::move(y), std::vector<a1d>(data.begin() + 1, data.end()), std::move(names),
+                      std::move(fixed));
   return true;
 }
 
 // A combination of factor levels without a case leaves the interaction without its full degrees of freedom: it is
 // refused with a message naming the combination ("wool = 2, tension = 3"). False when the design has one.
-bool CheckEveryCellFilled(const TDesign& D) {
+bool CheckEveryCellFilled(const TFactorialDesign& D) {
   std::vector<std::size_t> factors(D.X.size());
   for (std::size_t f = 0; f < factors.size(); ++f) factors[f] = f;
   std::vector<std::size_t> count(D.Groups(factors), 0);
@@ -124,48 +87,45 @@ Extended CheckedSS(Extended SS, Extended Total) {
 
 // --- report pieces shared by 2004 and 2005 --------------------------------------------------------------
 
-void BottomBorder(std::int32_t Row, std::uint8_t Weight) {
-  OutBufIntf->SetRangeBorders(TBufRect{0, Row, kWidth, Row + 1}, bsBottom, MakeBorderLine(0, Weight));
+void BottomBorder(IOutBufSheet& out, std::int32_t Row, std::uint8_t Weight) {
+  out.SetRangeBorders(TBufRect{0, Row, kWidth, Row + 1}, bsBottom, MakeBorderLine(0, Weight));
 }
 
-void HeaderRow(std::int32_t Row, const a1s& Cells) {
-  IOutBufSheet& out = *OutBufIntf;
+void HeaderRow(IOutBufSheet& out, std::int32_t Row, const a1s& Cells) {
   for (std::size_t c = 0; c < Cells.size(); ++c) {
     const std::string& t = Cells[c];
     if (!t.empty() && t[0] == '=')
       out.WriteText(static_cast<std::int32_t>(c), Row, t.substr(1), fsItalic, 0);
     else
-      WriteKeyCell(static_cast<std::int32_t>(c), Row, t, fsItalic, 0);
+      WriteKeyCell(out, static_cast<std::int32_t>(c), Row, t, fsItalic, 0);
   }
   out.StyleRange(TBufRect{0, Row, kWidth, Row + 1}, 1, static_cast<std::int8_t>(haCenter), fsItalic);
-  BottomBorder(Row, 1);
+  BottomBorder(out, Row, 1);
 }
 
 // Rows 2 .. of the summary: the variables with their roles and factor types, then the statistics header.
 // Returns the first row after the header.
-std::int32_t WriteDesignSummary(const TDesign& D) {
-  IOutBufSheet& out = *OutBufIntf;
-  WriteKeyCell(0, 2, "SUMMARY", fsBold, 0);
-  BottomBorder(2, 3);
-  WriteKeyCell(0, 3, "ANOVA_RESPONSE", 0, 0);
+std::int32_t WriteDesignSummary(IOutBufSheet& out, const TFactorialDesign& D) {
+  WriteKeyCell(out, 0, 2, "SUMMARY", fsBold, 0);
+  BottomBorder(out, 2, 3);
+  WriteKeyCell(out, 0, 3, "ANOVA_RESPONSE", 0, 0);
   out.WriteLiteralText(1, 3, D.Names[0], fsItalic, 0);
   for (std::size_t f = 0; f < D.X.size(); ++f) {
     const auto row = static_cast<std::int32_t>(4 + f);
     out.WriteText(0, row, FactorCaption(f), 0, 0);
     out.WriteLiteralText(1, row, D.Names[f + 1], fsItalic, 0);
-    WriteKeyCell(2, row, D.Fixed[f] ? "FactorType.0" : "FactorType.1", fsItalic, 0);
+    WriteKeyCell(out, 2, row, D.Fixed[f] ? "FactorType.0" : "FactorType.1", fsItalic, 0);
   }
   const auto ds = static_cast<std::int32_t>(4 + D.X.size());
-  WriteKeyCell(0, ds, "qnt.DS", fsBold, 0);
-  BottomBorder(ds, 2);
-  HeaderRow(ds + 1, {"ANOVA_FACTOR", "GROUP", "qnt.size", "DS_AVERAGE", "DS_VAR", "DS_STDDEV"});
+  WriteKeyCell(out, 0, ds, "qnt.DS", fsBold, 0);
+  BottomBorder(out, ds, 2);
+  HeaderRow(out, ds + 1, {"ANOVA_FACTOR", "GROUP", "qnt.size", "DS_AVERAGE", "DS_VAR", "DS_STDDEV"});
   return ds + 2;
 }
 
 // One summary row: label, code(s), count, mean, variance and standard deviation (missing below 2 values).
-void WriteGroupRow(std::int32_t Row, const std::string& Label, const std::string& Code, const TGroupMoments& M,
-                   std::size_t g) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteGroupRow(IOutBufSheet& out, std::int32_t Row, const std::string& Label, const std::string& Code,
+                   const TGroupMoments& M, std::size_t g) {
   out.WriteLiteralText(0, Row, Label, fsItalic, 0);
   out.WriteLiteralText(1, Row, Code, fsItalic, 0);
   out.SetHAlign(1, Row, haCenter);
@@ -177,9 +137,11 @@ void WriteGroupRow(std::int32_t Row, const std::string& Label, const std::string
 }
 
 // The level rows of every factor; returns the next row.
-std::int32_t WriteLevelRows(const TDesign& D, const std::vector<TGroupMoments>& Levels, std::int32_t Row) {
+std::int32_t WriteLevelRows(IOutBufSheet& out, const TFactorialDesign& D, const std::vector<TGroupMoments>& Levels,
+                            std::int32_t Row) {
   for (std::size_t f = 0; f < D.X.size(); ++f)
-    for (std::size_t l = 0; l < D.Levels(f); ++l) WriteGroupRow(Row++, D.Names[f + 1], D.Codes[f][l], Levels[f], l);
+    for (std::size_t l = 0; l < D.Levels(f); ++l)
+      WriteGroupRow(out, Row++, D.Names[f + 1], D.Codes[f][l], Levels[f], l);
   return Row;
 }
 
@@ -196,27 +158,26 @@ TPostHocGroups ComparedGroups(const TGroupMoments& M, const TGroupCodes& Codes, 
   return InCodeOrder(groups);
 }
 
-void ComparisonTitle(const std::string& Key, const platform::FormatArgs& Args) {
-  OutBufIntf->NextRow(2);
-  WriteSheetTitle(FormatLangText(Key, Args, true));
+void ComparisonTitle(IOutBufSheet& out, const std::string& Key, const platform::FormatArgs& Args) {
+  out.NextRow(2);
+  WriteSheetTitle(out, FormatLangText(Key, Args, true));
 }
 
 TPostHocError ComparisonError(const TErrorTerm& E) { return {E.MS, E.DF}; }
 
-// Significant at the level; an undefined probability never is.
-bool Significant(Extended p) { return std::isless(p, static_cast<Extended>(ProcedureAlpha())); }
+// Significant at level Alpha; an undefined probability never is.
+bool Significant(Extended p, Extended Alpha) { return std::isless(p, Alpha); }
 
 // The omega squared of an effect; the combined value is the sum of these before a negative one is shown as 0.
 Extended Omega(Extended SS, Extended DF, Extended MSE, Extended SST) { return (SS - DF * MSE) / (SST + MSE); }
 Extended NotNegative(Extended w) { return std::isless(w, 0.0L) ? 0 : w; }
 
-// F = |MS / denominator| with its probability and critical value.
-void FTest(TAnovaLine& Line, const TErrorTerm& Error) {
-  const Extended alpha = ProcedureAlpha();
+// F = |MS / denominator| with its probability and its critical value at level Alpha.
+void FTest(TAnovaLine& Line, const TErrorTerm& Error, Extended Alpha) {
   Line.F = std::fabs(SafeDiv(*Line.MS, Error.MS));
   Line.P = FUpperP(*Line.F, Error.DF, *Line.DF);
   if (std::isgreater(*Line.P, 1.0L)) Line.P = 1;
-  Line.FCrit = FCritical(alpha, Error.DF, *Line.DF);
+  Line.FCrit = FCritical(Alpha, Error.DF, *Line.DF);
 }
 
 // --- two-way ----------------------------------------------------------------------------------------------
@@ -227,17 +188,9 @@ bool EqualCellSizes(const TGroupMoments& Cells) {
   return true;
 }
 
-struct TTwoWay {
-  TGroupMoments Cells, A, B;
-  TAnovaLine LineA, LineB, LineAB, LineError, LineTotal;
-  Extended OmegaCombined = kNaN;
-  TErrorTerm Error;                    // of the table and of the interaction's comparisons
-  std::array<TErrorTerm, 2> FactorError;  // of each factor's F test and comparisons
-  bool NoInteraction = false;
-  bool TypeIII = false;  // unequal cell sizes: the sums of squares of each effect adjusted for the others
-};
+}  // namespace
 
-TTwoWay ComputeTwoWay(const TDesign& D, bool NoInteraction) {
+TTwoWay ComputeTwoWay(const TFactorialDesign& D, bool NoInteraction, Extended Alpha) {
   TTwoWay t;
   t.NoInteraction = NoInteraction;
   t.Cells = D.Margin({0, 1});
@@ -274,8 +227,8 @@ TTwoWay ComputeTwoWay(const TDesign& D, bool NoInteraction) {
     const Extended ss = t.TypeIII ? additiveSSE : ssab + sse, df = dfT - dfA - dfB;
     t.Error = {SafeDiv(ss, df), df};
     t.FactorError = {t.Error, t.Error};
-    FTest(t.LineA, t.Error);
-    FTest(t.LineB, t.Error);
+    FTest(t.LineA, t.Error, Alpha);
+    FTest(t.LineB, t.Error, Alpha);
     t.LineError = {"$GROUP1", ss, df, t.Error.MS, {}, {}, {}, {}};
     return t;
   }
@@ -284,9 +237,9 @@ TTwoWay ComputeTwoWay(const TDesign& D, bool NoInteraction) {
   const TErrorTerm interaction{*t.LineAB.MS, dfAB};
   // A random factor makes the interaction the error of the other factor's effect.
   t.FactorError = {D.Fixed[1] ? t.Error : interaction, D.Fixed[0] ? t.Error : interaction};
-  FTest(t.LineA, t.FactorError[0]);
-  FTest(t.LineB, t.FactorError[1]);
-  FTest(t.LineAB, t.Error);
+  FTest(t.LineA, t.FactorError[0], Alpha);
+  FTest(t.LineB, t.FactorError[1], Alpha);
+  FTest(t.LineAB, t.Error, Alpha);
   const Extended mse = t.Error.MS;
   const Extended wA = Omega(ssa, dfA, mse, sst), wB = Omega(ssb, dfB, mse, sst), wAB = Omega(ssab, dfAB, mse, sst);
   t.LineA.Omega = NotNegative(wA);
@@ -297,66 +250,67 @@ TTwoWay ComputeTwoWay(const TDesign& D, bool NoInteraction) {
   return t;
 }
 
-void WriteAnovaHeader(std::int32_t Row) {
-  WriteKeyCell(0, Row, "ANOVA_SHORT", fsBold, 0);
-  BottomBorder(Row, 3);
-  HeaderRow(Row + 1, {"VARIAT_SOURCE", "=SS", "=d.f.", "=MS", "=F", "PROB", "F_CRIT", "OMEGA_SQR"});
+namespace {
+
+void WriteAnovaHeader(IOutBufSheet& out, std::int32_t Row) {
+  WriteKeyCell(out, 0, Row, "ANOVA_SHORT", fsBold, 0);
+  BottomBorder(out, Row, 3);
+  HeaderRow(out, Row + 1, {"VARIAT_SOURCE", "=SS", "=d.f.", "=MS", "=F", "PROB", "F_CRIT", "OMEGA_SQR"});
 }
 
-void WriteTwoWayReport(const TDesign& D, const TTwoWay& t) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteTwoWayReport(IOutBufSheet& out, const TFactorialDesign& D, const TTwoWay& t) {
   out.BeginSheet(kWidth, "$ANOVA2WAY");
   out.ReserveRows(250);
-  WriteSheetTitle("$ANOVA2WAY");
-  std::int32_t row = WriteDesignSummary(D);
+  WriteSheetTitle(out, "$ANOVA2WAY");
+  std::int32_t row = WriteDesignSummary(out, D);
   const std::size_t b = D.Levels(1);
   for (std::size_t i = 0; i < D.Levels(0); ++i)
     for (std::size_t j = 0; j < b; ++j) {
       if (t.Cells.Count[i * b + j] == 0) continue;
-      WriteGroupRow(row++, D.Names[1] + " x " + D.Names[2],
+      WriteGroupRow(out, row++, D.Names[1] + " x " + D.Names[2],
                     platform::Format("%s x %s", {D.Codes[0][i], D.Codes[1][j]}), t.Cells, i * b + j);
     }
-  row = WriteLevelRows(D, {t.A, t.B}, row) + 1;
-  WriteAnovaHeader(row);
+  row = WriteLevelRows(out, D, {t.A, t.B}, row) + 1;
+  WriteAnovaHeader(out, row);
   row += 2;
-  WriteAnovaLine(t.LineA, TAnovaOrder::SSThenDF, row++, fsItalic);
-  WriteAnovaLine(t.LineB, TAnovaOrder::SSThenDF, row++, fsItalic);
-  if (!t.NoInteraction) WriteAnovaLine(t.LineAB, TAnovaOrder::SSThenDF, row++, fsItalic);
-  WriteAnovaLine(t.LineError, TAnovaOrder::SSThenDF, row++);
-  WriteAnovaLine(t.LineTotal, TAnovaOrder::SSThenDF, row++);
+  WriteAnovaLine(out, t.LineA, TAnovaOrder::SSThenDF, row++, fsItalic);
+  WriteAnovaLine(out, t.LineB, TAnovaOrder::SSThenDF, row++, fsItalic);
+  if (!t.NoInteraction) WriteAnovaLine(out, t.LineAB, TAnovaOrder::SSThenDF, row++, fsItalic);
+  WriteAnovaLine(out, t.LineError, TAnovaOrder::SSThenDF, row++);
+  WriteAnovaLine(out, t.LineTotal, TAnovaOrder::SSThenDF, row++);
   if (!t.NoInteraction) {
-    WriteKeyCell(0, row, "OMEGA_COMB", 0, 0);
+    WriteKeyCell(out, 0, row, "OMEGA_COMB", 0, 0);
     out.WriteNumber(1, row, t.OmegaCombined, false);
-    BottomBorder(row++, 3);
+    BottomBorder(out, row++, 3);
   }
-  if (t.TypeIII) WriteKeyCell(0, row++, "qnt.anova.type3", fsItalic, 0);
+  if (t.TypeIII) WriteKeyCell(out, 0, row++, "qnt.anova.type3", fsItalic, 0);
   out.NextRow(row);
 }
 
-void TwoWayComparisons(const TDesign& D, const TTwoWay& t) {
+void TwoWayComparisons(IOutBufSheet& out, Extended Alpha, const TFactorialDesign& D, const TTwoWay& t) {
   const bool equal = EqualCellSizes(t.Cells);
   const std::size_t a = D.Levels(0), b = D.Levels(1);
   const TGroupMoments* levels[] = {&t.A, &t.B};
   const TAnovaLine* lines[] = {&t.LineA, &t.LineB};
   for (std::size_t f = 0; f < 2; ++f) {
-    if (D.Levels(f) <= 2 || !Significant(*lines[f]->P) || !D.Fixed[f]) continue;
-    ComparisonTitle("qnt.comp_among_factor_", {static_cast<int>(f + 1), D.Names[f + 1]});
-    RunFactorComparisons(ComparedGroups(*levels[f], D.Codes[f], [](std::size_t l) { return l; }),
+    if (D.Levels(f) <= 2 || !Significant(*lines[f]->P, Alpha) || !D.Fixed[f]) continue;
+    ComparisonTitle(out, "qnt.comp_among_factor_", {static_cast<int>(f + 1), D.Names[f + 1]});
+    RunFactorComparisons(out, Alpha, ComparedGroups(*levels[f], D.Codes[f], [](std::size_t l) { return l; }),
                          ComparisonError(t.FactorError[f]), equal);
   }
-  if (t.NoInteraction || !Significant(*t.LineAB.P) || !D.Fixed[0] || !D.Fixed[1]) return;
+  if (t.NoInteraction || !Significant(*t.LineAB.P, Alpha) || !D.Fixed[0] || !D.Fixed[1]) return;
   // Each heading names the factor compared, then the factor whose levels are held fixed.
-  ComparisonTitle("qnt.comp_f_withineach_f_", {2, D.Names[2], 1, D.Names[1]});
+  ComparisonTitle(out, "qnt.comp_f_withineach_f_", {2, D.Names[2], 1, D.Names[1]});
   for (std::size_t i = 0; i < a; ++i) {
-    ComparisonTitle("qnt.comp_f_gr_", {1, D.Names[1], D.Codes[0][i]});
-    RunFactorComparisons(ComparedGroups(t.Cells, D.Codes[1], [&](std::size_t j) { return i * b + j; }), ComparisonError(t.Error),
-                         equal);
+    ComparisonTitle(out, "qnt.comp_f_gr_", {1, D.Names[1], D.Codes[0][i]});
+    RunFactorComparisons(out, Alpha, ComparedGroups(t.Cells, D.Codes[1], [&](std::size_t j) { return i * b + j; }),
+                         ComparisonError(t.Error), equal);
   }
-  ComparisonTitle("qnt.comp_f_withineach_f_", {1, D.Names[1], 2, D.Names[2]});
+  ComparisonTitle(out, "qnt.comp_f_withineach_f_", {1, D.Names[1], 2, D.Names[2]});
   for (std::size_t j = 0; j < b; ++j) {
-    ComparisonTitle("qnt.comp_f_gr_", {2, D.Names[2], D.Codes[1][j]});
-    RunFactorComparisons(ComparedGroups(t.Cells, D.Codes[0], [&](std::size_t i) { return i * b + j; }), ComparisonError(t.Error),
-                         equal);
+    ComparisonTitle(out, "qnt.comp_f_gr_", {2, D.Names[2], D.Codes[1][j]});
+    RunFactorComparisons(out, Alpha, ComparedGroups(t.Cells, D.Codes[0], [&](std::size_t i) { return i * b + j; }),
+                         ComparisonError(t.Error), equal);
   }
 }
 
@@ -364,18 +318,9 @@ void TwoWayComparisons(const TDesign& D, const TTwoWay& t) {
 
 enum : std::size_t { eA, eB, eC, eAB, eAC, eBC, eABC, eError };
 
-struct TThreeWay {
-  TGroupMoments Cells, AB, AC, BC;
-  std::vector<TGroupMoments> Levels;
-  std::array<TAnovaLine, 7> Lines;
-  TAnovaLine LineError, LineTotal;
-  Extended OmegaCombined = 0;
-  TErrorTerm Error;
-  std::array<TErrorTerm, 7> EffectError;  // of each effect's F test and comparisons
-  bool TypeIII = false;
-};
+}  // namespace
 
-TThreeWay ComputeThreeWay(const TDesign& D) {
+TThreeWay ComputeThreeWay(const TFactorialDesign& D, Extended Alpha) {
   TThreeWay t;
   t.Cells = D.Margin({0, 1, 2});
   t.AB = D.Margin({0, 1});
@@ -429,7 +374,7 @@ TThreeWay ComputeThreeWay(const TDesign& D) {
     // A composite denominator must be positive and have positive degrees of freedom to give a test.
     const TErrorTerm& err = errors[e];
     if (err.Composite && !(std::isgreater(err.MS, 0.0L) && std::isgreater(err.DF, 0.0L))) continue;
-    FTest(line, err);
+    FTest(line, err, Alpha);
     line.Omega = NotNegative(w);
   }
   t.OmegaCombined = NotNegative(t.OmegaCombined);
@@ -438,12 +383,13 @@ TThreeWay ComputeThreeWay(const TDesign& D) {
   return t;
 }
 
-void WriteThreeWayReport(const TDesign& D, const TThreeWay& t) {
-  IOutBufSheet& out = *OutBufIntf;
+namespace {
+
+void WriteThreeWayReport(IOutBufSheet& out, const TFactorialDesign& D, const TThreeWay& t) {
   out.BeginSheet(kWidth, "$qnt.anova.3way");
   out.ReserveRows(250);
-  WriteSheetTitle("$qnt.anova.3way");
-  std::int32_t row = WriteDesignSummary(D);
+  WriteSheetTitle(out, "$qnt.anova.3way");
+  std::int32_t row = WriteDesignSummary(out, D);
   const std::size_t b = D.Levels(1), c = D.Levels(2);
   const std::string label = D.Names[1] + " x " + D.Names[2] + " x " + D.Names[3];
   for (std::size_t i = 0; i < D.Levels(0); ++i)
@@ -451,37 +397,38 @@ void WriteThreeWayReport(const TDesign& D, const TThreeWay& t) {
       for (std::size_t k = 0; k < c; ++k) {
         const std::size_t g = (i * b + j) * c + k;
         if (t.Cells.Count[g] == 0) continue;
-        WriteGroupRow(row++, label,
+        WriteGroupRow(out, row++, label,
                       platform::Format("%s x %s x %s", {D.Codes[0][i], D.Codes[1][j], D.Codes[2][k]}), t.Cells, g);
       }
-  row = WriteLevelRows(D, t.Levels, row);
-  WriteKeyCell(0, row, "TOTAL", fsItalic, 0);
+  row = WriteLevelRows(out, D, t.Levels, row);
+  WriteKeyCell(out, 0, row, "TOTAL", fsItalic, 0);
   out.WriteInteger(2, row, static_cast<std::int64_t>(t.Cells.N), false);
   out.WriteNumber(3, row, t.Cells.GrandMean, false);
   const Extended variance = SafeDiv(t.Cells.SSTotal, t.Cells.N - 1);
   out.WriteNumber(4, row, variance, false);
   out.WriteNumber(5, row, SafeSqrt(variance), false);
   row += 2;
-  WriteAnovaHeader(row);
+  WriteAnovaHeader(out, row);
   row += 2;
-  for (const TAnovaLine& line : t.Lines) WriteAnovaLine(line, TAnovaOrder::SSThenDF, row++, fsItalic);
-  WriteAnovaLine(t.LineError, TAnovaOrder::SSThenDF, row++);
-  WriteAnovaLine(t.LineTotal, TAnovaOrder::SSThenDF, row++);
-  WriteKeyCell(0, row, "OMEGA_COMB", 0, 0);
+  for (const TAnovaLine& line : t.Lines) WriteAnovaLine(out, line, TAnovaOrder::SSThenDF, row++, fsItalic);
+  WriteAnovaLine(out, t.LineError, TAnovaOrder::SSThenDF, row++);
+  WriteAnovaLine(out, t.LineTotal, TAnovaOrder::SSThenDF, row++);
+  WriteKeyCell(out, 0, row, "OMEGA_COMB", 0, 0);
   out.WriteNumber(1, row, t.OmegaCombined, false);
-  BottomBorder(row++, 3);
-  if (t.TypeIII) WriteKeyCell(0, row++, "qnt.anova.type3", fsItalic, 0);
+  BottomBorder(out, row++, 3);
+  if (t.TypeIII) WriteKeyCell(out, 0, row++, "qnt.anova.type3", fsItalic, 0);
   out.NextRow(row);
 }
 
 // The comparisons among the levels of factor Compared within each level of factor Within, on their two-factor
 // margin M (whose row-major order puts First before Second).
-void WithinLevelComparisons(const TDesign& D, const TGroupMoments& M, const TErrorTerm& Error, std::size_t First,
-                            std::size_t Second, std::size_t Compared, std::size_t Within, bool Equal) {
+void WithinLevelComparisons(IOutBufSheet& out, Extended Alpha, const TFactorialDesign& D, const TGroupMoments& M,
+                            const TErrorTerm& Error, std::size_t First, std::size_t Second, std::size_t Compared,
+                            std::size_t Within, bool Equal) {
   const std::size_t n2 = D.Levels(Second);
   for (std::size_t w = 0; w < D.Levels(Within); ++w) {
-    ComparisonTitle("qnt.comp_f_gr_", {static_cast<int>(Within + 1), D.Names[Within + 1], D.Codes[Within][w]});
-    RunFactorComparisons(ComparedGroups(M, D.Codes[Compared],
+    ComparisonTitle(out, "qnt.comp_f_gr_", {static_cast<int>(Within + 1), D.Names[Within + 1], D.Codes[Within][w]});
+    RunFactorComparisons(out, Alpha, ComparedGroups(M, D.Codes[Compared],
                                         [&](std::size_t l) {
                                           const std::size_t i = Compared == First ? l : w;
                                           const std::size_t j = Compared == First ? w : l;
@@ -491,59 +438,61 @@ void WithinLevelComparisons(const TDesign& D, const TGroupMoments& M, const TErr
   }
 }
 
-void ThreeWayComparisons(const TDesign& D, const TThreeWay& t) {
+void ThreeWayComparisons(IOutBufSheet& out, Extended Alpha, const TFactorialDesign& D, const TThreeWay& t) {
   const bool equal = EqualCellSizes(t.Cells);
   for (std::size_t f = 0; f < 3; ++f) {
-    if (D.Levels(f) <= 2 || !t.Lines[f].P || !Significant(*t.Lines[f].P)) continue;
-    ComparisonTitle("qnt.comp_among_factor_", {static_cast<int>(f + 1), D.Names[f + 1]});
-    RunFactorComparisons(ComparedGroups(t.Levels[f], D.Codes[f], [](std::size_t l) { return l; }),
+    if (D.Levels(f) <= 2 || !t.Lines[f].P || !Significant(*t.Lines[f].P, Alpha)) continue;
+    ComparisonTitle(out, "qnt.comp_among_factor_", {static_cast<int>(f + 1), D.Names[f + 1]});
+    RunFactorComparisons(out, Alpha, ComparedGroups(t.Levels[f], D.Codes[f], [](std::size_t l) { return l; }),
                          ComparisonError(t.EffectError[f]), equal);
   }
   // The heading of a block names the factor compared, then the factor held fixed.
   auto title = [&](std::size_t x, std::size_t y) {
-    ComparisonTitle("qnt.comp_f_withineach_f_",
+    ComparisonTitle(out, "qnt.comp_f_withineach_f_",
                     {static_cast<int>(x + 1), D.Names[x + 1], static_cast<int>(y + 1), D.Names[y + 1]});
   };
-  if (t.Lines[eAB].P && Significant(*t.Lines[eAB].P)) {
+  if (t.Lines[eAB].P && Significant(*t.Lines[eAB].P, Alpha)) {
     title(1, 0);
-    WithinLevelComparisons(D, t.AB, t.EffectError[eAB], 0, 1, 1, 0, equal);
+    WithinLevelComparisons(out, Alpha, D, t.AB, t.EffectError[eAB], 0, 1, 1, 0, equal);
     title(0, 1);
-    WithinLevelComparisons(D, t.AB, t.EffectError[eAB], 0, 1, 0, 1, equal);
+    WithinLevelComparisons(out, Alpha, D, t.AB, t.EffectError[eAB], 0, 1, 0, 1, equal);
   }
-  if (t.Lines[eBC].P && Significant(*t.Lines[eBC].P)) {
+  if (t.Lines[eBC].P && Significant(*t.Lines[eBC].P, Alpha)) {
     title(1, 2);
-    WithinLevelComparisons(D, t.BC, t.EffectError[eBC], 1, 2, 1, 2, equal);
+    WithinLevelComparisons(out, Alpha, D, t.BC, t.EffectError[eBC], 1, 2, 1, 2, equal);
   }
-  if (t.Lines[eAC].P && Significant(*t.Lines[eAC].P)) {
+  if (t.Lines[eAC].P && Significant(*t.Lines[eAC].P, Alpha)) {
     title(0, 2);
-    WithinLevelComparisons(D, t.AC, t.EffectError[eAC], 0, 2, 0, 2, equal);
+    WithinLevelComparisons(out, Alpha, D, t.AC, t.EffectError[eAC], 0, 2, 0, 2, equal);
   }
 }
 
 // Reads a design of Factors factors and checks that it can be analysed.
-bool ReadCheckedDesign(std::size_t Factors, TDesign& D) {
-  return ReadDesign(Factors, D) && HasGroupsAndSpread(D.Y, D.LevelCounts()) && CheckEveryCellFilled(D);
+bool ReadCheckedDesign(const TRunContext& Context, std::size_t Factors, TFactorialDesign& D) {
+  return ReadDesign(Context, Factors, D) && HasGroupsAndSpread(D.Y, D.LevelCounts()) && CheckEveryCellFilled(D);
 }
 
 // The steps of 2004 and 2005 after their Read: the analysis (stage 1 of Method), then the report and the
-// comparisons (stage 2); the progress reaches 100 once the report is flushed.
+// comparisons (stage 2) into the context's sink; the progress reaches 100 once the report is flushed.
 template <class Result, class Compute, class Report, class Compare>
-void RunFactorial(const std::string& Method, const TReadStep& Read, Compute compute, Report report,
-                  Compare compare) {
+void RunFactorial(const TRunContext& Context, const std::string& Method, const TReadStep& Read, Compute compute,
+                  Report report, Compare compare) {
   Result result;
-  RunProcedure(Read, {{Method + "::1",
-                       [&](TStageFlag& stage) {
-                         stage.Begin();
-                         result = compute();
-                         stage.End();
-                       }},
-                      {Method + "::2", [&] {
-                         OutBufIntf->SetProgress(25);
-                         report(result);
-                         OutBufIntf->SetProgress(50);
-                         compare(result);
-                         ShowAfterReport([] { OutBufIntf->SetProgress(100); });
-                       }}});
+  IOutBufSheet& out = Context.Out();
+  RunProcedure(Context, Read,
+               {{Method + "::1",
+                 [&](TStageFlag& stage) {
+                   stage.Begin();
+                   result = compute();
+                   stage.End();
+                 }},
+                {Method + "::2", [&] {
+                   out.SetProgress(25);
+                   report(result);
+                   out.SetProgress(50);
+                   compare(result);
+                   ShowAfterReport([sink = Context.Report] { sink->SetProgress(100); });
+                 }}});
 }
 
 }  // namespace
@@ -588,6 +537,44 @@ std::array<TErrorTerm, 7> ThreeWayErrorTerms(const std::array<bool, 3>& Fixed, c
   return e;
 }
 
+std::vector<std::size_t> TFactorialDesign::LevelCounts() const {
+  std::vector<std::size_t> levels;
+  for (std::size_t f = 0; f < X.size(); ++f) levels.push_back(Levels(f));
+  return levels;
+}
+
+std::size_t TFactorialDesign::Groups(const std::vector<std::size_t>& Factors) const {
+  std::size_t groups = 1;
+  for (std::size_t f : Factors) groups *= Levels(f);
+  return groups;
+}
+
+std::vector<std::size_t> TFactorialDesign::GroupOfCases(const std::vector<std::size_t>& Factors) const {
+  std::vector<std::size_t> group(Y.size(), 0);
+  for (std::size_t i = 0; i < Y.size(); ++i)
+    for (std::size_t f : Factors) group[i] = group[i] * Levels(f) + Index[f][i];
+  return group;
+}
+
+TGroupMoments TFactorialDesign::Margin(const std::vector<std::size_t>& Factors) const {
+  return GroupMoments(Y, GroupOfCases(Factors), Groups(Factors));
+}
+
+TFactorialDesign FactorialDesign(a1d Y, std::vector<a1d> X, a1s Names, std::vector<bool> Fixed) {
+  TFactorialDesign D;
+  D.Y = std::move(Y);
+  D.X = std::move(X);
+  D.Names = std::move(Names);
+  D.Fixed = std::move(Fixed);
+  for (const a1d& factor : D.X) {
+    D.Codes.emplace_back(factor);
+    std::vector<std::size_t> index(D.Y.size());
+    for (std::size_t i = 0; i < index.size(); ++i) index[i] = D.Codes.back().IndexOf(factor[i]);
+    D.Index.push_back(std::move(index));
+  }
+  return D;
+}
+
 // --- run handler content ----------------------------------------------------------------------------------
 
 const TProcedureSetup& AnovaTwoWaySetup2004() {
@@ -600,7 +587,9 @@ const TProcedureSetup& AnovaTwoWaySetup2004() {
                                       {kFactorRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " #1"},
                                       {kFactorRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " #2"}},
                                      {{"qnt.anova.ao_nointer", TVariant(false), 0, {}}},
-                                     &TQNTMethods::DoANOVATwoWay};
+                                     nullptr,
+                                     {},
+                                     &DoANOVATwoWay};
   return setup;
 }
 
@@ -615,37 +604,42 @@ const TProcedureSetup& AnovaThreeWaySetup2005() {
                                       {kFactorRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " #2"},
                                       {kFactorRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " #3"}},
                                      {},
-                                     &TQNTMethods::DoANOVAThreeWay};
+                                     nullptr,
+                                     {},
+                                     &DoANOVAThreeWay};
   return setup;
 }
 
 // --- procedures -------------------------------------------------------------------------------------------
 
-void TQNTMethods::DoANOVATwoWay(platform::Component*) {
-  TDesign design;
+void DoANOVATwoWay(const TRunContext& Context) {
+  TFactorialDesign design;
   bool noInteraction = false;
+  IOutBufSheet& out = Context.Out();
   RunFactorial<TTwoWay>(
-      "qnt::DoANOVATwoWay()",
+      Context, "qnt::DoANOVATwoWay()",
       [&] {
-        if (!ReadCheckedDesign(2, design)) return false;
-        noInteraction = AdvOptBool(kAnovaOptNoInteraction, false);
+        if (!ReadCheckedDesign(Context, 2, design)) return false;
+        noInteraction = AdvOptBool(Context.Options, kAnovaOptNoInteraction, false);
         return true;
       },
       [&] {
-        OutBufIntf->SetProgress(-1);
-        return ComputeTwoWay(design, noInteraction);
+        out.SetProgress(-1);
+        return ComputeTwoWay(design, noInteraction, Context.Alpha);
       },
-      [&](const TTwoWay& t) { WriteTwoWayReport(design, t); },
-      [&](const TTwoWay& t) { TwoWayComparisons(design, t); });
+      [&](const TTwoWay& t) { WriteTwoWayReport(out, design, t); },
+      [&](const TTwoWay& t) { TwoWayComparisons(out, Context.Alpha, design, t); });
 }
 
-void TQNTMethods::DoANOVAThreeWay(platform::Component*) {
-  TDesign design;
+void DoANOVAThreeWay(const TRunContext& Context) {
+  TFactorialDesign design;
+  IOutBufSheet& out = Context.Out();
   RunFactorial<TThreeWay>(
-      "qnt::DoANOVAThreeWay()", [&] { return ReadCheckedDesign(3, design); },
-      [&] { return ComputeThreeWay(design); }, [&](const TThreeWay& t) { WriteThreeWayReport(design, t); },
+      Context, "qnt::DoANOVAThreeWay()", [&] { return ReadCheckedDesign(Context, 3, design); },
+      [&] { return ComputeThreeWay(design, Context.Alpha); },
+      [&](const TThreeWay& t) { WriteThreeWayReport(out, design, t); },
       [&](const TThreeWay& t) {
-        if (!std::isnan(t.Error.MS)) ThreeWayComparisons(design, t);
+        if (!std::isnan(t.Error.MS)) ThreeWayComparisons(out, Context.Alpha, design, t);
       });
 }
 

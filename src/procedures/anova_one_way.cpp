@@ -21,52 +21,49 @@ namespace numbra {
 namespace {
 
 
-// The groups of one input row of columns, missing cells dropped column by column. A refused read cancels the run;
-// fewer than two columns, or a first column of fewer than two values, show "qnt.data.read_err".
-bool ReadGroupColumns(a2d& Data, a1s& Names) {
-  if (!OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, false, true, LabelsInFirstRow, false)) {
-    OutBufIntf->CancelRun();
+// The groups of one input row of columns, missing cells dropped column by column, each named by its label, else
+// "Series c + 1". A refused read cancels the run; fewer than two columns, or a first column of fewer than two
+// values, show "qnt.data.read_err".
+bool ReadGroupColumns(const TRunContext& Context, a2d& Data, a1s& Names) {
+  a1s labels;
+  if (!Context.ReadSeriesList(0, Data, labels, false, false)) {
+    Context.Out().CancelRun();
     return false;
   }
   if (Data.size() < 2 || Data[0].size() < 2) {
     ShowDataReadError();
     return false;
   }
+  Names.clear();
+  for (std::size_t c = 0; c < Data.size(); ++c)
+    Names.push_back(
+        LabelledSeriesName(Context.LabelsInFirstRow, c < labels.size() ? labels[c] : "", c, TUnnamed::SeriesN));
   return true;
 }
 
-// The name of column c of a row of columns: its label, else "Series c + 1".
-std::string ColumnName(const a1s& Names, std::size_t c) {
-  return SeriesName(c < Names.size() ? Names[c] : "", c, TUnnamed::SeriesN);
+void BottomBorder(IOutBufSheet& out, std::int32_t Row, std::int32_t Width, std::uint8_t Weight) {
+  out.SetRangeBorders(TBufRect{0, Row, Width, Row + 1}, bsBottom, MakeBorderLine(0, Weight));
 }
 
-void BottomBorder(std::int32_t Row, std::int32_t Width, std::uint8_t Weight) {
-  OutBufIntf->SetRangeBorders(TBufRect{0, Row, Width, Row + 1}, bsBottom, MakeBorderLine(0, Weight));
-}
-
-void ItalicCentredRow(std::int32_t Row, std::int32_t Width) {
-  OutBufIntf->StyleRange(TBufRect{0, Row, Width, Row + 1}, 1, static_cast<std::int8_t>(haCenter), fsItalic);
+void ItalicCentredRow(IOutBufSheet& out, std::int32_t Row, std::int32_t Width) {
+  out.StyleRange(TBufRect{0, Row, Width, Row + 1}, 1, static_cast<std::int8_t>(haCenter), fsItalic);
 }
 
 // A series read by ReadSeries is named by its row; the reader answers the reference itself when it has no name.
-std::string ReadNamedSeries(std::size_t Row, a1d& Values, const std::string& Default) {
+std::string ReadNamedSeries(const TRunContext& Context, std::size_t Row, a1d& Values, const std::string& Default) {
   std::string name;
-  OutBufIntf->ReadSeries(RowReference(Row), Values, name, LabelsInFirstRow, true);
-  if (name.empty() || name == RowReference(Row))
-    name = Row < SelSources.size() && !SelSources[Row].DefaultName.empty() ? SelSources[Row].DefaultName : Default;
+  Context.ReadSeries(Row, Values, name, true);
+  if (name.empty() || name == Context.Reference(Row))
+    name = Row < Context.Rows.size() && !Context.Rows[Row].DefaultName.empty() ? Context.Rows[Row].DefaultName
+                                                                                : Default;
   return name;
 }
 
+}  // namespace
+
 // --- the short form -------------------------------------------------------------------------------------
 
-struct TOneWayShort {
-  TGroupMoments M;
-  Extended SSB = 0, SSW = 0, SST = 0, dfB = 0, dfW = 0, MSB = 0, MSW = 0;
-  Extended F = kNaN, P = kNaN, FCrit = kNaN;  // missing without spread within the groups
-};
-
-// The one-way analysis of the columns, each column a group.
-TOneWayShort ComputeOneWayShort(const a2d& Columns) {
+TOneWayShort ComputeOneWayShort(const a2d& Columns, Extended Alpha) {
   const std::size_t k = Columns.size();
   a1d values;
   std::vector<std::size_t> group;
@@ -87,55 +84,60 @@ TOneWayShort ComputeOneWayShort(const a2d& Columns) {
   if (std::isgreater(r.MSW, 0.0L)) {
     r.F = r.MSB / r.MSW;
     r.P = FUpperP(r.F, r.dfW, r.dfB);
-    r.FCrit = FCritical(ProcedureAlpha(), r.dfW, r.dfB);
+    r.FCrit = FCritical(Alpha, r.dfW, r.dfB);
   }
   return r;
 }
 
-void WriteOneWayShortReport(const TOneWayShort& r, const a1s& Names) {
-  IOutBufSheet& out = *OutBufIntf;
+namespace {
+
+// The short form's report; Names: one per column.
+void WriteOneWayShortReport(IOutBufSheet& out, const TOneWayShort& r, const a1s& Names) {
   const std::size_t k = r.M.Count.size();
   const auto rows = static_cast<std::int32_t>(k);
   out.BeginSheet(7, "$ANOVAS");
   out.ReserveRows(rows + 3);
   out.WriteTitle("$ANOVAS", 0);
   out.NextRow(-1);
-  WriteKeyCell(0, 2, "SUMMARY", fsBold, 0);
-  BottomBorder(2, 7, 3);
+  WriteKeyCell(out, 0, 2, "SUMMARY", fsBold, 0);
+  BottomBorder(out, 2, 7, 3);
   const a1s headers = {"GROUPS", "qnt.size", "SUM", "DS_AVERAGE", "DS_VAR"};
   for (std::size_t c = 0; c < headers.size(); ++c)
-    WriteKeyCell(static_cast<std::int32_t>(c), 3, headers[c], fsItalic, 0);
-  ItalicCentredRow(3, 7);
-  BottomBorder(3, 7, 1);
+    WriteKeyCell(out, static_cast<std::int32_t>(c), 3, headers[c], fsItalic, 0);
+  ItalicCentredRow(out, 3, 7);
+  BottomBorder(out, 3, 7, 1);
   for (std::size_t g = 0; g < k; ++g) {
     const auto row = static_cast<std::int32_t>(4 + g);
-    out.WriteLiteralText(0, row, ColumnName(Names, g), fsItalic, 0);
+    out.WriteLiteralText(0, row, Names[g], fsItalic, 0);
     out.WriteInteger(1, row, static_cast<std::int64_t>(r.M.Count[g]), false);
     out.WriteNumber(2, row, r.M.Sum(g), false);
     out.WriteNumber(3, row, r.M.Mean[g], false);
     out.WriteNumber(4, row, r.M.Variance(g), false);
   }
-  BottomBorder(rows + 3, 7, 3);
-  WriteKeyCell(0, rows + 5, "ANOVA_SHORT", fsBold, 0);
-  BottomBorder(rows + 5, 7, 3);
-  WriteKeyCell(0, rows + 6, "VARIAT_SOURCE", fsItalic, 0);
+  BottomBorder(out, rows + 3, 7, 3);
+  WriteKeyCell(out, 0, rows + 5, "ANOVA_SHORT", fsBold, 0);
+  BottomBorder(out, rows + 5, 7, 3);
+  WriteKeyCell(out, 0, rows + 6, "VARIAT_SOURCE", fsItalic, 0);
   const a1s literal = {"SS", "df", "MS", "F"};
   for (std::size_t c = 0; c < literal.size(); ++c)
     out.WriteText(static_cast<std::int32_t>(c + 1), rows + 6, literal[c], fsItalic, 0);
-  WriteKeyCell(5, rows + 6, "PROB", fsItalic, 0);
-  WriteKeyCell(6, rows + 6, "F_CRIT", fsItalic, 0);
-  ItalicCentredRow(rows + 6, 7);
-  BottomBorder(rows + 6, 7, 1);
-  WriteAnovaLine({"$GROUP0", r.SSB, r.dfB, r.MSB, r.F, r.P, r.FCrit, {}}, TAnovaOrder::SSThenDF, rows + 7);
-  WriteAnovaLine({"$GROUP1", r.SSW, r.dfW, r.MSW, {}, {}, {}, {}}, TAnovaOrder::SSThenDF, rows + 8);
-  WriteAnovaLine({"$TOTAL", r.SST, r.dfB + r.dfW, {}, {}, {}, {}, {}}, TAnovaOrder::SSThenDF, rows + 10, fsItalic);
-  BottomBorder(rows + 10, 7, 3);
+  WriteKeyCell(out, 5, rows + 6, "PROB", fsItalic, 0);
+  WriteKeyCell(out, 6, rows + 6, "F_CRIT", fsItalic, 0);
+  ItalicCentredRow(out, rows + 6, 7);
+  BottomBorder(out, rows + 6, 7, 1);
+  WriteAnovaLine(out, {"$GROUP0", r.SSB, r.dfB, r.MSB, r.F, r.P, r.FCrit, {}}, TAnovaOrder::SSThenDF, rows + 7);
+  WriteAnovaLine(out, {"$GROUP1", r.SSW, r.dfW, r.MSW, {}, {}, {}, {}}, TAnovaOrder::SSThenDF, rows + 8);
+  WriteAnovaLine(out, {"$TOTAL", r.SST, r.dfB + r.dfW, {}, {}, {}, {}, {}}, TAnovaOrder::SSThenDF, rows + 10,
+                 fsItalic);
+  BottomBorder(out, rows + 10, 7, 3);
   out.NextRow(rows + 11);
 }
 
+}  // namespace
+
 // --- the full form --------------------------------------------------------------------------------------
 
-TOneWayResult ComputeOneWay(const a2d& Data) {
+TOneWayResult ComputeOneWay(const a2d& Data, Extended Alpha) {
   TOneWayResult r;
   const TGroupCodes codes(Data[1]);
   const std::size_t k = codes.Count();
@@ -163,17 +165,10 @@ TOneWayResult ComputeOneWay(const a2d& Data) {
   r.TotalVariance = SafeDiv(r.SST, r.dfT);
   r.OmegaSquared = SafeDiv(r.SSB - r.dfB * r.MSW, r.SST + r.MSW);
   r.F = SafeDiv(r.MSB, r.MSW);
-  r.FCrit = FCritical(ProcedureAlpha(), r.dfW, r.dfB);
+  r.FCrit = FCritical(Alpha, r.dfW, r.dfB);
   r.P = FUpperP(r.F, r.dfW, r.dfB);
   return r;
 }
-
-// The tests that the groups have equal variances: Hartley, Cochran and Bartlett.
-struct TVarianceTests {
-  bool EqualSizes = true;
-  Extended LargestSize = 0;
-  Extended Fmax = kNaN, CochranC = kNaN, Bartlett = kNaN, BartlettDF = kNaN, BartlettP = kNaN;
-};
 
 TVarianceTests VarianceTests(const TOneWayResult& r) {
   TVarianceTests t;
@@ -207,8 +202,10 @@ TVarianceTests VarianceTests(const TOneWayResult& r) {
   return t;
 }
 
-void WriteOneWayFullReport(const TOneWayResult& r, const a1s& GroupNames, const TVarianceTests& t) {
-  IOutBufSheet& out = *OutBufIntf;
+namespace {
+
+void WriteOneWayFullReport(IOutBufSheet& out, const TOneWayResult& r, const a1s& GroupNames,
+                           const TVarianceTests& t) {
   out.BeginSheet(8, "$ANOVAS");
   out.WriteTitle("$ANOVAS", 0);
   out.NextRow(1);
@@ -234,12 +231,13 @@ void WriteOneWayFullReport(const TOneWayResult& r, const a1s& GroupNames, const 
   out.SetRowBorder(1, 0, bsBottom);
   out.SetNextAlign(haCenter);
   out.WriteRow({"$VARIAT_SOURCE", "d.f.", "SS", "MS", "F", "$PROB", "$F_CRIT", "$OMEGA_SQR"}, 0, true);
-  WriteAnovaLine({"$GROUP0", r.SSB, r.dfB, r.MSB, r.F, r.P, r.FCrit, r.OmegaSquared}, TAnovaOrder::DFThenSS, 0);
+  WriteAnovaLine(out, {"$GROUP0", r.SSB, r.dfB, r.MSB, r.F, r.P, r.FCrit, r.OmegaSquared}, TAnovaOrder::DFThenSS,
+                 0);
   out.NextRow(1);
-  WriteAnovaLine({"$GROUP1", r.SSW, r.dfW, r.MSW, {}, {}, {}, {}}, TAnovaOrder::DFThenSS, 0);
+  WriteAnovaLine(out, {"$GROUP1", r.SSW, r.dfW, r.MSW, {}, {}, {}, {}}, TAnovaOrder::DFThenSS, 0);
   out.NextRow(2);
   out.SetRowBorder(2, 0, bsBottom);
-  WriteAnovaLine({"$TOTAL", r.SST, r.dfT, {}, {}, {}, {}, {}}, TAnovaOrder::DFThenSS, 0);
+  WriteAnovaLine(out, {"$TOTAL", r.SST, r.dfT, {}, {}, {}, {}, {}}, TAnovaOrder::DFThenSS, 0);
   out.NextRow(2);
   const auto k = static_cast<std::int64_t>(r.Counts.size());
   const auto dfLargest = static_cast<std::int64_t>(t.LargestSize - 1);
@@ -251,19 +249,19 @@ void WriteOneWayFullReport(const TOneWayResult& r, const a1s& GroupNames, const 
   out.WriteRow(bartlett, 0, true);
 }
 
-void RunOneWayComparisons(const TOneWayResult& r, bool EqualSizes) {
+void RunOneWayComparisons(IOutBufSheet& out, Extended Alpha, const TOneWayResult& r, bool EqualSizes) {
   const TPostHocGroups groups = InCodeOrder({r.Codes, r.Counts, r.Means, r.Variances});
   const TPostHocError error{r.MSW, r.dfW};
   const Extended n = groups.SmallestCount();
-  PostHocScheffe(groups, error);
+  WritePairTable(out, ScheffeComparisons(Alpha, groups, error));
   if (EqualSizes) {
-    PostHocTukeyHSD(groups, n, error);
-    PostHocTukeyB(groups, n, error);
+    WritePairTable(out, TukeyHSDComparisons(Alpha, groups, n, error));
+    WritePairTable(out, TukeyBComparisons(Alpha, groups, n, error));
   }
-  PostHocTukeyKramer(groups, error);
-  if (EqualSizes) PostHocNewmanKeuls(groups, n, error);
-  PostHocBonferroni(groups);
-  PostHocFisherLSD(groups, error);
+  WritePairTable(out, TukeyKramerComparisons(Alpha, groups, error));
+  if (EqualSizes) WritePairTable(out, NewmanKeulsComparisons(Alpha, groups, n, error));
+  WritePairTable(out, BonferroniComparisons(Alpha, groups));
+  WritePairTable(out, FisherLSDComparisons(Alpha, groups, error));
 }
 
 // What the full form analyses: Data[0] the response, Data[1] the factor; GroupNames empty or one per code.
@@ -273,39 +271,40 @@ struct TOneWayInput {
   a1s GroupNames;
 };
 
-// The report of the full form with its comparisons; groups without a name are named "#1", "#2", ...
-void WriteOneWayFull(const TOneWayResult& r, const TOneWayInput& In) {
+// The report of the full form with its variance tests and comparisons; groups without a name are named "#1",
+// "#2", ...
+void WriteOneWayFull(IOutBufSheet& out, Extended Alpha, const TOneWayResult& r, const TOneWayInput& In) {
   a1s groupNames = In.GroupNames;
   if (groupNames.empty())
     for (std::size_t g = 0; g < r.Codes.size(); ++g) groupNames.push_back("#" + std::to_string(g + 1));
   const TVarianceTests tests = VarianceTests(r);
-  WriteOneWayFullReport(r, groupNames, tests);
-  OutBufIntf->NextRow(1);
-  OutBufIntf->WriteTitle(
-      FormatLangText("qnt.comp_among_factor_", {1, In.Names.size() > 1 ? In.Names[1] : ""}, true), 0);
-  RunOneWayComparisons(r, tests.EqualSizes);
+  WriteOneWayFullReport(out, r, groupNames, tests);
+  out.NextRow(1);
+  out.WriteTitle(FormatLangText("qnt.comp_among_factor_", {1, In.Names.size() > 1 ? In.Names[1] : ""}, true), 0);
+  RunOneWayComparisons(out, Alpha, r, tests.EqualSizes);
 }
 
 // The full form as 2002 and 2003 run it: Read gives the input, which needs two groups and some spread; the
 // analysis is stage 1, the report and the comparisons stage 2.
-void RunOneWayFull(const std::function<bool(TOneWayInput& In)>& Read) {
+void RunOneWayFull(const TRunContext& Context, const std::function<bool(TOneWayInput& In)>& Read) {
   TOneWayInput in;
   TOneWayResult r;
-  RunProcedure([&] { return Read(in) && HasGroupsAndSpread(in.Data[0], {TGroupCodes(in.Data[1]).Count()}); },
+  RunProcedure(Context,
+               [&] { return Read(in) && HasGroupsAndSpread(in.Data[0], {TGroupCodes(in.Data[1]).Count()}); },
                {{"qnt::DoANOVAOneWayFullGr()::1",
                  [&](TStageFlag& stage) {
                    stage.Begin();
-                   r = ComputeOneWay(in.Data);
+                   r = ComputeOneWay(in.Data, Context.Alpha);
                    stage.End();
                  }},
-                {"qnt::DoANOVAOneWayFullGr()::2", [&] { WriteOneWayFull(r, in); }}});
+                {"qnt::DoANOVAOneWayFullGr()::2", [&] { WriteOneWayFull(Context.Out(), Context.Alpha, r, in); }}});
 }
 
 // 2002: every value of column c is a case of group c + 1, named by the column.
-bool ReadColumnsAsGroups(TOneWayInput& In) {
+bool ReadColumnsAsGroups(const TRunContext& Context, TOneWayInput& In) {
   a2d columns;
   a1s names;
-  if (!ReadGroupColumns(columns, names)) return false;
+  if (!ReadGroupColumns(Context, columns, names)) return false;
   In.Data.assign(2, {});
   for (std::size_t c = 0; c < columns.size(); ++c)
     for (double v : columns[c]) {
@@ -317,20 +316,20 @@ bool ReadColumnsAsGroups(TOneWayInput& In) {
   const TGroupCodes codes(In.Data[1]);
   In.GroupNames.assign(codes.Count(), "");
   for (std::size_t c = 0; c < columns.size(); ++c)
-    In.GroupNames[codes.IndexOf(static_cast<double>(c + 1))] = ColumnName(names, c);
+    In.GroupNames[codes.IndexOf(static_cast<double>(c + 1))] = names[c];
   return true;
 }
 
 // 2003: a response column and a factor column, paired by position, a case missing either dropped.
-bool ReadResponseAndFactor(TOneWayInput& In) {
+bool ReadResponseAndFactor(const TRunContext& Context, TOneWayInput& In) {
   In.Data.assign(2, {});
   In.Names = {"Response", "Factor #1"};
-  In.Names[0] = ReadNamedSeries(0, In.Data[0], In.Names[0]);
+  In.Names[0] = ReadNamedSeries(Context, 0, In.Data[0], In.Names[0]);
   if (In.Data[0].size() <= 1) {
     ShowDataReadError();
     return false;
   }
-  In.Names[1] = ReadNamedSeries(1, In.Data[1], In.Names[1]);
+  In.Names[1] = ReadNamedSeries(Context, 1, In.Data[1], In.Names[1]);
   if (std::min(In.Data[0].size(), In.Data[1].size()) <= 1 || RemoveMissing(In.Data) <= 1) {
     ShowDataReadError();
     return false;
@@ -342,17 +341,29 @@ bool ReadResponseAndFactor(TOneWayInput& In) {
 
 // --- run handler content ----------------------------------------------------------------------------------
 
+namespace {
+
+// 2002 leaves the data-source dialog without a callback as its run starts, so that a later close of the same
+// dialog runs nothing; then the procedure runs on the dialog's context.
+void RunColumnsAsGroupsFromDialog() {
+  SelSourceCallback = nullptr;
+  ContextCallback(DoANOVAOneWayFullGr_Pre1)();
+}
+
+}  // namespace
+
 const TProcedureSetup& AnovaOneWaySetup2001() {
   static const TProcedureSetup setup{
-      2001, "ANOVAS", "ANOVA_SHORT", "ANOVA_COMMENT", 1101,
-      {ColumnsRow()}, {}, &TQNTMethods::DoANOVAOneWay};
+      2001, "ANOVAS", "ANOVA_SHORT", "ANOVA_COMMENT", 1101, {ColumnsRow()}, {}, nullptr, {}, &DoANOVAOneWay};
   return setup;
 }
 
 const TProcedureSetup& AnovaOneWaySetup2002() {
-  static const TProcedureSetup setup{
-      2002, "ANOVAS", "ANOVA_SHORT", "ANOVA_COMMENT", 1101,
-      {ColumnsRow()}, {}, &TQNTMethods::DoANOVAOneWayFullGr_Pre1};
+  static const TProcedureSetup setup{2002,          "ANOVAS",
+                                     "ANOVA_SHORT", "ANOVA_COMMENT",
+                                     1101,          {ColumnsRow()},
+                                     {},            nullptr,
+                                     RunColumnsAsGroupsFromDialog, &DoANOVAOneWayFullGr_Pre1};
   return setup;
 }
 
@@ -365,28 +376,32 @@ const TProcedureSetup& AnovaOneWaySetup2003() {
                                      {{kColumnRowKind, "ANOVA_RESPONSE", "ANOVA_RESPONSE_DESCR"},
                                       {kColumnRowKind, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR"}},
                                      {},
-                                     &TQNTMethods::DoANOVAOneWayFullGr_Pre2};
+                                     nullptr,
+                                     {},
+                                     &DoANOVAOneWayFullGr_Pre2};
   return setup;
 }
 
 // --- procedures -------------------------------------------------------------------------------------------
 
-void TQNTMethods::DoANOVAOneWay(platform::Component*) {
+void DoANOVAOneWay(const TRunContext& Context) {
   a2d columns;
   a1s names;
-  RunProcedure([&] { return ReadGroupColumns(columns, names); },
-               {{"qnt::DoANOVAOneWay()", [&] { WriteOneWayShortReport(ComputeOneWayShort(columns), names); }}});
+  RunProcedure(Context, [&] { return ReadGroupColumns(Context, columns, names); },
+               {{"qnt::DoANOVAOneWay()",
+                 [&] { WriteOneWayShortReport(Context.Out(), ComputeOneWayShort(columns, Context.Alpha), names); }}});
 }
 
-void TQNTMethods::DoANOVAOneWayFullGr_Pre1(platform::Component*) {
-  SelSourceCallback = nullptr;
-  RunOneWayFull(ReadColumnsAsGroups);
+void DoANOVAOneWayFullGr_Pre1(const TRunContext& Context) {
+  RunOneWayFull(Context, [&](TOneWayInput& In) { return ReadColumnsAsGroups(Context, In); });
 }
 
-void TQNTMethods::DoANOVAOneWayFullGr_Pre2(platform::Component*) { RunOneWayFull(ReadResponseAndFactor); }
+void DoANOVAOneWayFullGr_Pre2(const TRunContext& Context) {
+  RunOneWayFull(Context, [&](TOneWayInput& In) { return ReadResponseAndFactor(Context, In); });
+}
 
-void TQNTMethods::DoANOVAOneWayFullGr(const a2d& Data, const a1s& Names, a1s GroupNames) {
-  RunOneWayFull([&](TOneWayInput& In) {
+void DoANOVAOneWayFullGr(const TRunContext& Context, const a2d& Data, const a1s& Names, a1s GroupNames) {
+  RunOneWayFull(Context, [&](TOneWayInput& In) {
     In = {Data, Names, std::move(GroupNames)};
     return true;
   });

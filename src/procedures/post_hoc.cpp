@@ -50,60 +50,50 @@ Extended TwoSidedP(Extended t, Extended df) {
   return ValueOrNaN([&] { return TTwoTailP(t, df); });
 }
 
-void ThinBottomBorder() {
-  OutBufIntf->SetRangeBorders(TBufRect{0, 0, kTableWidth, 1}, bsBottom, MakeBorderLine(0, 1));
+void ThinBottomBorder(IOutBufSheet& Out) {
+  Out.SetRangeBorders(TBufRect{0, 0, kTableWidth, 1}, bsBottom, MakeBorderLine(0, 1));
 }
 
-// The columns of one pair after the difference: Cells[0] goes to column 2 and so on; Percent marks the
-// probabilities. Verdict empty: no verdict cell.
+// The columns of one pair after the difference, as a row holds them.
 struct TPairResult {
   std::vector<std::optional<Extended>> Cells;
   std::vector<bool> Percent;
   std::optional<bool> Significant;
-  std::vector<bool> Whole = {};  // written as integers (the step r, the error df)
+  std::vector<bool> Whole = {};
 };
 
 using TPairTest = std::function<TPairResult(std::size_t i, std::size_t j, Extended d)>;
 
-// The common frame of every table: heading, optional border and extra row, the header row, one row per pair.
-void WritePairTable(const std::string& Heading, const a1s& HeaderKeys, bool BorderedHeader,
-                    const std::function<void()>& BeforeHeader, const TPostHocGroups& Groups,
-                    const TPairTest& Test) {
-  IOutBufSheet& out = *OutBufIntf;
-  out.NextRow(1);
-  WriteBlockHeader(Heading, kTableWidth);
-  if (BeforeHeader) BeforeHeader();
-  if (BorderedHeader) ThinBottomBorder();
-  for (std::size_t c = 0; c < HeaderKeys.size(); ++c) {
-    const std::string& key = HeaderKeys[c];
-    if (!key.empty() && key[0] == '=')
-      out.WriteText(static_cast<std::int32_t>(c), 0, key.substr(1), fsItalic, 0);
-    else
-      WriteKeyCell(static_cast<std::int32_t>(c), 0, key, fsItalic, 0);
-  }
-  out.StyleRange(TBufRect{0, 0, kTableWidth, 1}, 1, static_cast<std::int8_t>(haCenter), fsItalic);
+// The table of every pair of non-empty groups in group order, each row computed by Test.
+TPairTable PairTable(const std::string& Heading, const a1s& HeaderKeys, bool BorderedHeader,
+                     const TPostHocGroups& Groups, const TPairTest& Test) {
+  TPairTable table{Heading, HeaderKeys, BorderedHeader, std::nullopt, {}};
   const std::size_t k = Groups.Counts.size();
-  for (std::size_t i = 0; i + 1 < k; ++i) {
+  for (std::size_t i = 0; i + 1 < k; ++i)
     for (std::size_t j = i + 1; j < k; ++j) {
       if (!(Groups.Counts[i] > 0) || !(Groups.Counts[j] > 0)) continue;
-      out.NextRow(1);
-      out.WriteLiteralText(0, 0, platform::Format("%s vs %s", {Groups.Names[i], Groups.Names[j]}), 0, 0);
       const Extended d = Groups.Means[i] - Groups.Means[j];
-      out.WriteNumber(1, 0, d, false);
-      const TPairResult r = Test(i, j, d);
-      std::int32_t col = 2;
-      for (std::size_t c = 0; c < r.Cells.size(); ++c, ++col) {
-        if (!r.Cells[c]) continue;
-        if (c < r.Whole.size() && r.Whole[c] && std::isfinite(*r.Cells[c]) && *r.Cells[c] == std::trunc(*r.Cells[c]))
-          out.WriteInteger(col, 0, static_cast<std::int64_t>(*r.Cells[c]), false);
-        else
-          out.WriteNumber(col, 0, *r.Cells[c], c < r.Percent.size() && r.Percent[c]);
-      }
-      if (r.Significant)
-        WriteKeyCell(col, 0, *r.Significant ? "qnt.posthoc.significant" : "qnt.posthoc.not_significant", fsItalic, 0);
+      TPairResult r = Test(i, j, d);
+      table.Rows.push_back({platform::Format("%s vs %s", {Groups.Names[i], Groups.Names[j]}), d,
+                            std::move(r.Cells), std::move(r.Percent), r.Significant, std::move(r.Whole)});
     }
+  return table;
+}
+
+void WritePairRow(IOutBufSheet& out, const TPairRow& r) {
+  out.WriteLiteralText(0, 0, r.Pair, 0, 0);
+  out.WriteNumber(1, 0, r.Difference, false);
+  std::int32_t col = 2;
+  for (std::size_t c = 0; c < r.Cells.size(); ++c, ++col) {
+    if (!r.Cells[c]) continue;
+    if (c < r.Whole.size() && r.Whole[c] && std::isfinite(*r.Cells[c]) && *r.Cells[c] == std::trunc(*r.Cells[c]))
+      out.WriteInteger(col, 0, static_cast<std::int64_t>(*r.Cells[c]), false);
+    else
+      out.WriteNumber(col, 0, *r.Cells[c], c < r.Percent.size() && r.Percent[c]);
   }
-  out.SetRowBorder(1, 0, bsBottom);
+  if (r.Significant)
+    WriteKeyCell(out, col, 0, *r.Significant ? "qnt.posthoc.significant" : "qnt.posthoc.not_significant", fsItalic,
+                 0);
 }
 
 // A NaN probability is never significant.
@@ -156,17 +146,41 @@ std::vector<std::size_t> MeanRanks(const TPostHocGroups& Groups) {
   return rank;
 }
 
-void PostHocScheffe(const TPostHocGroups& Groups, const TPostHocError& Error) {
-  const Extended alpha = ProcedureAlpha();
+void WritePairTable(IOutBufSheet& Out, const TPairTable& Table) {
+  Out.NextRow(1);
+  WriteBlockHeader(Out, Table.Heading, kTableWidth);
+  if (Table.PairLevel) {
+    Out.WriteText(0, 0, "Alpha/N", fsItalic, 0);
+    Out.WriteNumber(1, 0, *Table.PairLevel, true);
+    ThinBottomBorder(Out);
+    Out.NextRow(1);
+  }
+  if (Table.BorderedHeader) ThinBottomBorder(Out);
+  for (std::size_t c = 0; c < Table.HeaderKeys.size(); ++c) {
+    const std::string& key = Table.HeaderKeys[c];
+    if (!key.empty() && key[0] == '=')
+      Out.WriteText(static_cast<std::int32_t>(c), 0, key.substr(1), fsItalic, 0);
+    else
+      WriteKeyCell(Out, static_cast<std::int32_t>(c), 0, key, fsItalic, 0);
+  }
+  Out.StyleRange(TBufRect{0, 0, kTableWidth, 1}, 1, static_cast<std::int8_t>(haCenter), fsItalic);
+  for (const TPairRow& row : Table.Rows) {
+    Out.NextRow(1);
+    WritePairRow(Out, row);
+  }
+  Out.SetRowBorder(1, 0, bsBottom);
+}
+
+TPairTable ScheffeComparisons(Extended Alpha, const TPostHocGroups& Groups, const TPostHocError& Error) {
   const Extended k = static_cast<Extended>(Groups.NonEmpty());
-  const Extended fq = FCritical(alpha, Error.DF, k - 1);
+  const Extended fq = FCritical(Alpha, Error.DF, k - 1);
   const Extended s = SafeSqrt((k - 1) * fq);
-  const std::string critical = "=" + FormatLangText("CRIT_CORR", {static_cast<double>(alpha * 100)}, true);
-  WritePairTable("$qnt.sheffecontr", {"qnt.GvsG", "RANK_DIFF", "STATS", critical, "qnt.acceptedQ"}, false, nullptr,
-                 Groups, [&](std::size_t i, std::size_t j, Extended d) {
-                   const Extended t = std::fabs(SafeDiv(d, PairSE(Groups, i, j, Error.MSE)));
-                   return TPairResult{{t, s}, {false, false}, std::isgreater(t, s)};
-                 });
+  const std::string critical = "=" + FormatLangText("CRIT_CORR", {static_cast<double>(Alpha * 100)}, true);
+  return PairTable("$qnt.sheffecontr", {"qnt.GvsG", "RANK_DIFF", "STATS", critical, "qnt.acceptedQ"}, false, Groups,
+                   [&](std::size_t i, std::size_t j, Extended d) {
+                     const Extended t = std::fabs(SafeDiv(d, PairSE(Groups, i, j, Error.MSE)));
+                     return TPairResult{{t, s}, {false, false}, std::isgreater(t, s)};
+                   });
 }
 
 namespace {
@@ -187,56 +201,48 @@ std::pair<Extended, Extended> PooledPairT(const TPostHocGroups& Groups, std::siz
 
 }  // namespace
 
-void PostHocBonferroni(const TPostHocGroups& Groups, const std::optional<TPostHocError>& Error) {
-  const Extended alpha = ProcedureAlpha();
+TPairTable BonferroniComparisons(Extended Alpha, const TPostHocGroups& Groups,
+                                 const std::optional<TPostHocError>& Error) {
   const Extended k = static_cast<Extended>(Groups.NonEmpty());
   const Extended m = k * (k - 1) / 2;
-  const Extended limit = SafeDiv(alpha, m);
-  auto alphaRow = [&] {
-    IOutBufSheet& out = *OutBufIntf;
-    out.WriteText(0, 0, "Alpha/N", fsItalic, 0);
-    out.WriteNumber(1, 0, limit, true);
-    ThinBottomBorder();
-    out.NextRow(1);
-  };
-  WritePairTable("$qnt.bonferroni_diff", {"GROUPS", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, true, alphaRow,
-                 Groups, [&](std::size_t i, std::size_t j, Extended d) {
-                   Extended t = kNaN, df = kNaN;
-                   if (Error) {
-                     const Extended se = PairSE(Groups, i, j, Error->MSE);
-                     if (std::isgreater(se, 0.0L)) t = std::fabs(d) / se;
-                     df = Error->DF;
-                   } else {
-                     std::tie(t, df) = PooledPairT(Groups, i, j, d);
-                   }
-                   const Extended p = std::isnan(t) ? kNaN : TwoSidedP(t, df);
-                   TPairResult r{{t, p}, {false, true}, std::nullopt};
-                   if (!std::isnan(p)) r.Significant = AtMost(p, limit);
-                   return r;
-                 });
+  const Extended limit = SafeDiv(Alpha, m);
+  TPairTable table = PairTable("$qnt.bonferroni_diff", {"GROUPS", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, true,
+                               Groups, [&](std::size_t i, std::size_t j, Extended d) {
+                                 Extended t = kNaN, df = kNaN;
+                                 if (Error) {
+                                   const Extended se = PairSE(Groups, i, j, Error->MSE);
+                                   if (std::isgreater(se, 0.0L)) t = std::fabs(d) / se;
+                                   df = Error->DF;
+                                 } else {
+                                   std::tie(t, df) = PooledPairT(Groups, i, j, d);
+                                 }
+                                 const Extended p = std::isnan(t) ? kNaN : TwoSidedP(t, df);
+                                 TPairResult r{{t, p}, {false, true}, std::nullopt};
+                                 if (!std::isnan(p)) r.Significant = AtMost(p, limit);
+                                 return r;
+                               });
+  table.PairLevel = limit;
+  return table;
 }
 
-void PostHocFisherLSD(const TPostHocGroups& Groups, const TPostHocError& Error) {
-  const Extended alpha = ProcedureAlpha();
-  WritePairTable("Fisher LSD", {"qnt.GvsG", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, false, nullptr, Groups,
-                 [&](std::size_t i, std::size_t j, Extended d) {
-                   const Extended t = std::fabs(SafeDiv(d, PairSE(Groups, i, j, Error.MSE)));
-                   const Extended p = TwoSidedP(t, Error.DF);
-                   return TPairResult{{t, p}, {false, true}, AtMost(p, alpha)};
-                 });
+TPairTable FisherLSDComparisons(Extended Alpha, const TPostHocGroups& Groups, const TPostHocError& Error) {
+  return PairTable("Fisher LSD", {"qnt.GvsG", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, false, Groups,
+                   [&](std::size_t i, std::size_t j, Extended d) {
+                     const Extended t = std::fabs(SafeDiv(d, PairSE(Groups, i, j, Error.MSE)));
+                     const Extended p = TwoSidedP(t, Error.DF);
+                     return TPairResult{{t, p}, {false, true}, AtMost(p, Alpha)};
+                   });
 }
 
-void PostHocTukeyKramer(const TPostHocGroups& Groups, const TPostHocError& Error) {
-  const Extended alpha = ProcedureAlpha();
+TPairTable TukeyKramerComparisons(Extended Alpha, const TPostHocGroups& Groups, const TPostHocError& Error) {
   const Extended k = static_cast<Extended>(Groups.NonEmpty());
-  WritePairTable("$qnt.tukey_kramer", {"GROUPS", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, true, nullptr,
-                 Groups, [&](std::size_t i, std::size_t j, Extended d) {
-                   const Extended se =
-                       SafeSqrt((1 / Groups.Counts[i] + 1 / Groups.Counts[j]) / 2 * Error.MSE);
-                   const Extended q = std::fabs(SafeDiv(d, se));
-                   const Extended p = RangeP(q, Error.DF, k);
-                   return TPairResult{{q, p}, {false, true}, AtMost(p, alpha)};
-                 });
+  return PairTable("$qnt.tukey_kramer", {"GROUPS", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, true, Groups,
+                   [&](std::size_t i, std::size_t j, Extended d) {
+                     const Extended se = SafeSqrt((1 / Groups.Counts[i] + 1 / Groups.Counts[j]) / 2 * Error.MSE);
+                     const Extended q = std::fabs(SafeDiv(d, se));
+                     const Extended p = RangeP(q, Error.DF, k);
+                     return TPairResult{{q, p}, {false, true}, AtMost(p, Alpha)};
+                   });
 }
 
 namespace {
@@ -245,20 +251,19 @@ namespace {
 // r means (Newman-Keuls) at the level, found once per step.
 class TTukeyBCritical {
  public:
-  TTukeyBCritical(Extended df, Extended k) : df_(df), k_(k) {}
+  TTukeyBCritical(Extended alpha, Extended df, Extended k) : alpha_(alpha), df_(df), k_(k) {}
   Extended operator()(std::size_t r) {
-    const Extended alpha = ProcedureAlpha();
-    if (!ofK_) ofK_ = RangeCritical(alpha, df_, k_);
+    if (!ofK_) ofK_ = RangeCritical(alpha_, df_, k_);
     auto it = cache_.find(r);
     if (it == cache_.end()) {
       const Extended steps = static_cast<Extended>(r);
-      it = cache_.emplace(r, (*ofK_ + (steps == k_ ? *ofK_ : RangeCritical(alpha, df_, steps))) / 2).first;
+      it = cache_.emplace(r, (*ofK_ + (steps == k_ ? *ofK_ : RangeCritical(alpha_, df_, steps))) / 2).first;
     }
     return it->second;
   }
 
  private:
-  Extended df_, k_;
+  Extended alpha_, df_, k_;
   std::optional<Extended> ofK_;
   std::map<std::size_t, Extended> cache_;
 };
@@ -266,58 +271,59 @@ class TTukeyBCritical {
 // Newman-Keuls and Tukey B: the same table, with the step r from the order of the means. Newman-Keuls is
 // significant when the p of the range of r means is below the level; Tukey B when q reaches the mean of the two
 // critical values, and its p is the level at which that mean equals q.
-void WriteOrderedMeansTable(const std::string& Heading, const TPostHocGroups& Groups, Extended n,
-                            const TPostHocError& Error, bool TukeyB) {
-  const Extended alpha = ProcedureAlpha();
+TPairTable OrderedMeansTable(Extended Alpha, const std::string& Heading, const TPostHocGroups& Groups, Extended n,
+                             const TPostHocError& Error, bool TukeyB) {
   const Extended k = static_cast<Extended>(Groups.NonEmpty());
   const std::vector<std::size_t> rank = MeanRanks(Groups);
   const Extended se = SafeSqrt(SafeDiv(Error.MSE, n));
-  TTukeyBCritical critical(Error.DF, k);
-  WritePairTable(Heading, {"GROUPS", "RANK_DIFF", "STATS", "DF", "qnt.df_error", "PROB", "qnt.acceptedQ"}, true,
-                 nullptr, Groups, [&](std::size_t i, std::size_t j, Extended d) {
-                   const Extended q = std::fabs(SafeDiv(d, se));
-                   const std::size_t lo = std::min(rank[i], rank[j]);
-                   const std::size_t hi = std::max(rank[i], rank[j]);
-                   const std::size_t steps = hi - lo + 1;
-                   const Extended r = static_cast<Extended>(steps);
-                   const Extended p = TukeyB ? MeanCriticalP(q, Error.DF, r, k) : RangeP(q, Error.DF, r);
-                   const bool significant = TukeyB ? std::isgreaterequal(q, critical(steps)) : std::isless(p, alpha);
-                   return TPairResult{{q, r, Error.DF, p}, {false, false, false, true}, significant, {false, true, true}};
-                 });
+  TTukeyBCritical critical(Alpha, Error.DF, k);
+  return PairTable(
+      Heading, {"GROUPS", "RANK_DIFF", "STATS", "DF", "qnt.df_error", "PROB", "qnt.acceptedQ"}, true, Groups,
+      [&](std::size_t i, std::size_t j, Extended d) {
+        const Extended q = std::fabs(SafeDiv(d, se));
+        const std::size_t lo = std::min(rank[i], rank[j]);
+        const std::size_t hi = std::max(rank[i], rank[j]);
+        const std::size_t steps = hi - lo + 1;
+        const Extended r = static_cast<Extended>(steps);
+        const Extended p = TukeyB ? MeanCriticalP(q, Error.DF, r, k) : RangeP(q, Error.DF, r);
+        const bool significant = TukeyB ? std::isgreaterequal(q, critical(steps)) : std::isless(p, Alpha);
+        return TPairResult{{q, r, Error.DF, p}, {false, false, false, true}, significant, {false, true, true}};
+      });
 }
 
 }  // namespace
 
-void PostHocNewmanKeuls(const TPostHocGroups& Groups, Extended n, const TPostHocError& Error) {
-  WriteOrderedMeansTable("$qnt.neuman_keuls", Groups, n, Error, false);
+TPairTable NewmanKeulsComparisons(Extended Alpha, const TPostHocGroups& Groups, Extended n,
+                                  const TPostHocError& Error) {
+  return OrderedMeansTable(Alpha, "$qnt.neuman_keuls", Groups, n, Error, false);
 }
 
-void PostHocTukeyB(const TPostHocGroups& Groups, Extended n, const TPostHocError& Error) {
-  WriteOrderedMeansTable("$qnt.tukey_B", Groups, n, Error, true);
+TPairTable TukeyBComparisons(Extended Alpha, const TPostHocGroups& Groups, Extended n, const TPostHocError& Error) {
+  return OrderedMeansTable(Alpha, "$qnt.tukey_B", Groups, n, Error, true);
 }
 
-void PostHocTukeyHSD(const TPostHocGroups& Groups, Extended n, const TPostHocError& Error) {
-  const Extended alpha = ProcedureAlpha();
+TPairTable TukeyHSDComparisons(Extended Alpha, const TPostHocGroups& Groups, Extended n, const TPostHocError& Error) {
   const Extended k = static_cast<Extended>(Groups.NonEmpty());
   const Extended se = SafeSqrt(SafeDiv(Error.MSE, n));
-  WritePairTable("$qnt.tukeyHSD", {"GROUPS", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, true, nullptr, Groups,
-                 [&](std::size_t, std::size_t, Extended d) {
-                   const Extended q = std::fabs(SafeDiv(d, se));
-                   const Extended p = RangeP(q, Error.DF, k);
-                   return TPairResult{{q, p}, {false, true}, AtMost(p, alpha)};
-                 });
+  return PairTable("$qnt.tukeyHSD", {"GROUPS", "RANK_DIFF", "STATS", "PROB", "qnt.acceptedQ"}, true, Groups,
+                   [&](std::size_t, std::size_t, Extended d) {
+                     const Extended q = std::fabs(SafeDiv(d, se));
+                     const Extended p = RangeP(q, Error.DF, k);
+                     return TPairResult{{q, p}, {false, true}, AtMost(p, Alpha)};
+                   });
 }
 
-void RunFactorComparisons(const TPostHocGroups& Groups, const TPostHocError& Error, bool EqualSizes) {
+void RunFactorComparisons(IOutBufSheet& Out, Extended Alpha, const TPostHocGroups& Groups, const TPostHocError& Error,
+                          bool EqualSizes) {
   const Extended n = Groups.SmallestCount();
-  PostHocScheffe(Groups, Error);
-  PostHocBonferroni(Groups, Error);
-  PostHocFisherLSD(Groups, Error);
+  WritePairTable(Out, ScheffeComparisons(Alpha, Groups, Error));
+  WritePairTable(Out, BonferroniComparisons(Alpha, Groups, Error));
+  WritePairTable(Out, FisherLSDComparisons(Alpha, Groups, Error));
   if (!EqualSizes) return;
-  PostHocTukeyHSD(Groups, n, Error);
-  PostHocTukeyB(Groups, n, Error);
-  PostHocTukeyKramer(Groups, Error);
-  PostHocNewmanKeuls(Groups, n, Error);
+  WritePairTable(Out, TukeyHSDComparisons(Alpha, Groups, n, Error));
+  WritePairTable(Out, TukeyBComparisons(Alpha, Groups, n, Error));
+  WritePairTable(Out, TukeyKramerComparisons(Alpha, Groups, Error));
+  WritePairTable(Out, NewmanKeulsComparisons(Alpha, Groups, n, Error));
 }
 
 }  // namespace numbra

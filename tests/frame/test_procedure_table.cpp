@@ -21,6 +21,8 @@
 #include "frame/utils.h"
 #include "platform/recording_message_boxes.h"
 #include "platform/spreadsheet.h"
+#include "procedures/anova_factorial.h"
+#include "procedures/anova_one_way.h"
 #include "procedures/anova_repeated.h"
 #include "procedures/autocorrelation.h"
 #include "procedures/box_plot.h"
@@ -247,25 +249,25 @@ const std::vector<ExpectedHandler> kHandlers = {
      {}, false, 80, nullptr, &DoZTest2},
     // Analysis of variance
     {2001, "Analysis of Variance (One-Way)", 1101, "Tests whether the means of several groups are equal.", "ANOVA",
-     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoANOVAOneWay},
+     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, nullptr, &DoANOVAOneWay},
     {2002, "Analysis of Variance (One-Way)", 1101, "Tests whether the means of several groups are equal.", "ANOVA",
-     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoANOVAOneWayFullGr_Pre1},
+     {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, nullptr, &DoANOVAOneWayFullGr_Pre1},
     {2003, "Analysis of Variance (One-Way)", 1101, "Tests whether the means of several groups are equal.", "ANOVA",
      {{0x13, "Response", "The response (dependent) variable."},
       {0x13, "Factor", "The factor: each rounded value is the code of a group."}},
-     {}, false, 80, &TQNTMethods::DoANOVAOneWayFullGr_Pre2},
+     {}, false, 80, nullptr, &DoANOVAOneWayFullGr_Pre2},
     {2004, "Two-way ANOVA", 1102, "Analyses one response against two crossed factors, each fixed or random.", "ANOVA",
      {{0x13, "Response", "The response (dependent) variable."},
       {0x10003, "Factor #1", "The factor: each rounded value is the code of a group."},
       {0x10003, "Factor #2", "The factor: each rounded value is the code of a group."}},
-     {{"No Interaction(s) (Randomized block design)", false}}, false, 80, &TQNTMethods::DoANOVATwoWay},
+     {{"No Interaction(s) (Randomized block design)", false}}, false, 80, nullptr, &DoANOVATwoWay},
     {2005, "Three-way ANOVA", 1102, "Analyses one response against three crossed factors, each fixed or random.",
      "ANOVA",
      {{0x13, "Response", "The response (dependent) variable."},
       {0x10003, "Factor #1", "The factor: each rounded value is the code of a group."},
       {0x10003, "Factor #2", "The factor: each rounded value is the code of a group."},
       {0x10003, "Factor #3", "The factor: each rounded value is the code of a group."}},
-     {}, false, 80, &TQNTMethods::DoANOVAThreeWay},
+     {}, false, 80, nullptr, &DoANOVAThreeWay},
     {2006, "Mixed Treatment by Subjects ANOVA", 1105,
      "One between-subjects factor (a column of group codes) and one within-subjects factor (the measurement "
      "columns, one row per subject).",

@@ -15,24 +15,24 @@
 namespace numbra::test {
 namespace {
 
-class AnovaFactorialTest : public ProcedureTest {
+class AnovaFactorialTest : public ContextProcedureTest {
  protected:
   void LoadDesign(const std::string& File, std::initializer_list<bool> Fixed) {
     const TCsv csv = ReadCsv(File);
     for (std::size_t v = 0; v < csv.Names.size(); ++v) AddNumericRow({csv.Numbers(v)}, {csv.Names[v]});
     std::size_t f = 1;
-    for (bool fixed : Fixed) SelSources[f++].FixedFactor = fixed;
+    for (bool fixed : Fixed) Rows[f++].FixedFactor = fixed;
   }
-  static void SetNoInteraction(bool On) {
-    AdvOptValues.assign(1, TAdvOptValue{});
-    AdvOptValues[0].Value = On;
+  void SetNoInteraction(bool On) {
+    Options.assign(1, TAdvOptValue{});
+    Options[kAnovaOptNoInteraction].Value = On;
   }
 };
 
 TEST_F(AnovaFactorialTest, TwoWayFixedMatchesAov) {
   LoadDesign("warpbreaks.csv", {true, true});
   SetNoInteraction(false);
-  QNTMethods.DoANOVATwoWay();
+  DoANOVATwoWay(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int a = FindRow(r, "Factor #1 (wool)");
@@ -78,7 +78,7 @@ TEST_F(AnovaFactorialTest, TwoWayFixedMatchesAov) {
 
 TEST_F(AnovaFactorialTest, RandomFactorsTakeTheInteractionAsTheirError) {
   LoadDesign("warpbreaks.csv", {true, false});
-  QNTMethods.DoANOVATwoWay();
+  DoANOVATwoWay(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int a = FindRow(r, "Factor #1 (wool)");
@@ -90,10 +90,10 @@ TEST_F(AnovaFactorialTest, RandomFactorsTakeTheInteractionAsTheirError) {
   // A random factor: no interaction sections.
   EXPECT_EQ(FindRow(r, "Factor 1 (wool) group '1' comparisons", false), -1);
 
-  SelSources.clear();
+  Rows.clear();
   Reports.clear();
   LoadDesign("warpbreaks.csv", {false, false});
-  QNTMethods.DoANOVATwoWay();
+  DoANOVATwoWay(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const int b = FindRow(Reports[0], "Factor #1 (wool)");
   ExpectNearScaled(Reports[0].Number(b + 1, 4), 2.02862419205909683, 1e-10);
@@ -104,7 +104,7 @@ TEST_F(AnovaFactorialTest, RandomFactorsTakeTheInteractionAsTheirError) {
 TEST_F(AnovaFactorialTest, AFixedFactorOverARandomOneIsComparedOnItsOwnErrorTerm) {
   // a fixed (3 levels), b random: a's F test and its comparisons use MS(AB) = 0.4239 on 4 df, not MSE.
   LoadDesign("random_3x3.csv", {true, false});
-  QNTMethods.DoANOVATwoWay();
+  DoANOVATwoWay(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int among = FindRow(r, "Comparisons among groups (Factor 1 - a)");
@@ -145,15 +145,15 @@ TEST_F(AnovaFactorialTest, BonferroniComparisonsUseTheErrorTermOfTheEffect) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.block + " " + c.pair);
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     LoadDesign(c.file, {});
-    for (std::size_t f = 0; f < c.fixed.size(); ++f) SelSources[f + 1].FixedFactor = c.fixed[f];
+    for (std::size_t f = 0; f < c.fixed.size(); ++f) Rows[f + 1].FixedFactor = c.fixed[f];
     SetNoInteraction(false);
     if (c.fixed.size() == 2)
-      QNTMethods.DoANOVATwoWay();
+      DoANOVATwoWay(Context());
     else
-      QNTMethods.DoANOVAThreeWay();
+      DoANOVAThreeWay(Context());
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     const int table = FindRow(r, "Bonferroni Test for Differences Between Means", true, FindRow(r, c.block));
@@ -167,7 +167,7 @@ TEST_F(AnovaFactorialTest, QuasiFTestsTakeSatterthwaiteDegreesOfFreedom) {
   // a fixed (2 levels), b and c random (4 levels): a over MS(AB) + MS(AC) - MS(ABC), whose degrees of freedom by
   // subtraction were 3 + 3 - 9 = -3 (no test); Satterthwaite's are 1.7726.
   LoadDesign("random_2x4x4.csv", {true, false, false});
-  QNTMethods.DoANOVAThreeWay();
+  DoANOVAThreeWay(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int a = FindRow(r, "Factor #1 (a)");
@@ -179,7 +179,7 @@ TEST_F(AnovaFactorialTest, QuasiFTestsTakeSatterthwaiteDegreesOfFreedom) {
 TEST_F(AnovaFactorialTest, RandomizedBlockDesignPoolsTheError) {
   LoadDesign("warpbreaks.csv", {true, true});
   SetNoInteraction(true);
-  QNTMethods.DoANOVATwoWay();
+  DoANOVATwoWay(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int a = FindRow(r, "Factor #1 (wool)");
@@ -196,7 +196,7 @@ TEST_F(AnovaFactorialTest, AFailedReadShowsOneMessage) {
   AddNumericRow({{1, 2, 3}}, {"y"});
   AddNumericRow({{1}}, {"a"});
   AddNumericRow({{1, 2, 3}}, {"b"});
-  QNTMethods.DoANOVATwoWay();
+  DoANOVATwoWay(Context());
   EXPECT_TRUE(Reports.empty());
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_NE(Boxes.last().text.find("Cannot do the analysis"), std::string::npos);
@@ -224,11 +224,11 @@ TEST_F(AnovaFactorialTest, UnbalancedDesignsTakeTypeIIISumsOfSquares) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.file) + (c.noInteraction ? " additive" : "") + (c.fixedB ? "" : " random b"));
-    SelSources.clear();
+    Rows.clear();
     Reports.clear();
     LoadDesign(c.file, {true, c.fixedB});
     SetNoInteraction(c.noInteraction);
-    QNTMethods.DoANOVATwoWay();
+    DoANOVATwoWay(Context());
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     EXPECT_TRUE(spy_->Logged.empty());
@@ -242,10 +242,10 @@ TEST_F(AnovaFactorialTest, UnbalancedDesignsTakeTypeIIISumsOfSquares) {
     EXPECT_GE(FindRow(r, "Type III sums of squares (unbalanced design: each effect adjusted for all the others)"), a);
   }
   // Balanced data keep the marginal arithmetic and have no such row.
-  SelSources.clear();
+  Rows.clear();
   Reports.clear();
   LoadDesign("warpbreaks.csv", {true, true});
-  QNTMethods.DoANOVATwoWay();
+  DoANOVATwoWay(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(FindRow(Reports[0], "Type III sums of squares (unbalanced design: each effect adjusted for all the others)",
                     false),
@@ -280,7 +280,7 @@ TEST_F(AnovaFactorialTest, TypeIIISumsOfSquaresIgnoreALargeOffset) {
   for (const TCase& c : cases) {
     for (double offset : {1e9, 1e12}) {
       SCOPED_TRACE(std::string(c.file) + (c.noInteraction ? " additive" : "") + " offset " + std::to_string(offset));
-      SelSources.clear();
+      Rows.clear();
       Reports.clear();
       const TCsv csv = ReadCsv(c.file);
       a1d y = csv.Numbers(0);
@@ -288,13 +288,13 @@ TEST_F(AnovaFactorialTest, TypeIIISumsOfSquaresIgnoreALargeOffset) {
       AddNumericRow({y}, {"y"});
       for (int f = 1; f <= c.factors; ++f) {
         AddNumericRow({csv.Numbers(static_cast<std::size_t>(f))}, {csv.Names[static_cast<std::size_t>(f)]});
-        SelSources[static_cast<std::size_t>(f)].FixedFactor = true;
+        Rows[static_cast<std::size_t>(f)].FixedFactor = true;
       }
       SetNoInteraction(c.noInteraction);
       if (c.factors == 2)
-        QNTMethods.DoANOVATwoWay();
+        DoANOVATwoWay(Context());
       else
-        QNTMethods.DoANOVAThreeWay();
+        DoANOVAThreeWay(Context());
       ASSERT_EQ(Reports.size(), 1u);
       const TReport& r = Reports[0];
       const int a = FindRow(r, "Factor #1 (" + csv.Names[1] + ")");
@@ -317,15 +317,15 @@ TEST_F(AnovaFactorialTest, ConstantDataOrASingleLevelEndWithAMessage) {
                                     {{1, 2, 4, 7, 2, 5, 3, 9}, {1, 1, 1, 1, 1, 1, 1, 1}, false},
                                     {{3, 3, 3, 3, 3, 3, 3, 3}, {1, 1, 2, 2, 1, 1, 2, 2}, true}};
   for (const TCase& c : cases) {
-    SelSources.clear();
+    Rows.clear();
     AddNumericRow({c.y}, {"y"});
     AddNumericRow({c.a}, {"a"});
     AddNumericRow({{1, 2, 1, 2, 1, 2, 1, 2}}, {"b"});
     if (c.threeWay) {
       AddNumericRow({{1, 1, 1, 1, 2, 2, 2, 2}}, {"c"});
-      QNTMethods.DoANOVAThreeWay();
+      DoANOVAThreeWay(Context());
     } else {
-      QNTMethods.DoANOVATwoWay();
+      DoANOVATwoWay(Context());
     }
     EXPECT_TRUE(Reports.empty());
     EXPECT_TRUE(spy_->Logged.empty());
@@ -339,18 +339,18 @@ TEST_F(AnovaFactorialTest, AnEmptyCellIsRefusedByName) {
   AddNumericRow({{1, 2, 9, 3, 11, 12, 14, 20, 21, 22, 20}}, {"y"});
   AddNumericRow({{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3}}, {"a"});
   AddNumericRow({{1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 1}}, {"b"});
-  SelSources[1].FixedFactor = SelSources[2].FixedFactor = true;
-  QNTMethods.DoANOVATwoWay();
+  Rows[1].FixedFactor = Rows[2].FixedFactor = true;
+  DoANOVATwoWay(Context());
   EXPECT_TRUE(Reports.empty());
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_EQ(Boxes.last().text, "Cannot do the analysis: no value for the combination a = 3, b = 2. Check the data.");
 
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({{3, 5, 4, 8, 6, 9, 7}}, {"y"});
   AddNumericRow({{1, 1, 1, 1, 2, 2, 2}}, {"a"});
   AddNumericRow({{1, 1, 2, 2, 1, 1, 2}}, {"b"});
   AddNumericRow({{1, 2, 1, 2, 1, 2, 1}}, {"c"});
-  QNTMethods.DoANOVAThreeWay();
+  DoANOVAThreeWay(Context());
   EXPECT_TRUE(Reports.empty());
   ASSERT_EQ(Boxes.count(), 2u);
   EXPECT_EQ(Boxes.last().text,
@@ -359,7 +359,7 @@ TEST_F(AnovaFactorialTest, AnEmptyCellIsRefusedByName) {
 
 TEST_F(AnovaFactorialTest, UnbalancedThreeWayTakesTypeIIISumsOfSquares) {
   LoadDesign("npk_unbalanced.csv", {true, true, true});
-  QNTMethods.DoANOVAThreeWay();
+  DoANOVAThreeWay(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int a = FindRow(r, "Factor #1 (N)");
@@ -381,7 +381,7 @@ TEST_F(AnovaFactorialTest, UnbalancedThreeWayTakesTypeIIISumsOfSquares) {
 
 TEST_F(AnovaFactorialTest, ThreeWayFixedMatchesAov) {
   LoadDesign("npk.csv", {true, true, true});
-  QNTMethods.DoANOVAThreeWay();
+  DoANOVAThreeWay(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int a = FindRow(r, "Factor #1 (N)");
@@ -408,7 +408,7 @@ TEST_F(AnovaFactorialTest, ThreeWayFixedMatchesAov) {
 
 TEST_F(AnovaFactorialTest, ThreeWayRandomFactorsUseTheirExpectedMeanSquares) {
   LoadDesign("npk.csv", {true, false, false});
-  QNTMethods.DoANOVAThreeWay();
+  DoANOVAThreeWay(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int a = FindRow(r, "Factor #1 (N)");
@@ -427,8 +427,8 @@ TEST_F(AnovaFactorialTest, ThreeWayWithoutErrorDegreesOfFreedom) {
   AddNumericRow({{1, 1, 1, 1, 2, 2, 2, 2}}, {"a"});
   AddNumericRow({{1, 1, 2, 2, 1, 1, 2, 2}}, {"b"});
   AddNumericRow({{1, 2, 1, 2, 1, 2, 1, 2}}, {"c"});
-  for (int f = 1; f <= 3; ++f) SelSources[f].FixedFactor = true;
-  QNTMethods.DoANOVAThreeWay();
+  for (int f = 1; f <= 3; ++f) Rows[f].FixedFactor = true;
+  DoANOVAThreeWay(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_TRUE(spy_->Logged.empty());
@@ -447,8 +447,8 @@ TEST_F(AnovaFactorialTest, ThreeWaySignificantACRunsOnlyItsBlocks) {
   AddNumericRow({{1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3}}, {"a"});
   AddNumericRow({{1, 1, 1, 1, 2, 2, 2, 2, 1, 1, 1, 1, 2, 2, 2, 2, 1, 1, 1, 1, 2, 2, 2, 2}}, {"b"});
   AddNumericRow({{1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2}}, {"c"});
-  for (int f = 1; f <= 3; ++f) SelSources[f].FixedFactor = true;
-  QNTMethods.DoANOVAThreeWay();
+  for (int f = 1; f <= 3; ++f) Rows[f].FixedFactor = true;
+  DoANOVAThreeWay(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_GE(FindRow(r, "Comparisons among groups (Factor 1 - a)"), 0);
@@ -460,6 +460,56 @@ TEST_F(AnovaFactorialTest, ThreeWaySignificantACRunsOnlyItsBlocks) {
   const int lsd = FindRow(r, "Fisher LSD", true, second) + 1;
   ExpectNearScaled(r.Number(lsd + 1, 1), -1.165 - 4.82, 1e-10);
   ExpectNearScaled(r.Number(lsd + 3, 1), 4.82 - 12.805, 1e-10);
+}
+
+// A design file as the compute steps take it: the response, then the factors, each fixed or random.
+TFactorialDesign DesignOf(const std::string& File, const std::vector<bool>& Fixed) {
+  const TCsv csv = ReadCsv(File);
+  std::vector<a1d> factors;
+  for (std::size_t f = 1; f < csv.Names.size(); ++f) factors.push_back(csv.Numbers(f));
+  return FactorialDesign(csv.Numbers(0), factors, csv.Names, Fixed);
+}
+
+// The compute steps alone on warpbreaks and npk, against the figures the report tests above check: no rows,
+// buffer or global.
+TEST(AnovaFactorialCompute, TwoAndThreeWayEqualAovAlone) {
+  const TTwoWay two = ComputeTwoWay(DesignOf("warpbreaks.csv", {true, true}), false, 0.05);
+  EXPECT_FALSE(two.TypeIII);
+  const TAnovaLine* lines[] = {&two.LineA, &two.LineB, &two.LineAB};
+  const double ss[] = {450.66666666666691, 2034.25925925925799, 1002.77777777777624};
+  const double f[] = {3.7652883611186332, 8.4980466483580166, 4.1890689668510346};
+  const double p[] = {0.05821297595955979287, 0.00069262093671344511, 0.02104419072786319067};
+  const double crit[] = {4.0426521285666510, 3.1907273359284964, 3.1907273359284964};
+  const double omega[] = {0.035389113928186222, 0.191914326772239990, 0.081624995482988391};
+  for (int e = 0; e < 3; ++e) {
+    SCOPED_TRACE("two-way effect " + std::to_string(e));
+    ExpectNearScaled(*lines[e]->SS, ss[e], 1e-10, "SS");
+    ExpectNearScaled(*lines[e]->F, f[e], 1e-10, "F");
+    ExpectRelative(*lines[e]->P, p[e], 1e-10, "p");
+    ExpectNearScaled(*lines[e]->FCrit, crit[e], 1e-9, "critical F");
+    ExpectNearScaled(*lines[e]->Omega, omega[e], 1e-10, "omega squared");
+  }
+  ExpectNearScaled(*two.LineError.SS, 5745.11111111111313, 1e-10, "error SS");
+  EXPECT_EQ(two.Error.DF, 48);
+  ExpectNearScaled(two.OmegaCombined, omega[0] + omega[1] + omega[2], 1e-10, "combined omega squared");
+  // Random tension: wool is tested over the interaction.
+  const TTwoWay random = ComputeTwoWay(DesignOf("warpbreaks.csv", {true, false}), false, 0.05);
+  ExpectNearScaled(*random.LineA.F, 0.89883656509695475, 1e-10, "F of wool over MS(AB)");
+  EXPECT_EQ(random.FactorError[0].DF, 2);
+
+  const TThreeWay three = ComputeThreeWay(DesignOf("npk.csv", {true, true, true}), 0.05);
+  const double ss3[] = {189.28166666666660944, 8.40166666666665840, 95.20166666666651167, 21.28166666666669471,
+                        33.13500000000005485,  0.48166666666666597, 37.00166666666655857};
+  const double p3[] = {0.024542109414274885, 0.608187501010218678, 0.097457680310153422, 0.417504736737996929,
+                       0.314477857657634752, 0.901917664764328997, 0.288698985559183607};
+  for (std::size_t e = 0; e < 7; ++e) {
+    SCOPED_TRACE("three-way effect " + std::to_string(e));
+    ExpectNearScaled(*three.Lines[e].SS, ss3[e], 1e-10, "SS");
+    ExpectRelative(*three.Lines[e].P, p3[e], 1e-10, "p");
+  }
+  ExpectNearScaled(*three.LineError.SS, 491.58000000000004093, 1e-10, "error SS");
+  EXPECT_EQ(three.Error.DF, 16);
+  ExpectNearScaled(three.OmegaCombined, 0.1871026952985579139, 1e-10, "combined omega squared");
 }
 
 TEST(ThreeWayErrorTerms, AllRandomMainEffectsUseTheCompositeTerm) {
@@ -485,10 +535,10 @@ TEST(ThreeWayErrorTerms, AllRandomMainEffectsUseTheCompositeTerm) {
 // part written before it flushed.
 TEST_F(AnovaFactorialTest, AFailureInTheReportIsReportedUnderTheSecondStage) {
   LoadDesign("warpbreaks.csv", {true, true});
-  ExpectTitleFailureReported(*spy_, Reports, Boxes, [] { QNTMethods.DoANOVATwoWay(); }, "qnt::DoANOVATwoWay()::2");
-  SelSources.clear();
+  ExpectTitleFailureReported(*spy_, Reports, Boxes, [&] { DoANOVATwoWay(Context()); }, "qnt::DoANOVATwoWay()::2");
+  Rows.clear();
   LoadDesign("npk.csv", {true, true, true});
-  ExpectTitleFailureReported(*spy_, Reports, Boxes, [] { QNTMethods.DoANOVAThreeWay(); },
+  ExpectTitleFailureReported(*spy_, Reports, Boxes, [&] { DoANOVAThreeWay(Context()); },
                              "qnt::DoANOVAThreeWay()::2");
 }
 

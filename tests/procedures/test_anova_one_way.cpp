@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "procedures/anova_one_way.h"
 #include "procedures/anova_test_support.h"
 #include "procedures/nps_test_support.h"
 #include "procedures/post_hoc.h"
@@ -14,12 +15,12 @@
 namespace numbra::test {
 namespace {
 
-class AnovaOneWayTest : public ProcedureTest {};
+class AnovaOneWayTest : public ContextProcedureTest {};
 
 TEST_F(AnovaOneWayTest, FullFormMatchesRBalanced) {
   const TCsv pg = ReadCsv("plantgrowth.csv");
   AddNumericRow({pg.Numbers(0), pg.Numbers(1), pg.Numbers(2)}, pg.Names);
-  QNTMethods.DoANOVAOneWayFullGr_Pre1();
+  DoANOVAOneWayFullGr_Pre1(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int between = FindRow(r, "Between Groups");
@@ -70,7 +71,7 @@ TEST_F(AnovaOneWayTest, FullFormMatchesRBalanced) {
 TEST_F(AnovaOneWayTest, EveryPostHocTableSaysWhetherTheDifferenceIsSignificant) {
   const TCsv pg = ReadCsv("plantgrowth.csv");
   AddNumericRow({pg.Numbers(0), pg.Numbers(1), pg.Numbers(2)}, pg.Names);
-  QNTMethods.DoANOVAOneWayFullGr_Pre1();
+  DoANOVAOneWayFullGr_Pre1(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   struct TTable {
@@ -101,7 +102,7 @@ TEST_F(AnovaOneWayTest, RangeTestsKeepSmallProbabilities) {
   const TCsv is = ReadCsv("insectsprays.csv");
   AddNumericRow({is.Numbers(0)}, {"count"});
   AddNumericRow({is.Numbers(1)}, {"spray"});
-  QNTMethods.DoANOVAOneWayFullGr_Pre2();
+  DoANOVAOneWayFullGr_Pre2(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   for (const char* table :
@@ -116,7 +117,7 @@ TEST_F(AnovaOneWayTest, FullFormMatchesRUnbalanced) {
   const TCsv ck = ReadCsv("chickwts.csv");
   AddNumericRow({ck.Numbers(0)}, {"weight"});
   AddNumericRow({ck.Numbers(1)}, {"feed"});
-  QNTMethods.DoANOVAOneWayFullGr_Pre2();
+  DoANOVAOneWayFullGr_Pre2(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int between = FindRow(r, "Between Groups");
@@ -153,7 +154,7 @@ TEST_F(AnovaOneWayTest, FullFormMatchesRUnbalanced) {
 TEST_F(AnovaOneWayTest, ShortFormMatchesR) {
   const TCsv pg = ReadCsv("plantgrowth.csv");
   AddNumericRow({pg.Numbers(0), pg.Numbers(1), pg.Numbers(2)}, pg.Names);
-  QNTMethods.DoANOVAOneWay();
+  DoANOVAOneWay(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   // Rows from the title row: groups from row 4, the ANOVA lines at k + 7, k + 8 and k + 10 (k = 3).
@@ -169,7 +170,7 @@ TEST_F(AnovaOneWayTest, ShortFormMatchesR) {
 
 TEST_F(AnovaOneWayTest, ShortFormWithoutSpreadWritesMissingF) {
   AddNumericRow({{2, 2, 2}, {5, 5}}, {"a", "b"});
-  QNTMethods.DoANOVAOneWay();
+  DoANOVAOneWay(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_GT(Reports[0].Number(9, 1), 0);
   EXPECT_TRUE(std::isnan(Reports[0].Number(9, 4)));
@@ -178,7 +179,7 @@ TEST_F(AnovaOneWayTest, ShortFormWithoutSpreadWritesMissingF) {
 
 TEST_F(AnovaOneWayTest, ShortFormRefusesAFirstColumnOfOneValue) {
   AddNumericRow({{1}, {2, 3, 4}}, {"a", "b"});
-  QNTMethods.DoANOVAOneWay();
+  DoANOVAOneWay(Context());
   EXPECT_TRUE(Reports.empty());
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_NE(Boxes.last().text.find("Cannot do the analysis"), std::string::npos);
@@ -198,16 +199,16 @@ TEST_F(AnovaOneWayTest, GroupsFarApartKeepTheTailOfP) {
   for (const TCase& c : cases) {
     for (int form = 0; form < 2; ++form) {
       SCOPED_TRACE(std::to_string(c.Reps) + (form == 0 ? " short form" : " full form"));
-      SelSources.clear();
+      Rows.clear();
       Reports.clear();
       a2d cols(3);
       for (int g = 0; g < 3; ++g)
         for (int k = 1; k <= c.Reps; ++k) cols[g].push_back(k + c.Shift * g);
       AddNumericRow(cols);
       if (form == 0)
-        QNTMethods.DoANOVAOneWay();
+        DoANOVAOneWay(Context());
       else
-        QNTMethods.DoANOVAOneWayFullGr_Pre1();
+        DoANOVAOneWayFullGr_Pre1(Context());
       ASSERT_EQ(Reports.size(), 1u);
       const TReport& r = Reports[0];
       const int row = FindRow(r, "Between Groups");
@@ -234,7 +235,7 @@ TEST_F(AnovaOneWayTest, LargeOffsetsKeepTenDigitsInF) {
                          {123456789012.5, 1e-4, 5, 60, 15.044123128742612}};
   for (const TCase& c : cases) {
     for (int form = 0; form < 2; ++form) {
-      SelSources.clear();
+      Rows.clear();
       Reports.clear();
       a2d cols(static_cast<std::size_t>(c.Groups));
       for (int g = 0; g < c.Groups; ++g)
@@ -244,9 +245,9 @@ TEST_F(AnovaOneWayTest, LargeOffsetsKeepTenDigitsInF) {
         }
       AddNumericRow(cols);
       if (form == 0)
-        QNTMethods.DoANOVAOneWay();
+        DoANOVAOneWay(Context());
       else
-        QNTMethods.DoANOVAOneWayFullGr_Pre1();
+        DoANOVAOneWayFullGr_Pre1(Context());
       ASSERT_EQ(Reports.size(), 1u);
       const TReport& r = Reports[0];
       const int row = FindRow(r, "Between Groups");
@@ -258,7 +259,7 @@ TEST_F(AnovaOneWayTest, LargeOffsetsKeepTenDigitsInF) {
 TEST_F(AnovaOneWayTest, GroupsFollowTheTextOrderOfTheirCodes) {
   AddNumericRow({{1, 2, 3, 10, 11, 12, 20, 21, 23, 0.6}}, {"y"});
   AddNumericRow({{1, 1, 1, 10, 10, 10, 2, 2, 2, 1.4}}, {"f"});
-  QNTMethods.DoANOVAOneWayFullGr_Pre2();
+  DoANOVAOneWayFullGr_Pre2(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int first = FindRow(r, "#1");
@@ -277,7 +278,7 @@ TEST_F(AnovaOneWayTest, GroupsFollowTheTextOrderOfTheirCodes) {
 TEST_F(AnovaOneWayTest, PairedBlanksAreDroppedTogether) {
   AddNumericRow({{1, 2, kNaN, 4, 5, 6, 7}}, {"y"});
   AddNumericRow({{1, 1, 1, kNaN, 2, 2, 2, 3}}, {"f"});
-  QNTMethods.DoANOVAOneWayFullGr_Pre2();
+  DoANOVAOneWayFullGr_Pre2(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.Number(FindRow(r, "Total"), 1), 5);
@@ -292,7 +293,7 @@ TEST_F(AnovaOneWayTest, ColumnGroupsKeepTheirNamesInCodeTextOrder) {
     names.push_back("col" + std::to_string(c));
   }
   AddNumericRow(cols, names);
-  QNTMethods.DoANOVAOneWayFullGr_Pre1();
+  DoANOVAOneWayFullGr_Pre1(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int first = FindRow(r, "col1");
@@ -305,7 +306,7 @@ TEST_F(AnovaOneWayTest, ColumnGroupsKeepTheirNamesInCodeTextOrder) {
 TEST_F(AnovaOneWayTest, FullFormWithoutSpreadWithinGroupsHasNoFTest) {
   // No variation within the groups: F and its probability are missing values, not a floating fault.
   AddNumericRow({{2, 2, 2}, {5, 5, 5}}, {"a", "b"});
-  QNTMethods.DoANOVAOneWayFullGr_Pre1();
+  DoANOVAOneWayFullGr_Pre1(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_TRUE(spy_->Logged.empty());
   const TReport& r = Reports[0];
@@ -321,10 +322,10 @@ TEST_F(AnovaOneWayTest, ConstantDataOrASingleGroupEndWithAMessage) {
   };
   const std::vector<TCase> cases = {{{3, 3, 3, 3, 3, 3}, {1, 1, 2, 2, 3, 3}}, {{1, 2, 4, 7}, {1, 1, 1, 1}}};
   for (const TCase& c : cases) {
-    SelSources.clear();
+    Rows.clear();
     AddNumericRow({c.y}, {"y"});
     AddNumericRow({c.f}, {"f"});
-    QNTMethods.DoANOVAOneWayFullGr_Pre2();
+    DoANOVAOneWayFullGr_Pre2(Context());
     EXPECT_TRUE(Reports.empty());
     EXPECT_TRUE(spy_->Logged.empty());
     EXPECT_EQ(Boxes.last().text, "Cannot do the analysis. Check the data.");
@@ -335,17 +336,17 @@ TEST_F(AnovaOneWayTest, ConstantDataOrASingleGroupEndWithAMessage) {
 TEST_F(AnovaOneWayTest, BartlettLeavesOutGroupsOfOneValue) {
   // R's bartlett.test of the three groups with a variance (tests/reference/anova_one_way.R).
   AddNumericRow({{1, 2, 4}, {5}, {7, 9, 8, 12}, {3, 3.5}}, {"a", "b", "c", "d"});
-  QNTMethods.DoANOVAOneWayFullGr_Pre1();
+  DoANOVAOneWayFullGr_Pre1(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const int row = FindRow(Reports[0], "Bartlett Chi-square");
   ExpectNearScaled(Reports[0].Number(row, 1), 2.0452969077057759, 1e-12);
   EXPECT_EQ(Reports[0].Number(row, 3), 2);
   ExpectRelative(Reports[0].Number(row, 5), 0.3596411846606703, 1e-12);
   // One group with a variance: no test.
-  SelSources.clear();
+  Rows.clear();
   Reports.clear();
   AddNumericRow({{1, 2, 4}, {5}, {7}}, {"a", "b", "c"});
-  QNTMethods.DoANOVAOneWayFullGr_Pre1();
+  DoANOVAOneWayFullGr_Pre1(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const int none = FindRow(Reports[0], "Bartlett Chi-square");
   EXPECT_TRUE(std::isnan(Reports[0].Number(none, 1)));
@@ -355,7 +356,7 @@ TEST_F(AnovaOneWayTest, BartlettLeavesOutGroupsOfOneValue) {
 
 TEST_F(AnovaOneWayTest, BonferroniPairOfSingleValuesHasNoStatisticAndNoVerdict) {
   AddNumericRow({{1, 2, 3}, {5}, {7}}, {"a", "b", "c"});
-  QNTMethods.DoANOVAOneWayFullGr_Pre1();
+  DoANOVAOneWayFullGr_Pre1(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int pair = FindRow(r, "2 vs 3", true, FindRow(r, "Bonferroni Test for Differences Between Means"));
@@ -366,6 +367,55 @@ TEST_F(AnovaOneWayTest, BonferroniPairOfSingleValuesHasNoStatisticAndNoVerdict) 
   // A group of one value has no variance and takes no part in the variance tests.
   EXPECT_TRUE(std::isnan(r.Number(FindRow(r, "b"), 4)));
   ExpectNearScaled(r.Number(FindRow(r, "Hartley Fmax"), 1), 1, 1e-10);
+}
+
+// The compute steps alone on PlantGrowth (each column a group, coded 1 to 3 for the full form), against the
+// figures the report tests above check: no rows, buffer or global.
+TEST(AnovaOneWayCompute, FullAndShortFormsEqualRAlone) {
+  const TCsv pg = ReadCsv("plantgrowth.csv");
+  const a2d columns = {pg.Numbers(0), pg.Numbers(1), pg.Numbers(2)};
+  a2d data(2);
+  for (std::size_t g = 0; g < columns.size(); ++g)
+    for (double v : columns[g]) {
+      data[0].push_back(v);
+      data[1].push_back(static_cast<double>(g + 1));
+    }
+  const TOneWayResult full = ComputeOneWay(data, 0.05);
+  EXPECT_EQ(full.Codes, (a1s{"1", "2", "3"}));
+  EXPECT_EQ(full.N, 30);
+  EXPECT_EQ(full.dfB, 2);
+  EXPECT_EQ(full.dfW, 27);
+  ExpectNearScaled(full.SSB, 3.766339999999998689, 1e-10, "SSB");
+  ExpectNearScaled(full.SSW, 10.492089999999997474, 1e-10, "SSW");
+  ExpectRelative(full.MSW, 0.388595925925925845, 1e-10, "MSW");
+  ExpectNearScaled(full.F, 4.846087862380135114, 1e-10, "F");
+  ExpectRelative(full.P, 0.015909958325622937, 1e-8, "p");
+  ExpectNearScaled(full.FCrit, 3.3541308285291973, 1e-9, "critical F");
+  const TVarianceTests variances = VarianceTests(full);
+  EXPECT_TRUE(variances.EqualSizes);
+  ExpectNearScaled(variances.Bartlett, 2.87857378723609347, 1e-10, "Bartlett");
+  ExpectRelative(variances.BartlettP, 0.23709677363455817, 1e-8, "Bartlett p");
+  // The level is the caller's: 1 % gives R's qf(0.99, 2, 27), and nothing else moves.
+  const TOneWayResult strict = ComputeOneWay(data, 0.01);
+  ExpectNearScaled(strict.FCrit, 5.4881177684207003, 1e-9, "critical F at 1 %");
+  EXPECT_EQ(strict.P, full.P);
+  // A comparison table alone, on the analysis' error term: Fisher LSD (pairwise.t.test, pooled).
+  const TPairTable lsd =
+      FisherLSDComparisons(0.05, {full.Codes, full.Counts, full.Means, full.Variances}, {full.MSW, full.dfW});
+  const double lsdP[] = {0.194387880054301077, 0.087681675062683317, 0.0044592359382054575};
+  ASSERT_EQ(lsd.Rows.size(), 3u);
+  for (std::size_t pair = 0; pair < 3; ++pair) {
+    ExpectRelative(static_cast<double>(*lsd.Rows[pair].Cells[1]), lsdP[pair], 1e-9, "LSD p");
+    EXPECT_EQ(lsd.Rows[pair].Significant, lsdP[pair] <= 0.05);
+  }
+
+  const TOneWayShort brief = ComputeOneWayShort(columns, 0.05);
+  ExpectNearScaled(brief.M.Sum(0), 50.32, 1e-10, "sum of ctrl");
+  ExpectNearScaled(brief.SSB, 3.766339999999998689, 1e-10, "short SSB");
+  ExpectNearScaled(brief.SSW, 10.492089999999997474, 1e-10, "short SSW");
+  ExpectNearScaled(brief.F, 4.846087862380135114, 1e-10, "short F");
+  ExpectRelative(brief.P, 0.015909958325622937, 1e-8, "short p");
+  ExpectNearScaled(brief.FCrit, 3.3541308285291973, 1e-9, "short critical F");
 }
 
 TEST(PostHocRanks, StepsCountTheMeansSpannedInTheirOrder) {
@@ -379,23 +429,23 @@ TEST(PostHocRanks, StepsCountTheMeansSpannedInTheirOrder) {
 TEST_F(AnovaOneWayTest, AFailureInTheFullReportIsReportedUnderTheSecondStage) {
   for (int title : {1, 2}) {
     SCOPED_TRACE(title);
-    SelSources.clear();
+    Rows.clear();
     AddNumericRow({{4.2, 5.1, 3.9}, {6.3, 5.8, 7.0, 6.1}}, {"a", "b"});
     spy_->Logged.clear();
     spy_->Titles = 0;
     spy_->FailOnTitle = title;
     const std::size_t reports = Reports.size();
-    QNTMethods.DoANOVAOneWayFullGr_Pre1();
+    DoANOVAOneWayFullGr_Pre1(Context());
     spy_->FailOnTitle = 0;
     ASSERT_EQ(spy_->Logged.size(), 1u);
     EXPECT_EQ(spy_->Logged[0].Where, "qnt::DoANOVAOneWayFullGr()::2");
     ASSERT_EQ(Reports.size(), reports + 1);
     EXPECT_EQ(FindRow(Reports.back(), "Between Groups", false) >= 0, title == 2);
   }
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({{4.2, 5.1, 3.9, 6.3, 5.8, 7.0, 6.1}}, {"y"});
   AddNumericRow({{1, 1, 1, 2, 2, 2, 2}}, {"g"});
-  ExpectTitleFailureReported(*spy_, Reports, Boxes, [] { QNTMethods.DoANOVAOneWayFullGr_Pre2(); },
+  ExpectTitleFailureReported(*spy_, Reports, Boxes, [&] { DoANOVAOneWayFullGr_Pre2(Context()); },
                              "qnt::DoANOVAOneWayFullGr()::2");
 }
 

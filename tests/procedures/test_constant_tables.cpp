@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "procedures/anova_one_way.h"
 #include "procedures/anova_test_support.h"
 #include "procedures/control_charts.h"
 #include "procedures/correlation.h"
@@ -88,7 +89,7 @@ TEST_F(ControlChartConstantsTest, SChartLimitsFollowC4OfTheSubgroupSize) {
   }
 }
 
-class TukeyBTest : public ProcedureTest {};
+class TukeyBTest : public ContextProcedureTest {};
 
 // Tukey B on PlantGrowth: the pairs (ranked trt1 < ctrl < trt2) span 2, 2 and 3 of the k = 3 means. Each p is the
 // level at which the mean of the critical values of 3 means and of r means equals q; for r = k it is the range's
@@ -96,7 +97,7 @@ class TukeyBTest : public ProcedureTest {};
 TEST_F(TukeyBTest, PIsTheLevelOfTheMeanCriticalValue) {
   const TCsv pg = ReadCsv("plantgrowth.csv");
   AddNumericRow({pg.Numbers(0), pg.Numbers(1), pg.Numbers(2)}, pg.Names);
-  QNTMethods.DoANOVAOneWayFullGr_Pre1();
+  DoANOVAOneWayFullGr_Pre1(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int first = FindRow(r, "Tukey B Test for Contrasts on Ordered Means") + 2;
@@ -128,9 +129,19 @@ TEST_F(TukeyBTest, VerdictAndPFollowTheMeanCriticalValue) {
                          {"2 vs 3", 2, 2.53, 0.17022152400205559, false},
                          {"2 vs 4", 3, 5.03, 0.0072694734010369938, true},
                          {"3 vs 4", 2, 2.5, 0.17648112095504026, false}};
-  OutBufIntf->BeginSheet(8, "x");
-  PostHocTukeyB({{"1", "2", "3", "4"}, {5, 5, 5, 5}, {0, 3.47, 6, 8.5}, {}}, 5, {5, 20});
-  OutBufIntf->Flush(1.1);
+  const TPairTable table =
+      TukeyBComparisons(0.05, {{"1", "2", "3", "4"}, {5, 5, 5, 5}, {0, 3.47, 6, 8.5}, {}}, 5, {5, 20});
+  // The table alone, before it is written.
+  ASSERT_EQ(table.Rows.size(), std::size(pairs));
+  for (std::size_t i = 0; i < table.Rows.size(); ++i) {
+    SCOPED_TRACE(pairs[i].label);
+    EXPECT_EQ(table.Rows[i].Pair, pairs[i].label);
+    ExpectRelative(static_cast<double>(*table.Rows[i].Cells[3]), pairs[i].p, 1e-8);
+    EXPECT_EQ(table.Rows[i].Significant, pairs[i].significant);
+  }
+  spy_->BeginSheet(8, "x");
+  WritePairTable(*spy_, table);
+  spy_->Flush(1.1);
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   for (const TPair& c : pairs) {

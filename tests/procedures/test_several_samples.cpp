@@ -68,6 +68,24 @@ TEST_F(SeveralSamplesTest, KruskalWallisAndMedianTestEqualR) {
   EXPECT_EQ(r.Number(24, 6), 116);
 }
 
+// Five groups of 15 that do not overlap (group g holds 1 + i + 100 g): H's p and the median test's p lie far in
+// the upper tail of chi-square on 4 df and keep their digits (kruskal.test, chisq.test).
+TEST_F(SeveralSamplesTest, KruskalWallisOfGroupsFarApartKeepsTheTailOfP) {
+  a2d groups(5);
+  for (int g = 0; g < 5; ++g)
+    for (int i = 0; i < 15; ++i) groups[static_cast<std::size_t>(g)].push_back(1 + i + 100 * g);
+  AddNumericRow(groups);
+  DoNPSKWANOVA(Context());
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  ExpectRelative(r.Number(8, 1), 71.052631578947341, kStatTol, "H");
+  ExpectRelative(r.Number(9, 3), 1.3605764820343018e-14, kProbTol, "p of H");
+  ExpectRelative(r.Number(10, 1), 71.052631578947341, kStatTol, "H corrected (no ties)");
+  EXPECT_EQ(r.Number(14, 1), 208);
+  ExpectRelative(r.Number(14, 3), 60.064011379800853, kStatTol, "median chi-square");
+  ExpectRelative(r.Number(15, 1), 2.812389673389034e-12, kProbTol, "median p");
+}
+
 TEST_F(SeveralSamplesTest, KruskalWallisEdgeCases) {
   // Every value alike: H is 0 and its p is 1 (not -1); the tie correction is undefined.
   const TKruskalWallis same = KruskalWallis({{4, 4}, {4, 4, 4}});

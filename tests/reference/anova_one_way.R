@@ -34,3 +34,5 @@ source("../../reference/studentized_range.R")
 a <- summary(aov(count ~ factor(spray), is))[[1]]; mse <- a$`Mean Sq`[2]; dfe <- a$Df[2]
 m <- tapply(is$count, is$spray, mean); q <- abs(m[1] - m[4]) / sqrt(mse / 12)
 print(c(m[1] - m[4], q, tukey_upper(q, 6, dfe), ptukey(q, 6, dfe, lower.tail = FALSE)))
+# PlantGrowth's critical F at a level of 1 % (the compute step alone, given the level).
+cat(sprintf("%.17g", qf(0.99, 2, 27)), "\n")

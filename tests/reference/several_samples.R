@@ -73,3 +73,12 @@ g0 <- list(c(1, 6), c(2, 5), c(3, 4))
 n0 <- sapply(g0, length); m0 <- median(unlist(g0)); c0 <- sapply(g0, function(v) sum(v <= m0))
 p17("even median chi2 p", unlist(suppressWarnings(chisq.test(rbind(n0 - c0, c0), correct = FALSE))[c("statistic", "p.value")]))
 p17("even friedman chi2 p", unlist(friedman.test(cbind(c(1, 2), c(2, 1)))[c("statistic", "p.value")]))
+
+# 4007 far in the tail: five groups of 15 that do not overlap, group g (0 .. 4) holding 1 + i + 100 g for
+# i = 0 .. 14 (no ties: H needs no correction).
+gt <- lapply(0:4, function(g) 1 + 0:14 + 100 * g)
+kt <- kruskal.test(gt)
+nt <- sapply(gt, length); mt0 <- median(unlist(gt)); ct <- sapply(gt, function(v) sum(v <= mt0))
+mtt <- chisq.test(rbind(nt - ct, ct), correct = FALSE)
+p17("far apart H p", c(kt$statistic, kt$p.value))
+p17("far apart median chi2 p", c(mt0, mtt$statistic, mtt$p.value))
