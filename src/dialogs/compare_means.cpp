@@ -226,7 +226,8 @@ void TfrmTTest::FormCreate(Component*) {
 void TfrmTTest::FormCloseQuery(Component*, bool& CanClose) {
   if (SelSourceCallback) {
     AllowDialogClose = false;  // only the reader's IsAccepted lets this attempt close the window
-    SelSourceCallback();
+    const std::function<void()> callback = SelSourceCallback;  // its own copy: the run may clear the global
+    callback();
   } else {
     AllowDialogClose = true;  // nothing to run: nothing keeps the window open
   }

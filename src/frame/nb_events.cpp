@@ -326,7 +326,9 @@ void StartDelayed(std::int32_t Value, std::uint16_t Delay, const std::function<v
     StartDelayed(Value, Delay, std::function<void(std::int32_t)>());
     return;
   }
-  StartDelayed(Value, Delay, std::function<void(std::int32_t)>([&Callback](std::int32_t) { Callback(); }));
+  // A copy, so that a callback which replaces or clears the function it was handed (the dialog's callback
+  // global) keeps running on its own copy.
+  StartDelayed(Value, Delay, std::function<void(std::int32_t)>([Callback](std::int32_t) { Callback(); }));
 }
 
 }  // namespace numbra

@@ -57,6 +57,20 @@ TEST(DelayedCall, RunsInsideTheCallAfterItsDelay) {
                std::runtime_error);
 }
 
+TEST(DelayedCall, ACallbackThatClearsTheDialogsCallbackRunsToItsEnd) {
+  // The dialog hands its callback global over; a run that clears it (as a run handler may) must not destroy the
+  // function it is running in. The captured text lives on the heap, so a use after free shows under ASan.
+  const std::string kept(100, 'x');
+  std::size_t seen = 0;
+  SelSourceCallback = [&seen, kept] {
+    SelSourceCallback = nullptr;
+    seen = kept.size();
+  };
+  StartDelayed(0, 0, SelSourceCallback);
+  EXPECT_EQ(seen, 100u);
+  EXPECT_FALSE(SelSourceCallback);
+}
+
 // --- StoreRangeValue ----------------------------------------------------------------------------------------
 
 pf::Variant Grid(const std::vector<std::vector<pf::Variant>>& rows) {
