@@ -132,6 +132,8 @@ bool PrepareLogitData(const TRegressionInput& In, TLogitData& d, TLogisticRegres
     (In.Y[i] != 0 ? d.N1 : d.N0) += 1;
     for (std::int32_t j = 1; j <= k; ++j) d.X[i][j] = In.X[j - 1][i];
   }
+  R.N0 = d.N0;
+  R.N1 = d.N1;
   for (std::int32_t j = 1; j <= k; ++j) {
     Extended s = 0, ss = 0;
     for (std::int32_t i = 0; i < d.N; ++i) s += d.X[i][j];
@@ -232,8 +234,6 @@ TLogisticRegression ComputeLogisticRegression(const TRegressionInput& In, std::i
   TLogisticRegression r;
   TLogitData d;
   if (!PrepareLogitData(In, d, r)) return r;
-  r.N0 = d.N0;
-  r.N1 = d.N1;
   r.Mean = d.Mean;
   r.SD = d.SD;
   FitLogit(d, MaxIter, r);
