@@ -636,7 +636,8 @@ void WriteNamedRow(IOutBufSheet& Out, const std::string& Name, const std::vector
   Out.NextRow(1);
 }
 
-void WriteRegHeading(IOutBufSheet& Out, const std::string& Text, std::int32_t Span, std::uint8_t Weight, std::int32_t Color) {
+void WriteRegHeading(IOutBufSheet& Out, const std::string& Text, std::int32_t Span, std::uint8_t Weight,
+                     std::int32_t Color) {
   Out.SetNextFontStyle(fsBold);
   Out.SetRowBorder(Weight, Color, bsBottom);
   Out.WriteRow({TCellValue("@" + std::to_string(Span) + "@" + Text)}, 0, true);

@@ -219,7 +219,8 @@ void EndWithSingularMatrix(IOutBufSheet& Out);
 // A row whose first cell is a user's name (bold, centred) followed by Values from column 1.
 void WriteNamedRow(IOutBufSheet& Out, const std::string& Name, const std::vector<TCellValue>& Values);
 // A bold heading "@<Span>@" + Text over a border of the given weight and colour.
-void WriteRegHeading(IOutBufSheet& Out, const std::string& Text, std::int32_t Span, std::uint8_t Weight, std::int32_t Color);
+void WriteRegHeading(IOutBufSheet& Out, const std::string& Text, std::int32_t Span, std::uint8_t Weight,
+                     std::int32_t Color);
 // A bold, centred header row with a thin bottom border.
 void WriteCentredHeader(IOutBufSheet& Out, const std::vector<TCellValue>& Cells);
 // The warnings block, when there are warnings.

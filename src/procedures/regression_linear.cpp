@@ -52,39 +52,40 @@ void AddFittedLine(IOutBufSheet& Out, const a1d& X, const a1d& Fitted) {
 }
 
 // One chart per predictor (or the one of the polynomial): residuals against the predictor.
-void WriteResidualChart(IOutBufSheet& out, const a1d& X, const std::string& Name, const a1d& Residuals, Extended Lo, Extended Hi) {
+void WriteResidualChart(IOutBufSheet& Out, const a1d& X, const std::string& Name, const a1d& Residuals, Extended Lo,
+                        Extended Hi) {
   const std::string title = GetLangText("qnt.reg.residuals", true);
-  out.BeginChart(platform::Format("%s [%s]", title, Name), 0);
-  out.SetChartAxis(kValueAxis, title, 2, static_cast<double>(Lo), static_cast<double>(Hi));
-  out.SetChartAxisUnit(kValueAxis, 0.05);
-  out.SetChartAxis(kCategoryAxis, Name, 2, kNaN, kNaN);
-  out.AddScatterSeries(Residuals, X, title, 0);
-  out.EndChart(TBufRect{0, 0, 6, 20});
-  out.NextRow(20);
+  Out.BeginChart(platform::Format("%s [%s]", title, Name), 0);
+  Out.SetChartAxis(kValueAxis, title, 2, static_cast<double>(Lo), static_cast<double>(Hi));
+  Out.SetChartAxisUnit(kValueAxis, 0.05);
+  Out.SetChartAxis(kCategoryAxis, Name, 2, kNaN, kNaN);
+  Out.AddScatterSeries(Residuals, X, title, 0);
+  Out.EndChart(TBufRect{0, 0, 6, 20});
+  Out.NextRow(20);
 }
 
 // The fitted line with the observed values against one predictor.
-void WriteLineFitChart(IOutBufSheet& out, const a1d& X, const std::string& Name, const std::string& DepName, const a1d& Y,
-                       const a1d& Fitted, Extended Lo, Extended Hi, bool WidenX) {
-  out.BeginChart(platform::Format("%s [%s]", GetLangText("qnt.reg.predY", true), Name), 0);
-  out.SetChartAxis(kValueAxis, DepName, 2, static_cast<double>(Lo), static_cast<double>(Hi));
+void WriteLineFitChart(IOutBufSheet& Out, const a1d& X, const std::string& Name, const std::string& DepName,
+                       const a1d& Y, const a1d& Fitted, Extended Lo, Extended Hi, bool WidenX) {
+  Out.BeginChart(platform::Format("%s [%s]", GetLangText("qnt.reg.predY", true), Name), 0);
+  Out.SetChartAxis(kValueAxis, DepName, 2, static_cast<double>(Lo), static_cast<double>(Hi));
   if (WidenX) {
     auto [xlo, xhi] = RangeOf(X);
     WidenAxisRange(xlo, xhi);
-    out.SetChartAxis(kCategoryAxis, Name, 2, static_cast<double>(xlo), static_cast<double>(xhi));
+    Out.SetChartAxis(kCategoryAxis, Name, 2, static_cast<double>(xlo), static_cast<double>(xhi));
   } else {
-    out.SetChartAxisUnit(kValueAxis, 0.05);
-    out.SetChartAxis(kCategoryAxis, Name, 2, kNaN, kNaN);
+    Out.SetChartAxisUnit(kValueAxis, 0.05);
+    Out.SetChartAxis(kCategoryAxis, Name, 2, kNaN, kNaN);
   }
-  AddFittedLine(out, X, Fitted);
-  out.AddScatterSeries(Y, X, GetLangText("Y", true), 0);
-  out.EndChart(TBufRect{0, 0, 6, 20});
-  out.NextRow(20);
+  AddFittedLine(Out, X, Fitted);
+  Out.AddScatterSeries(Y, X, GetLangText("Y", true), 0);
+  Out.EndChart(TBufRect{0, 0, 6, 20});
+  Out.NextRow(20);
 }
 
 // The charts of 3001: residual plots and line fit plots for every predictor.
-void WriteLinearCharts(IOutBufSheet& Out, const qnt_lin_reg_data& d, const a1s& Names, const std::string& DepName, bool Residual,
-                       bool LineFit) {
+void WriteLinearCharts(IOutBufSheet& Out, const qnt_lin_reg_data& d, const a1s& Names, const std::string& DepName,
+                       bool Residual, bool LineFit) {
   const std::int32_t k = d.PredictorCount;
   const a1d& y = d.DataMatrix[k];
   if (Residual) {
@@ -394,8 +395,10 @@ void DoRegLin(const TRunContext& Context) {
 void DoRegPol(const TRunContext& Context) {
   TRegressionInput in;
   TRegPolOptions options;
-  RunProcedure(Context,
-               [&] { return ReadRegressionInput(Context, in, false, false) && ReadPolynomialOptions(Context.Options, options); },
+  auto read = [&] {
+    return ReadRegressionInput(Context, in, false, false) && ReadPolynomialOptions(Context.Options, options);
+  };
+  RunProcedure(Context, read,
                {{"qnt::DoRegPol()", [&] {
                    WritePolynomialRegression(Context.Out(), in, options, Context.Alpha,
                                              ComputePolynomialRegression(in.X[0], in.XNames[0], in.Y, options.Degree));

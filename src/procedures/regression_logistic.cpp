@@ -298,7 +298,8 @@ void WriteLogitSummary(IOutBufSheet& Out, const TRegressionInput& In, const TLog
   Out.NextRow(1);
   Out.WriteTitle("", 3);
   Out.WriteRow({"VAR", "$DS_AVERAGE", "$DS_STDDEV"}, 0, true);
-  for (std::size_t j = 1; j <= In.X.size(); ++j) WriteNamedRow(Out, CaseLabel(In.XNames[j - 1], j), {R.Mean[j], R.SD[j]});
+  for (std::size_t j = 1; j <= In.X.size(); ++j)
+    WriteNamedRow(Out, CaseLabel(In.XNames[j - 1], j), {R.Mean[j], R.SD[j]});
   Out.SetRowBorder(1, 0, bsTop);
   Out.NextRow(1);
   const std::string total = GetLangText("qnt.nps.chi.total", true) + " " + In.YName;
@@ -333,7 +334,8 @@ void WriteConvergence(IOutBufSheet& Out, TLogitEnd End, std::int32_t MaxIter, bo
 void WriteLogitFit(IOutBufSheet& Out, const TLogisticRegression& R, const TRegLogOptions& Options) {
   if (Options.ShowIter) {
     WriteRegHeading(Out, "$qnt.iters", 6, 1, 0);
-    for (std::size_t i = 0; i < R.Log.size(); ++i) Out.WriteRow({i == 0 ? "$qnt.nmll" : "$qnt.fmll", R.Log[i]}, 0, true);
+    for (std::size_t i = 0; i < R.Log.size(); ++i)
+      Out.WriteRow({i == 0 ? "$qnt.nmll" : "$qnt.fmll", R.Log[i]}, 0, true);
   }
   if (R.Fault) std::rethrow_exception(R.Fault);
   WriteConvergence(Out, R.End, Options.MaxIter, Options.ShowIter);
@@ -349,7 +351,8 @@ void WriteLogitCoefficients(IOutBufSheet& Out, const TRegressionInput& In, const
   WriteBlockHeader(Out, "$qnt.reg.stat", 6);
   Out.WriteTitle("", 4);
   Out.WriteRow({"VAR", "$qnt.reg.beta", "$STDERR", "$PROB"}, 0, true);
-  for (std::size_t j = 1; j <= k; ++j) WriteNamedRow(Out, CaseLabel(In.XNames[j - 1], j), {R.Coef[j], R.SE[j], R.WaldP[j]});
+  for (std::size_t j = 1; j <= k; ++j)
+    WriteNamedRow(Out, CaseLabel(In.XNames[j - 1], j), {R.Coef[j], R.SE[j], R.WaldP[j]});
   Out.WriteRow({"$qnt.reg.intercept", R.Coef[0]}, 0, true);
   Out.NextRow(1);
 
@@ -408,8 +411,10 @@ void WriteLogisticRegression(IOutBufSheet& Out, const TRegressionInput& In, cons
 void DoRegBinLog(const TRunContext& Context) {
   TRegressionInput in;
   TRegLogOptions options;
-  RunProcedure(Context,
-               [&] { return ReadRegressionInput(Context, in, true, false) && ReadLogitOptions(Context.Options, options); },
+  auto read = [&] {
+    return ReadRegressionInput(Context, in, true, false) && ReadLogitOptions(Context.Options, options);
+  };
+  RunProcedure(Context, read,
                {{"qnt::DoRegBinLog()", [&] {
                    WriteLogisticRegression(Context.Out(), in, options, ComputeLogisticRegression(in, options.MaxIter));
                  }}});

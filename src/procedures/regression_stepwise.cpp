@@ -76,7 +76,8 @@ TStepwiseModel ComputeStepwiseModel(const TStepwiseData& D, const a1i& Entered, 
   step.StdError = step.NoResidualVariance ? 0 : std::sqrt(mse);
   // No residual degrees of freedom, or an exact fit: no F test.
   step.F = dfe > 0 && step.R2 < 1 ? (step.R2 / dfr) / ((1 - step.R2) / dfe) : static_cast<Extended>(kNaN);
-  step.ProbF = std::isgreater(step.F, 0.0L) ? FProbability(step.F, dfe, dfr, TTail::Upper) : static_cast<Extended>(kNaN);
+  step.ProbF =
+      std::isgreater(step.F, 0.0L) ? FProbability(step.F, dfe, dfr, TTail::Upper) : static_cast<Extended>(kNaN);
   step.AdjR2 = dfe > 0 ? 1 - (1 - step.R2) * (n - 1) / dfe : static_cast<Extended>(kNaN);
 
   Extended constant = D.M.Means[dep];
@@ -206,22 +207,23 @@ struct TEntryChoice {
   Extended MinProb = kNaN;
 };
 
-TEntryChoice WriteEntryCandidates(IOutBufSheet& out, const TStepwiseData& d, const a1i& Entered, Extended R2Old, double PRetain) {
+TEntryChoice WriteEntryCandidates(IOutBufSheet& Out, const TStepwiseData& d, const a1i& Entered, Extended R2Old,
+                                  double PRetain) {
   const std::int32_t k = d.Dep();
-  out.NextRow(1);
-  WriteRegHeading(out, "$qnt.reg.entry_cand", 6, 2, 0x808080);
-  WriteCentredHeader(out, {"VARS", "$qnt.reg.partial", "F", "$PROB", "d.f. 1", "d.f. 2"});
+  Out.NextRow(1);
+  WriteRegHeading(Out, "$qnt.reg.entry_cand", 6, 2, 0x808080);
+  WriteCentredHeader(Out, {"VARS", "$qnt.reg.partial", "F", "$PROB", "d.f. 1", "d.f. 2"});
   TEntryChoice result;
   Extended bestPartial = -1;
   for (std::int32_t c = 1; c <= k; ++c) {
     if (std::find(Entered.begin(), Entered.end(), c) != Entered.end()) continue;
     a1i trial = Entered;
     trial.push_back(c);
-    const TStepwiseModel candidate = StepwiseStep(out, d, false, false, PRetain, trial);
+    const TStepwiseModel candidate = StepwiseStep(Out, d, false, false, PRetain, trial);
     const std::int32_t dfe = d.N - static_cast<std::int32_t>(trial.size()) - 1;
     if (!candidate.Valid || dfe <= 0) {
       // Collinear with the entered predictors, or no degrees of freedom left: no test, never chosen.
-      WriteNamedRow(out, d.Names[c - 1], {kNaN, kNaN, kNaN, 1, dfe});
+      WriteNamedRow(Out, d.Names[c - 1], {kNaN, kNaN, kNaN, 1, dfe});
       continue;
     }
     // After a perfect fit nothing is left to explain: no partial correlation and no test.
@@ -229,42 +231,42 @@ TEntryChoice WriteEntryCandidates(IOutBufSheet& out, const TStepwiseData& d, con
     const Extended f =
         candidate.R2 < 1 ? (candidate.R2 - R2Old) * dfe / (1 - candidate.R2) : static_cast<Extended>(kNaN);
     const Extended prob = FProbability(std::fabs(f), dfe, 1, TTail::Upper);
-    WriteNamedRow(out, d.Names[c - 1], {std::sqrt(std::fabs(partial)), f, prob, 1, dfe});
+    WriteNamedRow(Out, d.Names[c - 1], {std::sqrt(std::fabs(partial)), f, prob, 1, dfe});
     if (std::isnan(result.MinProb) || std::isless(prob, result.MinProb)) result.MinProb = prob;
     if (std::isgreater(partial, bestPartial)) {
       bestPartial = partial;
       result.Choice = c;
     }
   }
-  out.SetRowBorder(1, 0, bsTop);
+  Out.SetRowBorder(1, 0, bsTop);
   return result;
 }
 
 // The report of 3003: the correlation blocks and the summary, then the steps of the forward search.
-void WriteStepwiseForward(IOutBufSheet& out, TStepwiseData& d, double PEnter, double PRetain) {
-  out.BeginSheet(8, "$qnt.reg.stepw.fwd");
-  out.WriteTitle("$qnt.reg.stepw.fwd", 0);
+void WriteStepwiseForward(IOutBufSheet& Out, TStepwiseData& d, double PEnter, double PRetain) {
+  Out.BeginSheet(8, "$qnt.reg.stepw.fwd");
+  Out.WriteTitle("$qnt.reg.stepw.fwd", 0);
   const TCorrelationBlocks blocks = ComputeCorrelationBlocks(d.X);
   d.M = blocks.M;
-  WriteCorrelationBlocks(out, blocks, d.Names);
-  out.NextRow(2);
-  WriteRegHeading(out, "$SUMMARY", 6, 2, 255);
-  WriteVariableSummary(out, d.Names, d.M);
+  WriteCorrelationBlocks(Out, blocks, d.Names);
+  Out.NextRow(2);
+  WriteRegHeading(Out, "$SUMMARY", 6, 2, 255);
+  WriteVariableSummary(Out, d.Names, d.M);
   if (blocks.ZeroVariance) {
-    EndWithZeroVariance(out);
+    EndWithZeroVariance(Out);
     return;
   }
   const std::int32_t k = d.Dep();
   auto stepHeading = [&](std::int32_t s) {
-    WriteRegHeading(out, FormatLangText("qnt.reg.stepw.step_n", {s}, true), 6, 2, 0);
+    WriteRegHeading(Out, FormatLangText("qnt.reg.stepw.step_n", {s}, true), 6, 2, 0);
   };
   auto finalStep = [&](a1i& entered) {
-    out.NextRow(2);
-    WriteRegHeading(out, "$qnt.reg.stepw.step_final", 6, 2, 0);
-    StepwiseStep(out, d, true, false, PRetain, entered);
+    Out.NextRow(2);
+    WriteRegHeading(Out, "$qnt.reg.stepw.step_final", 6, 2, 0);
+    StepwiseStep(Out, d, true, false, PRetain, entered);
   };
-  out.NextRow(2);
-  WriteRegHeading(out, "$qnt.reg.stepw.fwd", 6, 2, 255);
+  Out.NextRow(2);
+  WriteRegHeading(Out, "$qnt.reg.stepw.fwd", 6, 2, 255);
   // The first predictor: the largest absolute correlation with the dependent.
   std::int32_t first = 1;
   double best = 0;
@@ -275,34 +277,34 @@ void WriteStepwiseForward(IOutBufSheet& out, TStepwiseData& d, double PEnter, do
     }
   a1i entered{first};
   std::int32_t s = 1;
-  out.NextRow(1);
+  Out.NextRow(1);
   stepHeading(s);
-  TStepwiseModel last = StepwiseStep(out, d, true, true, PRetain, entered);
+  TStepwiseModel last = StepwiseStep(Out, d, true, true, PRetain, entered);
   Extended r2Old = last.R2;
   // Every step's removal ends the search, the first step's included.
   bool done = !last.Removed.empty();
   if (done && entered.empty()) {
-    out.NextRow(1);
-    out.WriteRow({TCellValue("@6@" + GetLangText("qnt.reg.no_steps", true))}, 0, true);
+    Out.NextRow(1);
+    Out.WriteRow({TCellValue("@6@" + GetLangText("qnt.reg.no_steps", true))}, 0, true);
     return;
   }
   if (done) finalStep(entered);
   for (std::int32_t guard = 0; !done && static_cast<std::int32_t>(entered.size()) < k && guard < k; ++guard) {
     ++s;
-    const TEntryChoice entry = WriteEntryCandidates(out, d, entered, r2Old, PRetain);
+    const TEntryChoice entry = WriteEntryCandidates(Out, d, entered, r2Old, PRetain);
     if (entry.Choice == 0 || !std::islessequal(entry.MinProb, static_cast<Extended>(PEnter))) {
-      out.NextRow(1);
-      out.WriteRow({TCellValue("@6@" + GetLangText("qnt.reg.no_steps", true))}, 0, true);
+      Out.NextRow(1);
+      Out.WriteRow({TCellValue("@6@" + GetLangText("qnt.reg.no_steps", true))}, 0, true);
       finalStep(entered);
       break;
     }
-    out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.reg.var_added", {d.Names[entry.Choice - 1]}, true))}, 0,
+    Out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.reg.var_added", {d.Names[entry.Choice - 1]}, true))}, 0,
                  true);
     entered.push_back(entry.Choice);
-    out.NextRow(2);
+    Out.NextRow(2);
     stepHeading(s);
-    out.NextRow(1);
-    last = StepwiseStep(out, d, true, true, PRetain, entered);
+    Out.NextRow(1);
+    last = StepwiseStep(Out, d, true, true, PRetain, entered);
     r2Old = last.R2;
     if (!last.Removed.empty() || static_cast<std::int32_t>(entered.size()) == k) {
       finalStep(entered);
@@ -313,30 +315,30 @@ void WriteStepwiseForward(IOutBufSheet& out, TStepwiseData& d, double PEnter, do
 
 // The report of 3004: from all predictors, each step's correlation blocks, model and partial correlations, then
 // the elimination of the predictor with the smallest, until one is left.
-void WriteStepwiseBackward(IOutBufSheet& out, TStepwiseData& d) {
-  out.BeginSheet(8, "$qnt.reg.stepw.bck");
-  out.WriteTitle("$qnt.reg.stepw.bck", 0);
+void WriteStepwiseBackward(IOutBufSheet& Out, TStepwiseData& d) {
+  Out.BeginSheet(8, "$qnt.reg.stepw.bck");
+  Out.WriteTitle("$qnt.reg.stepw.bck", 0);
   for (std::int32_t s = 1; d.X.size() > 1; ++s) {
     const auto J = static_cast<std::int32_t>(d.X.size());
-    out.NextRow(1);
-    WriteRegHeading(out, FormatLangText("qnt.reg.stepw.step_n", {s}, true), 6, 2, 0);
+    Out.NextRow(1);
+    WriteRegHeading(Out, FormatLangText("qnt.reg.stepw.step_n", {s}, true), 6, 2, 0);
     const TCorrelationBlocks blocks = ComputeCorrelationBlocks(d.X);
     d.M = blocks.M;
-    WriteCorrelationBlocks(out, blocks, d.Names);
-    WriteRegHeading(out, "$SUMMARY", 6, 2, 0);
-    WriteVariableSummary(out, d.Names, d.M);
+    WriteCorrelationBlocks(Out, blocks, d.Names);
+    WriteRegHeading(Out, "$SUMMARY", 6, 2, 0);
+    WriteVariableSummary(Out, d.Names, d.M);
     if (blocks.ZeroVariance) {
-      EndWithZeroVariance(out);
+      EndWithZeroVariance(Out);
       return;
     }
     const Extended det = Determinant(d.M.Corr, J);
-    out.NextRow(1);
-    out.WriteRow({"$DM_CALCDET", det}, 0, true);
-    out.NextRow(1);
+    Out.NextRow(1);
+    Out.WriteRow({"$DM_CALCDET", det}, 0, true);
+    Out.NextRow(1);
     // Singular as the QR judges the predictors, as in the linear fit: the determinant is shown, but its size
     // depends on the number of variables and says little about conditioning.
     if (SingularColumns(a2d(d.X.begin(), d.X.end() - 1))) {
-      EndWithSingularMatrix(out);
+      EndWithSingularMatrix(Out);
       return;
     }
     // The dependent an exact combination of the predictors leaves the whole correlation matrix singular: the
@@ -345,29 +347,29 @@ void WriteStepwiseBackward(IOutBufSheet& out, TStepwiseData& d) {
     const bool partials = InvertFromColumns(d.X, d.M.Corr, true, q) != TInverseRoute::Singular;
     a1i all(J - 1);
     for (std::int32_t i = 0; i < J - 1; ++i) all[i] = i + 1;
-    StepwiseStep(out, d, true, false, 1, all);
+    StepwiseStep(Out, d, true, false, 1, all);
 
     // Partial correlation of each predictor with the dependent, the others held fixed.
     const std::int32_t dep = J - 1;
     std::int32_t eliminate = dep - 1;
     Extended smallest = 1;
-    out.NextRow(1);
-    WriteBlockHeader(out, "$qnt.reg.part_corr", 6);
-    out.WriteTitle("", 2);
-    out.WriteRow({"VAR", "$VALUE"}, 0, true);
+    Out.NextRow(1);
+    WriteBlockHeader(Out, "$qnt.reg.part_corr", 6);
+    Out.WriteTitle("", 2);
+    Out.WriteRow({"VAR", "$VALUE"}, 0, true);
     for (std::int32_t i = 0; i < dep; ++i) {
       const Extended pc =
           partials ? -q[i][dep] / (std::sqrt(q[i][i]) * std::sqrt(q[dep][dep])) : static_cast<Extended>(kNaN);
-      WriteNamedRow(out, d.Names[i], {pc});
+      WriteNamedRow(Out, d.Names[i], {pc});
       if (std::isless(std::fabs(pc), smallest)) {
         smallest = std::fabs(pc);
         eliminate = i;
       }
     }
-    out.SetRowBorder(1, 0, bsTop);
+    Out.SetRowBorder(1, 0, bsTop);
     if (J < 3) break;
-    out.NextRow(1);
-    out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.reg.var_elim", {eliminate + 1, d.Names[eliminate]}, true))},
+    Out.NextRow(1);
+    Out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.reg.var_elim", {eliminate + 1, d.Names[eliminate]}, true))},
                  0, true);
     d.X.erase(d.X.begin() + eliminate);
     d.Names.erase(d.Names.begin() + eliminate);
