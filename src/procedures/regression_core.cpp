@@ -330,12 +330,15 @@ Extended FactorR2(const a2d& Columns, const a1d& Y, std::vector<Extended>& Coef)
 }
 
 void ShowFitFailure(const TLeastSquaresFit& Fit, const a1s& Names) {
+  ShowFitFailure(Fit.Failure, Fit.FailedColumn, Names);
+}
+
+void ShowFitFailure(TFitFailure Failure, std::int32_t FailedColumn, const a1s& Names) {
   auto name = [&]() -> std::string {
-    if (Fit.FailedColumn >= 0 && Fit.FailedColumn < static_cast<std::int32_t>(Names.size()))
-      return Names[Fit.FailedColumn];
-    return platform::Format("#%d", Fit.FailedColumn + 1);
+    if (FailedColumn >= 0 && FailedColumn < static_cast<std::int32_t>(Names.size())) return Names[FailedColumn];
+    return platform::Format("#%d", FailedColumn + 1);
   };
-  switch (Fit.Failure) {
+  switch (Failure) {
     case TFitFailure::None:
       return;
     case TFitFailure::ZeroVariance:
@@ -348,6 +351,16 @@ void ShowFitFailure(const TLeastSquaresFit& Fit, const a1s& Names) {
       MsgBoxKey("qnt.reg.err.few_cases", platform::MB_OK, platform::MB_ICONINFORMATION);
       return;
   }
+}
+
+bool ShowFitNotes(const qnt_lin_reg_data& d, const a1s& Names) {
+  if (d.Failure != TFitFailure::None) {
+    ShowFitFailure(d.Failure, d.FailedColumn, Names);
+    return true;
+  }
+  for (std::int32_t i = 0; i < d.UnestimableCount; ++i)
+    MsgBoxKey("qnt.reg.err.0", platform::MB_OK, platform::MB_ICONINFORMATION);
+  return false;
 }
 
 // --- the fit ----------------------------------------------------------------------------------------------
@@ -393,7 +406,7 @@ void CompleteFitStatistics(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit, boo
       d.CoefT[i] = static_cast<double>(t);
       d.CoefP[i] = static_cast<double>(FProbability(t * t, d.DFE, 1, TTail::Upper));
     } else {
-      MsgBoxKey("qnt.reg.err.0", platform::MB_OK, platform::MB_ICONINFORMATION);
+      ++d.UnestimableCount;
     }
   }
 }
@@ -427,7 +440,7 @@ void SetInflationFactors(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit) {
   }
 }
 
-bool FitLinearRegression(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings, const a1s& Names) {
+bool FitLinearRegression(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings) {
   const std::int32_t p = d.VarCount;
   const std::int32_t k = p - 1;
   const std::int32_t n = d.CaseCount;
@@ -435,14 +448,15 @@ bool FitLinearRegression(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings,
 
   // Moments and correlations of all variables (the dependent included); a variable without variance stops here.
   if (CorrFromCovariance(d.DataMatrix, p, d.StdDevs, d.Variances, d.Means, d.WorkMatrix)) {
-    MsgBoxKey("qnt.glm.error.2", platform::MB_OK, platform::MB_ICONINFORMATION);
+    d.Failure = TFitFailure::ZeroVariance;
     return true;
   }
   const a2d predictors(d.DataMatrix.begin(), d.DataMatrix.begin() + k);
   const a1d& y = d.DataMatrix[k];
   const TLeastSquaresFit fit = SolveLeastSquares(predictors, y, {}, !ZeroIntercept);
   if (fit.Failure != TFitFailure::None) {
-    ShowFitFailure(fit, Names);
+    d.Failure = fit.Failure;
+    d.FailedColumn = fit.FailedColumn;
     return true;
   }
   TakeFitCoefficients(d, fit, ZeroIntercept);
@@ -476,10 +490,9 @@ bool FitLinearRegression(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings,
 
 // --- options and rows -------------------------------------------------------------------------------------
 
-bool ReadRegressionInput(TRegressionInput& In, bool PredictorList, bool WithWeights) {
-  IOutBufSheet& out = *OutBufIntf;
-  const std::string depRef = RowReference(0);
-  out.ReadSeries(depRef, In.Y, In.YName, LabelsInFirstRow, true);
+bool ReadRegressionInput(const TRunContext& Context, TRegressionInput& In, bool PredictorList, bool WithWeights) {
+  const std::string depRef = Context.Reference(0);
+  Context.ReadSeries(0, In.Y, In.YName, true);
   if (In.YName.empty() || In.YName == depRef) In.YName = "Y";
   if (In.Y.size() < 2) {
     ShowDataReadError();
@@ -488,15 +501,15 @@ bool ReadRegressionInput(TRegressionInput& In, bool PredictorList, bool WithWeig
   In.X.clear();
   In.XNames.clear();
   if (PredictorList) {
-    if (!out.ReadSeriesList(RowReference(1), In.X, In.XNames, false, true, LabelsInFirstRow, true)) {
-      out.CancelRun();
+    if (!Context.ReadSeriesList(1, In.X, In.XNames, false, true)) {
+      Context.Out().CancelRun();
       return false;
     }
   } else {
     In.X.emplace_back();
     In.XNames.emplace_back();
-    out.ReadSeries(RowReference(1), In.X[0], In.XNames[0], LabelsInFirstRow, true);
-    if (In.XNames[0] == RowReference(1)) In.XNames[0].clear();
+    Context.ReadSeries(1, In.X[0], In.XNames[0], true);
+    if (In.XNames[0] == Context.Reference(1)) In.XNames[0].clear();
   }
   if (In.X.empty() || In.X[0].empty()) {
     ShowDataReadError();
@@ -509,7 +522,7 @@ bool ReadRegressionInput(TRegressionInput& In, bool PredictorList, bool WithWeig
   std::size_t cases = 0;
   if (WithWeights) {
     std::string weightName;
-    out.ReadSeries(RowReference(2), In.W, weightName, LabelsInFirstRow, true);
+    Context.ReadSeries(2, In.W, weightName, true);
     cases = static_cast<std::size_t>(RemoveMissingXYZ(In.X, In.Y, In.W));
   } else {
     cases = static_cast<std::size_t>(RemoveMissingXY(In.X, In.Y));
@@ -531,131 +544,134 @@ std::int32_t JoinDependentLast(TRegressionInput& In, a2d& Variables, a1s& Names)
 
 // --- blocks of the correlation-based procedures -------------------------------------------------------------
 
-bool WriteCorrelationBlocks(const a2d& X, const a1s& Names, TMoments& M) {
-  IOutBufSheet& out = *OutBufIntf;
+TCorrelationBlocks ComputeCorrelationBlocks(const a2d& X) {
+  TCorrelationBlocks b;
+  TMoments& m = b.M;
   const auto p = static_cast<std::int32_t>(X.size());
   a2d matrix(p + 1, a1d(p + 1, 0));
-  M.Means.assign(p, 0);
-  M.Variances.assign(p, 0);
-  M.StdDevs.assign(p, 0);
+  m.Means.assign(p, 0);
+  m.Variances.assign(p, 0);
+  m.StdDevs.assign(p, 0);
   CalcSSCP(X, matrix, true);
-  auto block = [&](const char* Title) {
-    out.NextRow(1);
-    WriteRegHeading(Title, 6, 1, 0);
-    WriteLabelledMatrix(matrix, p, p, "", Names, Names);
+  b.CrossProducts = matrix;
+  CalcCovarianceMatrix(X, matrix, m.StdDevs, m.Variances, m.Means);
+  b.Covariances = matrix;
+  b.ZeroVariance = CorrFromCovariance(X, p, m.StdDevs, m.Variances, m.Means, matrix);
+  m.Corr = std::move(matrix);
+  return b;
+}
+
+void WriteCorrelationBlocks(IOutBufSheet& Out, const TCorrelationBlocks& B, const a1s& Names) {
+  const auto p = static_cast<std::int32_t>(Names.size());
+  auto block = [&](const char* Title, const a2d& Matrix) {
+    Out.NextRow(1);
+    WriteRegHeading(Out, Title, 6, 1, 0);
+    WriteLabelledMatrix(Out, Matrix, p, p, "", Names, Names);
   };
-  block("$qnt.reg.crossprod_mx");
-  CalcCovarianceMatrix(X, matrix, M.StdDevs, M.Variances, M.Means);
-  block("$qnt.reg.var_covar");
-  const bool failed = CorrFromCovariance(X, p, M.StdDevs, M.Variances, M.Means, matrix);
-  block("$qnt.reg.prod_mom");
-  M.Corr = matrix;
-  return failed;
+  block("$qnt.reg.crossprod_mx", B.CrossProducts);
+  block("$qnt.reg.var_covar", B.Covariances);
+  block("$qnt.reg.prod_mom", B.M.Corr);
 }
 
-void WriteVariableSummary(const a1s& Names, const TMoments& M) {
-  IOutBufSheet& out = *OutBufIntf;
-  WriteCentredHeader({"$qnt.indvar", "$DS_AVERAGE", "$DS_VAR", "$DS_STDDEV"});
-  for (std::size_t i = 0; i < Names.size(); ++i) WriteNamedRow(Names[i], {M.Means[i], M.Variances[i], M.StdDevs[i]});
-  out.SetRowBorder(1, 0, bsTop);
+void WriteVariableSummary(IOutBufSheet& Out, const a1s& Names, const TMoments& M) {
+  WriteCentredHeader(Out, {"$qnt.indvar", "$DS_AVERAGE", "$DS_VAR", "$DS_STDDEV"});
+  for (std::size_t i = 0; i < Names.size(); ++i)
+    WriteNamedRow(Out, Names[i], {M.Means[i], M.Variances[i], M.StdDevs[i]});
+  Out.SetRowBorder(1, 0, bsTop);
 }
 
-void EndWithZeroVariance() {
-  OutBufIntf->NextRow(1);
-  OutBufIntf->WriteRow({TCellValue("@6@$qnt.reg.err.nocorr")}, 0, true);
+void EndWithZeroVariance(IOutBufSheet& Out) {
+  Out.NextRow(1);
+  Out.WriteRow({TCellValue("@6@$qnt.reg.err.nocorr")}, 0, true);
   ShowAfterReport([] { MsgBoxKey("qnt.glm.error.2", platform::MB_OK, platform::MB_ICONINFORMATION); });
 }
 
-void EndWithSingularMatrix() {
-  OutBufIntf->NextRow(1);
+void EndWithSingularMatrix(IOutBufSheet& Out) {
+  Out.NextRow(1);
   ShowAfterReport([] { MsgBoxKey("qnt.reg.err.sing_mat", platform::MB_OK, platform::MB_ICONINFORMATION); });
 }
 
 // --- report blocks ----------------------------------------------------------------------------------------
 
-void WriteNamedRow(const std::string& Name, const std::vector<TCellValue>& Values) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteNamedRow(IOutBufSheet& Out, const std::string& Name, const std::vector<TCellValue>& Values) {
   std::vector<TCellValue> row{TCellValue()};
   row.insert(row.end(), Values.begin(), Values.end());
-  out.WriteRow(row, 0, false);
-  WriteNameCell(0, 0, Name);
-  out.NextRow(1);
+  Out.WriteRow(row, 0, false);
+  WriteNameCell(Out, 0, 0, Name);
+  Out.NextRow(1);
 }
 
-void WriteRegHeading(const std::string& Text, std::int32_t Span, std::uint8_t Weight, std::int32_t Color) {
-  OutBufIntf->SetNextFontStyle(fsBold);
-  OutBufIntf->SetRowBorder(Weight, Color, bsBottom);
-  OutBufIntf->WriteRow({TCellValue("@" + std::to_string(Span) + "@" + Text)}, 0, true);
+void WriteRegHeading(IOutBufSheet& Out, const std::string& Text, std::int32_t Span, std::uint8_t Weight,
+                     std::int32_t Color) {
+  Out.SetNextFontStyle(fsBold);
+  Out.SetRowBorder(Weight, Color, bsBottom);
+  Out.WriteRow({TCellValue("@" + std::to_string(Span) + "@" + Text)}, 0, true);
 }
 
-void WriteCentredHeader(const std::vector<TCellValue>& Cells) {
-  OutBufIntf->SetNextAlign(haCenter);
-  OutBufIntf->SetNextFontStyle(fsBold);
-  OutBufIntf->SetRowBorder(1, 0, bsBottom);
-  OutBufIntf->WriteRow(Cells, 0, true);
+void WriteCentredHeader(IOutBufSheet& Out, const std::vector<TCellValue>& Cells) {
+  Out.SetNextAlign(haCenter);
+  Out.SetNextFontStyle(fsBold);
+  Out.SetRowBorder(1, 0, bsBottom);
+  Out.WriteRow(Cells, 0, true);
 }
 
-void WriteRegWarnings(const a1s& Warnings) {
+void WriteRegWarnings(IOutBufSheet& Out, const a1s& Warnings) {
   if (Warnings.empty()) return;
-  IOutBufSheet& out = *OutBufIntf;
-  WriteRegHeading("$qnt.warn", 6, 1, 0);
-  for (const std::string& w : Warnings) out.WriteRow({TCellValue("@6@" + w)}, 0, true);
-  out.SetRowBorder(1, 0, bsTop);
+  WriteRegHeading(Out, "$qnt.warn", 6, 1, 0);
+  for (const std::string& w : Warnings) Out.WriteRow({TCellValue("@6@" + w)}, 0, true);
+  Out.SetRowBorder(1, 0, bsTop);
 }
 
-void WriteRegStatistics(const qnt_lin_reg_data& d, bool Lead) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteRegStatistics(IOutBufSheet& Out, const qnt_lin_reg_data& d, bool Lead) {
   if (Lead) {
-    out.NextRow(1);
-    out.SetNextFontStyle(fsBold);
+    Out.NextRow(1);
+    Out.SetNextFontStyle(fsBold);
   }
-  out.WriteRow({TCellValue("$qnt.reg.stat")}, 0, true);
+  Out.WriteRow({TCellValue("$qnt.reg.stat")}, 0, true);
   const Extended r = std::isgreaterequal(d.R2, 0.0L) ? std::sqrt(d.R2) : kNaN;
-  out.WriteRow({"R", r}, 0, true);
-  out.WriteRow({"$qnt.reg.R2", d.R2}, 0, true);
-  out.WriteRow({"$qnt.reg.R2A", d.AdjR2}, 0, true);
-  out.WriteRow({"$STDERR", d.StdError}, 0, true);
-  out.WriteRow({"$qnt.nps.chi.total", d.FitCaseCount}, 0, true);
+  Out.WriteRow({"R", r}, 0, true);
+  Out.WriteRow({"$qnt.reg.R2", d.R2}, 0, true);
+  Out.WriteRow({"$qnt.reg.R2A", d.AdjR2}, 0, true);
+  Out.WriteRow({"$STDERR", d.StdError}, 0, true);
+  Out.WriteRow({"$qnt.nps.chi.total", d.FitCaseCount}, 0, true);
 }
 
-void WriteRegAnova(const qnt_lin_reg_data& d, bool IntegerDF) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteRegAnova(IOutBufSheet& Out, const qnt_lin_reg_data& d, bool IntegerDF) {
   auto df = [IntegerDF](Extended v) {
     return IntegerDF ? TCellValue(static_cast<std::int64_t>(v)) : TCellValue(static_cast<double>(v));
   };
-  out.NextRow(1);
-  out.SetNextFontStyle(fsBold);
-  out.WriteRow({TCellValue("$ANOVA_SHORT")}, 0, true);
-  out.WriteTitle("", 6);
-  out.WriteRow({TCellValue(), "d.f.", "SS", "MS", "F", "$PROB"}, 0, true);
-  out.WriteRow({"$qnt.reg", df(d.DFR), d.SSR, d.MSR, d.FStat, d.ProbF}, 0, true);
-  out.WriteRow({"$qnt.reg.residual", df(d.DFE), d.SSE, d.MSE >= 0 ? d.MSE : static_cast<Extended>(kNaN)}, 0, true);
-  out.WriteRow({"$TOTAL", df(d.DFR + d.DFE), d.SST}, 0, true);
-  if (ExactFit(d.SSE, d.DFE)) WriteExactFitNote();
+  Out.NextRow(1);
+  Out.SetNextFontStyle(fsBold);
+  Out.WriteRow({TCellValue("$ANOVA_SHORT")}, 0, true);
+  Out.WriteTitle("", 6);
+  Out.WriteRow({TCellValue(), "d.f.", "SS", "MS", "F", "$PROB"}, 0, true);
+  Out.WriteRow({"$qnt.reg", df(d.DFR), d.SSR, d.MSR, d.FStat, d.ProbF}, 0, true);
+  Out.WriteRow({"$qnt.reg.residual", df(d.DFE), d.SSE, d.MSE >= 0 ? d.MSE : static_cast<Extended>(kNaN)}, 0, true);
+  Out.WriteRow({"$TOTAL", df(d.DFR + d.DFE), d.SST}, 0, true);
+  if (ExactFit(d.SSE, d.DFE)) WriteExactFitNote(Out);
 }
 
 bool ExactFit(Extended SSE, Extended DFE) { return SSE == 0 && DFE > 0; }
 
-void WriteExactFitNote() { OutBufIntf->WriteRow({TCellValue("@6@$qnt.reg.exact_fit")}, 0, true); }
+void WriteExactFitNote(IOutBufSheet& Out) { Out.WriteRow({TCellValue("@6@$qnt.reg.exact_fit")}, 0, true); }
 
 // The residual table: case number, fitted value, residual and, when asked, the standardised residual.
-void WriteRegResiduals(const qnt_lin_reg_data& d, bool Standardised, std::uint8_t BorderWeight) {
-  IOutBufSheet& out = *OutBufIntf;
-  out.NextRow(1);
-  out.SetNextFontStyle(fsBold);
-  out.SetRowBorder(BorderWeight, 0, bsBottom);
-  out.WriteRow({TCellValue("$qnt.reg.residuals")}, 0, true);
-  out.WriteTitle("", Standardised ? 4 : 3);
+void WriteRegResiduals(IOutBufSheet& Out, const qnt_lin_reg_data& d, bool Standardised, std::uint8_t BorderWeight) {
+  Out.NextRow(1);
+  Out.SetNextFontStyle(fsBold);
+  Out.SetRowBorder(BorderWeight, 0, bsBottom);
+  Out.WriteRow({TCellValue("$qnt.reg.residuals")}, 0, true);
+  Out.WriteTitle("", Standardised ? 4 : 3);
   std::vector<TCellValue> header{"$qnt.obs", "$qnt.reg.predY", "$qnt.reg.residual"};
   if (Standardised) header.emplace_back("$qnt.reg.res.std");
-  out.WriteRow(header, 0, true);
+  Out.WriteRow(header, 0, true);
   for (std::int32_t t = 0; t < d.CaseCount; ++t) {
     std::vector<TCellValue> row{t + 1, d.Predicted[t], d.Residuals[t]};
     if (Standardised) row.emplace_back(d.StdResiduals[t]);
-    out.WriteRow(row, 0, true);
+    Out.WriteRow(row, 0, true);
   }
-  out.SetRowBorder(BorderWeight, 0, bsTop);
-  out.NextRow(1);
+  Out.SetRowBorder(BorderWeight, 0, bsTop);
+  Out.NextRow(1);
 }
 
 std::string LinearEquationText(const std::string& DepName, const a1s& Names, const qnt_lin_reg_data& d,
@@ -675,14 +691,14 @@ std::string LinearEquationText(const std::string& DepName, const a1s& Names, con
   return text;
 }
 
-void WriteRegCoefficients(const qnt_lin_reg_data& d, const a1s& Names, bool ZeroIntercept) {
-  IOutBufSheet& out = *OutBufIntf;
-  const double alpha = ProcedureAlpha();
+void WriteRegCoefficients(IOutBufSheet& Out, const qnt_lin_reg_data& d, const a1s& Names, bool ZeroIntercept,
+                          double Alpha) {
+  const double alpha = Alpha;
   const double percent = alpha * 100;
   const Extended tCrit = d.DFE > 0 ? TQuantile(1 - alpha / 2, d.DFE) : static_cast<Extended>(kNaN);
-  out.NextRow(1);
-  out.WriteTitle("", 8);
-  out.WriteRow({TCellValue(), "$qnt.coeffs", "$STDERR", "LCL", "UCL", "$qnt.tstat", "$PROB",
+  Out.NextRow(1);
+  Out.WriteTitle("", 8);
+  Out.WriteRow({TCellValue(), "$qnt.coeffs", "$STDERR", "LCL", "UCL", "$qnt.tstat", "$PROB",
                 platform::Format("H0 (%g%%) %s?", percent, GetLangText("REJECTED", true))},
                0, true);
   auto statsRow = [&](std::int32_t i) -> std::vector<TCellValue> {
@@ -697,17 +713,17 @@ void WriteRegCoefficients(const qnt_lin_reg_data& d, const a1s& Names, bool Zero
   };
   const std::int32_t k = d.PredictorCount;
   if (!ZeroIntercept) {
-    out.WriteRow({TCellValue("@VAL|@$qnt.reg.intercept")}, 0, false);
+    Out.WriteRow({TCellValue("@VAL|@$qnt.reg.intercept")}, 0, false);
     std::vector<TCellValue> row{TCellValue()};
     for (TCellValue& v : statsRow(k)) row.push_back(std::move(v));
-    out.WriteRow(row, 0, true);
+    Out.WriteRow(row, 0, true);
   } else {
-    out.WriteRow({TCellValue("@VAL|@$qnt.reg.intercept"), 0}, 0, true);
+    Out.WriteRow({TCellValue("@VAL|@$qnt.reg.intercept"), 0}, 0, true);
   }
-  for (std::int32_t i = 0; i < k; ++i) WriteNamedRow(Names[i], statsRow(i));
-  out.WriteRow({platform::Format("T (%g%%)", percent), tCrit}, 0, true);
-  out.WriteRow({TCellValue("@4@LCL - " + GetLangText("DS_LCL", true))}, 0, true);
-  out.WriteRow({TCellValue("@4@UCL - " + GetLangText("DS_UCL", true))}, 0, true);
+  for (std::int32_t i = 0; i < k; ++i) WriteNamedRow(Out, Names[i], statsRow(i));
+  Out.WriteRow({platform::Format("T (%g%%)", percent), tCrit}, 0, true);
+  Out.WriteRow({TCellValue("@4@LCL - " + GetLangText("DS_LCL", true))}, 0, true);
+  Out.WriteRow({TCellValue("@4@UCL - " + GetLangText("DS_UCL", true))}, 0, true);
 }
 
 }  // namespace numbra

@@ -14,10 +14,15 @@
 #include <vector>
 
 #include "numeric/arrays.h"
+#include "frame/out_buf_sheet.h"
+#include "frame/run_context.h"
 #include "procedures/labelled_matrix.h"
 #include "procedures/qnt_methods.h"
 
 namespace numbra {
+
+// Why a design could not be solved.
+enum class TFitFailure { None, ZeroVariance, Collinear, TooFewCases };
 
 // The working record of one least-squares fit. Vectors indexed by variable hold the predictors 0..k-1 and then
 // the dependent (or the constant) at k.
@@ -59,6 +64,11 @@ struct qnt_lin_reg_data {
   Extended FStat = 0;
   Extended ProbF = 0;
   Extended AdjR2 = 0;
+  // Why the fit could not be made (None when it was), with the predictor found constant or collinear.
+  TFitFailure Failure = TFitFailure::None;
+  std::int32_t FailedColumn = -1;
+  // The coefficients whose standard error could not be estimated: the report shows one box for each.
+  std::int32_t UnestimableCount = 0;
 };
 
 // Matrix[i][j] = sum over t of Data[i][t] * Data[j][t] for i, j < p (p = rows of Data). With Bordered, row and
@@ -79,9 +89,6 @@ bool CorrFromCovariance(const a2d& Data, std::int32_t Count, a1d& StdDevs, a1d& 
 bool InvertChecked(const a2d& A, std::int32_t N, std::vector<std::vector<Extended>>& Inverse);
 bool InvertChecked(const std::vector<std::vector<Extended>>& A, std::int32_t N,
                    std::vector<std::vector<Extended>>& Inverse);
-
-// Why a design could not be solved.
-enum class TFitFailure { None, ZeroVariance, Collinear, TooFewCases };
 
 // The solution of a (weighted) least-squares problem by QR. Columns of X are the predictors [k][n]; with
 // Intercept a constant is fitted as well. Coef and CovFactor (the diagonal of the inverse of the normal matrix,
@@ -130,12 +137,15 @@ Extended FactorR2(const a2d& Columns, const a1d& Y, std::vector<Extended>& Coef)
 
 // The message of a failed solve (an information box naming the cause); Names are the predictors' names.
 void ShowFitFailure(const TLeastSquaresFit& Fit, const a1s& Names);
+void ShowFitFailure(TFitFailure Failure, std::int32_t FailedColumn, const a1s& Names);
+// The boxes a fit leaves for its report: the failure's (then True: no report follows), else one
+// "qnt.reg.err.0" box for each coefficient that could not be estimated.
+bool ShowFitNotes(const qnt_lin_reg_data& Data, const a1s& Names);
 
-// The least-squares fit of the dependent (last row of DataMatrix) on the predictors. Shows its message and
-// returns True when the fit failed (zero variance, collinear predictors, too few cases); the caller then writes
-// no report. Warnings receives catalogue keys with "$" for the report's warning block. Names, when given, are
-// the predictors' names for the failure message.
-bool FitLinearRegression(qnt_lin_reg_data& Data, bool ZeroIntercept, a1s& Warnings, const a1s& Names = {});
+// The least-squares fit of the dependent (last row of DataMatrix) on the predictors. True when the fit failed
+// (zero variance, collinear predictors, too few cases: Failure and FailedColumn say why); the caller then writes
+// no report. Warnings receives catalogue keys with "$" for the report's warning block. Shows nothing.
+bool FitLinearRegression(qnt_lin_reg_data& Data, bool ZeroIntercept, a1s& Warnings);
 
 // R2 of a fit computed from correlations or cross products: within rounding of 1 it is 1, so that a perfect
 // fit has no residual variance instead of a tiny one made of rounding errors.
@@ -167,11 +177,12 @@ struct TRegressionInput {
   a1s XNames;
   a1d W;
 };
-// Reads the dependent from input row 0, the predictors from row 1 (a list of columns, or one column) and, when
-// asked, the weights from row 2. Blanks are kept while reading and every observation with a blank in any of the
-// matched columns is dropped as a whole, after the columns were cut to the shortest. False when the run ends
-// here: too few values ("qnt.data.read_err"), or a predictor list that cannot be read (the run is cancelled).
-bool ReadRegressionInput(TRegressionInput& In, bool PredictorList, bool WithWeights);
+// Reads the dependent from the run's input row 0, the predictors from row 1 (a list of columns, or one column)
+// and, when asked, the weights from row 2. Blanks are kept while reading and every observation with a blank in
+// any of the matched columns is dropped as a whole, after the columns were cut to the shortest. False when the
+// run ends here: too few values ("qnt.data.read_err"), or a predictor list that cannot be read (the run is
+// cancelled).
+bool ReadRegressionInput(const TRunContext& Context, TRegressionInput& In, bool PredictorList, bool WithWeights);
 // The predictors of In followed by its dependent, moved into one list of variables with their names; returns the
 // number of observations.
 std::int32_t JoinDependentLast(TRegressionInput& In, a2d& Variables, a1s& Names);
@@ -183,44 +194,54 @@ struct TMoments {
   a1d Means, Variances, StdDevs;
   a2d Corr;
 };
-// Writes the cross-products, variance-covariance and product-moment correlation blocks of the variables in X
-// (each under a bold heading over a thin border, after an empty row) and fills M. True when some variance was
-// not positive, so that some correlation could not be computed.
-bool WriteCorrelationBlocks(const a2d& X, const a1s& Names, TMoments& M);
+// The cross products (bordered with the sums and n), the variance-covariance matrix (bordered likewise) and the
+// product-moment correlations of the variables in X, with their moments (M.Corr: the correlations). ZeroVariance
+// when some variance was not positive, so that some correlation could not be computed.
+struct TCorrelationBlocks {
+  a2d CrossProducts, Covariances;
+  TMoments M;
+  bool ZeroVariance = false;
+};
+TCorrelationBlocks ComputeCorrelationBlocks(const a2d& X);
+// Writes the three blocks (each under a bold heading over a thin border, after an empty row).
+void WriteCorrelationBlocks(IOutBufSheet& Out, const TCorrelationBlocks& B, const a1s& Names);
 // A centred bold header "Independent variables", mean, variance, deviation and one row per variable; a closing
 // thin border.
-void WriteVariableSummary(const a1s& Names, const TMoments& M);
+void WriteVariableSummary(IOutBufSheet& Out, const a1s& Names, const TMoments& M);
 // The zero-variance ending: an empty row and the row "qnt.reg.err.nocorr"; the box "qnt.glm.error.2" follows
 // once the report is flushed (ShowAfterReport). The caller's step ends there.
-void EndWithZeroVariance();
+void EndWithZeroVariance(IOutBufSheet& Out);
 // The singular-matrix ending: an empty row; the box "qnt.reg.err.sing_mat" follows once the report is flushed.
-void EndWithSingularMatrix();
+void EndWithSingularMatrix(IOutBufSheet& Out);
 
 // --- report blocks of the linear, polynomial and weighted fits ----------------------------------------------
 
 // A row whose first cell is a user's name (bold, centred) followed by Values from column 1.
-void WriteNamedRow(const std::string& Name, const std::vector<TCellValue>& Values);
+void WriteNamedRow(IOutBufSheet& Out, const std::string& Name, const std::vector<TCellValue>& Values);
 // A bold heading "@<Span>@" + Text over a border of the given weight and colour.
-void WriteRegHeading(const std::string& Text, std::int32_t Span, std::uint8_t Weight, std::int32_t Color);
+void WriteRegHeading(IOutBufSheet& Out, const std::string& Text, std::int32_t Span, std::uint8_t Weight,
+                     std::int32_t Color);
 // A bold, centred header row with a thin bottom border.
-void WriteCentredHeader(const std::vector<TCellValue>& Cells);
+void WriteCentredHeader(IOutBufSheet& Out, const std::vector<TCellValue>& Cells);
 // The warnings block, when there are warnings.
-void WriteRegWarnings(const a1s& Warnings);
+void WriteRegWarnings(IOutBufSheet& Out, const a1s& Warnings);
 // "Regression Statistics": R, R2, adjusted R2, standard error and n. Lead: a blank row and a bold heading.
-void WriteRegStatistics(const qnt_lin_reg_data& Data, bool Lead);
+void WriteRegStatistics(IOutBufSheet& Out, const qnt_lin_reg_data& Data, bool Lead);
 // A fit whose residuals are all zero while residual degrees of freedom remain: exact, so F and its p are NaN and
 // one note row ("qnt.reg.exact_fit") says why.
 bool ExactFit(Extended SSE, Extended DFE);
-void WriteExactFitNote();
+void WriteExactFitNote(IOutBufSheet& Out);
 // The analysis-of-variance block, with the note of an exact fit; degrees of freedom as reals or integers.
-void WriteRegAnova(const qnt_lin_reg_data& Data, bool IntegerDF);
+void WriteRegAnova(IOutBufSheet& Out, const qnt_lin_reg_data& Data, bool IntegerDF);
 // The residual table: case number, fitted value, residual and, when asked, the standardised residual, under a
 // bold heading over a border of the given weight and closed by one.
-void WriteRegResiduals(const qnt_lin_reg_data& Data, bool Standardised, std::uint8_t BorderWeight);
+void WriteRegResiduals(IOutBufSheet& Out, const qnt_lin_reg_data& Data, bool Standardised, std::uint8_t BorderWeight);
 // The fitted equation banner of a linear model.
 std::string LinearEquationText(const std::string& DepName, const a1s& Names, const qnt_lin_reg_data& Data,
                                bool ZeroIntercept);
-// The coefficient table with its limits, t tests and the T row with the two notes.
-void WriteRegCoefficients(const qnt_lin_reg_data& Data, const a1s& Names, bool ZeroIntercept);
+// The coefficient table with its limits and t tests at the significance level Alpha (a fraction), and the T row
+// with the two notes.
+void WriteRegCoefficients(IOutBufSheet& Out, const qnt_lin_reg_data& Data, const a1s& Names, bool ZeroIntercept,
+                          double Alpha);
 
 }  // namespace numbra

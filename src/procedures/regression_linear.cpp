@@ -38,7 +38,7 @@ std::pair<Extended, Extended> RangeOf(const a1d& v) {
 }
 
 // The fitted values over x in ascending x, so that the line is drawn from left to right.
-void AddFittedLine(const a1d& X, const a1d& Fitted) {
+void AddFittedLine(IOutBufSheet& Out, const a1d& X, const a1d& Fitted) {
   std::vector<std::size_t> order(X.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&X](std::size_t a, std::size_t b) { return X[a] < X[b]; });
@@ -47,52 +47,51 @@ void AddFittedLine(const a1d& X, const a1d& Fitted) {
     xs.push_back(X[i]);
     ys.push_back(Fitted[i]);
   }
-  OutBufIntf->AddLineSeries(ys, xs, GetLangText("qnt.reg.predY", true), 0, 0, 0, 0, -1, -1);
-  OutBufIntf->SetSeriesKind(serScatterLines, -1);
+  Out.AddLineSeries(ys, xs, GetLangText("qnt.reg.predY", true), 0, 0, 0, 0, -1, -1);
+  Out.SetSeriesKind(serScatterLines, -1);
 }
 
 // One chart per predictor (or the one of the polynomial): residuals against the predictor.
-void WriteResidualChart(const a1d& X, const std::string& Name, const a1d& Residuals, Extended Lo, Extended Hi) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteResidualChart(IOutBufSheet& Out, const a1d& X, const std::string& Name, const a1d& Residuals, Extended Lo,
+                        Extended Hi) {
   const std::string title = GetLangText("qnt.reg.residuals", true);
-  out.BeginChart(platform::Format("%s [%s]", title, Name), 0);
-  out.SetChartAxis(kValueAxis, title, 2, static_cast<double>(Lo), static_cast<double>(Hi));
-  out.SetChartAxisUnit(kValueAxis, 0.05);
-  out.SetChartAxis(kCategoryAxis, Name, 2, kNaN, kNaN);
-  out.AddScatterSeries(Residuals, X, title, 0);
-  out.EndChart(TBufRect{0, 0, 6, 20});
-  out.NextRow(20);
+  Out.BeginChart(platform::Format("%s [%s]", title, Name), 0);
+  Out.SetChartAxis(kValueAxis, title, 2, static_cast<double>(Lo), static_cast<double>(Hi));
+  Out.SetChartAxisUnit(kValueAxis, 0.05);
+  Out.SetChartAxis(kCategoryAxis, Name, 2, kNaN, kNaN);
+  Out.AddScatterSeries(Residuals, X, title, 0);
+  Out.EndChart(TBufRect{0, 0, 6, 20});
+  Out.NextRow(20);
 }
 
 // The fitted line with the observed values against one predictor.
-void WriteLineFitChart(const a1d& X, const std::string& Name, const std::string& DepName, const a1d& Y,
-                       const a1d& Fitted, Extended Lo, Extended Hi, bool WidenX) {
-  IOutBufSheet& out = *OutBufIntf;
-  out.BeginChart(platform::Format("%s [%s]", GetLangText("qnt.reg.predY", true), Name), 0);
-  out.SetChartAxis(kValueAxis, DepName, 2, static_cast<double>(Lo), static_cast<double>(Hi));
+void WriteLineFitChart(IOutBufSheet& Out, const a1d& X, const std::string& Name, const std::string& DepName,
+                       const a1d& Y, const a1d& Fitted, Extended Lo, Extended Hi, bool WidenX) {
+  Out.BeginChart(platform::Format("%s [%s]", GetLangText("qnt.reg.predY", true), Name), 0);
+  Out.SetChartAxis(kValueAxis, DepName, 2, static_cast<double>(Lo), static_cast<double>(Hi));
   if (WidenX) {
     auto [xlo, xhi] = RangeOf(X);
     WidenAxisRange(xlo, xhi);
-    out.SetChartAxis(kCategoryAxis, Name, 2, static_cast<double>(xlo), static_cast<double>(xhi));
+    Out.SetChartAxis(kCategoryAxis, Name, 2, static_cast<double>(xlo), static_cast<double>(xhi));
   } else {
-    out.SetChartAxisUnit(kValueAxis, 0.05);
-    out.SetChartAxis(kCategoryAxis, Name, 2, kNaN, kNaN);
+    Out.SetChartAxisUnit(kValueAxis, 0.05);
+    Out.SetChartAxis(kCategoryAxis, Name, 2, kNaN, kNaN);
   }
-  AddFittedLine(X, Fitted);
-  out.AddScatterSeries(Y, X, GetLangText("Y", true), 0);
-  out.EndChart(TBufRect{0, 0, 6, 20});
-  out.NextRow(20);
+  AddFittedLine(Out, X, Fitted);
+  Out.AddScatterSeries(Y, X, GetLangText("Y", true), 0);
+  Out.EndChart(TBufRect{0, 0, 6, 20});
+  Out.NextRow(20);
 }
 
 // The charts of 3001: residual plots and line fit plots for every predictor.
-void WriteLinearCharts(const qnt_lin_reg_data& d, const a1s& Names, const std::string& DepName, bool Residual,
-                       bool LineFit) {
+void WriteLinearCharts(IOutBufSheet& Out, const qnt_lin_reg_data& d, const a1s& Names, const std::string& DepName,
+                       bool Residual, bool LineFit) {
   const std::int32_t k = d.PredictorCount;
   const a1d& y = d.DataMatrix[k];
   if (Residual) {
     auto [lo, hi] = RangeOf(d.Residuals);
     WidenAxisRange(lo, hi);
-    for (std::int32_t i = 0; i < k; ++i) WriteResidualChart(d.DataMatrix[i], Names[i], d.Residuals, lo, hi);
+    for (std::int32_t i = 0; i < k; ++i) WriteResidualChart(Out, d.DataMatrix[i], Names[i], d.Residuals, lo, hi);
   }
   if (LineFit) {
     auto [ylo, yhi] = RangeOf(y);
@@ -100,7 +99,7 @@ void WriteLinearCharts(const qnt_lin_reg_data& d, const a1s& Names, const std::s
     Extended lo = std::min(ylo, flo), hi = std::max(yhi, fhi);
     WidenAxisRange(lo, hi);
     for (std::int32_t i = 0; i < k; ++i)
-      WriteLineFitChart(d.DataMatrix[i], Names[i], DepName, y, d.Predicted, lo, hi, true);
+      WriteLineFitChart(Out, d.DataMatrix[i], Names[i], DepName, y, d.Predicted, lo, hi, true);
   }
 }
 
@@ -125,7 +124,9 @@ const TProcedureSetup& RegressionLinearSetup3001() {
                                      {{"qnt.reg.lin.ao.0", TVariant(false), 0, {}},
                                       {"qnt.reg.lin.ao.1", TVariant(false), 0, {}},
                                       {"qnt.reg.nointercept", TVariant(false), 0, {}}},
-                                     &TQNTMethods::DoRegLin};
+                                     nullptr,
+                                     {},
+                                     DoRegLin};
   return setup;
 }
 
@@ -140,7 +141,9 @@ const TProcedureSetup& RegressionPolynomialSetup3002() {
       {{"qnt.reg.pol.order", TVariant(std::int32_t{2}), 0, {}},
        {"qnt.reg.lin.ao.0", TVariant(false), 0, {}},
        {"qnt.reg.lin.ao.1", TVariant(false), 0, {}}},
-      &TQNTMethods::DoRegPol};
+      nullptr,
+      {},
+      DoRegPol};
   return setup;
 }
 
@@ -163,39 +166,30 @@ qnt_lin_reg_data MakeRegressionRecord(const a2d& X, const a1d& Y) {
 
 // --- procedures -------------------------------------------------------------------------------------------
 
-namespace {
-
-// The options of 3001.
-struct TRegLinOptions {
-  bool ResidualPlots = false;
-  bool LineFitPlots = false;
-  bool ZeroIntercept = false;
-};
-
-// The fit of 3001 and its report; a fit that fails shows its message and writes nothing.
-void WriteLinearRegression(const TRegressionInput& In, const TRegLinOptions& Options) {
-  qnt_lin_reg_data d = MakeRegressionRecord(In.X, In.Y);
-  a1s warnings;
-  if (FitLinearRegression(d, Options.ZeroIntercept, warnings, In.XNames)) return;
-  StandardiseResiduals(d);
-  IOutBufSheet& out = *OutBufIntf;
-  out.BeginSheet(8, "$qnt.reg.lin");
-  out.WriteTitle("$qnt.reg.lin", 0);
-  WriteRegWarnings(warnings);
-  WriteRegStatistics(d, true);
-  out.WriteTitle(LinearEquationText(In.YName, In.XNames, d, Options.ZeroIntercept), 0);
-  WriteRegAnova(d, false);
-  WriteRegCoefficients(d, In.XNames, Options.ZeroIntercept);
-  WriteRegResiduals(d, true, 1);
-  WriteLinearCharts(d, In.XNames, In.YName, Options.ResidualPlots, Options.LineFitPlots);
+TLinearRegression ComputeLinearRegression(const TRegressionInput& In, bool ZeroIntercept) {
+  TLinearRegression r;
+  r.Fit = MakeRegressionRecord(In.X, In.Y);
+  if (!FitLinearRegression(r.Fit, ZeroIntercept, r.Warnings)) StandardiseResiduals(r.Fit);
+  return r;
 }
 
-// The options of 3002.
-struct TRegPolOptions {
-  std::int32_t Degree = 2;
-  bool ResidualPlot = false;
-  bool LineFitPlot = false;
-};
+namespace {
+
+// The report of 3001; a fit that failed shows its message and writes nothing.
+void WriteLinearRegression(IOutBufSheet& Out, const TRegressionInput& In, const TRegLinOptions& Options,
+                           double Alpha, const TLinearRegression& R) {
+  const qnt_lin_reg_data& d = R.Fit;
+  if (ShowFitNotes(d, In.XNames)) return;
+  Out.BeginSheet(8, "$qnt.reg.lin");
+  Out.WriteTitle("$qnt.reg.lin", 0);
+  WriteRegWarnings(Out, R.Warnings);
+  WriteRegStatistics(Out, d, true);
+  Out.WriteTitle(LinearEquationText(In.YName, In.XNames, d, Options.ZeroIntercept), 0);
+  WriteRegAnova(Out, d, false);
+  WriteRegCoefficients(Out, d, In.XNames, Options.ZeroIntercept, Alpha);
+  WriteRegResiduals(Out, d, true, 1);
+  WriteLinearCharts(Out, d, In.XNames, In.YName, Options.ResidualPlots, Options.LineFitPlots);
+}
 
 // x = Centre + Spread z, with z within [-1, 1]: the powers of z stay well conditioned where those of raw values
 // (calendar years, say) are collinear to working precision.
@@ -229,20 +223,11 @@ a2d ScaledPowers(const a1d& X, std::int32_t Degree, const TPolynomialScale& Scal
   return powers;
 }
 
-// False after the message that the powers of x are too collinear for the degree (a power that is a combination
-// of the lower ones, or constant), or that there are too few cases; a constant x is left to the fit's message.
-bool PowersCanBeFitted(const a2d& Powers, const std::string& XName, std::int32_t Degree) {
-  const TLeastSquaresFit qr = ColumnsFactor(Powers);
-  if (qr.Failure == TFitFailure::TooFewCases) {
-    ShowFitFailure(qr, {});
-    return false;
-  }
-  const bool powerFails = qr.Failure == TFitFailure::Collinear ||
-                          (qr.Failure == TFitFailure::ZeroVariance && qr.FailedColumn > 0);
-  if (!powerFails) return true;
-  MsgBoxText(FormatLangText("qnt.reg.err.pol_collinear", {XName, Degree, qr.FailedColumn}, true), "",
-             platform::MB_ICONINFORMATION);
-  return false;
+// The powers of x that cannot be fitted for the degree: a power that is a combination of the lower ones (or
+// constant), or too few cases; a constant x is left to the fit's message.
+bool PowersRefused(const TLeastSquaresFit& Powers) {
+  return Powers.Failure == TFitFailure::TooFewCases || Powers.Failure == TFitFailure::Collinear ||
+         (Powers.Failure == TFitFailure::ZeroVariance && Powers.FailedColumn > 0);
 }
 
 // The coefficients of the polynomial in z taken back to x as given, with their standard errors, t and p:
@@ -296,81 +281,128 @@ void PolynomialInX(qnt_lin_reg_data& d, const a2d& Powers, const TPolynomialScal
   }
 }
 
-// The fit of 3002 on the powers of its one predictor and its report; a fit that fails shows its message and
-// writes nothing.
-void WritePolynomialRegression(const TRegressionInput& In, const TRegPolOptions& Options) {
+}  // namespace
+
+TPolynomialRegression ComputePolynomialRegression(const a1d& X, const std::string& XName, const a1d& Y,
+                                                  std::int32_t Degree) {
+  TPolynomialRegression r;
+  r.Names.resize(Degree);
+  for (std::int32_t j = 0; j < Degree; ++j) r.Names[j] = j == 0 ? XName : platform::Format("%s**%d", XName, j + 1);
+  // The powers 1..d of x centred and scaled are the predictors; the coefficients are reported for x as given.
+  const TPolynomialScale scale = PolynomialScale(X);
+  const a2d powers = ScaledPowers(X, Degree, scale);
+  const TLeastSquaresFit qr = ColumnsFactor(powers);
+  if (PowersRefused(qr)) {
+    r.PowerFailure = qr.Failure;
+    r.PowerFailedColumn = qr.FailedColumn;
+    return r;
+  }
+  qnt_lin_reg_data& d = r.Linear.Fit;
+  d = MakeRegressionRecord(powers, Y);
+  if (FitLinearRegression(d, false, r.Linear.Warnings)) return r;
+  PolynomialInX(d, powers, scale);
+  try {
+    CheckFloatFaults();
+  } catch (...) {
+    r.Fault = std::current_exception();
+    return r;
+  }
+  StandardiseResiduals(d);
+  return r;
+}
+
+namespace {
+
+// The polynomial's equation with its coefficients to four decimals.
+std::string PolynomialEquationText(const std::string& DepName, const std::string& XName, const qnt_lin_reg_data& d,
+                                   std::int32_t Degree) {
+  std::string equation = DepName + " =";
+  for (std::int32_t j = 0; j <= Degree; ++j) {
+    const double c = j == 0 ? d.Coefficients[Degree] : d.Coefficients[j - 1];
+    equation += " " + std::string(1, SignChar(c < 0 ? -1 : 1)) + platform::Format(" %.4f", std::fabs(c));
+    if (j == 1) equation += " * " + XName;
+    if (j >= 2) equation += platform::Format(" * %s**%d", XName, j);
+  }
+  return equation;
+}
+
+// The report of 3002; powers that cannot be fitted or a fit that failed show their message and write nothing.
+void WritePolynomialRegression(IOutBufSheet& Out, const TRegressionInput& In, const TRegPolOptions& Options,
+                               double Alpha, const TPolynomialRegression& R) {
   const std::int32_t degree = Options.Degree;
   const a1d& x = In.X[0];
   const std::string& xName = In.XNames[0];
-  // The powers 1..d of x centred and scaled are the predictors; the coefficients are reported for x as given.
-  const TPolynomialScale scale = PolynomialScale(x);
-  const a2d powers = ScaledPowers(x, degree, scale);
-  a1s names(degree);
-  for (std::int32_t j = 0; j < degree; ++j) names[j] = j == 0 ? xName : platform::Format("%s**%d", xName, j + 1);
-  if (!PowersCanBeFitted(powers, xName, degree)) return;
-  qnt_lin_reg_data d = MakeRegressionRecord(powers, In.Y);
-  a1s warnings;
-  if (FitLinearRegression(d, false, warnings, names)) return;
-  PolynomialInX(d, powers, scale);
-  CheckFloatFaults();
-  StandardiseResiduals(d);
-  IOutBufSheet& out = *OutBufIntf;
-  out.BeginSheet(6, "$qnt.reg.pol");
-  out.WriteTitle("$qnt.reg.pol", 0);
-  WriteRegStatistics(d, false);
-  std::string equation = In.YName + " =";
-  for (std::int32_t j = 0; j <= degree; ++j) {
-    const double c = j == 0 ? d.Coefficients[degree] : d.Coefficients[j - 1];
-    equation += " " + std::string(1, SignChar(c < 0 ? -1 : 1)) + platform::Format(" %.4f", std::fabs(c));
-    if (j == 1) equation += " * " + xName;
-    if (j >= 2) equation += platform::Format(" * %s**%d", xName, j);
+  if (R.PowerFailure == TFitFailure::TooFewCases) {
+    ShowFitFailure(R.PowerFailure, R.PowerFailedColumn, {});
+    return;
   }
-  out.WriteTitle(equation, 0);
-  WriteRegAnova(d, true);
-  WriteRegCoefficients(d, names, false);
-  WriteRegResiduals(d, true, 1);
+  if (R.PowerFailure != TFitFailure::None) {
+    MsgBoxText(FormatLangText("qnt.reg.err.pol_collinear", {xName, degree, R.PowerFailedColumn}, true), "",
+               platform::MB_ICONINFORMATION);
+    return;
+  }
+  const qnt_lin_reg_data& d = R.Linear.Fit;
+  if (ShowFitNotes(d, R.Names)) return;
+  if (R.Fault) std::rethrow_exception(R.Fault);
+  Out.BeginSheet(6, "$qnt.reg.pol");
+  Out.WriteTitle("$qnt.reg.pol", 0);
+  WriteRegStatistics(Out, d, false);
+  Out.WriteTitle(PolynomialEquationText(In.YName, xName, d, degree), 0);
+  WriteRegAnova(Out, d, true);
+  WriteRegCoefficients(Out, d, R.Names, false, Alpha);
+  WriteRegResiduals(Out, d, true, 1);
   if (Options.ResidualPlot) {
     const Extended m = SymmetricBound(d.Residuals);
-    WriteResidualChart(x, xName, d.Residuals, -m, m);
+    WriteResidualChart(Out, x, xName, d.Residuals, -m, m);
   }
   if (Options.LineFitPlot) {
     const Extended m = SymmetricBound(In.Y);
-    WriteLineFitChart(x, xName, In.YName, In.Y, d.Predicted, -m, m, false);
+    WriteLineFitChart(Out, x, xName, In.YName, In.Y, d.Predicted, -m, m, false);
   }
 }
 
 // The degree option of 3002 and the two plot switches; False after the "qnt.param_err" box.
-bool ReadPolynomialOptions(TRegPolOptions& Options) {
+bool ReadPolynomialOptions(const std::vector<TAdvOptValue>& Values, TRegPolOptions& Options) {
   std::string degreeText;
-  if (!AdvOptInteger(kRegPolOptDegree, 2, Options.Degree, degreeText) || Options.Degree < kRegPolMinDegree ||
-      Options.Degree > kRegPolMaxDegree) {
+  if (!AdvOptInteger(Values, kRegPolOptDegree, 2, Options.Degree, degreeText) ||
+      Options.Degree < kRegPolMinDegree || Options.Degree > kRegPolMaxDegree) {
     ShowParamError("qnt.reg.pol.order", degreeText);
     return false;
   }
-  Options.ResidualPlot = AdvOptBool(kRegPolOptResidualPlots, false);
-  Options.LineFitPlot = AdvOptBool(kRegPolOptLineFitPlots, false);
+  Options.ResidualPlot = AdvOptBool(Values, kRegPolOptResidualPlots, false);
+  Options.LineFitPlot = AdvOptBool(Values, kRegPolOptLineFitPlots, false);
   return true;
 }
 
 }  // namespace
 
-void TQNTMethods::DoRegLin(platform::Component*) {
+void DoRegLin(const TRunContext& Context) {
   TRegressionInput in;
   TRegLinOptions options;
   auto read = [&] {
-    if (!ReadRegressionInput(in, true, false)) return false;
-    options = {AdvOptBool(kRegLinOptResidualPlots, false), AdvOptBool(kRegLinOptLineFitPlots, false),
-               AdvOptBool(kRegLinOptZeroIntercept, false)};
+    if (!ReadRegressionInput(Context, in, true, false)) return false;
+    options = {AdvOptBool(Context.Options, kRegLinOptResidualPlots, false),
+               AdvOptBool(Context.Options, kRegLinOptLineFitPlots, false),
+               AdvOptBool(Context.Options, kRegLinOptZeroIntercept, false)};
     return true;
   };
-  RunProcedure(read, {{"qnt::DoRegLin()", [&] { WriteLinearRegression(in, options); }}});
+  RunProcedure(Context, read, {{"qnt::DoRegLin()", [&] {
+                                  WriteLinearRegression(Context.Out(), in, options, Context.Alpha,
+                                                        ComputeLinearRegression(in, options.ZeroIntercept));
+                                }}});
 }
 
-void TQNTMethods::DoRegPol(platform::Component*) {
+void DoRegPol(const TRunContext& Context) {
   TRegressionInput in;
   TRegPolOptions options;
-  RunProcedure([&] { return ReadRegressionInput(in, false, false) && ReadPolynomialOptions(options); },
-               {{"qnt::DoRegPol()", [&] { WritePolynomialRegression(in, options); }}});
+  auto read = [&] {
+    return ReadRegressionInput(Context, in, false, false) && ReadPolynomialOptions(Context.Options, options);
+  };
+  RunProcedure(Context, read,
+               {{"qnt::DoRegPol()", [&] {
+                   WritePolynomialRegression(Context.Out(), in, options, Context.Alpha,
+                                             ComputePolynomialRegression(in.X[0], in.XNames[0], in.Y, options.Degree));
+                 }}});
 }
 
 }  // namespace numbra

@@ -37,10 +37,6 @@ struct TLogitData {
   Extended LL = 1e10L, LLp = 2e10L, LLNull = 0;
 };
 
-enum class TLogitEnd { Converged, IterationLimit, NumericFailure };
-
-std::string CaseLabel(const std::string& Name, std::int32_t J) { return platform::Format("%s (#%d)", Name, J); }
-
 // One Newton-Raphson iteration's sums at the current coefficients: -2 log likelihood into LL and the upper
 // triangle of the information matrix with the score. False on a floating fault (overflow of the exponential,
 // the logarithm of 0).
@@ -82,9 +78,8 @@ void EliminateInPlace(ExtMatrix& A, std::int32_t k) {
   if (!InvertWithSolution(A, k + 1)) throw EMathError(kZeroDivideMessage);
 }
 
-// The iterations; with ShowIter each iteration's -2 log likelihood gets its row.
-TLogitEnd Iterate(TLogitData& d, std::int32_t MaxIter, bool ShowIter) {
-  IOutBufSheet& out = *OutBufIntf;
+// The iterations, each one's -2 log likelihood logged in Log.
+TLogitEnd Iterate(TLogitData& d, std::int32_t MaxIter, std::vector<Extended>& Log) {
   std::int32_t iteration = 0;
   // A NaN difference continues, as a difference above the tolerance does.
   while (!(std::fabs(d.LLp - d.LL) <= 1e-5L)) {
@@ -95,7 +90,7 @@ TLogitEnd Iterate(TLogitData& d, std::int32_t MaxIter, bool ShowIter) {
       return TLogitEnd::NumericFailure;
     }
     if (d.LLp == 1e10L) d.LLNull = d.LL;
-    if (ShowIter) out.WriteRow({iteration == 1 ? "$qnt.nmll" : "$qnt.fmll", d.LL}, 0, true);
+    Log.push_back(d.LL);
     EliminateInPlace(d.A, d.K);
     for (std::int32_t j = 0; j <= d.K; ++j) d.Par[j] += d.A[j][d.K + 1];
   }
@@ -112,63 +107,10 @@ bool InformationAtEstimates(TLogitData& d) {
   return done;
 }
 
-void WriteConvergence(TLogitEnd End, std::int32_t MaxIter, bool ShowIter) {
-  IOutBufSheet& out = *OutBufIntf;
-  switch (End) {
-    case TLogitEnd::Converged:
-      if (!ShowIter) return;
-      out.WriteRow({TCellValue("@2@$qnt.converged")}, 0, true);
-      break;
-    case TLogitEnd::IterationLimit:
-      out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.nonconverged.limit", {MaxIter}, true))}, 0, true);
-      out.WriteRow({TCellValue("@6@$qnt.nonconverged.1")}, 0, true);
-      break;
-    case TLogitEnd::NumericFailure:
-      out.WriteRow({TCellValue("@6@$qnt.nonconverged.1")}, 0, true);
-      out.WriteRow({TCellValue("@6@$qnt.nonconverged.2")}, 0, true);
-      break;
-  }
-  out.NextRow(1);
-}
-
-}  // namespace
-
-const TProcedureSetup& RegressionLogisticSetup3005() {
-  static const TProcedureSetup setup{
-      3005,
-      "qnt.reg.binlog",
-      "qnt.reg.binlog.short",
-      "qnt.reg.binlog.descr",
-      1504,
-      {DependentRow(), PredictorsRow()},
-      {{"qnt.reg.max_iter", TVariant(20.0), 0, {}}, {"qnt.reg.show_iter", TVariant(true), 0, {}}},
-      &TQNTMethods::DoRegBinLog};
-  return setup;
-}
-
-namespace {
-
-// The options of 3005.
-struct TRegLogOptions {
-  std::int32_t MaxIter = 20;
-  bool ShowIter = true;
-};
-
-// The iteration limit of 3005 and the iteration log switch; False after the "qnt.param_err" box.
-bool ReadLogitOptions(TRegLogOptions& Options) {
-  std::string maxIterText;
-  if (!AdvOptInteger(kRegLogOptMaxIter, 20, Options.MaxIter, maxIterText) || Options.MaxIter < kRegLogMinIter ||
-      Options.MaxIter > kRegLogMaxIter) {
-    ShowParamError("qnt.reg.max_iter", maxIterText);
-    return false;
-  }
-  Options.ShowIter = AdvOptBool(kRegLogOptShowIter, true);
-  return true;
-}
-
-// The cases of In as the fit takes them: the outcomes as 0 and 1 with their counts, the predictors with their
-// means and population deviations. False after the message of a constant predictor or of a single outcome.
-bool PrepareLogitData(const TRegressionInput& In, TLogitData& d) {
+// The cases as the fit takes them: the outcomes as 0 and 1 with their counts, the predictors with their means
+// and population deviations. False when the fit is refused (R says why): a constant predictor, a single
+// outcome, or predictors the linear fits' test finds collinear.
+bool PrepareLogitData(const TRegressionInput& In, TLogitData& d, TLogisticRegression& R) {
   d.K = static_cast<std::int32_t>(In.X.size());
   d.N = static_cast<std::int32_t>(In.Y.size());
   const std::int32_t k = d.K;
@@ -182,6 +124,8 @@ bool PrepareLogitData(const TRegressionInput& In, TLogitData& d) {
     (In.Y[i] != 0 ? d.N1 : d.N0) += 1;
     for (std::int32_t j = 1; j <= k; ++j) d.X[i][j] = In.X[j - 1][i];
   }
+  R.N0 = d.N0;
+  R.N1 = d.N1;
   for (std::int32_t j = 1; j <= k; ++j) {
     Extended s = 0, ss = 0;
     for (std::int32_t i = 0; i < d.N; ++i) s += d.X[i][j];
@@ -191,172 +135,281 @@ bool PrepareLogitData(const TRegressionInput& In, TLogitData& d) {
     d.SD[j] = std::sqrt(ss / d.N);
     if (!(d.SD[j] > 0)) {
       // A constant predictor cannot be standardised and has no effect to estimate.
-      MsgBoxKey("qnt.glm.error.2", platform::MB_OK, platform::MB_ICONINFORMATION);
+      R.Failure = TFitFailure::ZeroVariance;
       return false;
     }
   }
   // All cases with one outcome leave the constant, ln(n1 / n0), undefined: nothing can be fitted.
   if (d.N0 == 0 || d.N1 == 0) {
-    MsgBoxText(FormatLangText("qnt.reg.err.one_outcome", {In.YName, d.N0 == 0 ? 1 : 0}, true), "",
-               platform::MB_ICONINFORMATION);
+    R.OneOutcome = true;
     return false;
   }
   // Collinear predictors (or fewer cases than coefficients) leave the information matrix singular: the test of
   // the linear fits names the predictor that is a combination of those before it.
   const TLeastSquaresFit design = SolveLeastSquares(In.X, a1d(d.N, 0.0), {}, true);
-  if (design.Failure != TFitFailure::None) {
-    ShowFitFailure(design, In.XNames);
-    return false;
-  }
-  return true;
+  R.Failure = design.Failure;
+  R.FailedColumn = design.FailedColumn;
+  return design.Failure == TFitFailure::None;
 }
 
-// The sheet with its title and the summary: each predictor's mean and deviation, the count of each outcome.
-void WriteLogitSummary(const TRegressionInput& In, const TLogitData& d) {
-  IOutBufSheet& out = *OutBufIntf;
-  out.BeginSheet(6, "$qnt.reg.binlog");
-  out.WriteTitle("$qnt.reg.binlog", 0);
-  out.NextRow(1);
-  WriteRegHeading("$SUMMARY", 6, 2, 0);
-  out.NextRow(1);
-  out.WriteTitle("", 3);
-  out.WriteRow({"VAR", "$DS_AVERAGE", "$DS_STDDEV"}, 0, true);
-  for (std::int32_t j = 1; j <= d.K; ++j) WriteNamedRow(CaseLabel(In.XNames[j - 1], j), {d.Mean[j], d.SD[j]});
-  out.SetRowBorder(1, 0, bsTop);
-  out.NextRow(1);
-  const std::string total = GetLangText("qnt.nps.chi.total", true) + " " + In.YName;
-  out.WriteLiteralText(0, 0, total + "=0", fsItalic, 0);
-  out.WriteInteger(1, 0, d.N0, false);
-  out.NextRow(1);
-  out.WriteLiteralText(0, 0, total + "=1", fsItalic, 0);
-  out.WriteInteger(1, 0, d.N1, false);
-  out.NextRow(2);
-}
-
-// The fit on the standardised predictors, from the constant ln(n1 / n0): the iteration log (with ShowIter), how
-// it ended, and the model's chi-square test against the constant alone.
-TLogitEnd FitLogit(TLogitData& d, const TRegLogOptions& Options) {
-  IOutBufSheet& out = *OutBufIntf;
+// The fit on the standardised predictors, from the constant ln(n1 / n0): the iteration log, how it ended, and
+// the model's chi-square test against the constant alone. An error of the iterations is kept in R.Fault.
+void FitLogit(TLogitData& d, std::int32_t MaxIter, TLogisticRegression& R) {
   const std::int32_t k = d.K;
   for (std::int32_t i = 0; i < d.N; ++i)
     for (std::int32_t j = 1; j <= k; ++j) d.X[i][j] = (d.X[i][j] - d.Mean[j]) / d.SD[j];
   d.Par.assign(k + 1, 0);
   d.Par[0] = std::log(static_cast<Extended>(d.N1) / d.N0);
   d.A.assign(k + 1, std::vector<Extended>(k + 2, 0));
-
-  if (Options.ShowIter) WriteRegHeading("$qnt.iters", 6, 1, 0);
-  TLogitEnd end = Iterate(d, Options.MaxIter, Options.ShowIter);
-  if (end != TLogitEnd::NumericFailure && !InformationAtEstimates(d)) end = TLogitEnd::NumericFailure;
-  WriteConvergence(end, Options.MaxIter, Options.ShowIter);
-
-  const Extended chi2 = d.LLNull - d.LL;
-  const Extended chiP = ChiSquareProbability(chi2, k, TTail::Upper);
-  WriteRegHeading("$qnt.mfit", 6, 1, 0);
-  out.WriteRow({"$qnt.chi2", chi2, "$DF", k, "$PROB", chiP}, 0, true);
-  out.NextRow(1);
-  return end;
+  try {
+    R.End = Iterate(d, MaxIter, R.Log);
+    if (R.End != TLogitEnd::NumericFailure && !InformationAtEstimates(d)) R.End = TLogitEnd::NumericFailure;
+  } catch (...) {
+    R.Fault = std::current_exception();
+    return;
+  }
+  R.ChiSquare = d.LLNull - d.LL;
+  R.ChiP = ChiSquareProbability(R.ChiSquare, k, TTail::Upper);
 }
 
-// The coefficients back on the scale of the data; their standard errors (index 0 unused). After a numeric
-// failure the information matrix of the last iteration is gone: there are no standard errors.
-std::vector<Extended> UnstandardiseCoefficients(TLogitData& d, TLogitEnd End) {
-  std::vector<Extended> se(d.K + 1, kNaN);
+// The coefficients back on the scale of the data with their standard errors (index 0 the constant, its error
+// not computed). After a numeric failure the information matrix of the last iteration is gone: there are no
+// standard errors.
+void UnstandardiseCoefficients(TLogitData& d, TLogisticRegression& R) {
+  R.SE.assign(d.K + 1, kNaN);
   for (std::int32_t j = 1; j <= d.K; ++j) {
     d.Par[j] /= d.SD[j];
-    if (End != TLogitEnd::NumericFailure && std::isgreaterequal(d.A[j][j], 0.0L))
-      se[j] = std::sqrt(d.A[j][j]) / d.SD[j];
+    if (R.End != TLogitEnd::NumericFailure && std::isgreaterequal(d.A[j][j], 0.0L))
+      R.SE[j] = std::sqrt(d.A[j][j]) / d.SD[j];
     d.Par[0] -= d.Par[j] * d.Mean[j];
   }
-  return se;
+  R.Coef = d.Par;
 }
 
-// The coefficients with their Wald tests, then the odds ratios with their 95 % limits.
-void WriteLogitCoefficients(const TRegressionInput& In, const TLogitData& d, const std::vector<Extended>& se) {
-  IOutBufSheet& out = *OutBufIntf;
-  const std::int32_t k = d.K;
-  WriteBlockHeader("$qnt.reg.stat", 6);
-  out.WriteTitle("", 4);
-  out.WriteRow({"VAR", "$qnt.reg.beta", "$STDERR", "$PROB"}, 0, true);
-  for (std::int32_t j = 1; j <= k; ++j) {
-    const Extended wald = std::isnan(se[j])
-                              ? static_cast<Extended>(kNaN)
-                              : OrOnFloatFault([&] { return NormalTwoSidedTail(d.Par[j] / se[j]); },
-                                               static_cast<Extended>(kNaN));
-    WriteNamedRow(CaseLabel(In.XNames[j - 1], j), {d.Par[j], se[j], wald});
+// The Wald tests of the coefficients and the odds ratios with their 95 % limits (index 0 unused).
+void OddsRatios(TLogisticRegression& R) {
+  const std::size_t k = R.Coef.size() - 1;
+  auto limit = [](Extended v) {
+    const Extended e = OrOnFloatFault([v] { return std::exp(v); }, static_cast<Extended>(kNaN));
+    return std::isless(e, 1.7e308L) ? e : static_cast<Extended>(kNaN);
+  };
+  R.WaldP.assign(k + 1, kNaN);
+  R.Odds.assign(k + 1, kNaN);
+  R.OddsLower.assign(k + 1, kNaN);
+  R.OddsUpper.assign(k + 1, kNaN);
+  for (std::size_t j = 1; j <= k; ++j) {
+    const Extended b = R.Coef[j], se = R.SE[j];
+    if (!std::isnan(se))
+      R.WaldP[j] = OrOnFloatFault([&] { return NormalTwoSidedTail(b / se); }, static_cast<Extended>(kNaN));
+    R.Odds[j] = limit(b);
+    R.OddsLower[j] = limit(b - 1.96L * se);
+    R.OddsUpper[j] = limit(b + 1.96L * se);
   }
-  out.WriteRow({"$qnt.reg.intercept", d.Par[0]}, 0, true);
-  out.NextRow(1);
-
-  WriteBlockHeader("$qnt.odds_rat", 6);
-  out.WriteTitle("", 4);
-  out.WriteRow({"VAR", "$qnt.odds_rat", "LCL", "UCL"}, 0, true);
-  for (std::int32_t j = 1; j <= k; ++j) {
-    auto limit = [](Extended v) {
-      const Extended e = OrOnFloatFault([v] { return std::exp(v); }, static_cast<Extended>(kNaN));
-      return std::isless(e, 1.7e308L) ? e : static_cast<Extended>(kNaN);
-    };
-    WriteNamedRow(CaseLabel(In.XNames[j - 1], j),
-                  {limit(d.Par[j]), limit(d.Par[j] - 1.96L * se[j]), limit(d.Par[j] + 1.96L * se[j])});
-  }
-  out.SetRowBorder(1, 0, bsTop);
-  out.NextRow(1);
 }
 
-// Cases with their fitted probabilities, and the classification at 0.5 (exactly 0.5 counts as 0).
-void WriteLogitCases(const TRegressionInput& In, const TLogitData& d) {
-  IOutBufSheet& out = *OutBufIntf;
-  const std::int32_t k = d.K;
-  out.WriteTitle("", k + 2);
-  for (std::int32_t j = 0; j < k; ++j) out.WriteLiteralText(j, 0, In.XNames[j], fsBold, 0);
-  out.WriteLiteralText(k, 0, In.YName, fsBold, 0);
-  WriteKeyCell(k + 1, 0, "PROB", fsBold, 0);
-  out.NextRow(1);
-  std::int64_t table[2][2] = {{0, 0}, {0, 0}};
+// Each case's fitted probability and the classification at 0.5 (exactly 0.5 counts as 0).
+void ClassifyCases(const TLogitData& d, TLogisticRegression& R) {
   for (std::int32_t i = 0; i < d.N; ++i) {
-    Extended v = d.Par[0];
-    for (std::int32_t j = 1; j <= k; ++j) v += d.Par[j] * d.Raw[j - 1][i];
+    Extended v = R.Coef[0];
+    for (std::int32_t j = 1; j <= d.K; ++j) v += R.Coef[j] * d.Raw[j - 1][i];
     const Extended p = OrOnFloatFault([v] { return 1 / (1 + std::exp(-v)); }, static_cast<Extended>(kNaN));
-    std::vector<TCellValue> row;
-    for (std::int32_t j = 0; j < k; ++j) row.emplace_back(d.Raw[j][i]);
     const auto observed = static_cast<std::int32_t>(d.Y1[i]);
-    row.emplace_back(observed);
-    row.emplace_back(p);
-    out.WriteRow(row, 0, true);
-    if (!std::isnan(p)) ++table[observed][static_cast<std::int32_t>(std::nearbyint(p))];
+    R.Observed.push_back(observed);
+    R.Fitted.push_back(p);
+    if (!std::isnan(p)) ++R.Classified[observed][static_cast<std::int32_t>(std::nearbyint(p))];
   }
-  out.SetRowBorder(1, 0, bsTop);
-  out.NextRow(1);
-  out.SetRowBorder(2, 0, bsTop);
-  out.NextRow(1);
-  out.WriteRow({TCellValue(), "@VAL|2@$qnt.reg.predY"}, 0, true);
-  out.SetNextFontStyle(fsBold);
-  out.WriteRow({"$OBSERVED", "0", "1", "$TOTAL"}, 0, true);
-  for (std::int32_t o = 0; o < 2; ++o)
-    out.WriteRow({"@VAL|@" + std::to_string(o), table[o][0], table[o][1], table[o][0] + table[o][1]}, 0, true);
-  out.WriteRow({"@VAL|@$TOTAL", table[0][0] + table[1][0], table[0][1] + table[1][1],
-                table[0][0] + table[0][1] + table[1][0] + table[1][1]},
-               0, true);
-  out.SetRowBorder(2, 0, bsTop);
-}
-
-// The fit of 3005 and its report; a constant predictor or a single outcome shows its message and writes nothing.
-void WriteLogisticRegression(const TRegressionInput& In, const TRegLogOptions& Options) {
-  TLogitData d;
-  if (!PrepareLogitData(In, d)) return;
-  WriteLogitSummary(In, d);
-  const TLogitEnd end = FitLogit(d, Options);
-  const std::vector<Extended> se = UnstandardiseCoefficients(d, end);
-  WriteLogitCoefficients(In, d, se);
-  WriteLogitCases(In, d);
 }
 
 }  // namespace
 
-void TQNTMethods::DoRegBinLog(platform::Component*) {
+TLogisticRegression ComputeLogisticRegression(const TRegressionInput& In, std::int32_t MaxIter) {
+  TLogisticRegression r;
+  TLogitData d;
+  if (!PrepareLogitData(In, d, r)) return r;
+  r.Mean = d.Mean;
+  r.SD = d.SD;
+  FitLogit(d, MaxIter, r);
+  if (r.Fault) return r;
+  UnstandardiseCoefficients(d, r);
+  OddsRatios(r);
+  ClassifyCases(d, r);
+  return r;
+}
+
+const TProcedureSetup& RegressionLogisticSetup3005() {
+  static const TProcedureSetup setup{
+      3005,
+      "qnt.reg.binlog",
+      "qnt.reg.binlog.short",
+      "qnt.reg.binlog.descr",
+      1504,
+      {DependentRow(), PredictorsRow()},
+      {{"qnt.reg.max_iter", TVariant(20.0), 0, {}}, {"qnt.reg.show_iter", TVariant(true), 0, {}}},
+      nullptr,
+      {},
+      DoRegBinLog};
+  return setup;
+}
+
+namespace {
+
+std::string CaseLabel(const std::string& Name, std::size_t J) {
+  return platform::Format("%s (#%d)", Name, static_cast<std::int32_t>(J));
+}
+
+// The iteration limit of 3005 and the iteration log switch; False after the "qnt.param_err" box.
+bool ReadLogitOptions(const std::vector<TAdvOptValue>& Values, TRegLogOptions& Options) {
+  std::string maxIterText;
+  if (!AdvOptInteger(Values, kRegLogOptMaxIter, 20, Options.MaxIter, maxIterText) ||
+      Options.MaxIter < kRegLogMinIter || Options.MaxIter > kRegLogMaxIter) {
+    ShowParamError("qnt.reg.max_iter", maxIterText);
+    return false;
+  }
+  Options.ShowIter = AdvOptBool(Values, kRegLogOptShowIter, true);
+  return true;
+}
+
+// The box of a refused fit; False when the fit was made.
+bool ShowLogitRefusal(const TRegressionInput& In, const TLogisticRegression& R) {
+  if (R.OneOutcome) {
+    MsgBoxText(FormatLangText("qnt.reg.err.one_outcome", {In.YName, R.N0 == 0 ? 1 : 0}, true), "",
+               platform::MB_ICONINFORMATION);
+    return true;
+  }
+  if (R.Failure == TFitFailure::None) return false;
+  ShowFitFailure(R.Failure, R.FailedColumn, In.XNames);
+  return true;
+}
+
+// The sheet with its title and the summary: each predictor's mean and deviation, the count of each outcome.
+void WriteLogitSummary(IOutBufSheet& Out, const TRegressionInput& In, const TLogisticRegression& R) {
+  Out.BeginSheet(6, "$qnt.reg.binlog");
+  Out.WriteTitle("$qnt.reg.binlog", 0);
+  Out.NextRow(1);
+  WriteRegHeading(Out, "$SUMMARY", 6, 2, 0);
+  Out.NextRow(1);
+  Out.WriteTitle("", 3);
+  Out.WriteRow({"VAR", "$DS_AVERAGE", "$DS_STDDEV"}, 0, true);
+  for (std::size_t j = 1; j <= In.X.size(); ++j)
+    WriteNamedRow(Out, CaseLabel(In.XNames[j - 1], j), {R.Mean[j], R.SD[j]});
+  Out.SetRowBorder(1, 0, bsTop);
+  Out.NextRow(1);
+  const std::string total = GetLangText("qnt.nps.chi.total", true) + " " + In.YName;
+  Out.WriteLiteralText(0, 0, total + "=0", fsItalic, 0);
+  Out.WriteInteger(1, 0, R.N0, false);
+  Out.NextRow(1);
+  Out.WriteLiteralText(0, 0, total + "=1", fsItalic, 0);
+  Out.WriteInteger(1, 0, R.N1, false);
+  Out.NextRow(2);
+}
+
+void WriteConvergence(IOutBufSheet& Out, TLogitEnd End, std::int32_t MaxIter, bool ShowIter) {
+  switch (End) {
+    case TLogitEnd::Converged:
+      if (!ShowIter) return;
+      Out.WriteRow({TCellValue("@2@$qnt.converged")}, 0, true);
+      break;
+    case TLogitEnd::IterationLimit:
+      Out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.nonconverged.limit", {MaxIter}, true))}, 0, true);
+      Out.WriteRow({TCellValue("@6@$qnt.nonconverged.1")}, 0, true);
+      break;
+    case TLogitEnd::NumericFailure:
+      Out.WriteRow({TCellValue("@6@$qnt.nonconverged.1")}, 0, true);
+      Out.WriteRow({TCellValue("@6@$qnt.nonconverged.2")}, 0, true);
+      break;
+  }
+  Out.NextRow(1);
+}
+
+// The iteration log (with ShowIter), how the iterations ended and the model's chi-square test; an error of the
+// iterations is raised once the log is written.
+void WriteLogitFit(IOutBufSheet& Out, const TLogisticRegression& R, const TRegLogOptions& Options) {
+  if (Options.ShowIter) {
+    WriteRegHeading(Out, "$qnt.iters", 6, 1, 0);
+    for (std::size_t i = 0; i < R.Log.size(); ++i)
+      Out.WriteRow({i == 0 ? "$qnt.nmll" : "$qnt.fmll", R.Log[i]}, 0, true);
+  }
+  if (R.Fault) std::rethrow_exception(R.Fault);
+  WriteConvergence(Out, R.End, Options.MaxIter, Options.ShowIter);
+  WriteRegHeading(Out, "$qnt.mfit", 6, 1, 0);
+  Out.WriteRow({"$qnt.chi2", R.ChiSquare, "$DF", static_cast<std::int32_t>(R.Mean.size()) - 1, "$PROB", R.ChiP}, 0,
+               true);
+  Out.NextRow(1);
+}
+
+// The coefficients with their Wald tests, then the odds ratios with their 95 % limits.
+void WriteLogitCoefficients(IOutBufSheet& Out, const TRegressionInput& In, const TLogisticRegression& R) {
+  const std::size_t k = In.X.size();
+  WriteBlockHeader(Out, "$qnt.reg.stat", 6);
+  Out.WriteTitle("", 4);
+  Out.WriteRow({"VAR", "$qnt.reg.beta", "$STDERR", "$PROB"}, 0, true);
+  for (std::size_t j = 1; j <= k; ++j)
+    WriteNamedRow(Out, CaseLabel(In.XNames[j - 1], j), {R.Coef[j], R.SE[j], R.WaldP[j]});
+  Out.WriteRow({"$qnt.reg.intercept", R.Coef[0]}, 0, true);
+  Out.NextRow(1);
+
+  WriteBlockHeader(Out, "$qnt.odds_rat", 6);
+  Out.WriteTitle("", 4);
+  Out.WriteRow({"VAR", "$qnt.odds_rat", "LCL", "UCL"}, 0, true);
+  for (std::size_t j = 1; j <= k; ++j)
+    WriteNamedRow(Out, CaseLabel(In.XNames[j - 1], j), {R.Odds[j], R.OddsLower[j], R.OddsUpper[j]});
+  Out.SetRowBorder(1, 0, bsTop);
+  Out.NextRow(1);
+}
+
+// Cases with their fitted probabilities, and the classification table.
+void WriteLogitCases(IOutBufSheet& Out, const TRegressionInput& In, const TLogisticRegression& R) {
+  const auto k = static_cast<std::int32_t>(In.X.size());
+  Out.WriteTitle("", k + 2);
+  for (std::int32_t j = 0; j < k; ++j) Out.WriteLiteralText(j, 0, In.XNames[j], fsBold, 0);
+  Out.WriteLiteralText(k, 0, In.YName, fsBold, 0);
+  WriteKeyCell(Out, k + 1, 0, "PROB", fsBold, 0);
+  Out.NextRow(1);
+  for (std::size_t i = 0; i < R.Fitted.size(); ++i) {
+    std::vector<TCellValue> row;
+    for (std::int32_t j = 0; j < k; ++j) row.emplace_back(In.X[j][i]);
+    row.emplace_back(R.Observed[i]);
+    row.emplace_back(R.Fitted[i]);
+    Out.WriteRow(row, 0, true);
+  }
+  const auto& table = R.Classified;
+  Out.SetRowBorder(1, 0, bsTop);
+  Out.NextRow(1);
+  Out.SetRowBorder(2, 0, bsTop);
+  Out.NextRow(1);
+  Out.WriteRow({TCellValue(), "@VAL|2@$qnt.reg.predY"}, 0, true);
+  Out.SetNextFontStyle(fsBold);
+  Out.WriteRow({"$OBSERVED", "0", "1", "$TOTAL"}, 0, true);
+  for (std::int32_t o = 0; o < 2; ++o)
+    Out.WriteRow({"@VAL|@" + std::to_string(o), table[o][0], table[o][1], table[o][0] + table[o][1]}, 0, true);
+  Out.WriteRow({"@VAL|@$TOTAL", table[0][0] + table[1][0], table[0][1] + table[1][1],
+                table[0][0] + table[0][1] + table[1][0] + table[1][1]},
+               0, true);
+  Out.SetRowBorder(2, 0, bsTop);
+}
+
+// The report of 3005; a refused fit shows its message and writes nothing.
+void WriteLogisticRegression(IOutBufSheet& Out, const TRegressionInput& In, const TRegLogOptions& Options,
+                             const TLogisticRegression& R) {
+  if (ShowLogitRefusal(In, R)) return;
+  WriteLogitSummary(Out, In, R);
+  WriteLogitFit(Out, R, Options);
+  WriteLogitCoefficients(Out, In, R);
+  WriteLogitCases(Out, In, R);
+}
+
+}  // namespace
+
+void DoRegBinLog(const TRunContext& Context) {
   TRegressionInput in;
   TRegLogOptions options;
-  RunProcedure([&] { return ReadRegressionInput(in, true, false) && ReadLogitOptions(options); },
-               {{"qnt::DoRegBinLog()", [&] { WriteLogisticRegression(in, options); }}});
+  auto read = [&] {
+    return ReadRegressionInput(Context, in, true, false) && ReadLogitOptions(Context.Options, options);
+  };
+  RunProcedure(Context, read,
+               {{"qnt::DoRegBinLog()", [&] {
+                   WriteLogisticRegression(Context.Out(), in, options, ComputeLogisticRegression(in, options.MaxIter));
+                 }}});
 }
 
 }  // namespace numbra

@@ -22,39 +22,20 @@ namespace {
 
 using ExtMatrix = std::vector<std::vector<Extended>>;
 
-// The variables of a run: the predictors, then the dependent, with their names, moments and correlations.
-struct TStepwiseData {
-  std::int32_t N = 0;  // cases
-  a2d X;
-  a1s Names;
-  TMoments M;
-  std::int32_t Dep() const { return static_cast<std::int32_t>(X.size()) - 1; }
-};
-
 std::string ProbText(const char* Suffix) { return GetLangText("PROB", true) + Suffix; }
 
 // Reads the dependent and the predictors (matched, listwise) into D; False when the run ends there.
-bool ReadStepwiseData(TStepwiseData& D) {
+bool ReadStepwiseData(const TRunContext& Context, TStepwiseData& D) {
   TRegressionInput in;
-  if (!ReadRegressionInput(in, true, false)) return false;
+  if (!ReadRegressionInput(Context, in, true, false)) return false;
   D.N = JoinDependentLast(in, D.X, D.Names);
   return true;
 }
 
-// What one step's model gives the search.
-struct TStepwiseStep {
-  bool Valid = false;  // False: the entered predictors' correlation matrix could not be inverted
-  Extended R2 = 0;
-  Extended StdError = 0;
-  Extended Constant = 0;
-  std::int32_t RemovedCount = 0;
-};
+}  // namespace
 
-// The regression of the dependent on the Entered predictors (1-based positions) from the correlation matrix;
-// with Write the model is written, with Remove the predictors whose probability exceeds PRetain leave Entered.
-TStepwiseStep WriteStepwiseStep(const TStepwiseData& D, bool Write, bool Remove, Extended PRetain, a1i& Entered) {
-  IOutBufSheet& out = *OutBufIntf;
-  TStepwiseStep step;
+TStepwiseModel ComputeStepwiseModel(const TStepwiseData& D, const a1i& Entered, Extended PRetain) {
+  TStepwiseModel step;
   const auto count = static_cast<std::int32_t>(Entered.size());
   const std::int32_t dep = D.Dep();
   const std::int32_t n = D.N;
@@ -86,75 +67,95 @@ TStepwiseStep WriteStepwiseStep(const TStepwiseData& D, bool Write, bool Remove,
   step.R2 = SnapPerfectFit(step.R2);
 
   const Extended dfr = count;
-  const Extended dfe = n - count - 1;
+  step.DFE = n - count - 1;
+  const Extended dfe = step.DFE;
   const Extended sst = (n - 1) * varY;
-  const Extended sse = (1 - step.R2) * sst;
-  const Extended mse = dfe > 0 ? sse / dfe : kNaN;
-  if (std::isgreater(mse, 0.0L)) {
-    step.StdError = std::sqrt(mse);
-  } else {
-    MsgBoxKey("qnt.glm.error.1", platform::MB_OK, platform::MB_ICONINFORMATION);
-    step.StdError = 0;
-  }
+  step.SSE = (1 - step.R2) * sst;
+  const Extended mse = dfe > 0 ? step.SSE / dfe : kNaN;
+  step.NoResidualVariance = !std::isgreater(mse, 0.0L);
+  step.StdError = step.NoResidualVariance ? 0 : std::sqrt(mse);
   // No residual degrees of freedom, or an exact fit: no F test.
-  const Extended f = dfe > 0 && step.R2 < 1 ? (step.R2 / dfr) / ((1 - step.R2) / dfe) : static_cast<Extended>(kNaN);
-  const Extended probF = std::isgreater(f, 0.0L) ? FProbability(f, dfe, dfr, TTail::Upper) : static_cast<Extended>(kNaN);
-  const Extended adjR2 = dfe > 0 ? 1 - (1 - step.R2) * (n - 1) / dfe : static_cast<Extended>(kNaN);
+  step.F = dfe > 0 && step.R2 < 1 ? (step.R2 / dfr) / ((1 - step.R2) / dfe) : static_cast<Extended>(kNaN);
+  step.ProbF =
+      std::isgreater(step.F, 0.0L) ? FProbability(step.F, dfe, dfr, TTail::Upper) : static_cast<Extended>(kNaN);
+  step.AdjR2 = dfe > 0 ? 1 - (1 - step.R2) * (n - 1) / dfe : static_cast<Extended>(kNaN);
 
-  if (Write) {
-    out.WriteRow({TCellValue("$qnt.depvar")}, 0, false);
-    out.WriteLiteralText(1, 0, D.Names[dep], fsBold, 0);
-    out.SetHAlign(1, 0, haCenter);
-    out.NextRow(1);
-    WriteCentredHeader({"R", "$qnt.reg.R2", "$qnt.reg.R2A", "F", ProbText(" > F"), "d.f. 1", "d.f. 2", "$STDERR"});
-    out.SetRowBorder(1, 0, bsBottom);
-    out.WriteRow({std::sqrt(std::max<Extended>(step.R2, 0)), step.R2, adjR2, f, probF, count,
-                  static_cast<std::int64_t>(dfe), step.StdError},
-                 0, true);
-    if (ExactFit(sse, dfe)) WriteExactFitNote();
-    out.NextRow(1);
-    WriteCentredHeader({"VAR", "$qnt.reg.beta", "B", "$STDERR", "t", ProbText(" > t"), "VIF", "TOL"});
-  }
-  a1i removed;
   Extended constant = D.M.Means[dep];
   for (std::int32_t i = 0; i < count; ++i) {
     const std::int32_t v = Entered[i] - 1;
-    const Extended b = D.M.StdDevs[v] > 0
-                           ? beta[i] * std::sqrt(varY) / std::sqrt(static_cast<Extended>(D.M.Variances[v]))
-                           : static_cast<Extended>(kNaN);
-    constant -= b * D.M.Means[v];
+    TStepwiseTerm term;
+    term.Variable = v;
+    term.Beta = beta[i];
+    term.B = D.M.StdDevs[v] > 0 ? beta[i] * std::sqrt(varY) / std::sqrt(static_cast<Extended>(D.M.Variances[v]))
+                                : static_cast<Extended>(kNaN);
+    constant -= term.B * D.M.Means[v];
     const Extended ssx = (n - 1) * static_cast<Extended>(D.M.Variances[v]);
-    Extended se = kNaN, t = kNaN, p = kNaN, vif = kNaN, tol = kNaN;
-    if (inv[i][i] > 0 && std::isgreater(mse, 0.0L)) {
-      se = std::sqrt(mse / ((1 / inv[i][i]) * ssx));
-      t = b / se;
-      p = FProbability(t * t, dfe, 1, TTail::Upper);
-      vif = inv[i][i];
-      tol = 1 / vif;
-    } else {
-      MsgBoxKey("qnt.reg.err.0", platform::MB_OK, platform::MB_ICONINFORMATION);
+    term.Estimable = inv[i][i] > 0 && std::isgreater(mse, 0.0L);
+    if (term.Estimable) {
+      term.SE = std::sqrt(mse / ((1 / inv[i][i]) * ssx));
+      term.T = term.B / term.SE;
+      term.P = FProbability(term.T * term.T, dfe, 1, TTail::Upper);
+      term.VIF = inv[i][i];
+      term.TOL = 1 / term.VIF;
     }
     // Only a probability that was computed can exceed the limit.
-    const bool exceeds = std::isgreater(p, PRetain);
-    if (Write) WriteNamedRow(D.Names[v], {beta[i], b, se, t, p, vif, tol, exceeds ? "$qnt.reg.exc_lim" : TCellValue()});
-    if (exceeds) removed.push_back(Entered[i]);
+    term.ExceedsRetention = std::isgreater(term.P, PRetain);
+    if (term.ExceedsRetention) step.Removed.push_back(Entered[i]);
+    step.Terms.push_back(term);
   }
   step.Constant = constant;
-  if (Write) {
-    out.SetRowBorder(1, 0, bsTop);
-    out.NextRow(1);
-    out.WriteRow({"$qnt.reg.const", constant}, 0, true);
-  }
-  if (Remove && !removed.empty()) {
-    for (std::int32_t v : removed) std::erase(Entered, v);
-    step.RemovedCount = static_cast<std::int32_t>(removed.size());
-  }
   return step;
 }
 
-bool ReadProbabilityOption(std::size_t Index, double Default, double& Value) {
+namespace {
+
+// The boxes of a model: no residual variance ("qnt.glm.error.1"), then one "qnt.reg.err.0" for each term
+// whose standard error could not be estimated.
+void ShowModelBoxes(const TStepwiseModel& Step) {
+  if (!Step.Valid) return;
+  if (Step.NoResidualVariance) MsgBoxKey("qnt.glm.error.1", platform::MB_OK, platform::MB_ICONINFORMATION);
+  for (const TStepwiseTerm& term : Step.Terms)
+    if (!term.Estimable) MsgBoxKey("qnt.reg.err.0", platform::MB_OK, platform::MB_ICONINFORMATION);
+}
+
+// The model's fit statistics, its terms and the constant.
+void WriteStepwiseModel(IOutBufSheet& Out, const TStepwiseData& D, const TStepwiseModel& Step) {
+  if (!Step.Valid) return;
+  Out.WriteRow({TCellValue("$qnt.depvar")}, 0, false);
+  Out.WriteLiteralText(1, 0, D.Names[D.Dep()], fsBold, 0);
+  Out.SetHAlign(1, 0, haCenter);
+  Out.NextRow(1);
+  WriteCentredHeader(Out, {"R", "$qnt.reg.R2", "$qnt.reg.R2A", "F", ProbText(" > F"), "d.f. 1", "d.f. 2", "$STDERR"});
+  Out.SetRowBorder(1, 0, bsBottom);
+  Out.WriteRow({std::sqrt(std::max<Extended>(Step.R2, 0)), Step.R2, Step.AdjR2, Step.F, Step.ProbF,
+                static_cast<std::int32_t>(Step.Terms.size()), static_cast<std::int64_t>(Step.DFE), Step.StdError},
+               0, true);
+  if (ExactFit(Step.SSE, Step.DFE)) WriteExactFitNote(Out);
+  Out.NextRow(1);
+  WriteCentredHeader(Out, {"VAR", "$qnt.reg.beta", "B", "$STDERR", "t", ProbText(" > t"), "VIF", "TOL"});
+  for (const TStepwiseTerm& t : Step.Terms)
+    WriteNamedRow(Out, D.Names[t.Variable],
+                  {t.Beta, t.B, t.SE, t.T, t.P, t.VIF, t.TOL, t.ExceedsRetention ? "$qnt.reg.exc_lim" : TCellValue()});
+  Out.SetRowBorder(1, 0, bsTop);
+  Out.NextRow(1);
+  Out.WriteRow({"$qnt.reg.const", Step.Constant}, 0, true);
+}
+
+// A model computed and its boxes shown, written when asked; with Remove the predictors whose probability
+// exceeds PRetain leave Entered.
+TStepwiseModel StepwiseStep(IOutBufSheet& Out, const TStepwiseData& D, bool Write, bool Remove, Extended PRetain,
+                            a1i& Entered) {
+  TStepwiseModel step = ComputeStepwiseModel(D, Entered, PRetain);
+  ShowModelBoxes(step);
+  if (Write) WriteStepwiseModel(Out, D, step);
+  if (Remove)
+    for (std::int32_t v : step.Removed) std::erase(Entered, v);
+  return step;
+}
+
+bool ReadProbabilityOption(const std::vector<TAdvOptValue>& Options, std::size_t Index, double Default, double& Value) {
   std::string text;
-  if (!AdvOptReal(Index, Default, Value, text) || Value < 0 || Value > 1) {
+  if (!AdvOptReal(Options, Index, Default, Value, text) || Value < 0 || Value > 1) {
     ShowParamError(platform::Format("qnt.reg.sw.adv_par.%d", static_cast<int>(Index)), text);
     return false;
   }
@@ -174,7 +175,9 @@ const TProcedureSetup& RegressionStepwiseSetup3003() {
                                      {DependentRow(), PredictorsRow()},
                                      {{platform::Format("qnt.reg.sw.adv_par.%d", 0), TVariant(0.05), 0, {}},
                                       {platform::Format("qnt.reg.sw.adv_par.%d", 1), TVariant(0.1), 0, {}}},
-                                     &TQNTMethods::DoRegStepwiseFwd};
+                                     nullptr,
+                                     {},
+                                     DoRegStepwiseFwd};
   return setup;
 }
 
@@ -186,7 +189,9 @@ const TProcedureSetup& RegressionStepwiseSetup3004() {
                                      1502,
                                      {DependentRow(), PredictorsRow()},
                                      {},
-                                     &TQNTMethods::DoRegStepwiseBck};
+                                     nullptr,
+                                     {},
+                                     DoRegStepwiseBck};
   return setup;
 }
 
@@ -202,22 +207,23 @@ struct TEntryChoice {
   Extended MinProb = kNaN;
 };
 
-TEntryChoice WriteEntryCandidates(const TStepwiseData& d, const a1i& Entered, Extended R2Old, double PRetain) {
+TEntryChoice WriteEntryCandidates(IOutBufSheet& Out, const TStepwiseData& d, const a1i& Entered, Extended R2Old,
+                                  double PRetain) {
   const std::int32_t k = d.Dep();
-  OutBufIntf->NextRow(1);
-  WriteRegHeading("$qnt.reg.entry_cand", 6, 2, 0x808080);
-  WriteCentredHeader({"VARS", "$qnt.reg.partial", "F", "$PROB", "d.f. 1", "d.f. 2"});
+  Out.NextRow(1);
+  WriteRegHeading(Out, "$qnt.reg.entry_cand", 6, 2, 0x808080);
+  WriteCentredHeader(Out, {"VARS", "$qnt.reg.partial", "F", "$PROB", "d.f. 1", "d.f. 2"});
   TEntryChoice result;
   Extended bestPartial = -1;
   for (std::int32_t c = 1; c <= k; ++c) {
     if (std::find(Entered.begin(), Entered.end(), c) != Entered.end()) continue;
     a1i trial = Entered;
     trial.push_back(c);
-    const TStepwiseStep candidate = WriteStepwiseStep(d, false, false, PRetain, trial);
+    const TStepwiseModel candidate = StepwiseStep(Out, d, false, false, PRetain, trial);
     const std::int32_t dfe = d.N - static_cast<std::int32_t>(trial.size()) - 1;
     if (!candidate.Valid || dfe <= 0) {
       // Collinear with the entered predictors, or no degrees of freedom left: no test, never chosen.
-      WriteNamedRow(d.Names[c - 1], {kNaN, kNaN, kNaN, 1, dfe});
+      WriteNamedRow(Out, d.Names[c - 1], {kNaN, kNaN, kNaN, 1, dfe});
       continue;
     }
     // After a perfect fit nothing is left to explain: no partial correlation and no test.
@@ -225,41 +231,42 @@ TEntryChoice WriteEntryCandidates(const TStepwiseData& d, const a1i& Entered, Ex
     const Extended f =
         candidate.R2 < 1 ? (candidate.R2 - R2Old) * dfe / (1 - candidate.R2) : static_cast<Extended>(kNaN);
     const Extended prob = FProbability(std::fabs(f), dfe, 1, TTail::Upper);
-    WriteNamedRow(d.Names[c - 1], {std::sqrt(std::fabs(partial)), f, prob, 1, dfe});
+    WriteNamedRow(Out, d.Names[c - 1], {std::sqrt(std::fabs(partial)), f, prob, 1, dfe});
     if (std::isnan(result.MinProb) || std::isless(prob, result.MinProb)) result.MinProb = prob;
     if (std::isgreater(partial, bestPartial)) {
       bestPartial = partial;
       result.Choice = c;
     }
   }
-  OutBufIntf->SetRowBorder(1, 0, bsTop);
+  Out.SetRowBorder(1, 0, bsTop);
   return result;
 }
 
 // The report of 3003: the correlation blocks and the summary, then the steps of the forward search.
-void WriteStepwiseForward(TStepwiseData& d, double PEnter, double PRetain) {
-  IOutBufSheet& out = *OutBufIntf;
-  out.BeginSheet(8, "$qnt.reg.stepw.fwd");
-  out.WriteTitle("$qnt.reg.stepw.fwd", 0);
-  const bool failed = WriteCorrelationBlocks(d.X, d.Names, d.M);
-  out.NextRow(2);
-  WriteRegHeading("$SUMMARY", 6, 2, 255);
-  WriteVariableSummary(d.Names, d.M);
-  if (failed) {
-    EndWithZeroVariance();
+void WriteStepwiseForward(IOutBufSheet& Out, TStepwiseData& d, double PEnter, double PRetain) {
+  Out.BeginSheet(8, "$qnt.reg.stepw.fwd");
+  Out.WriteTitle("$qnt.reg.stepw.fwd", 0);
+  const TCorrelationBlocks blocks = ComputeCorrelationBlocks(d.X);
+  d.M = blocks.M;
+  WriteCorrelationBlocks(Out, blocks, d.Names);
+  Out.NextRow(2);
+  WriteRegHeading(Out, "$SUMMARY", 6, 2, 255);
+  WriteVariableSummary(Out, d.Names, d.M);
+  if (blocks.ZeroVariance) {
+    EndWithZeroVariance(Out);
     return;
   }
   const std::int32_t k = d.Dep();
   auto stepHeading = [&](std::int32_t s) {
-    WriteRegHeading(FormatLangText("qnt.reg.stepw.step_n", {s}, true), 6, 2, 0);
+    WriteRegHeading(Out, FormatLangText("qnt.reg.stepw.step_n", {s}, true), 6, 2, 0);
   };
   auto finalStep = [&](a1i& entered) {
-    out.NextRow(2);
-    WriteRegHeading("$qnt.reg.stepw.step_final", 6, 2, 0);
-    WriteStepwiseStep(d, true, false, PRetain, entered);
+    Out.NextRow(2);
+    WriteRegHeading(Out, "$qnt.reg.stepw.step_final", 6, 2, 0);
+    StepwiseStep(Out, d, true, false, PRetain, entered);
   };
-  out.NextRow(2);
-  WriteRegHeading("$qnt.reg.stepw.fwd", 6, 2, 255);
+  Out.NextRow(2);
+  WriteRegHeading(Out, "$qnt.reg.stepw.fwd", 6, 2, 255);
   // The first predictor: the largest absolute correlation with the dependent.
   std::int32_t first = 1;
   double best = 0;
@@ -270,36 +277,36 @@ void WriteStepwiseForward(TStepwiseData& d, double PEnter, double PRetain) {
     }
   a1i entered{first};
   std::int32_t s = 1;
-  out.NextRow(1);
+  Out.NextRow(1);
   stepHeading(s);
-  TStepwiseStep last = WriteStepwiseStep(d, true, true, PRetain, entered);
+  TStepwiseModel last = StepwiseStep(Out, d, true, true, PRetain, entered);
   Extended r2Old = last.R2;
   // Every step's removal ends the search, the first step's included.
-  bool done = last.RemovedCount > 0;
+  bool done = !last.Removed.empty();
   if (done && entered.empty()) {
-    out.NextRow(1);
-    out.WriteRow({TCellValue("@6@" + GetLangText("qnt.reg.no_steps", true))}, 0, true);
+    Out.NextRow(1);
+    Out.WriteRow({TCellValue("@6@" + GetLangText("qnt.reg.no_steps", true))}, 0, true);
     return;
   }
   if (done) finalStep(entered);
   for (std::int32_t guard = 0; !done && static_cast<std::int32_t>(entered.size()) < k && guard < k; ++guard) {
     ++s;
-    const TEntryChoice entry = WriteEntryCandidates(d, entered, r2Old, PRetain);
+    const TEntryChoice entry = WriteEntryCandidates(Out, d, entered, r2Old, PRetain);
     if (entry.Choice == 0 || !std::islessequal(entry.MinProb, static_cast<Extended>(PEnter))) {
-      out.NextRow(1);
-      out.WriteRow({TCellValue("@6@" + GetLangText("qnt.reg.no_steps", true))}, 0, true);
+      Out.NextRow(1);
+      Out.WriteRow({TCellValue("@6@" + GetLangText("qnt.reg.no_steps", true))}, 0, true);
       finalStep(entered);
       break;
     }
-    out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.reg.var_added", {d.Names[entry.Choice - 1]}, true))}, 0,
+    Out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.reg.var_added", {d.Names[entry.Choice - 1]}, true))}, 0,
                  true);
     entered.push_back(entry.Choice);
-    out.NextRow(2);
+    Out.NextRow(2);
     stepHeading(s);
-    out.NextRow(1);
-    last = WriteStepwiseStep(d, true, true, PRetain, entered);
+    Out.NextRow(1);
+    last = StepwiseStep(Out, d, true, true, PRetain, entered);
     r2Old = last.R2;
-    if (last.RemovedCount > 0 || static_cast<std::int32_t>(entered.size()) == k) {
+    if (!last.Removed.empty() || static_cast<std::int32_t>(entered.size()) == k) {
       finalStep(entered);
       break;
     }
@@ -308,29 +315,30 @@ void WriteStepwiseForward(TStepwiseData& d, double PEnter, double PRetain) {
 
 // The report of 3004: from all predictors, each step's correlation blocks, model and partial correlations, then
 // the elimination of the predictor with the smallest, until one is left.
-void WriteStepwiseBackward(TStepwiseData& d) {
-  IOutBufSheet& out = *OutBufIntf;
-  out.BeginSheet(8, "$qnt.reg.stepw.bck");
-  out.WriteTitle("$qnt.reg.stepw.bck", 0);
+void WriteStepwiseBackward(IOutBufSheet& Out, TStepwiseData& d) {
+  Out.BeginSheet(8, "$qnt.reg.stepw.bck");
+  Out.WriteTitle("$qnt.reg.stepw.bck", 0);
   for (std::int32_t s = 1; d.X.size() > 1; ++s) {
     const auto J = static_cast<std::int32_t>(d.X.size());
-    out.NextRow(1);
-    WriteRegHeading(FormatLangText("qnt.reg.stepw.step_n", {s}, true), 6, 2, 0);
-    const bool failed = WriteCorrelationBlocks(d.X, d.Names, d.M);
-    WriteRegHeading("$SUMMARY", 6, 2, 0);
-    WriteVariableSummary(d.Names, d.M);
-    if (failed) {
-      EndWithZeroVariance();
+    Out.NextRow(1);
+    WriteRegHeading(Out, FormatLangText("qnt.reg.stepw.step_n", {s}, true), 6, 2, 0);
+    const TCorrelationBlocks blocks = ComputeCorrelationBlocks(d.X);
+    d.M = blocks.M;
+    WriteCorrelationBlocks(Out, blocks, d.Names);
+    WriteRegHeading(Out, "$SUMMARY", 6, 2, 0);
+    WriteVariableSummary(Out, d.Names, d.M);
+    if (blocks.ZeroVariance) {
+      EndWithZeroVariance(Out);
       return;
     }
     const Extended det = Determinant(d.M.Corr, J);
-    out.NextRow(1);
-    out.WriteRow({"$DM_CALCDET", det}, 0, true);
-    out.NextRow(1);
+    Out.NextRow(1);
+    Out.WriteRow({"$DM_CALCDET", det}, 0, true);
+    Out.NextRow(1);
     // Singular as the QR judges the predictors, as in the linear fit: the determinant is shown, but its size
     // depends on the number of variables and says little about conditioning.
     if (SingularColumns(a2d(d.X.begin(), d.X.end() - 1))) {
-      EndWithSingularMatrix();
+      EndWithSingularMatrix(Out);
       return;
     }
     // The dependent an exact combination of the predictors leaves the whole correlation matrix singular: the
@@ -339,29 +347,29 @@ void WriteStepwiseBackward(TStepwiseData& d) {
     const bool partials = InvertFromColumns(d.X, d.M.Corr, true, q) != TInverseRoute::Singular;
     a1i all(J - 1);
     for (std::int32_t i = 0; i < J - 1; ++i) all[i] = i + 1;
-    WriteStepwiseStep(d, true, false, 1, all);
+    StepwiseStep(Out, d, true, false, 1, all);
 
     // Partial correlation of each predictor with the dependent, the others held fixed.
     const std::int32_t dep = J - 1;
     std::int32_t eliminate = dep - 1;
     Extended smallest = 1;
-    out.NextRow(1);
-    WriteBlockHeader("$qnt.reg.part_corr", 6);
-    out.WriteTitle("", 2);
-    out.WriteRow({"VAR", "$VALUE"}, 0, true);
+    Out.NextRow(1);
+    WriteBlockHeader(Out, "$qnt.reg.part_corr", 6);
+    Out.WriteTitle("", 2);
+    Out.WriteRow({"VAR", "$VALUE"}, 0, true);
     for (std::int32_t i = 0; i < dep; ++i) {
       const Extended pc =
           partials ? -q[i][dep] / (std::sqrt(q[i][i]) * std::sqrt(q[dep][dep])) : static_cast<Extended>(kNaN);
-      WriteNamedRow(d.Names[i], {pc});
+      WriteNamedRow(Out, d.Names[i], {pc});
       if (std::isless(std::fabs(pc), smallest)) {
         smallest = std::fabs(pc);
         eliminate = i;
       }
     }
-    out.SetRowBorder(1, 0, bsTop);
+    Out.SetRowBorder(1, 0, bsTop);
     if (J < 3) break;
-    out.NextRow(1);
-    out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.reg.var_elim", {eliminate + 1, d.Names[eliminate]}, true))},
+    Out.NextRow(1);
+    Out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.reg.var_elim", {eliminate + 1, d.Names[eliminate]}, true))},
                  0, true);
     d.X.erase(d.X.begin() + eliminate);
     d.Names.erase(d.Names.begin() + eliminate);
@@ -370,19 +378,21 @@ void WriteStepwiseBackward(TStepwiseData& d) {
 
 }  // namespace
 
-void TQNTMethods::DoRegStepwiseFwd(platform::Component*) {
+void DoRegStepwiseFwd(const TRunContext& Context) {
   double pEnter = 0.05, pRetain = 0.1;
   TStepwiseData d;
   auto read = [&] {
-    return ReadProbabilityOption(0, 0.05, pEnter) && ReadProbabilityOption(1, 0.1, pRetain) && ReadStepwiseData(d);
+    return ReadProbabilityOption(Context.Options, 0, 0.05, pEnter) &&
+           ReadProbabilityOption(Context.Options, 1, 0.1, pRetain) && ReadStepwiseData(Context, d);
   };
-  RunProcedure(read, {{"qnt::DoRegStepwiseFwd()", [&] { WriteStepwiseForward(d, pEnter, pRetain); }}});
+  RunProcedure(Context, read,
+               {{"qnt::DoRegStepwiseFwd()", [&] { WriteStepwiseForward(Context.Out(), d, pEnter, pRetain); }}});
 }
 
-void TQNTMethods::DoRegStepwiseBck(platform::Component*) {
+void DoRegStepwiseBck(const TRunContext& Context) {
   TStepwiseData d;
-  RunProcedure([&] { return ReadStepwiseData(d); },
-               {{"qnt::DoRegStepwiseBck()", [&] { WriteStepwiseBackward(d); }}});
+  RunProcedure(Context, [&] { return ReadStepwiseData(Context, d); },
+               {{"qnt::DoRegStepwiseBck()", [&] { WriteStepwiseBackward(Context.Out(), d); }}});
 }
 
 }  // namespace numbra

@@ -25,18 +25,6 @@ namespace {
 
 using ExtMatrix = std::vector<std::vector<Extended>>;
 
-// The data of a best-subsets run: the predictors, then the dependent, with their moments and the deviation
-// cross products about the means.
-struct TSubsetData {
-  std::int32_t N = 0;
-  std::int32_t K = 0;  // predictors; the dependent is variable K
-  a2d X;
-  a1s Names;
-  std::vector<Extended> Means, Variances, SD;
-  ExtMatrix Dev;  // (K + 1) x (K + 1)
-  Extended SST = 0;
-};
-
 // The fit of one subset (1-based predictor positions).
 struct TSubsetFit {
   bool Valid = false;
@@ -93,100 +81,6 @@ TSubsetFit FitSubset(const ExtMatrix& Dev, const a2d& X, std::int32_t K, const a
   fit.B.assign(coef.begin(), coef.begin() + c);
   fit.SSR = fit.R2 * Dev[K][K];
   return fit;
-}
-
-// State of the increment tests along the sizes.
-struct TIncrement {
-  a1i Previous;  // the subset of the previous step (none at the start)
-  Extended PreviousR2 = 0;
-  bool EntryPassed = true;
-};
-
-// The increment test of a step: shown only when the previous step's subset lies inside this one; otherwise its
-// cells stay empty under one note row. Only a test that fails clears the entry flag.
-void WriteIncrementTest(const a1i& Best, Extended R2, std::int32_t DFE, double PEnter, TIncrement& Inc) {
-  IOutBufSheet& out = *OutBufIntf;
-  const auto c = static_cast<std::int32_t>(Best.size());
-  const auto previousSize = static_cast<std::int32_t>(Inc.Previous.size());
-  out.NextRow(1);
-  if (std::includes(Best.begin(), Best.end(), Inc.Previous.begin(), Inc.Previous.end())) {
-    const std::int32_t d1 = c - previousSize;
-    const Extended fInc = d1 > 0 && DFE > 0 && R2 < 1 ? ((R2 - Inc.PreviousR2) / d1) / ((1 - R2) / DFE)
-                                                       : static_cast<Extended>(kNaN);
-    const Extended pInc = FProbability(fInc, DFE, d1, TTail::Upper);
-    if (std::isgreater(pInc, PEnter)) Inc.EntryPassed = false;
-    out.WriteRow({"$qnt.r2_inc", R2 - Inc.PreviousR2}, 0, true);
-    out.WriteRow({"F", fInc, "d.f. 1", d1, "d.f. 2", DFE}, 0, true);
-    out.WriteRow({"$PROB", pInc}, 0, true);
-  } else {
-    out.WriteRow({TCellValue("$qnt.r2_inc")}, 0, true);
-    out.WriteRow({"F", TCellValue(), "d.f. 1", TCellValue(), "d.f. 2"}, 0, true);
-    out.WriteRow({TCellValue("$PROB")}, 0, true);
-    out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.reg.not_nested", {previousSize, c}, true))}, 0, true);
-  }
-  out.NextRow(1);
-  Inc.Previous = Best;
-  Inc.PreviousR2 = R2;
-}
-
-// Writes the best subset of its size: members, R2, analysis of variance, coefficients, increment test.
-void WriteBestSubset(const TSubsetData& d, const a1i& Best, double PEnter, TIncrement& Inc) {
-  IOutBufSheet& out = *OutBufIntf;
-  const auto c = static_cast<std::int32_t>(Best.size());
-  out.NextRow(1);
-  out.SetRowBorder(1, 0, bsBottom);
-  out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.reg.vars_addstep", {c}, true))}, 0, true);
-  for (std::int32_t v : Best) {
-    out.WriteInteger(0, 0, v, false);
-    out.WriteLiteralText(1, 0, d.Names[v - 1], fsItalic, 0);
-    out.NextRow(1);
-  }
-  out.SetRowBorder(1, 0, bsTop);
-  out.NextRow(1);
-
-  const TSubsetFit fit = FitSubset(d.Dev, d.X, d.K, Best);
-  out.WriteRow({"$qnt.reg.R2", fit.R2}, 0, true);
-  out.WriteRow({TCellValue("$qnt.depvar")}, 0, false);
-  out.WriteLiteralText(1, 0, d.Names[d.K], fsBold, 0);
-  out.SetHAlign(1, 0, haCenter);
-  out.NextRow(2);
-
-  const std::int32_t dfe = d.N - c - 1;
-  const Extended msr = fit.SSR / c;
-  const Extended sse = (1 - fit.R2) * d.SST;
-  const Extended mse = dfe > 0 ? sse / dfe : static_cast<Extended>(kNaN);
-  const Extended f = dfe > 0 && std::isgreater(mse, 0.0L) ? msr / mse : static_cast<Extended>(kNaN);
-  const Extended p = FProbability(f, dfe, c, TTail::Upper);
-  WriteRegHeading("$ANOVA_SHORT", 6, 2, 0);
-  WriteCentredHeader({"$VARIAT_SOURCE", "d.f.", "SS", "MS", "F", "$PROB"});
-  out.WriteRow({"$qnt.reg", c, fit.SSR, msr, f, p}, 0, true);
-  out.WriteRow({"$qnt.reg.residuals", dfe, sse, mse}, 0, true);
-  out.WriteRow({"$TOTAL", d.N - 1, d.SST}, 0, true);
-  out.SetRowBorder(1, 0, bsTop);
-  out.NextRow(1);
-
-  WriteCentredHeader({"VAR", "b", "$STDERR", "$qnt.reg.beta", "$qnt.tstat", "$PROB"});
-  for (std::int32_t i = 0; i < c; ++i) {
-    const std::int32_t v = Best[i] - 1;
-    // A member whose variance cannot be estimated gets NaN statistics.
-    const Extended var = fit.S[i][i] * mse;
-    const Extended se = std::isgreater(var, 0.0L) ? std::sqrt(var) : static_cast<Extended>(kNaN);
-    const Extended t = std::isnan(se) ? static_cast<Extended>(kNaN) : fit.B[i] / se;
-    const Extended beta = fit.B[i] * d.SD[v] / d.SD[d.K];
-    WriteNamedRow(d.Names[v], {fit.B[i], se, beta, t, FProbability(t * t, dfe, 1, TTail::Upper)});
-  }
-  Extended constant = d.Means[d.K];
-  for (std::int32_t i = 0; i < c; ++i) constant -= fit.B[i] * d.Means[Best[i] - 1];
-  out.SetRowBorder(1, 0, bsTop);
-  out.WriteRow({"$qnt.reg.intercept", constant}, 0, true);
-  WriteIncrementTest(Best, fit.R2, dfe, PEnter, Inc);
-}
-
-void WriteMatrixBlock(const char* Title, const a2d& Matrix, const a1s& Names) {
-  OutBufIntf->NextRow(1);
-  WriteBlockHeader(Title, 6);
-  const auto p = static_cast<std::int32_t>(Names.size());
-  WriteLabelledMatrix(Matrix, p, p, "", Names, Names);
 }
 
 // Walks every subset of Size predictors in lexicographic order (1, 2, ..., Size first).
@@ -322,6 +216,177 @@ std::vector<a1i> BestSubsetsBySweeps(const TSubsetCrossProducts& D, std::int32_t
   return best;
 }
 
+namespace {
+
+// State of the increment tests along the sizes.
+struct TIncrement {
+  a1i Previous;  // the subset of the previous step (none at the start)
+  Extended PreviousR2 = 0;
+  bool EntryPassed = true;
+};
+
+// The increment test of a model over the previous step's: computed only when the previous step's subset lies
+// inside this one. Only a test that fails clears the entry flag.
+void TestIncrement(TSubsetModel& M, double PEnter, TIncrement& Inc) {
+  const auto c = static_cast<std::int32_t>(M.Members.size());
+  M.PreviousSize = static_cast<std::int32_t>(Inc.Previous.size());
+  M.Nested = std::includes(M.Members.begin(), M.Members.end(), Inc.Previous.begin(), Inc.Previous.end());
+  if (M.Nested) {
+    M.D1 = c - M.PreviousSize;
+    M.R2Increment = M.R2 - Inc.PreviousR2;
+    M.FIncrement = M.D1 > 0 && M.DFE > 0 && M.R2 < 1
+                       ? ((M.R2 - Inc.PreviousR2) / M.D1) / ((1 - M.R2) / M.DFE)
+                       : static_cast<Extended>(kNaN);
+    M.PIncrement = FProbability(M.FIncrement, M.DFE, M.D1, TTail::Upper);
+    if (std::isgreater(M.PIncrement, PEnter)) Inc.EntryPassed = false;
+  }
+  Inc.Previous = M.Members;
+  Inc.PreviousR2 = M.R2;
+}
+
+// The model of one subset: its fit, analysis of variance, coefficients and constant.
+TSubsetModel SubsetModel(const TSubsetCrossProducts& D, std::int32_t N, const std::vector<Extended>& SD,
+                         const a1i& Best) {
+  TSubsetModel m;
+  m.Members = Best;
+  const auto c = static_cast<std::int32_t>(Best.size());
+  const std::int32_t k = D.K;
+  const TSubsetFit fit = FitSubset(D.Dev, D.Columns, k, Best);
+  const Extended sst = D.Dev[k][k];
+  m.R2 = fit.R2;
+  m.SSR = fit.SSR;
+  m.DFE = N - c - 1;
+  m.MSR = fit.SSR / c;
+  m.SSE = (1 - fit.R2) * sst;
+  m.MSE = m.DFE > 0 ? m.SSE / m.DFE : static_cast<Extended>(kNaN);
+  m.F = m.DFE > 0 && std::isgreater(m.MSE, 0.0L) ? m.MSR / m.MSE : static_cast<Extended>(kNaN);
+  m.P = FProbability(m.F, m.DFE, c, TTail::Upper);
+  for (std::int32_t i = 0; i < c; ++i) {
+    const std::int32_t v = Best[i] - 1;
+    TSubsetTerm t;
+    t.B = fit.B[i];
+    // A member whose variance cannot be estimated gets NaN statistics.
+    const Extended var = fit.S[i][i] * m.MSE;
+    t.SE = std::isgreater(var, 0.0L) ? std::sqrt(var) : static_cast<Extended>(kNaN);
+    t.T = std::isnan(t.SE) ? static_cast<Extended>(kNaN) : fit.B[i] / t.SE;
+    t.Beta = fit.B[i] * SD[v] / SD[k];
+    t.P = FProbability(t.T * t.T, m.DFE, 1, TTail::Upper);
+    m.Terms.push_back(t);
+  }
+  m.Constant = D.Means[k];
+  for (std::int32_t i = 0; i < c; ++i) m.Constant -= fit.B[i] * D.Means[Best[i] - 1];
+  return m;
+}
+
+// The best subset of each size with the test of its increment; the full model closes the search.
+void SearchSubsets(const TSubsetCrossProducts& D, std::int32_t N, const std::vector<Extended>& SD, double PEnter,
+                   TBestSubsets& R) {
+  const std::int32_t k = D.K;
+  TIncrement inc;
+  auto add = [&](const a1i& members) {
+    R.Models.push_back(SubsetModel(D, N, SD, members));
+    TestIncrement(R.Models.back(), PEnter, inc);
+  };
+  // Sizes 1 to k - 1; the full model closes the search when every increment passed. With one predictor the
+  // size-1 model is the full model and is written once.
+  const std::int32_t largest = std::max(1, k - 1);
+  const std::vector<a1i> bests = BestSubsetsBySweeps(D, largest);
+  for (std::int32_t c = 1; c <= largest; ++c)
+    if (!bests[c].empty()) add(bests[c]);  // empty: every subset of this size is collinear
+  if (k <= 1) return;
+  a1i all(k);
+  for (std::int32_t i = 0; i < k; ++i) all[i] = i + 1;
+  if (!inc.EntryPassed) {
+    R.Ending = TSubsetEnding::EntryFailed;
+  } else if (FitSubset(D.Dev, D.Columns, k, all).Valid) {
+    add(all);
+  } else {
+    // The QR test refuses the full model: the predictor that is a combination of those before it, or too few
+    // cases.
+    R.Ending = TSubsetEnding::FullModelRefused;
+    const TLeastSquaresFit qr = ColumnsFactor(a2d(D.Columns.begin(), D.Columns.begin() + k));
+    R.RefusedColumn = qr.FailedColumn >= 0 && qr.FailedColumn < k ? qr.FailedColumn : -1;
+  }
+}
+
+}  // namespace
+
+TBestSubsets ComputeBestSubsets(const a2d& Variables, double PEnter) {
+  TBestSubsets r;
+  const auto p = static_cast<std::int32_t>(Variables.size());
+  const auto n = static_cast<std::int32_t>(Variables.back().size());
+  r.CrossProducts.assign(p + 1, a1d(p + 1, 0));
+  CalcSSCP(Variables, r.CrossProducts, true);
+
+  // Moments and deviation cross products about the means, in extended precision.
+  const TSubsetCrossProducts cross = DeviationCrossProducts(Variables);
+  std::vector<Extended> sd(p, 0);
+  for (std::int32_t i = 0; i < p; ++i) {
+    const Extended variance = cross.Dev[i][i] / (n - 1);
+    if (!(variance > 0)) {
+      r.ZeroVariance = true;
+      return r;
+    }
+    sd[i] = std::sqrt(variance);
+  }
+  r.SST = cross.Dev[p - 1][p - 1];
+  r.Deviations.assign(p, a1d(p));
+  for (std::int32_t i = 0; i < p; ++i)
+    for (std::int32_t j = 0; j < p; ++j) r.Deviations[i][j] = static_cast<double>(cross.Dev[i][j]);
+  SearchSubsets(cross, n, sd, PEnter, r);
+
+  TMoments& m = r.Summary;
+  m.Means.assign(p, 0);
+  m.Variances.assign(p, 0);
+  m.StdDevs.assign(p, 0);
+  m.Corr.assign(p + 1, a1d(p + 1, 0));
+  CorrFromCovariance(Variables, p, m.StdDevs, m.Variances, m.Means, m.Corr);
+  return r;
+}
+
+TSimultaneousRegression ComputeSimultaneousRegression(const a2d& X) {
+  TSimultaneousRegression r;
+  r.Blocks = ComputeCorrelationBlocks(X);
+  if (r.Blocks.ZeroVariance) return r;
+  const TMoments& m = r.Blocks.M;
+  const auto p = static_cast<std::int32_t>(X.size());
+  const auto n = static_cast<std::int32_t>(X[0].size());
+  r.Determinant = Determinant(m.Corr, p);
+  ExtMatrix q;
+  // Singular as the QR judges it: the determinant is shown, but its size depends on the number of variables
+  // and says little about conditioning.
+  r.Singular = InvertFromColumns(X, m.Corr, true, q) == TInverseRoute::Singular;
+  if (r.Singular) return r;
+  const std::int32_t df1 = p - 1, df2 = n - p;
+  r.Beta.assign(p, a1d(p));
+  for (std::int32_t i = 0; i < p; ++i) {
+    // 1 - R2 is 1 / Q[i][i] itself, not the difference, which cancels for a variable nearly explained.
+    const Extended r2 = 1 - 1 / q[i][i];
+    const Extended f = df2 > 0 && r2 < 1 ? (r2 / df1) / ((1 / q[i][i]) / df2) : static_cast<Extended>(kNaN);
+    r.Fits.push_back({r2, f, FProbability(f, df2, df1, TTail::Upper)});
+    for (std::int32_t j = 0; j < p; ++j) r.Beta[i][j] = static_cast<double>(-q[i][j] / q[j][j]);
+  }
+  for (std::int32_t i = 0; i < p; ++i) {
+    const Extended v = df2 > 0 ? (n - 1) * static_cast<Extended>(m.Variances[i]) * (1 / q[i][i]) / df2 : -1;
+    r.PredictionErrors.push_back(v >= 0 ? std::sqrt(v) : static_cast<Extended>(kNaN));
+  }
+  r.Raw = r.Beta;
+  for (std::int32_t i = 0; i < p; ++i)
+    for (std::int32_t j = 0; j < p; ++j)
+      if (i != j) r.Raw[i][j] = r.Raw[i][j] * m.StdDevs[j] / m.StdDevs[i];
+  for (std::int32_t i = 0; i < p; ++i) {
+    Extended constant = m.Means[i];
+    for (std::int32_t j = 0; j < p; ++j)
+      if (j != i) constant -= r.Raw[j][i] * m.Means[j];
+    r.Constants.push_back(constant);
+  }
+  r.Partial.assign(p, a1d(p));
+  for (std::int32_t i = 0; i < p; ++i)
+    for (std::int32_t j = 0; j < p; ++j)
+      r.Partial[i][j] = static_cast<double>(-q[i][j] / (std::sqrt(q[i][i]) * std::sqrt(q[j][j])));
+  return r;
+}
+
 // --- run handler content ----------------------------------------------------------------------------------
 
 const TProcedureSetup& RegressionBestSubsetSetup3006() {
@@ -333,7 +398,9 @@ const TProcedureSetup& RegressionBestSubsetSetup3006() {
       0,
       {DependentRow(), PredictorsRow()},
       {{"qnt.reg.sw.adv_par.0", TVariant(0.05), 0, {}}},
-      &TQNTMethods::DoRegBestSubset};
+      nullptr,
+      {},
+      DoRegBestSubset};
   return setup;
 }
 
@@ -346,7 +413,9 @@ const TProcedureSetup& RegressionSimultaneousSetup3007() {
       0,
       {ColumnsRow()},
       {},
-      &TQNTMethods::DoRegSimult};
+      nullptr,
+      {},
+      DoRegSimult};
   return setup;
 }
 
@@ -354,128 +423,128 @@ const TProcedureSetup& RegressionSimultaneousSetup3007() {
 
 namespace {
 
-// The dependent and the predictors of 3006 (matched, listwise) and the entry probability; False after the
-// message of bad data, a bad option or too many predictors.
-bool ReadBestSubsetData(TSubsetData& d, double& PEnter) {
+// The dependent and the predictors of 3006 (matched, listwise, the dependent last) and the entry probability;
+// False after the message of bad data, a bad option or too many predictors.
+bool ReadBestSubsetData(const TRunContext& Context, a2d& Variables, a1s& Names, double& PEnter) {
   TRegressionInput in;
-  if (!ReadRegressionInput(in, true, false)) return false;
+  if (!ReadRegressionInput(Context, in, true, false)) return false;
   std::string pEnterText;
-  if (!AdvOptReal(0, 0.05, PEnter, pEnterText) || PEnter < 0 || PEnter > 1) {
+  if (!AdvOptReal(Context.Options, 0, 0.05, PEnter, pEnterText) || PEnter < 0 || PEnter > 1) {
     ShowParamError("qnt.reg.sw.adv_par.0", pEnterText);
     return false;
   }
-  d.K = static_cast<std::int32_t>(in.X.size());
-  if (d.K > kBestSubsetMaxPredictors) {
-    const std::string fits = platform::FloatToStr(std::ldexp(1.0L, d.K) - 1);
-    MsgBoxText(FormatLangText("qnt.reg.err.subsets", {d.K, fits, kBestSubsetMaxPredictors}, true), "",
+  const auto k = static_cast<std::int32_t>(in.X.size());
+  if (k > kBestSubsetMaxPredictors) {
+    const std::string fits = platform::FloatToStr(std::ldexp(1.0L, k) - 1);
+    MsgBoxText(FormatLangText("qnt.reg.err.subsets", {k, fits, kBestSubsetMaxPredictors}, true), "",
                platform::MB_ICONERROR);
     return false;
   }
-  d.N = JoinDependentLast(in, d.X, d.Names);
+  JoinDependentLast(in, Variables, Names);
   return true;
 }
 
-// The raw and the deviation cross-product blocks, with the moments of every variable into d; False after the
-// zero-variance ending.
-bool WriteSubsetCrossProducts(TSubsetData& d) {
-  const std::int32_t p = d.K + 1;
-  a2d raw(p + 1, a1d(p + 1, 0));
-  CalcSSCP(d.X, raw, true);
-  WriteMatrixBlock("$qnt.reg.crossprod_mx", raw, d.Names);
+void WriteMatrixBlock(IOutBufSheet& Out, const char* Title, const a2d& Matrix, const a1s& Names) {
+  Out.NextRow(1);
+  WriteBlockHeader(Out, Title, 6);
+  const auto p = static_cast<std::int32_t>(Names.size());
+  WriteLabelledMatrix(Out, Matrix, p, p, "", Names, Names);
+}
 
-  // Moments and deviation cross products about the means, in extended precision.
-  TSubsetCrossProducts cross = DeviationCrossProducts(d.X);
-  d.Means = std::move(cross.Means);
-  d.Dev = std::move(cross.Dev);
-  d.Variances.assign(p, 0);
-  d.SD.assign(p, 0);
-  for (std::int32_t i = 0; i < p; ++i) {
-    d.Variances[i] = d.Dev[i][i] / (d.N - 1);
-    if (!(d.Variances[i] > 0)) {
-      EndWithZeroVariance();
-      return false;
-    }
-    d.SD[i] = std::sqrt(d.Variances[i]);
+// The increment test of a step: shown when the previous step's subset lies inside this one; otherwise its
+// cells stay empty under one note row.
+void WriteIncrementTest(IOutBufSheet& Out, const TSubsetModel& M) {
+  const auto c = static_cast<std::int32_t>(M.Members.size());
+  Out.NextRow(1);
+  if (M.Nested) {
+    Out.WriteRow({"$qnt.r2_inc", M.R2Increment}, 0, true);
+    Out.WriteRow({"F", M.FIncrement, "d.f. 1", M.D1, "d.f. 2", M.DFE}, 0, true);
+    Out.WriteRow({"$PROB", M.PIncrement}, 0, true);
+  } else {
+    Out.WriteRow({TCellValue("$qnt.r2_inc")}, 0, true);
+    Out.WriteRow({"F", TCellValue(), "d.f. 1", TCellValue(), "d.f. 2"}, 0, true);
+    Out.WriteRow({TCellValue("$PROB")}, 0, true);
+    Out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.reg.not_nested", {M.PreviousSize, c}, true))}, 0, true);
   }
-  a2d dev(p, a1d(p));
-  for (std::int32_t i = 0; i < p; ++i)
-    for (std::int32_t j = 0; j < p; ++j) dev[i][j] = static_cast<double>(d.Dev[i][j]);
-  WriteMatrixBlock("$qnt.reg.dev_crossprod_mx", dev, d.Names);
-  d.SST = d.Dev[d.K][d.K];
-  return true;
+  Out.NextRow(1);
 }
 
-// The note of a full model the QR test refuses: the predictor that is a combination of those before it, or too
-// few cases.
-void WriteFullModelRefused(const TSubsetData& d) {
-  const TLeastSquaresFit qr = ColumnsFactor(a2d(d.X.begin(), d.X.begin() + d.K));
-  const bool named = qr.FailedColumn >= 0 && qr.FailedColumn < d.K;
-  const std::string note = named ? FormatLangText("qnt.reg.full_collinear", {d.Names[qr.FailedColumn]}, true)
+// The best subset of its size: members, R2, analysis of variance, coefficients, increment test.
+void WriteSubsetModel(IOutBufSheet& Out, const a1s& Names, std::int32_t N, Extended SST, const TSubsetModel& M) {
+  const auto c = static_cast<std::int32_t>(M.Members.size());
+  const std::size_t dep = Names.size() - 1;
+  Out.NextRow(1);
+  Out.SetRowBorder(1, 0, bsBottom);
+  Out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.reg.vars_addstep", {c}, true))}, 0, true);
+  for (std::int32_t v : M.Members) {
+    Out.WriteInteger(0, 0, v, false);
+    Out.WriteLiteralText(1, 0, Names[v - 1], fsItalic, 0);
+    Out.NextRow(1);
+  }
+  Out.SetRowBorder(1, 0, bsTop);
+  Out.NextRow(1);
+
+  Out.WriteRow({"$qnt.reg.R2", M.R2}, 0, true);
+  Out.WriteRow({TCellValue("$qnt.depvar")}, 0, false);
+  Out.WriteLiteralText(1, 0, Names[dep], fsBold, 0);
+  Out.SetHAlign(1, 0, haCenter);
+  Out.NextRow(2);
+
+  WriteRegHeading(Out, "$ANOVA_SHORT", 6, 2, 0);
+  WriteCentredHeader(Out, {"$VARIAT_SOURCE", "d.f.", "SS", "MS", "F", "$PROB"});
+  Out.WriteRow({"$qnt.reg", c, M.SSR, M.MSR, M.F, M.P}, 0, true);
+  Out.WriteRow({"$qnt.reg.residuals", M.DFE, M.SSE, M.MSE}, 0, true);
+  Out.WriteRow({"$TOTAL", N - 1, SST}, 0, true);
+  Out.SetRowBorder(1, 0, bsTop);
+  Out.NextRow(1);
+
+  WriteCentredHeader(Out, {"VAR", "b", "$STDERR", "$qnt.reg.beta", "$qnt.tstat", "$PROB"});
+  for (std::int32_t i = 0; i < c; ++i) {
+    const TSubsetTerm& t = M.Terms[i];
+    WriteNamedRow(Out, Names[M.Members[i] - 1], {t.B, t.SE, t.Beta, t.T, t.P});
+  }
+  Out.SetRowBorder(1, 0, bsTop);
+  Out.WriteRow({"$qnt.reg.intercept", M.Constant}, 0, true);
+  WriteIncrementTest(Out, M);
+}
+
+// The report of 3006: the raw and the deviation cross products, the best subsets, the correlations and the
+// summary of the variables.
+void WriteBestSubsets(IOutBufSheet& Out, const a1s& Names, std::int32_t N, const TBestSubsets& R) {
+  Out.BeginSheet(8, "$qnt.reg.best");
+  Out.WriteTitle("$qnt.reg.best", 0);
+  WriteMatrixBlock(Out, "$qnt.reg.crossprod_mx", R.CrossProducts, Names);
+  if (R.ZeroVariance) {
+    EndWithZeroVariance(Out);
+    return;
+  }
+  WriteMatrixBlock(Out, "$qnt.reg.dev_crossprod_mx", R.Deviations, Names);
+  for (const TSubsetModel& m : R.Models) WriteSubsetModel(Out, Names, N, R.SST, m);
+  if (R.Ending == TSubsetEnding::EntryFailed) Out.WriteRow({TCellValue("@6@$qnt.reg.lastvar_failentr")}, 0, true);
+  if (R.Ending == TSubsetEnding::FullModelRefused) {
+    const std::string note = R.RefusedColumn >= 0
+                                 ? FormatLangText("qnt.reg.full_collinear", {Names[R.RefusedColumn]}, true)
                                  : GetLangText("qnt.reg.full_few_cases", true);
-  OutBufIntf->WriteRow({TCellValue("@6@" + note)}, 0, true);
-}
-
-// The best subset of each size with the test of its increment; the full model closes the search.
-void WriteSubsetSearch(const TSubsetData& d, double PEnter) {
-  TIncrement inc;
-  // Sizes 1 to k - 1; the full model closes the search when every increment passed. With one predictor the
-  // size-1 model is the full model and is written once.
-  const std::int32_t largest = std::max(1, d.K - 1);
-  const std::vector<a1i> bests = BestSubsetsBySweeps(TSubsetCrossProducts{d.K, {}, d.Dev, d.X}, largest);
-  for (std::int32_t c = 1; c <= largest; ++c) {
-    if (bests[c].empty()) continue;  // every subset of this size is collinear
-    WriteBestSubset(d, bests[c], PEnter, inc);
+    Out.WriteRow({TCellValue("@6@" + note)}, 0, true);
   }
-  if (d.K > 1) {
-    a1i all(d.K);
-    for (std::int32_t i = 0; i < d.K; ++i) all[i] = i + 1;
-    if (!inc.EntryPassed) {
-      OutBufIntf->WriteRow({TCellValue("@6@$qnt.reg.lastvar_failentr")}, 0, true);
-    } else if (FitSubset(d.Dev, d.X, d.K, all).Valid) {
-      WriteBestSubset(d, all, PEnter, inc);
-    } else {
-      WriteFullModelRefused(d);
-    }
-  }
+  WriteMatrixBlock(Out, "$qnt.reg.prod_mom", R.Summary.Corr, Names);
+  Out.NextRow(1);
+  WriteRegHeading(Out, "$SUMMARY", 6, 2, 0);
+  Out.NextRow(1);
+  WriteVariableSummary(Out, Names, R.Summary);
 }
 
-// The correlation block and the summary of the variables.
-void WriteSubsetSummary(const TSubsetData& d) {
-  const std::int32_t p = d.K + 1;
-  TMoments m;
-  m.Means.assign(p, 0);
-  m.Variances.assign(p, 0);
-  m.StdDevs.assign(p, 0);
-  a2d corr(p + 1, a1d(p + 1, 0));
-  CorrFromCovariance(d.X, p, m.StdDevs, m.Variances, m.Means, corr);
-  WriteMatrixBlock("$qnt.reg.prod_mom", corr, d.Names);
-  OutBufIntf->NextRow(1);
-  WriteRegHeading("$SUMMARY", 6, 2, 0);
-  OutBufIntf->NextRow(1);
-  WriteVariableSummary(d.Names, m);
-}
-
-// The report of 3006.
-void WriteBestSubsets(TSubsetData& d, double PEnter) {
-  IOutBufSheet& out = *OutBufIntf;
-  out.BeginSheet(8, "$qnt.reg.best");
-  out.WriteTitle("$qnt.reg.best", 0);
-  if (!WriteSubsetCrossProducts(d)) return;
-  WriteSubsetSearch(d, PEnter);
-  WriteSubsetSummary(d);
-}
-
-// The variables of 3007 (input row 0), matched, with their names; False after the message of bad data (or the
-// run cancelled).
-bool ReadSimultaneousData(a2d& X, a1s& Names, std::int32_t& N) {
-  if (!OutBufIntf->ReadSeriesList(RowReference(0), X, Names, true, true, LabelsInFirstRow, true)) {
-    OutBufIntf->CancelRun();
+// The variables of 3007 (the run's input row 0), matched, with their names; False after the message of bad
+// data (or the run cancelled).
+bool ReadSimultaneousData(const TRunContext& Context, a2d& X, a1s& Names) {
+  if (!Context.ReadSeriesList(0, X, Names, true, true)) {
+    Context.Out().CancelRun();
     return false;
   }
   // An observation with a blank in any variable is dropped as a whole.
-  N = X.empty() ? 0 : RemoveMissing(X);
+  const std::int32_t n = X.empty() ? 0 : RemoveMissing(X);
   const auto p = static_cast<std::int32_t>(X.size());
-  if (p < 2 || N < 2) {
+  if (p < 2 || n < 2) {
     ShowDataReadError();
     return false;
   }
@@ -485,108 +554,88 @@ bool ReadSimultaneousData(a2d& X, a1s& Names, std::int32_t& N) {
   return true;
 }
 
-// Every variable regressed on all the others, from Q, the inverse of the correlation matrix: R and the F test
-// of each, the standardised and the raw coefficients with the constants, the standard errors of prediction and
-// the partial correlations.
-void WriteSimultaneousFits(const a1s& Names, std::int32_t N, const TMoments& m, const ExtMatrix& q) {
-  IOutBufSheet& out = *OutBufIntf;
+// Every variable regressed on all the others: R and the F test of each, the standardised and the raw
+// coefficients with the constants, the standard errors of prediction and the partial correlations.
+void WriteSimultaneousFits(IOutBufSheet& Out, const a1s& Names, std::int32_t N, const TSimultaneousRegression& R) {
   const auto p = static_cast<std::int32_t>(Names.size());
   const std::int32_t df1 = p - 1, df2 = N - p;
-  out.SetRowBorder(2, 0, bsTop);
-  out.NextRow(1);
-  out.WriteTitle("", 7);
-  out.WriteRow({"VAR", "R", "$qnt.reg.R2", "F", GetLangText("PROB", true) + " > F", "d.f. 1", "d.f. 2"}, 0, true);
-  a2d b(p, a1d(p));
+  Out.SetRowBorder(2, 0, bsTop);
+  Out.NextRow(1);
+  Out.WriteTitle("", 7);
+  Out.WriteRow({"VAR", "R", "$qnt.reg.R2", "F", GetLangText("PROB", true) + " > F", "d.f. 1", "d.f. 2"}, 0, true);
   for (std::int32_t i = 0; i < p; ++i) {
-    // 1 - R2 is 1 / Q[i][i] itself, not the difference, which cancels for a variable nearly explained.
-    const Extended r2 = 1 - 1 / q[i][i];
-    const Extended f = df2 > 0 && r2 < 1 ? (r2 / df1) / ((1 / q[i][i]) / df2) : static_cast<Extended>(kNaN);
-    WriteNamedRow(Names[i], {std::sqrt(std::max<Extended>(r2, 0)), r2, f, FProbability(f, df2, df1, TTail::Upper),
-                             static_cast<double>(df1), static_cast<double>(df2)});
-    for (std::int32_t j = 0; j < p; ++j) b[i][j] = static_cast<double>(-q[i][j] / q[j][j]);
+    const TVariableFit& f = R.Fits[i];
+    WriteNamedRow(Out, Names[i], {std::sqrt(std::max<Extended>(f.R2, 0)), f.R2, f.F, f.ProbF,
+                                  static_cast<double>(df1), static_cast<double>(df2)});
   }
-  out.SetRowBorder(1, 0, bsTop);
-  out.NextRow(1);
-  WriteRegHeading("$qnt.reg.beta", 6, 1, 0);
-  WriteLabelledMatrix(b, p, p, "", Names, Names);
+  Out.SetRowBorder(1, 0, bsTop);
+  Out.NextRow(1);
+  WriteRegHeading(Out, "$qnt.reg.beta", 6, 1, 0);
+  WriteLabelledMatrix(Out, R.Beta, p, p, "", Names, Names);
 
-  WriteRegHeading("$qnt.reg.pred_err", 6, 1, 0);
-  out.WriteTitle("", 2);
-  out.WriteRow({"VAR", "$STDERR"}, 0, true);
-  for (std::int32_t i = 0; i < p; ++i) {
-    const Extended v = df2 > 0 ? (N - 1) * static_cast<Extended>(m.Variances[i]) * (1 / q[i][i]) / df2 : -1;
-    WriteNamedRow(Names[i], {v >= 0 ? std::sqrt(v) : static_cast<Extended>(kNaN)});
-  }
-  for (std::int32_t i = 0; i < p; ++i)
-    for (std::int32_t j = 0; j < p; ++j)
-      if (i != j) b[i][j] = b[i][j] * m.StdDevs[j] / m.StdDevs[i];
-  out.SetRowBorder(1, 0, bsTop);
-  out.NextRow(1);
-  WriteRegHeading("$qnt.reg.coef_raw", 6, 1, 0);
-  WriteLabelledMatrix(b, p, p, "", Names, Names);
+  WriteRegHeading(Out, "$qnt.reg.pred_err", 6, 1, 0);
+  Out.WriteTitle("", 2);
+  Out.WriteRow({"VAR", "$STDERR"}, 0, true);
+  for (std::int32_t i = 0; i < p; ++i) WriteNamedRow(Out, Names[i], {R.PredictionErrors[i]});
+  Out.SetRowBorder(1, 0, bsTop);
+  Out.NextRow(1);
+  WriteRegHeading(Out, "$qnt.reg.coef_raw", 6, 1, 0);
+  WriteLabelledMatrix(Out, R.Raw, p, p, "", Names, Names);
 
-  out.WriteTitle("", 2);
-  out.WriteRow({"VAR", "$qnt.reg.const"}, 0, true);
-  for (std::int32_t i = 0; i < p; ++i) {
-    Extended constant = m.Means[i];
-    for (std::int32_t j = 0; j < p; ++j)
-      if (j != i) constant -= b[j][i] * m.Means[j];
-    WriteNamedRow(Names[i], {constant});
-  }
-  out.SetRowBorder(1, 0, bsTop);
+  Out.WriteTitle("", 2);
+  Out.WriteRow({"VAR", "$qnt.reg.const"}, 0, true);
+  for (std::int32_t i = 0; i < p; ++i) WriteNamedRow(Out, Names[i], {R.Constants[i]});
+  Out.SetRowBorder(1, 0, bsTop);
 
-  for (std::int32_t i = 0; i < p; ++i)
-    for (std::int32_t j = 0; j < p; ++j)
-      b[i][j] = static_cast<double>(-q[i][j] / (std::sqrt(q[i][i]) * std::sqrt(q[j][j])));
-  out.NextRow(1);
-  WriteBlockHeader("$qnt.reg.part_corr", 6);
-  out.WriteTitle("", 2);
-  WriteLabelledMatrix(b, p, p, "", Names, Names);
+  Out.NextRow(1);
+  WriteBlockHeader(Out, "$qnt.reg.part_corr", 6);
+  Out.WriteTitle("", 2);
+  WriteLabelledMatrix(Out, R.Partial, p, p, "", Names, Names);
 }
 
 // The report of 3007: the correlation blocks, the summary and the determinant, then the fits unless a variable
 // has no variance or the correlation matrix is singular.
-void WriteSimultaneousRegression(const a2d& X, const a1s& Names, std::int32_t N) {
-  IOutBufSheet& out = *OutBufIntf;
-  const auto p = static_cast<std::int32_t>(X.size());
-  out.BeginSheet(8, "$qnt.reg.simult");
-  out.WriteTitle("$qnt.reg.simult", 0);
-  TMoments m;
-  const bool failed = WriteCorrelationBlocks(X, Names, m);
-  WriteVariableSummary(Names, m);
-  if (failed) {
-    EndWithZeroVariance();
+void WriteSimultaneousRegression(IOutBufSheet& Out, const a1s& Names, std::int32_t N,
+                                 const TSimultaneousRegression& R) {
+  Out.BeginSheet(8, "$qnt.reg.simult");
+  Out.WriteTitle("$qnt.reg.simult", 0);
+  WriteCorrelationBlocks(Out, R.Blocks, Names);
+  WriteVariableSummary(Out, Names, R.Blocks.M);
+  if (R.Blocks.ZeroVariance) {
+    EndWithZeroVariance(Out);
     return;
   }
-  const Extended det = Determinant(m.Corr, p);
-  out.NextRow(1);
-  out.WriteRow({"$DM_CALCDET", det}, 0, true);
-  out.NextRow(1);
-  ExtMatrix q;
-  // Singular as the QR judges it: the determinant is shown, but its size depends on the number of variables
-  // and says little about conditioning.
-  if (InvertFromColumns(X, m.Corr, true, q) == TInverseRoute::Singular) {
-    EndWithSingularMatrix();
+  Out.NextRow(1);
+  Out.WriteRow({"$DM_CALCDET", R.Determinant}, 0, true);
+  Out.NextRow(1);
+  if (R.Singular) {
+    EndWithSingularMatrix(Out);
     return;
   }
-  WriteSimultaneousFits(Names, N, m, q);
+  WriteSimultaneousFits(Out, Names, N, R);
 }
 
 }  // namespace
 
-void TQNTMethods::DoRegBestSubset(platform::Component*) {
-  TSubsetData d;
+void DoRegBestSubset(const TRunContext& Context) {
+  a2d variables;
+  a1s names;
   double pEnter = 0.05;
-  RunProcedure([&] { return ReadBestSubsetData(d, pEnter); },
-               {{"qnt::DoRegBestSubset()", [&] { WriteBestSubsets(d, pEnter); }}});
+  RunProcedure(Context, [&] { return ReadBestSubsetData(Context, variables, names, pEnter); },
+               {{"qnt::DoRegBestSubset()", [&] {
+                   const auto n = static_cast<std::int32_t>(variables.back().size());
+                   WriteBestSubsets(Context.Out(), names, n, ComputeBestSubsets(variables, pEnter));
+                 }}});
 }
 
-void TQNTMethods::DoRegSimult(platform::Component*) {
+void DoRegSimult(const TRunContext& Context) {
   a2d x;
   a1s names;
-  std::int32_t n = 0;
-  RunProcedure([&] { return ReadSimultaneousData(x, names, n); },
-               {{"qnt::DoRegSimult()", [&] { WriteSimultaneousRegression(x, names, n); }}});
+  RunProcedure(Context, [&] { return ReadSimultaneousData(Context, x, names); },
+               {{"qnt::DoRegSimult()", [&] {
+                   const auto n = static_cast<std::int32_t>(x[0].size());
+                   WriteSimultaneousRegression(Context.Out(), names, n, ComputeSimultaneousRegression(x));
+                 }}});
 }
 
 }  // namespace numbra

@@ -19,40 +19,50 @@ namespace numbra {
 namespace {
 
 // Raises every weight to Power. A weight that becomes negative, infinite or not a number, or zero from a
-// weight that was not zero, is refused with a message naming the case; so is a total weight of zero.
-bool RaiseWeights(a1d& Weights, double Power, Extended& TotalWeight) {
+// weight that was not zero, is refused: R.RefusedCase names the first such case. So is a total weight of zero
+// (R.NoTotalWeight). False when a weight or the total was refused.
+bool RaiseWeights(a1d& Weights, double Power, Extended& TotalWeight, TWeightedRegression& R) {
   TotalWeight = 0;
   for (std::size_t t = 0; t < Weights.size(); ++t) {
     const double raw = Weights[t];
     const double w = OrOnFloatFault([&] { return std::pow(raw, Power); }, kNaN);
     if (!std::isfinite(w) || w < 0 || (w == 0 && raw != 0)) {
-      MsgBoxText(
-          FormatLangText("qnt.reg.err.weight",
-                         {static_cast<int>(t + 1), platform::FloatToStr(raw), platform::FloatToStr(Power)}, true),
-          "", platform::MB_ICONERROR);
+      R.RefusedCase = static_cast<std::int32_t>(t);
       return false;
     }
     Weights[t] = w;
     TotalWeight += w;
   }
-  if (!(TotalWeight > 0)) {
-    MsgBoxText(FormatLangText("qnt.reg.err.weight_sum", {}, true), "", platform::MB_ICONERROR);
-    return false;
+  R.NoTotalWeight = !(TotalWeight > 0);
+  return !R.NoTotalWeight;
+}
+
+// The box of a refused weight or total weight; False when there is none.
+bool ShowRefusedWeights(const TWeightedRegression& R, const a1d& RawWeights, double Power) {
+  if (R.RefusedCase >= 0) {
+    const double raw = RawWeights[R.RefusedCase];
+    MsgBoxText(FormatLangText("qnt.reg.err.weight",
+                              {R.RefusedCase + 1, platform::FloatToStr(raw), platform::FloatToStr(Power)}, true),
+               "", platform::MB_ICONERROR);
+    return true;
   }
-  return true;
+  if (R.NoTotalWeight) {
+    MsgBoxText(FormatLangText("qnt.reg.err.weight_sum", {}, true), "", platform::MB_ICONERROR);
+    return true;
+  }
+  return false;
 }
 
 // "Descriptive Statistics": the weighted means of the dependent and the predictors.
-void WriteWeightedMeans(const qnt_lin_reg_data& d, const std::string& DepName, const a1s& Names) {
-  IOutBufSheet& out = *OutBufIntf;
+void WriteWeightedMeans(IOutBufSheet& Out, const qnt_lin_reg_data& d, const std::string& DepName, const a1s& Names) {
   const std::int32_t k = d.PredictorCount;
-  out.NextRow(1);
-  WriteRegHeading("$qnt.DS", 8, 2, 0);
-  out.SetNextAlign(haCenter);
-  out.WriteRow({TCellValue(), "$DS_AVERAGE"}, 0, true);
-  WriteNamedRow(DepName, {d.Means[k]});
-  for (std::int32_t i = 0; i < k; ++i) WriteNamedRow(Names[i], {d.Means[i]});
-  out.SetRowBorder(2, 0, bsTop);
+  Out.NextRow(1);
+  WriteRegHeading(Out, "$qnt.DS", 8, 2, 0);
+  Out.SetNextAlign(haCenter);
+  Out.WriteRow({TCellValue(), "$DS_AVERAGE"}, 0, true);
+  WriteNamedRow(Out, DepName, {d.Means[k]});
+  for (std::int32_t i = 0; i < k; ++i) WriteNamedRow(Out, Names[i], {d.Means[i]});
+  Out.SetRowBorder(2, 0, bsTop);
 }
 
 }  // namespace
@@ -66,7 +76,9 @@ const TProcedureSetup& RegressionWeightedSetup3009() {
       0,
       {DependentRow(), PredictorsRow(), {kColumnRowKind, "qnt.reg.w", "qnt.reg.w.descr"}},
       {{"qnt.reg.wpower", TVariant(1.0), 0, {}}, {"qnt.reg.nointercept", TVariant(false), 0, {}}},
-      &TQNTMethods::DoRegWLS};
+      nullptr,
+      {},
+      DoRegWLS};
   return setup;
 }
 
@@ -90,7 +102,7 @@ void CalcWeightedSSCP(const a2d& X, const a1d& W, Extended TotalWeight, bool Bor
   Matrix[p][p] = static_cast<double>(TotalWeight);
 }
 
-bool SolveWLS(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings, const a1s& Names) {
+bool SolveWLS(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings) {
   const std::int32_t p = d.VarCount;
   const std::int32_t k = p - 1;
   const std::int32_t n = d.CaseCount;
@@ -101,7 +113,8 @@ bool SolveWLS(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings, const a1s&
   const a1d& y = d.DataMatrix[k];
   const TLeastSquaresFit fit = SolveLeastSquares(predictors, y, d.Weights, !ZeroIntercept);
   if (fit.Failure != TFitFailure::None) {
-    ShowFitFailure(fit, Names);
+    d.Failure = fit.Failure;
+    d.FailedColumn = fit.FailedColumn;
     return true;
   }
   TakeFitCoefficients(d, fit, ZeroIntercept);
@@ -138,52 +151,56 @@ bool SolveWLS(qnt_lin_reg_data& d, bool ZeroIntercept, a1s& Warnings, const a1s&
   return false;
 }
 
+TWeightedRegression ComputeWeightedRegression(const TRegressionInput& In, const TRegWLSOptions& Options) {
+  TWeightedRegression r;
+  qnt_lin_reg_data& d = r.Linear.Fit;
+  d = MakeRegressionRecord(In.X, In.Y);
+  d.Weights = In.W;
+  if (RaiseWeights(d.Weights, Options.Power, d.TotalWeight, r)) SolveWLS(d, Options.ZeroIntercept, r.Linear.Warnings);
+  return r;
+}
+
 namespace {
 
-// The options of 3009.
-struct TRegWLSOptions {
-  double Power = 1;
-  bool ZeroIntercept = false;
-};
-
 // The power option of 3009 and the zero-intercept switch; False after the "qnt.param_err" box.
-bool ReadWLSOptions(TRegWLSOptions& Options) {
+bool ReadWLSOptions(const std::vector<TAdvOptValue>& Values, TRegWLSOptions& Options) {
   std::string powerText;
-  if (!AdvOptReal(kRegWLSOptPower, 1.0, Options.Power, powerText)) {
+  if (!AdvOptReal(Values, kRegWLSOptPower, 1.0, Options.Power, powerText)) {
     ShowParamError("qnt.reg.wpower", powerText);
     return false;
   }
-  Options.ZeroIntercept = AdvOptBool(kRegWLSOptZeroIntercept, false);
+  Options.ZeroIntercept = AdvOptBool(Values, kRegWLSOptZeroIntercept, false);
   return true;
 }
 
-// The weights raised to their power, the fit and its report; a refused weight or a fit that fails shows its
-// message and writes nothing.
-void WriteWeightedRegression(const TRegressionInput& In, const TRegWLSOptions& Options) {
-  qnt_lin_reg_data d = MakeRegressionRecord(In.X, In.Y);
-  d.Weights = In.W;
-  if (!RaiseWeights(d.Weights, Options.Power, d.TotalWeight)) return;
-  a1s warnings;
-  if (SolveWLS(d, Options.ZeroIntercept, warnings, In.XNames)) return;
-  IOutBufSheet& out = *OutBufIntf;
-  out.BeginSheet(8, "$qnt.reg.wls");
-  out.WriteTitle("$qnt.reg.wls", 0);
-  WriteRegWarnings(warnings);
-  WriteWeightedMeans(d, In.YName, In.XNames);
-  WriteRegStatistics(d, true);
-  out.WriteTitle(LinearEquationText(In.YName, In.XNames, d, Options.ZeroIntercept), 0);
-  WriteRegAnova(d, false);
-  WriteRegCoefficients(d, In.XNames, Options.ZeroIntercept);
-  WriteRegResiduals(d, false, 2);
+// The report of 3009; a refused weight or a fit that failed shows its message and writes nothing.
+void WriteWeightedRegression(IOutBufSheet& Out, const TRegressionInput& In, const TRegWLSOptions& Options,
+                             double Alpha, const TWeightedRegression& R) {
+  if (ShowRefusedWeights(R, In.W, Options.Power)) return;
+  const qnt_lin_reg_data& d = R.Linear.Fit;
+  if (ShowFitNotes(d, In.XNames)) return;
+  Out.BeginSheet(8, "$qnt.reg.wls");
+  Out.WriteTitle("$qnt.reg.wls", 0);
+  WriteRegWarnings(Out, R.Linear.Warnings);
+  WriteWeightedMeans(Out, d, In.YName, In.XNames);
+  WriteRegStatistics(Out, d, true);
+  Out.WriteTitle(LinearEquationText(In.YName, In.XNames, d, Options.ZeroIntercept), 0);
+  WriteRegAnova(Out, d, false);
+  WriteRegCoefficients(Out, d, In.XNames, Options.ZeroIntercept, Alpha);
+  WriteRegResiduals(Out, d, false, 2);
 }
 
 }  // namespace
 
-void TQNTMethods::DoRegWLS(platform::Component*) {
+void DoRegWLS(const TRunContext& Context) {
   TRegressionInput in;
   TRegWLSOptions options;
-  RunProcedure([&] { return ReadRegressionInput(in, true, true) && ReadWLSOptions(options); },
-               {{"qnt::DoRegWLS()", [&] { WriteWeightedRegression(in, options); }}});
+  RunProcedure(Context,
+               [&] { return ReadRegressionInput(Context, in, true, true) && ReadWLSOptions(Context.Options, options); },
+               {{"qnt::DoRegWLS()", [&] {
+                   WriteWeightedRegression(Context.Out(), in, options, Context.Alpha,
+                                           ComputeWeightedRegression(in, options));
+                 }}});
 }
 
 }  // namespace numbra

@@ -39,6 +39,10 @@
 #include "procedures/probit.h"
 #include "procedures/qnt_methods.h"
 #include "procedures/rank_tests.h"
+#include "procedures/regression_linear.h"
+#include "procedures/regression_logistic.h"
+#include "procedures/regression_stepwise.h"
+#include "procedures/regression_subsets.h"
 #include "procedures/sample_sizes.h"
 #include "procedures/series_transforms.h"
 #include "procedures/several_samples.h"
@@ -335,14 +339,14 @@ const std::vector<ExpectedHandler> kHandlers = {
      {{0x13, "Dependent variable", "The variable to be explained (one column)."},
       {0x17, "Independent variables", "The explanatory variables (one or more columns)."}},
      {{"Residual Plots", false}, {"Line Fit Plots", false}, {"Constant (Intercept) is Zero", false}}, false, 80,
-     &TQNTMethods::DoRegLin},
+     nullptr, &DoRegLin},
     {3002, "Polynomial Regression", 1503,
      "Fits a polynomial of the independent variable to the dependent variable by least squares.",
      "Polynomial Regression",
      {{0x13, "Dependent variable", "The variable to be explained (one column)."},
       {0x13, "Independent variable", "The explanatory variable (one column)."}},
      {{"Degree of polynomial", std::int32_t{2}}, {"Residual Plots", false}, {"Line Fit Plots", false}}, true, 80,
-     &TQNTMethods::DoRegPol},
+     nullptr, &DoRegPol},
     {3003, "Stepwise Forward Regression", 1502,
      "Adds the independent variables one at a time by their partial contribution while they meet the entry "
      "probability.",
@@ -350,26 +354,26 @@ const std::vector<ExpectedHandler> kHandlers = {
      {{0x13, "Dependent variable", "The variable to be explained (one column)."},
       {0x17, "Independent variables", "The explanatory variables (one or more columns)."}},
      {{"Minimum Probability To Enter", 0.05}, {"Minimum Probability To Retain", 0.1}}, false, 80,
-     &TQNTMethods::DoRegStepwiseFwd},
+     nullptr, &DoRegStepwiseFwd},
     {3004, "Stepwise Backward Regression", 1502,
      "Starts from all independent variables and eliminates the weakest one step by step.", "Stepwise Regression",
      {{0x13, "Dependent variable", "The variable to be explained (one column)."},
       {0x17, "Independent variables", "The explanatory variables (one or more columns)."}},
-     {}, false, 80, &TQNTMethods::DoRegStepwiseBck},
+     {}, false, 80, nullptr, &DoRegStepwiseBck},
     {3005, "Binary Logistic Regression", 1504,
      "Fits the probability of a 0/1 outcome as a logistic function of the independent variables by maximum "
      "likelihood.",
      "Logistic Regression",
      {{0x13, "Dependent variable", "The variable to be explained (one column)."},
       {0x17, "Independent variables", "The explanatory variables (one or more columns)."}},
-     {{"Maximum Iterations Count", 20.0}, {"Show Iterations", true}}, false, 80, &TQNTMethods::DoRegBinLog},
+     {{"Maximum Iterations Count", 20.0}, {"Show Iterations", true}}, false, 80, nullptr, &DoRegBinLog},
     {3006, "Best Subsets Regression", 0,
      "Finds, for each number of independent variables, the subset with the largest R-square.", "Best Subsets",
      {{0x13, "Dependent variable", "The variable to be explained (one column)."},
       {0x17, "Independent variables", "The explanatory variables (one or more columns)."}},
-     {{"Minimum Probability To Enter", 0.05}}, false, 80, &TQNTMethods::DoRegBestSubset},
+     {{"Minimum Probability To Enter", 0.05}}, false, 80, nullptr, &DoRegBestSubset},
     {3007, "Simultaneous Regression", 0, "Regresses each variable of a set on all the others at once.",
-     "Simultaneous", {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, &TQNTMethods::DoRegSimult},
+     "Simultaneous", {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80, nullptr, &DoRegSimult},
     {3009, "Weighted Least Squares Regression", 0,
      "Fits a linear regression in which each case carries its weight raised to a power.",
      "Weighted Least Squares Regression",
@@ -377,7 +381,7 @@ const std::vector<ExpectedHandler> kHandlers = {
       {0x17, "Independent variables", "The explanatory variables (one or more columns)."},
       {0x13, "Weight variable", "The weight of each case (one column)."}},
      {{"Power (for Weight variable)", 1.0}, {"Constant (Intercept) is Zero", false}}, true, 80,
-     &TQNTMethods::DoRegWLS},
+     nullptr, &DoRegWLS},
     // Time series.
     {5001, "Autocorrelation", 1402,
      "Computes the autocorrelation and partial autocorrelation functions of a series with confidence limits, "

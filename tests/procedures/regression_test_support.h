@@ -37,9 +37,10 @@ inline a1s NamesOf(const TCsv& Csv, const std::vector<std::size_t>& Cols) {
 }
 
 // Options as the Advanced Options dialog leaves them.
-inline void SetOptions(const std::vector<TVariant>& Values) {
-  AdvOptValues.assign(Values.size(), TAdvOptValue{});
-  for (std::size_t i = 0; i < Values.size(); ++i) AdvOptValues[i].Value = Values[i];
+inline std::vector<TAdvOptValue> OptionValues(const std::vector<TVariant>& Values) {
+  std::vector<TAdvOptValue> options(Values.size());
+  for (std::size_t i = 0; i < Values.size(); ++i) options[i].Value = Values[i];
+  return options;
 }
 
 }  // namespace numbra::test

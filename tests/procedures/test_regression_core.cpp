@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "procedures/regression_core.h"
+#include "procedures/regression_linear.h"
+#include "procedures/regression_stepwise.h"
+#include "procedures/regression_subsets.h"
 #include "procedures/regression_test_support.h"
 
 namespace numbra::test {
 namespace {
 
-class RegressionCoreTest : public ProcedureTest {};
+class RegressionCoreTest : public ContextProcedureTest {};
 
 TEST_F(RegressionCoreTest, BorderedCrossProductsHoldSumsAndN) {
   const a2d data{{1, 2, 3}, {4, 5, 7}};
@@ -41,12 +44,9 @@ TEST_F(RegressionCoreTest, ConstantVariableReportsZeroVarianceAndKeepsTheCovaria
 TEST_F(RegressionCoreTest, LabelledMatrixIsAtLeastSixWide) {
   for (const auto& [cols, width] : {std::pair{3, 4}, std::pair{8, 9}}) {
     TOutBufSheet buffer;
-    IOutBufSheetRef saved = OutBufIntf;
-    OutBufIntf = std::shared_ptr<IOutBufSheet>(&buffer, [](IOutBufSheet*) {});
     buffer.BeginSheet(4, "x");
     const a2d m(cols, a1d(cols, 1));
-    WriteLabelledMatrix(m, cols, cols, "$qnt.reg.crossprod_mx", a1s(cols, "v"), a1s(cols, "v"));
-    OutBufIntf = saved;
+    WriteLabelledMatrix(buffer, m, cols, cols, "$qnt.reg.crossprod_mx", a1s(cols, "v"), a1s(cols, "v"));
     EXPECT_EQ(buffer.ColCount(), width) << cols;
     // The title spans the block: 6 cells for a narrow matrix, Cols + 1 for a wide one.
     bool merged = false;
@@ -68,12 +68,12 @@ TEST_F(RegressionCoreTest, CheckedInversionRefusesASingularMatrix) {
 // A zero weight takes the case out of every sum, out of n and out of the residual degrees of freedom; the case
 // keeps its row in the residual table.
 TEST_F(RegressionCoreTest, ZeroWeightLeavesTheCaseCount) {
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({{1, 3, 2, 5, 4, 6, 9}}, {"y"});
   AddNumericRow({{1, 2, 3, 4, 5, 6, 7}}, {"x"});
   AddNumericRow({{1, 1, 1, 1, 1, 1, 0}}, {"w"});
-  SetOptions({1.0, false});
-  QNTMethods.DoRegWLS();
+  Options = OptionValues({1.0, false});
+  DoRegWLS(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.Number(RowWith(r, "Total Number Of Cases"), 1), 6);
@@ -91,12 +91,12 @@ TEST_F(RegressionCoreTest, ZeroWeightsMatchLmWithWeights) {
   const TCsv csv = ReadCsv("stackloss.csv");
   a1d w(21, 1.0);
   for (int t : {0, 2, 3, 20}) w[t] = 0;
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({csv.Numbers(3)}, {"stack.loss"});
   AddNumericRow(Columns(csv, {0, 1, 2}), NamesOf(csv, {0, 1, 2}));
   AddNumericRow({w}, {"w"});
-  SetOptions({1.0, false});
-  QNTMethods.DoRegWLS();
+  Options = OptionValues({1.0, false});
+  DoRegWLS(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.Number(RowWith(r, "Total Number Of Cases"), 1), 17);
@@ -123,7 +123,7 @@ TEST_F(RegressionCoreTest, ExactFitHasNoFTestAndSaysSo) {
   const std::string note = "The residuals are all zero: the fit is exact, so there is no F test.";
   const struct {
     const char* Name;
-    TQNTProcedure Procedure;
+    TContextProcedure Procedure;
     a1d Y;
     a2d X;
     std::vector<TVariant> Options;
@@ -131,22 +131,22 @@ TEST_F(RegressionCoreTest, ExactFitHasNoFTestAndSaysSo) {
     int FRowOffset;  // the F's row relative to the note
     int FCol;
   } cases[] = {
-      {"3001", &TQNTMethods::DoRegLin, plane, {x1, x2}, {false, false, false}, 1, -3, 4},
-      {"3001 through the origin", &TQNTMethods::DoRegLin, {2, 4, 6, 8, 10, 12}, {x1}, {false, false, true}, 1, -3, 4},
-      {"3002", &TQNTMethods::DoRegPol, parabola, {x1}, {std::int32_t{2}, false, false}, 1, -3, 4},
-      {"3009", &TQNTMethods::DoRegWLS, plane, {x1, x2}, {1.0, false}, 1, -3, 4},
-      {"3003", &TQNTMethods::DoRegStepwiseFwd, line, {x1}, {0.05, 0.1}, 1, -1, 3},
-      {"3004", &TQNTMethods::DoRegStepwiseBck, plane, {x1, x2}, {}, 1, -1, 3},
+      {"3001", &DoRegLin, plane, {x1, x2}, {false, false, false}, 1, -3, 4},
+      {"3001 through the origin", &DoRegLin, {2, 4, 6, 8, 10, 12}, {x1}, {false, false, true}, 1, -3, 4},
+      {"3002", &DoRegPol, parabola, {x1}, {std::int32_t{2}, false, false}, 1, -3, 4},
+      {"3009", &DoRegWLS, plane, {x1, x2}, {1.0, false}, 1, -3, 4},
+      {"3003", &DoRegStepwiseFwd, line, {x1}, {0.05, 0.1}, 1, -1, 3},
+      {"3004", &DoRegStepwiseBck, plane, {x1, x2}, {}, 1, -1, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     Reports.clear();
-    SelSources.clear();
+    Rows.clear();
     AddNumericRow({c.Y}, {"y"});
     AddNumericRow(c.X, {});
-    if (c.Procedure == &TQNTMethods::DoRegWLS) AddNumericRow({a1d(6, 2.0)}, {"w"});
-    SetOptions(c.Options);
-    (QNTMethods.*c.Procedure)(nullptr);
+    if (c.Procedure == &DoRegWLS) AddNumericRow({a1d(6, 2.0)}, {"w"});
+    Options = OptionValues(c.Options);
+    c.Procedure(Context());
     ASSERT_EQ(Reports.size(), 1u);
     const TReport& r = Reports[0];
     int notes = 0;
@@ -173,7 +173,7 @@ TEST_F(RegressionCoreTest, NearlyCollinearDesignIsFittedByEveryProcedure) {
   constexpr double kSE1 = 1575466.3959354496;
   const struct {
     const char* Name;
-    TQNTProcedure Procedure;
+    TContextProcedure Procedure;
     std::vector<TVariant> Options;
     std::vector<std::string> Path;  // rows found in turn; the figure is Down rows below the last
     int Down;
@@ -181,50 +181,50 @@ TEST_F(RegressionCoreTest, NearlyCollinearDesignIsFittedByEveryProcedure) {
     double Expected;
     double Tol;
   } cases[] = {
-      {"3003 candidate partial", &TQNTMethods::DoRegStepwiseFwd, {0.05, 0.1}, {"Next step entry candidates", "x2"}, 0, 1,
+      {"3003 candidate partial", &DoRegStepwiseFwd, {0.05, 0.1}, {"Next step entry candidates", "x2"}, 0, 1,
        0.66508579641482864, 1e-9},
-      {"3003 candidate F", &TQNTMethods::DoRegStepwiseFwd, {0.05, 0.1}, {"Next step entry candidates", "x2"}, 0, 2,
+      {"3003 candidate F", &DoRegStepwiseFwd, {0.05, 0.1}, {"Next step entry candidates", "x2"}, 0, 2,
        3.9660224497915151, 1e-9},
-      {"3003 candidate p", &TQNTMethods::DoRegStepwiseFwd, {0.05, 0.1}, {"Next step entry candidates", "x2"}, 0, 3,
+      {"3003 candidate p", &DoRegStepwiseFwd, {0.05, 0.1}, {"Next step entry candidates", "x2"}, 0, 3,
        0.10305395346091903, 1e-9},
-      {"3004 R2", &TQNTMethods::DoRegStepwiseBck, {}, {"Step 1", "R"}, 1, 1, kR2, 1e-12},
-      {"3004 F", &TQNTMethods::DoRegStepwiseBck, {}, {"Step 1", "R"}, 1, 3, kF, 1e-9},
-      {"3004 p", &TQNTMethods::DoRegStepwiseBck, {}, {"Step 1", "R"}, 1, 4, kP, 1e-8},
-      {"3004 SE of x1", &TQNTMethods::DoRegStepwiseBck, {}, {"Step 1", "VAR", "x1"}, 0, 3, kSE1, 1e-9},
-      {"3004 partial x1", &TQNTMethods::DoRegStepwiseBck, {}, {"Partial Correlations", "x1"}, 0, 1, 0.66508595106183509,
+      {"3004 R2", &DoRegStepwiseBck, {}, {"Step 1", "R"}, 1, 1, kR2, 1e-12},
+      {"3004 F", &DoRegStepwiseBck, {}, {"Step 1", "R"}, 1, 3, kF, 1e-9},
+      {"3004 p", &DoRegStepwiseBck, {}, {"Step 1", "R"}, 1, 4, kP, 1e-8},
+      {"3004 SE of x1", &DoRegStepwiseBck, {}, {"Step 1", "VAR", "x1"}, 0, 3, kSE1, 1e-9},
+      {"3004 partial x1", &DoRegStepwiseBck, {}, {"Partial Correlations", "x1"}, 0, 1, 0.66508595106183509,
        1e-9},
-      {"3004 partial x2", &TQNTMethods::DoRegStepwiseBck, {}, {"Partial Correlations", "x2"}, 0, 1,
+      {"3004 partial x2", &DoRegStepwiseBck, {}, {"Partial Correlations", "x2"}, 0, 1,
        -0.66508579641482864, 1e-9},
-      {"3006 R2", &TQNTMethods::DoRegBestSubset, {0.5}, {"#2 variables entered in this step.", "R-square"}, 0, 1, kR2,
+      {"3006 R2", &DoRegBestSubset, {0.5}, {"#2 variables entered in this step.", "R-square"}, 0, 1, kR2,
        1e-12},
-      {"3006 SSE", &TQNTMethods::DoRegBestSubset, {0.5}, {"#2 variables entered in this step.", "Residuals"}, 0, 2,
+      {"3006 SSE", &DoRegBestSubset, {0.5}, {"#2 variables entered in this step.", "Residuals"}, 0, 2,
        0.85917017096862326, 1e-9},
-      {"3006 SE of x1", &TQNTMethods::DoRegBestSubset, {0.5}, {"#2 variables entered in this step.", "VAR", "x1"}, 0, 2,
+      {"3006 SE of x1", &DoRegBestSubset, {0.5}, {"#2 variables entered in this step.", "VAR", "x1"}, 0, 2,
        kSE1, 1e-9},
-      {"3007 R2 of y", &TQNTMethods::DoRegSimult, {}, {"F", "y"}, 0, 2, kR2, 1e-12},
-      {"3007 F of y", &TQNTMethods::DoRegSimult, {}, {"F", "y"}, 0, 3, kF, 1e-9},
-      {"3007 F of x1", &TQNTMethods::DoRegSimult, {}, {"F", "x1"}, 0, 3, 2954486203142808.9, 1e-9},
+      {"3007 R2 of y", &DoRegSimult, {}, {"F", "y"}, 0, 2, kR2, 1e-12},
+      {"3007 F of y", &DoRegSimult, {}, {"F", "y"}, 0, 3, kF, 1e-9},
+      {"3007 F of x1", &DoRegSimult, {}, {"F", "x1"}, 0, 3, 2954486203142808.9, 1e-9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     Reports.clear();
     Boxes.clear();
-    SelSources.clear();
-    if (c.Procedure == &TQNTMethods::DoRegSimult) {
+    Rows.clear();
+    if (c.Procedure == &DoRegSimult) {
       AddNumericRow({y, x1, x2}, {"y", "x1", "x2"});
     } else {
       AddNumericRow({y}, {"y"});
       AddNumericRow({x1, x2}, {"x1", "x2"});
     }
-    SetOptions(c.Options);
-    (QNTMethods.*c.Procedure)(nullptr);
+    Options = OptionValues(c.Options);
+    c.Procedure(Context());
     ASSERT_EQ(Reports.size(), 1u);
     EXPECT_EQ(Boxes.count(), 0u);
     const TReport& r = Reports[0];
     int row = 0;
     for (std::size_t i = 0; i < c.Path.size(); ++i) {
       // In 3007 "F" heads the fits' table (column 3); everything else is a row's first cell.
-      row = c.Procedure == &TQNTMethods::DoRegSimult && i == 0 ? RowWith(r, c.Path[i], row, 3)
+      row = c.Procedure == &DoRegSimult && i == 0 ? RowWith(r, c.Path[i], row, 3)
                                                                : RowWith(r, c.Path[i], row + (i ? 1 : 0));
       ASSERT_GE(row, 0) << c.Path[i];
     }
@@ -238,11 +238,11 @@ TEST_F(RegressionCoreTest, BestSubsetsSayWhyTheFullModelIsDropped) {
   const a1d x1{1, 2, 3, 4, 5, 6, 7, 8}, x2{2, 1, 4, 3, 6, 5, 8, 9};
   a1d x3;
   for (std::size_t t = 0; t < x1.size(); ++t) x3.push_back(x1[t] + x2[t]);
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({{1, 3, 2, 5, 4, 6, 8, 7}}, {"y"});
   AddNumericRow({x1, x2, x3}, {"x1", "x2", "x3"});
-  SetOptions({1.0});  // every increment passes
-  QNTMethods.DoRegBestSubset();
+  Options = OptionValues({1.0});  // every increment passes
+  DoRegBestSubset(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(RowWith(r, "#3 variables entered in this step."), -1);
@@ -265,7 +265,7 @@ TEST_F(RegressionCoreTest, EarlyEndingsShowTheirBoxAfterTheReportIsFlushed) {
   const std::string noCorrelation =
       "One or more correlations could not be computed due to zero variance of a variable.";
   struct TCase {
-    TQNTProcedure Procedure;
+    TContextProcedure Procedure;
     a2d Predictors;  // empty: the simultaneous regression's one row holds y and then Others
     a2d Others;
     std::vector<TVariant> Options;
@@ -273,16 +273,16 @@ TEST_F(RegressionCoreTest, EarlyEndingsShowTheirBoxAfterTheReportIsFlushed) {
     std::string LastRow;  // a row the flushed report holds ("" for none in particular)
   };
   const std::vector<TCase> cases{
-      {&TQNTMethods::DoRegStepwiseFwd, {x, constant}, {}, {0.05, 0.1}, zeroVariance, noCorrelation},
-      {&TQNTMethods::DoRegStepwiseBck, {x, constant}, {}, {}, zeroVariance, noCorrelation},
-      {&TQNTMethods::DoRegStepwiseBck, {x, doubled}, {}, {}, singular, "Matrix Determinant"},
-      {&TQNTMethods::DoRegBestSubset, {x, constant}, {}, {0.05}, zeroVariance, noCorrelation},
-      {&TQNTMethods::DoRegSimult, {}, {x, constant}, {}, zeroVariance, noCorrelation},
-      {&TQNTMethods::DoRegSimult, {}, {x, doubled}, {}, singular, "Matrix Determinant"},
+      {&DoRegStepwiseFwd, {x, constant}, {}, {0.05, 0.1}, zeroVariance, noCorrelation},
+      {&DoRegStepwiseBck, {x, constant}, {}, {}, zeroVariance, noCorrelation},
+      {&DoRegStepwiseBck, {x, doubled}, {}, {}, singular, "Matrix Determinant"},
+      {&DoRegBestSubset, {x, constant}, {}, {0.05}, zeroVariance, noCorrelation},
+      {&DoRegSimult, {}, {x, constant}, {}, zeroVariance, noCorrelation},
+      {&DoRegSimult, {}, {x, doubled}, {}, singular, "Matrix Determinant"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Box + " / " + std::to_string(c.Predictors.size()));
-    SelSources.clear();
+    Rows.clear();
     if (c.Predictors.empty()) {
       a2d all{y};
       all.insert(all.end(), c.Others.begin(), c.Others.end());
@@ -291,14 +291,14 @@ TEST_F(RegressionCoreTest, EarlyEndingsShowTheirBoxAfterTheReportIsFlushed) {
       AddNumericRow({y}, {"y"});
       AddNumericRow(c.Predictors, {"a", "b"});
     }
-    SetOptions(c.Options);
+    Options = OptionValues(c.Options);
     Reports.clear();
     std::vector<std::pair<std::string, std::size_t>> shown;  // each box with the reports flushed before it
     platform::MessageBoxSink saved = platform::SetMessageBoxSink([&](const platform::MessageBoxRequest& r) {
       shown.emplace_back(r.text, Reports.size());
       return r.defaultResult();
     });
-    (QNTMethods.*c.Procedure)(nullptr);
+    c.Procedure(Context());
     platform::SetMessageBoxSink(std::move(saved));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], std::pair(c.Box, std::size_t{1}));

@@ -78,7 +78,7 @@ const TExpectedFit kDropped = {{-0.03067880507185115, -3.9905988456465336, 37.55
 
 constexpr double kDigits9 = 1e-9;
 
-class RegressionLinearTest : public ProcedureTest {
+class RegressionLinearTest : public ContextProcedureTest {
  protected:
   // Checks the statistics block, the analysis of variance and the coefficient table (rows named by Names, the
   // constant's row when Constant) of a report. Coefficient rows with an empty expected vector are skipped.
@@ -104,8 +104,8 @@ class RegressionLinearTest : public ProcedureTest {
       ExpectRelative(r.Number(row, 6), e.P[i], 1e-7, label + " p");
     }
   }
-  static void PutRows(const a1d& Y, const a2d& X, const a1s& XNames, const std::string& YName = "y") {
-    SelSources.clear();
+  void PutRows(const a1d& Y, const a2d& X, const a1s& XNames, const std::string& YName = "y") {
+    Rows.clear();
     AddNumericRow({Y}, {YName});
     AddNumericRow(X, XNames);
   }
@@ -115,8 +115,8 @@ TEST_F(RegressionLinearTest, LongleyKeepsNineDigits) {
   const TCsv csv = ReadCsv("longley_full.csv");
   const std::vector<std::size_t> cols{0, 1, 2, 3, 4, 5};
   PutRows(csv.Numbers(6), Columns(csv, cols), NamesOf(csv, cols), "Employed");
-  SetOptions({false, false, false});
-  QNTMethods.DoRegLin();
+  Options = OptionValues({false, false, false});
+  DoRegLin(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Boxes.count(), 0u);
   const TReport& r = Reports[0];
@@ -137,8 +137,8 @@ TEST_F(RegressionLinearTest, LongleyKeepsNineDigits) {
 TEST_F(RegressionLinearTest, MatchesLmWithAndWithoutConstant) {
   const TCsv csv = ReadCsv("mtcars.csv");
   PutRows(csv.Numbers(0), Columns(csv, {1, 2, 3}), NamesOf(csv, {1, 2, 3}), "mpg");
-  SetOptions({false, false, false});
-  QNTMethods.DoRegLin();
+  Options = OptionValues({false, false, false});
+  DoRegLin(Context());
   ASSERT_EQ(Reports.size(), 1u);
   ExpectFit(Reports[0], kMtcars3, NamesOf(csv, {1, 2, 3}), true, kDigits9);
   // The equation banner and the H0 column at the default 5 % level.
@@ -151,8 +151,8 @@ TEST_F(RegressionLinearTest, MatchesLmWithAndWithoutConstant) {
 
   Reports.clear();
   PutRows(csv.Numbers(0), Columns(csv, {1, 2}), NamesOf(csv, {1, 2}), "mpg");
-  SetOptions({false, false, true});
-  QNTMethods.DoRegLin();
+  Options = OptionValues({false, false, true});
+  DoRegLin(Context());
   ASSERT_EQ(Reports.size(), 1u);
   ExpectFit(Reports[0], kMtcarsNoConstant, NamesOf(csv, {1, 2}), false, kDigits9);
   const TReport& z = Reports[0];
@@ -170,8 +170,8 @@ TEST_F(RegressionLinearTest, BlankInAnyColumnDropsTheObservation) {
   y[2] = kNaN;     // row 3: a blank dependent
   x[1][6] = kNaN;  // row 7: a blank predictor
   PutRows(y, x, {"hp", "wt"}, "mpg");
-  SetOptions({false, false, false});
-  QNTMethods.DoRegLin();
+  Options = OptionValues({false, false, false});
+  DoRegLin(Context());
   ASSERT_EQ(Reports.size(), 1u);
   ExpectFit(Reports[0], kDropped, {"hp", "wt"}, true, kDigits9);
   EXPECT_EQ(Reports[0].Number(RowWith(Reports[0], "Total Number Of Cases"), 1), 30);
@@ -180,8 +180,8 @@ TEST_F(RegressionLinearTest, BlankInAnyColumnDropsTheObservation) {
 TEST_F(RegressionLinearTest, ChartsOfResidualsAndLineFits) {
   const TCsv csv = ReadCsv("mtcars.csv");
   PutRows(csv.Numbers(0), Columns(csv, {1, 2}), NamesOf(csv, {1, 2}), "mpg");
-  SetOptions({true, true, false});
-  QNTMethods.DoRegLin();
+  Options = OptionValues({true, true, false});
+  DoRegLin(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const auto& charts = Reports[0].Charts;
   ASSERT_EQ(charts.size(), 4u);
@@ -204,11 +204,11 @@ TEST_F(RegressionLinearTest, ChartsOfResidualsAndLineFits) {
 
 TEST_F(RegressionLinearTest, PolynomialMatchesLmOnRawPowers) {
   const TCsv csv = ReadCsv("mtcars.csv");
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({csv.Numbers(0)}, {"mpg"});
   AddNumericRow({csv.Numbers(1)}, {"hp"});
-  SetOptions({std::int32_t{2}, false, false});
-  QNTMethods.DoRegPol();
+  Options = OptionValues({std::int32_t{2}, false, false});
+  DoRegPol(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(r.SheetName, "$qnt.reg.pol");
@@ -222,11 +222,11 @@ TEST_F(RegressionLinearTest, PolynomialMatchesLmOnRawPowers) {
 // not depend on the origin of x are compared with R's fit on Year - 1954.
 TEST_F(RegressionLinearTest, CubicInRawYearsKeepsNineDigits) {
   const TCsv csv = ReadCsv("longley_full.csv");
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({csv.Numbers(6)}, {"Employed"});
   AddNumericRow({csv.Numbers(5)}, {"Year"});
-  SetOptions({std::int32_t{3}, true, true});
-  QNTMethods.DoRegPol();
+  Options = OptionValues({std::int32_t{3}, true, true});
+  DoRegPol(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Boxes.count(), 0u);
   const TExpectedFit shifted = {
@@ -249,11 +249,11 @@ TEST_F(RegressionLinearTest, DegreeSixInRawYearsIsFitted) {
   for (int v = 1900; v <= 2000; v += 5) years.push_back(v);
   const a1d y{12.5, 14.25, 13.75, 16.5, 18.25, 17.5, 19.75, 22.5, 21.25, 24.5, 26.75,
               25.5, 28.25, 31.5, 30.75, 33.25, 36.5, 35.75, 38.25, 41.5, 40.25};
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({y}, {"y"});
   AddNumericRow({years}, {"year"});
-  SetOptions({std::int32_t{6}, false, false});
-  QNTMethods.DoRegPol();
+  Options = OptionValues({std::int32_t{6}, false, false});
+  DoRegPol(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Boxes.count(), 0u);
   const TExpectedFit exact = {
@@ -288,11 +288,11 @@ TEST_F(RegressionLinearTest, PowersTooCollinearForTheDegree) {
   for (const auto& c : cases) {
     Reports.clear();
     Boxes.clear();
-    SelSources.clear();
+    Rows.clear();
     AddNumericRow({{1, 3, 2, 5, 4, 6}}, {"y"});
     AddNumericRow({c.X}, {"x"});
-    SetOptions({c.Degree, false, false});
-    QNTMethods.DoRegPol();
+    Options = OptionValues({c.Degree, false, false});
+    DoRegPol(Context());
     EXPECT_TRUE(Reports.empty()) << c.Degree;
     ASSERT_EQ(Boxes.count(), 1u) << c.Degree;
     EXPECT_EQ(Boxes.last().text, c.Message);
@@ -307,8 +307,8 @@ TEST_F(RegressionLinearTest, WeightedMatchesLmWithWeights) {
     Reports.clear();
     PutRows(csv.Numbers(0), Columns(csv, {1, 2}), names, "mpg");
     AddNumericRow({csv.Numbers(3)}, {"qsec"});
-    SetOptions({power, zero});
-    QNTMethods.DoRegWLS();
+    Options = OptionValues({power, zero});
+    DoRegWLS(Context());
     ASSERT_EQ(Reports.size(), 1u) << power;
     EXPECT_EQ(Reports[0].SheetName, "$qnt.reg.wls");
     ExpectFit(Reports[0], *expected, names, !zero, kDigits9);
@@ -319,8 +319,8 @@ TEST_F(RegressionLinearTest, WeightOneIsTheUnweightedFit) {
   const TCsv csv = ReadCsv("mtcars.csv");
   PutRows(csv.Numbers(0), Columns(csv, {1, 2, 3}), NamesOf(csv, {1, 2, 3}), "mpg");
   AddNumericRow({a1d(32, 5.0)}, {"w"});
-  SetOptions({0.0, false});  // power 0: every weight 1
-  QNTMethods.DoRegWLS();
+  Options = OptionValues({0.0, false});  // power 0: every weight 1
+  DoRegWLS(Context());
   ASSERT_EQ(Reports.size(), 1u);
   ExpectFit(Reports[0], kMtcars3, NamesOf(csv, {1, 2, 3}), true, kDigits9);
   // The means block shows the plain means.
@@ -343,11 +343,11 @@ TEST_F(RegressionLinearTest, SingularityDoesNotDependOnUnits) {
     PutRows(csv.Numbers(3), x, names, "stack.loss");
     if (procedure == 9) {
       AddNumericRow({a1d(21, 1.0)}, {"w"});
-      SetOptions({1.0, false});
-      QNTMethods.DoRegWLS();
+      Options = OptionValues({1.0, false});
+      DoRegWLS(Context());
     } else {
-      SetOptions({false, false, false});
-      QNTMethods.DoRegLin();
+      Options = OptionValues({false, false, false});
+      DoRegLin(Context());
     }
     ASSERT_EQ(Reports.size(), 1u) << procedure;
     EXPECT_EQ(Boxes.count(), 0u) << procedure;
@@ -383,11 +383,11 @@ TEST_F(RegressionLinearTest, NearlyCollinearConstantErrorIsExact) {
     PutRows(y, x, {"x1", "x2"});
     if (c.Procedure == 9) {
       AddNumericRow({{1, 2, 1, 0.5, 1.5, 1, 2, 1}}, {"w"});
-      SetOptions({1.0, false});
-      QNTMethods.DoRegWLS();
+      Options = OptionValues({1.0, false});
+      DoRegWLS(Context());
     } else {
-      SetOptions({false, false, false});
-      QNTMethods.DoRegLin();
+      Options = OptionValues({false, false, false});
+      DoRegLin(Context());
     }
     ASSERT_EQ(Reports.size(), 1u) << c.Procedure;
     const TReport& r = Reports[0];
@@ -424,11 +424,11 @@ TEST_F(RegressionLinearTest, FaultsGiveAClearMessageAndNoFit) {
   for (const auto& c : cases) {
     Reports.clear();
     Boxes.clear();
-    SelSources.clear();
+    Rows.clear();
     AddNumericRow({c.Y}, {"y"});
     AddNumericRow(c.X, {});
-    SetOptions({false, false, false});
-    QNTMethods.DoRegLin();
+    Options = OptionValues({false, false, false});
+    DoRegLin(Context());
     EXPECT_TRUE(Reports.empty()) << c.Name;
     ASSERT_EQ(Boxes.count(), 1u) << c.Name;
     EXPECT_EQ(Boxes.last().text, c.Message) << c.Name;
@@ -438,8 +438,8 @@ TEST_F(RegressionLinearTest, FaultsGiveAClearMessageAndNoFit) {
 // n = k + 1: no residual degrees of freedom. The fit is exact and reported; what needs them is NaN.
 TEST_F(RegressionLinearTest, NoResidualDegreesOfFreedomGiveNaN) {
   PutRows({1, 3, 2}, {{1, 2, 3}, {2, 1, 5}}, {"a", "b"});
-  SetOptions({false, false, false});
-  QNTMethods.DoRegLin();
+  Options = OptionValues({false, false, false});
+  DoRegLin(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_GE(RowWith(r, "GLM Error: Error in computing variance estimate!"), 0);
@@ -453,11 +453,11 @@ TEST_F(RegressionLinearTest, NoResidualDegreesOfFreedomGiveNaN) {
 TEST_F(RegressionLinearTest, PerfectPolynomialFitGivesNaNT) {
   a1d x{1, 2, 3, 4, 5, 6}, y;
   for (double v : x) y.push_back(1 - 2 * v + 0.5 * v * v);
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({y}, {"Y"});
   AddNumericRow({x}, {"X"});
-  SetOptions({std::int32_t{2}, false, false});
-  QNTMethods.DoRegPol();
+  Options = OptionValues({std::int32_t{2}, false, false});
+  DoRegPol(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_TRUE(spy_->Logged.empty());
@@ -489,11 +489,11 @@ TEST_F(RegressionLinearTest, RefusedOptionsAndWeights) {
     Boxes.clear();
     PutRows(y, {x}, {"x"});
     if (c.Procedure == 9) AddNumericRow({c.W}, {"w"});
-    SetOptions(c.Options);
+    Options = OptionValues(c.Options);
     if (c.Procedure == 2) {
-      QNTMethods.DoRegPol();
+      DoRegPol(Context());
     } else {
-      QNTMethods.DoRegWLS();
+      DoRegWLS(Context());
     }
     EXPECT_TRUE(Reports.empty()) << c.Name;
     ASSERT_EQ(Boxes.count(), 1u) << c.Name;
@@ -501,14 +501,82 @@ TEST_F(RegressionLinearTest, RefusedOptionsAndWeights) {
   }
   // Degree 100 is accepted: with six cases it is refused for too few observations, not as an option.
   Boxes.clear();
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({y}, {"y"});
   AddNumericRow({x}, {"x"});
-  SetOptions({std::int32_t{100}, false, false});
-  QNTMethods.DoRegPol();
+  Options = OptionValues({std::int32_t{100}, false, false});
+  DoRegPol(Context());
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_EQ(Boxes.last().text, "There are fewer observations than coefficients to estimate - terminating procedure!");
 }
 
+
+// The fit's coefficients, their statistics and the fit statistics of a record, against R.
+void ExpectRecord(const qnt_lin_reg_data& d, const TExpectedFit& e, bool Constant, const std::string& What) {
+  ASSERT_EQ(d.Failure, TFitFailure::None) << What;
+  ExpectRelative(static_cast<double>(d.R2), e.R2, kDigits9, What + " R2");
+  ExpectRelative(static_cast<double>(d.AdjR2), e.AdjR2, kDigits9, What + " adj R2");
+  ExpectRelative(static_cast<double>(d.StdError), e.Sigma, kDigits9, What + " sigma");
+  ExpectRelative(static_cast<double>(d.FStat), e.F, kDigits9, What + " F");
+  ExpectRelative(static_cast<double>(d.ProbF), e.PF, 1e-6, What + " p of F");
+  ExpectRelative(static_cast<double>(d.SSE), e.SSE, kDigits9, What + " SSE");
+  const std::size_t k = static_cast<std::size_t>(d.PredictorCount);
+  for (std::size_t i = 0; i <= k; ++i) {
+    if (i == k && !Constant) break;
+    const std::size_t j = i < k ? i : e.Coef.size() - 1;  // the constant comes last in both
+    ExpectRelative(d.Coefficients[i], e.Coef[j], kDigits9, What + " b");
+    ExpectRelative(d.CoefStdErrors[i], e.SE[j], kDigits9, What + " SE");
+    ExpectRelative(d.CoefT[i], e.T[j], kDigits9, What + " t");
+    ExpectRelative(d.CoefP[i], e.P[j], 1e-7, What + " p");
+  }
+}
+
+// The compute steps of 3001, 3002 and 3009 alone, on mtcars: the records hold lm's fits.
+TEST(LinearFitsAlone, MatchLm) {
+  const TCsv csv = ReadCsv("mtcars.csv");
+  TRegressionInput in;
+  in.Y = csv.Numbers(0);
+  in.X = Columns(csv, {1, 2, 3});
+  const TLinearRegression linear = ComputeLinearRegression(in, false);
+  ExpectRecord(linear.Fit, kMtcars3, true, "3001");
+  EXPECT_TRUE(linear.Warnings.empty());
+  EXPECT_EQ(linear.Fit.UnestimableCount, 0);
+
+  const TPolynomialRegression quadratic = ComputePolynomialRegression(csv.Numbers(1), "hp", in.Y, 2);
+  EXPECT_EQ(quadratic.PowerFailure, TFitFailure::None);
+  EXPECT_FALSE(quadratic.Fault);
+  EXPECT_EQ(quadratic.Names, (a1s{"hp", "hp**2"}));
+  ExpectRecord(quadratic.Linear.Fit, kQuadratic, true, "3002");
+
+  in.X = Columns(csv, {1, 2});
+  in.W = csv.Numbers(3);
+  for (const auto& [power, zero, expected] :
+       {std::tuple{2.0, false, &kWeighted}, std::tuple{-1.0, true, &kWeightedNoConstant}}) {
+    const TWeightedRegression weighted = ComputeWeightedRegression(in, {power, zero});
+    EXPECT_EQ(weighted.RefusedCase, -1);
+    EXPECT_FALSE(weighted.NoTotalWeight);
+    ExpectRecord(weighted.Linear.Fit, *expected, !zero, "3009 power " + std::to_string(power));
+  }
+}
+
+// What the compute steps leave for the report's boxes: a collinear predictor named by its position, powers too
+// collinear for the degree, a refused weight.
+TEST(LinearFitsAlone, KeepWhyTheyFailed) {
+  TRegressionInput in;
+  in.Y = {1, 3, 2, 5, 4, 6};
+  in.X = {{1, 2, 3, 4, 5, 6}, {2, 4, 6, 8, 10, 12}};
+  const TLinearRegression collinear = ComputeLinearRegression(in, false);
+  EXPECT_EQ(collinear.Fit.Failure, TFitFailure::Collinear);
+  EXPECT_EQ(collinear.Fit.FailedColumn, 1);
+
+  const TPolynomialRegression powers = ComputePolynomialRegression({1, 1, 2, 2, 3, 3}, "x", in.Y, 3);
+  EXPECT_EQ(powers.PowerFailure, TFitFailure::Collinear);
+  EXPECT_EQ(powers.PowerFailedColumn, 2);
+
+  in.X.pop_back();
+  in.W = {1, 1, -1, 1, 1, 1};
+  const TWeightedRegression refused = ComputeWeightedRegression(in, {0.5, false});
+  EXPECT_EQ(refused.RefusedCase, 2);
+}
 }  // namespace
 }  // namespace numbra::test

@@ -14,11 +14,11 @@ namespace {
 
 constexpr double kIterative = 1e-6;
 
-class RegressionLogisticTest : public ProcedureTest {
+class RegressionLogisticTest : public ContextProcedureTest {
  protected:
   void PutMtcars() {
     const TCsv csv = ReadCsv("mtcars_logistic.csv");
-    SelSources.clear();
+    Rows.clear();
     AddNumericRow({csv.Numbers(0)}, {"am"});
     AddNumericRow(Columns(csv, {3, 4}), {"hp", "wt"});
   }
@@ -26,8 +26,8 @@ class RegressionLogisticTest : public ProcedureTest {
 
 TEST_F(RegressionLogisticTest, MatchesGlmBinomial) {
   PutMtcars();
-  SetOptions({20.0, true});
-  QNTMethods.DoRegBinLog();
+  Options = OptionValues({20.0, true});
+  DoRegBinLog(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Boxes.count(), 0u);
   const TReport& r = Reports[0];
@@ -87,11 +87,11 @@ TEST_F(RegressionLogisticTest, ClearOutcomeKeepsTheTailOfP) {
     x.push_back(k);
     y.push_back(k == 27 || k == 29 || (k > 30 && k != 32 && k != 34) ? 1 : 0);
   }
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({y}, {"y"});
   AddNumericRow({x}, {"x"});
-  SetOptions({20.0, true});
-  QNTMethods.DoRegBinLog();
+  Options = OptionValues({20.0, true});
+  DoRegBinLog(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_GE(RowWith(r, "Process Converged"), 0);
@@ -106,8 +106,8 @@ TEST_F(RegressionLogisticTest, ClearOutcomeKeepsTheTailOfP) {
 // "Converged" only when the convergence test passed.
 TEST_F(RegressionLogisticTest, IterationLimitIsReportedAsSuch) {
   PutMtcars();
-  SetOptions({5.0, true});
-  QNTMethods.DoRegBinLog();
+  Options = OptionValues({5.0, true});
+  DoRegBinLog(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(RowWith(r, "Process Converged"), -1);
@@ -117,11 +117,11 @@ TEST_F(RegressionLogisticTest, IterationLimitIsReportedAsSuch) {
 
 // Complete separation: the exponential runs away, the iterations stop, and no standard error is shown.
 TEST_F(RegressionLogisticTest, SeparationShowsNoStandardErrors) {
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({{0, 0, 0, 1, 1, 1, 0, 1}}, {"y"});
   AddNumericRow({{1, 2, 3, 4, 5, 6, 1.5, 7}}, {"x"});
-  SetOptions({20.0, false});
-  QNTMethods.DoRegBinLog();
+  Options = OptionValues({20.0, false});
+  DoRegBinLog(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_TRUE(spy_->Logged.empty());
@@ -139,11 +139,11 @@ TEST_F(RegressionLogisticTest, CollinearPredictorsAreNamed) {
   const a1d x1{1, 2, 3, 4, 5, 6, 7, 8};
   a1d x2;
   for (double v : x1) x2.push_back(2 * v + 1);
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({{0, 1, 0, 0, 1, 1, 0, 1}}, {"y"});
   AddNumericRow({x1, x2}, {"x1", "x2"});
-  SetOptions({20.0, true});
-  QNTMethods.DoRegBinLog();
+  Options = OptionValues({20.0, true});
+  DoRegBinLog(Context());
   EXPECT_TRUE(Reports.empty());
   EXPECT_TRUE(spy_->Logged.empty());
   ASSERT_EQ(Boxes.count(), 1u);
@@ -158,11 +158,11 @@ TEST_F(RegressionLogisticTest, OneOutcomeAndBadOptions) {
   for (const auto& [y, outcome] : {std::pair{a1d{2, 1, 5, 1}, 1}, std::pair{a1d{0, 0, 0, 0}, 0}}) {
     Reports.clear();
     Boxes.clear();
-    SelSources.clear();
+    Rows.clear();
     AddNumericRow({y}, {"y"});
     AddNumericRow({{1, 2, 3, 4}}, {"x"});
-    SetOptions({20.0, true});
-    QNTMethods.DoRegBinLog();
+    Options = OptionValues({20.0, true});
+    DoRegBinLog(Context());
     EXPECT_TRUE(Reports.empty()) << outcome;
     EXPECT_TRUE(spy_->Logged.empty()) << outcome;
     ASSERT_EQ(Boxes.count(), 1u) << outcome;
@@ -175,13 +175,54 @@ TEST_F(RegressionLogisticTest, OneOutcomeAndBadOptions) {
                                     std::pair{TVariant(7.5), "7.5"}}) {
     Reports.clear();
     Boxes.clear();
-    SetOptions({value, true});
-    QNTMethods.DoRegBinLog();
+    Options = OptionValues({value, true});
+    DoRegBinLog(Context());
     EXPECT_TRUE(Reports.empty()) << text;
     ASSERT_EQ(Boxes.count(), 1u);
     EXPECT_EQ(Boxes.last().text, std::string("Incorrect value of 'Maximum Iterations Count' : '") + text + "'.");
   }
 }
 
+
+// The fit computed alone on mtcars' am by hp and wt, against glm(family = binomial).
+TEST(LogisticRegressionAlone, MatchesGlmBinomial) {
+  const TCsv csv = ReadCsv("mtcars_logistic.csv");
+  TRegressionInput in;
+  in.Y = csv.Numbers(0);
+  in.X = Columns(csv, {3, 4});
+  const TLogisticRegression r = ComputeLogisticRegression(in, 20);
+  ASSERT_FALSE(r.OneOutcome);
+  ASSERT_EQ(r.Failure, TFitFailure::None);
+  EXPECT_EQ(r.End, TLogitEnd::Converged);
+  EXPECT_EQ(r.N0, 19);
+  EXPECT_EQ(r.N1, 13);
+  ExpectRelative(static_cast<double>(r.Mean[1]), 146.6875, 1e-12, "mean hp");
+  ExpectRelative(static_cast<double>(r.SD[2]), 0.96304770131079176, 1e-12, "sd wt");
+  ASSERT_FALSE(r.Log.empty());
+  ExpectRelative(static_cast<double>(r.Log[0]), 43.229733276857807, kIterative, "null");
+  ExpectRelative(static_cast<double>(r.ChiSquare), 33.17062280459082, kIterative, "chi-square");
+  ExpectRelative(static_cast<double>(r.ChiP), 6.2674485478383359e-08, kIterative, "p of chi-square");
+  const double b[] = {18.866298717204131, 0.036255596082216568, -8.0834751824446371};
+  const double se[] = {0.017734153650769368, 3.0686751130547045};
+  const double p[] = {0.040914646459030063, 0.00843381259970713};
+  const double odds[] = {1.036920845528809, 0.00030859673984047275};
+  const double lcl[] = {1.0014977754736476, 7.5384549477188403e-07};
+  const double ucl[] = {1.0735968328872956, 0.12632820452019272};
+  ExpectRelative(static_cast<double>(r.Coef[0]), b[0], kIterative, "constant");
+  for (int j = 1; j <= 2; ++j) {
+    ExpectRelative(static_cast<double>(r.Coef[j]), b[j], kIterative, "b");
+    ExpectRelative(static_cast<double>(r.SE[j]), se[j - 1], kIterative, "SE");
+    ExpectRelative(static_cast<double>(r.WaldP[j]), p[j - 1], kIterative, "p");
+    ExpectRelative(static_cast<double>(r.Odds[j]), odds[j - 1], kIterative, "odds");
+    ExpectRelative(static_cast<double>(r.OddsLower[j]), lcl[j - 1], kIterative, "LCL");
+    ExpectRelative(static_cast<double>(r.OddsUpper[j]), ucl[j - 1], kIterative, "UCL");
+  }
+  const double fitted[] = {0.84233553651693971, 0.4047825327367443, 0.97024082221388963};
+  for (int i = 0; i < 3; ++i) ExpectRelative(static_cast<double>(r.Fitted[i]), fitted[i], kIterative, "fitted");
+  EXPECT_EQ(r.Classified[0][0], 18);
+  EXPECT_EQ(r.Classified[0][1], 1);
+  EXPECT_EQ(r.Classified[1][0], 1);
+  EXPECT_EQ(r.Classified[1][1], 12);
+}
 }  // namespace
 }  // namespace numbra::test

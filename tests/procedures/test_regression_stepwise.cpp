@@ -93,7 +93,7 @@ const std::vector<std::vector<double>> kLongleyPartials = {
     {-0.82889898606838508, 0.98809880005604123},
     {0.97132945919211877}};
 
-class RegressionStepwiseTest : public ProcedureTest {
+class RegressionStepwiseTest : public ContextProcedureTest {
  protected:
   // The model written from row From on: R2 in the values row, then one row per entered predictor.
   static void ExpectModel(const TReport& r, int From, const TStepModel& m) {
@@ -110,9 +110,9 @@ class RegressionStepwiseTest : public ProcedureTest {
     }
     ExpectRelative(r.Number(RowWith(r, "Constant", header), 1), m.Constant, 1e-9, "constant");
   }
-  static void PutCsv(const std::string& File, std::size_t Dep, const std::vector<std::size_t>& Cols) {
+  void PutCsv(const std::string& File, std::size_t Dep, const std::vector<std::size_t>& Cols) {
     const TCsv csv = ReadCsv(File);
-    SelSources.clear();
+    Rows.clear();
     AddNumericRow({csv.Numbers(Dep)}, {csv.Names[Dep]});
     AddNumericRow(Columns(csv, Cols), NamesOf(csv, Cols));
   }
@@ -120,8 +120,8 @@ class RegressionStepwiseTest : public ProcedureTest {
 
 TEST_F(RegressionStepwiseTest, ForwardFollowsTheEntryTests) {
   PutCsv("longley_full.csv", 6, {0, 1, 2, 3, 4, 5});
-  SetOptions({0.05, 0.1});
-  QNTMethods.DoRegStepwiseFwd();
+  Options = OptionValues({0.05, 0.1});
+  DoRegStepwiseFwd(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   EXPECT_EQ(Boxes.count(), 0u);
@@ -158,8 +158,8 @@ TEST_F(RegressionStepwiseTest, ForwardFollowsTheEntryTests) {
 // leaves no model.
 TEST_F(RegressionStepwiseTest, RemovalEndsTheSearchFromTheFirstStepOn) {
   PutCsv("mtcars.csv", 0, {1, 2, 3});
-  SetOptions({0.05, 0.001});
-  QNTMethods.DoRegStepwiseFwd();
+  Options = OptionValues({0.05, 0.001});
+  DoRegStepwiseFwd(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int step2 = RowWith(r, "Step 2");
@@ -172,8 +172,8 @@ TEST_F(RegressionStepwiseTest, RemovalEndsTheSearchFromTheFirstStepOn) {
   EXPECT_EQ(RowWith(r, "Step 3"), -1);
 
   Reports.clear();
-  SetOptions({0.05, 1e-12});
-  QNTMethods.DoRegStepwiseFwd();
+  Options = OptionValues({0.05, 1e-12});
+  DoRegStepwiseFwd(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& first = Reports[0];
   EXPECT_EQ(first.Text(RowWith(first, "wt", RowWith(first, "Step 1")), 8), "Exceeds limit. To be removed.");
@@ -200,7 +200,7 @@ TEST_F(RegressionStepwiseTest, BackwardEliminatesTheSmallestPartialCorrelation) 
     Reports.clear();
     Boxes.clear();
     PutCsv(set.File, set.Dep, set.Cols);
-    QNTMethods.DoRegStepwiseBck();
+    DoRegStepwiseBck(Context());
     ASSERT_EQ(Reports.size(), 1u) << set.File;
     const TReport& r = Reports[0];
     EXPECT_EQ(Boxes.count(), 0u) << set.File;
@@ -221,11 +221,11 @@ TEST_F(RegressionStepwiseTest, BackwardEliminatesTheSmallestPartialCorrelation) 
 
 // A perfect fit: no standard error can be estimated, so t and p are NaN (not p = 0) and nothing is removed.
 TEST_F(RegressionStepwiseTest, InestimableErrorGivesNaNNotZero) {
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({{5, 7, 9, 11, 13, 15}}, {"y"});  // 2 a + 3
   AddNumericRow({{1, 2, 3, 4, 5, 6}, {2, 1, 4, 3, 6, 5}}, {"a", "b"});
-  SetOptions({0.05, 0.1});
-  QNTMethods.DoRegStepwiseFwd();
+  Options = OptionValues({0.05, 0.1});
+  DoRegStepwiseFwd(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_TRUE(spy_->Logged.empty());
   const TReport& r = Reports[0];
@@ -244,11 +244,11 @@ TEST_F(RegressionStepwiseTest, InestimableErrorGivesNaNNotZero) {
 }
 
 TEST_F(RegressionStepwiseTest, ZeroVarianceAndBadOptions) {
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({{1, 3, 2, 5, 4}}, {"y"});
   AddNumericRow({{1, 2, 3, 4, 5}, {2, 2, 2, 2, 2}}, {"a", "b"});
-  SetOptions({0.05, 0.1});
-  QNTMethods.DoRegStepwiseFwd();
+  Options = OptionValues({0.05, 0.1});
+  DoRegStepwiseFwd(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_GE(RowWith(Reports[0], "One or more correlations could not be computed due to zero variance of a variable."),
             0);
@@ -261,13 +261,47 @@ TEST_F(RegressionStepwiseTest, ZeroVarianceAndBadOptions) {
                   "Incorrect value of 'Minimum Probability To Retain' : 'x'."}}) {
     Reports.clear();
     Boxes.clear();
-    SetOptions(options);
-    QNTMethods.DoRegStepwiseFwd();
+    Options = OptionValues(options);
+    DoRegStepwiseFwd(Context());
     EXPECT_TRUE(Reports.empty());
     ASSERT_EQ(Boxes.count(), 1u);
     EXPECT_EQ(Boxes.last().text, message);
   }
 }
 
+
+// A step's model computed alone on mtcars' variables: each model of the backward path as lm gives it, with the
+// predictors whose probability exceeds the retention limit marked for removal.
+TEST(StepwiseModelAlone, MatchesLmOnEachModelOfThePath) {
+  const TCsv csv = ReadCsv("mtcars.csv");
+  TStepwiseData d;
+  d.X = Columns(csv, {1, 2, 3, 0});
+  d.Names = NamesOf(csv, {1, 2, 3, 0});
+  d.N = static_cast<std::int32_t>(d.X[0].size());
+  d.M = ComputeCorrelationBlocks(d.X).M;
+  const struct {
+    a1i Entered;
+    a1i Removed;  // with the retention limit 0.1
+  } models[] = {{{1, 2, 3}, {1, 3}}, {{1, 2}, {}}, {{2}, {}}};
+  for (std::size_t s = 0; s < std::size(models); ++s) {
+    const TStepModel& e = kMtcarsBackward[s];
+    const TStepwiseModel m = ComputeStepwiseModel(d, models[s].Entered, 0.1);
+    ASSERT_TRUE(m.Valid) << s;
+    EXPECT_FALSE(m.NoResidualVariance) << s;
+    ExpectRelative(static_cast<double>(m.R2), e.R2, 1e-9, "R2");
+    ASSERT_EQ(m.Terms.size(), e.Vars.size());
+    for (std::size_t i = 0; i < m.Terms.size(); ++i) {
+      const TStepwiseTerm& t = m.Terms[i];
+      EXPECT_EQ(d.Names[t.Variable], e.Vars[i]);
+      EXPECT_TRUE(t.Estimable) << e.Vars[i];
+      ExpectRelative(static_cast<double>(t.B), e.B[i], 1e-9, e.Vars[i] + " B");
+      ExpectRelative(static_cast<double>(t.SE), e.SE[i], 1e-9, e.Vars[i] + " SE");
+      ExpectRelative(static_cast<double>(t.T), e.T[i], 1e-9, e.Vars[i] + " t");
+      ExpectRelative(static_cast<double>(t.P), e.P[i], 1e-7, e.Vars[i] + " p");
+    }
+    ExpectRelative(static_cast<double>(m.Constant), e.Constant, 1e-9, "constant");
+    EXPECT_EQ(m.Removed, models[s].Removed) << s;
+  }
+}
 }  // namespace
 }  // namespace numbra::test

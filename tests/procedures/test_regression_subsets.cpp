@@ -90,17 +90,17 @@ const std::vector<double> kMtcarsPartial = {
     0.34460869033479241, -0.71587236179602665, -0.73822023298938344, 0.34460869033479241, -1,
     0.52044385014786099, 0.21467037136449221, -0.71587236179602676, 0.52044385014786099, -1};
 
-class RegressionSubsetsTest : public ProcedureTest {};
+class RegressionSubsetsTest : public ContextProcedureTest {};
 
 TEST_F(RegressionSubsetsTest, BestSubsetsMatchRegsubsetsAndLm) {
   const TCsv csv = ReadCsv("longley_full.csv");
   const std::vector<std::size_t> cols{0, 1, 2, 3, 4, 5};
   const a1s names = NamesOf(csv, cols);
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({csv.Numbers(6)}, {"Employed"});
   AddNumericRow(Columns(csv, cols), names);
-  SetOptions({0.05});
-  QNTMethods.DoRegBestSubset();
+  Options = OptionValues({0.05});
+  DoRegBestSubset(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Boxes.count(), 0u);
   const TReport& r = Reports[0];
@@ -186,11 +186,11 @@ TEST_F(RegressionSubsetsTest, ChosenSubsetsMatchRegsubsets) {
   for (const auto& set : sets) {
     Reports.clear();
     const TCsv csv = ReadCsv(set.File);
-    SelSources.clear();
+    Rows.clear();
     AddNumericRow({csv.Numbers(set.Dep)}, {csv.Names[set.Dep]});
     AddNumericRow(Columns(csv, set.Cols), NamesOf(csv, set.Cols));
-    SetOptions({1.0});  // every increment passes: all sizes are written
-    QNTMethods.DoRegBestSubset();
+    Options = OptionValues({1.0});  // every increment passes: all sizes are written
+    DoRegBestSubset(Context());
     ASSERT_EQ(Reports.size(), 1u) << set.File;
     const TReport& r = Reports[0];
     for (std::size_t c = 0; c < set.Chosen.size(); ++c) {
@@ -208,7 +208,7 @@ TEST_F(RegressionSubsetsTest, ChosenSubsetsMatchRegsubsets) {
 // A predictor in millions and one in thousandths are no collinear pair: regsubsets' subsets and R2
 // (tests/reference/regression_subsets_search.R), and the full model closes the report.
 TEST_F(RegressionSubsetsTest, UnitsDoNotMakeASubsetCollinear) {
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({{-0.7462, -2.105, 0.4635, 0.3085, -0.2142, 0.4653, 2.8764, 1.3964, 1.6758, 0.2107, 0.3187,
                   -1.7839}},
                 {"y"});
@@ -219,8 +219,8 @@ TEST_F(RegressionSubsetsTest, UnitsDoNotMakeASubsetCollinear) {
                  {0.6198, -0.0561, -0.1558, -1.4708, -0.4782, 0.4179, 1.3587, -0.1028, 0.3877, -0.0538, -1.3771,
                   -0.415}},
                 {"x1", "x2", "x3"});
-  SetOptions({1.0});
-  QNTMethods.DoRegBestSubset();
+  Options = OptionValues({1.0});
+  DoRegBestSubset(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const std::vector<TChosen> expected = {
@@ -264,11 +264,11 @@ TEST_F(RegressionSubsetsTest, SweepsChooseAsRefitsOnTiesAndCollinearSubsets) {
 }
 
 TEST_F(RegressionSubsetsTest, OnePredictorAndThePredictorLimit) {
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({{1, 3, 2, 5, 4, 6}}, {"y"});
   AddNumericRow({{1, 2, 3, 4, 5, 6}}, {"x"});
-  SetOptions({0.05});
-  QNTMethods.DoRegBestSubset();
+  Options = OptionValues({0.05});
+  DoRegBestSubset(Context());
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(Boxes.count(), 0u);
   EXPECT_TRUE(spy_->Logged.empty());
@@ -277,10 +277,10 @@ TEST_F(RegressionSubsetsTest, OnePredictorAndThePredictorLimit) {
   EXPECT_EQ(RowWith(r, "#1 variables entered in this step.", RowWith(r, "#1 variables entered in this step.") + 1), -1);
 
   Reports.clear();
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({a1d(30, 1.0)}, {"y"});
   AddNumericRow(a2d(22, a1d(30, 1.0)), {});
-  QNTMethods.DoRegBestSubset();
+  DoRegBestSubset(Context());
   EXPECT_TRUE(Reports.empty());
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_EQ(Boxes.last().text,
@@ -302,9 +302,9 @@ TEST_F(RegressionSubsetsTest, SimultaneousMatchesLmOfEachVariable) {
     const TCsv csv = ReadCsv(set.File);
     const a1s names = NamesOf(csv, set.Cols);
     const std::size_t p = names.size();
-    SelSources.clear();
+    Rows.clear();
     AddNumericRow(Columns(csv, set.Cols), names);
-    QNTMethods.DoRegSimult();
+    DoRegSimult(Context());
     ASSERT_EQ(Reports.size(), 1u) << set.File;
     EXPECT_EQ(Boxes.count(), 0u) << set.File;
     const TReport& r = Reports[0];
@@ -344,14 +344,67 @@ TEST_F(RegressionSubsetsTest, SimultaneousMatchesLmOfEachVariable) {
 }
 
 TEST_F(RegressionSubsetsTest, SimultaneousRefusesASingularCorrelationMatrix) {
-  SelSources.clear();
+  Rows.clear();
   AddNumericRow({{1, 2, 3, 4, 5}, {2, 4, 6, 8, 10}, {5, 3, 4, 1, 2}}, {"a", "b", "c"});  // b = 2 a
-  QNTMethods.DoRegSimult();
+  DoRegSimult(Context());
   ASSERT_EQ(Reports.size(), 1u);  // the matrices written so far
   ASSERT_EQ(Boxes.count(), 1u);
   EXPECT_EQ(Boxes.last().text, "Analysis Error: Matrix is singular!");
   EXPECT_GE(RowWith(Reports[0], "Matrix Determinant"), 0);
 }
 
+
+// The best subsets computed alone on Longley's data: each size's subset and model as regsubsets and lm give
+// them, the increment tests, and the size-5 increment that fails the entry test and closes the search.
+TEST(BestSubsetsAlone, MatchRegsubsetsAndLm) {
+  const TCsv csv = ReadCsv("longley_full.csv");
+  const TBestSubsets b = ComputeBestSubsets(Columns(csv, {0, 1, 2, 3, 4, 5, 6}), 0.05);
+  ASSERT_FALSE(b.ZeroVariance);
+  ASSERT_EQ(b.Models.size(), kLongleyBest.size());
+  for (std::size_t c = 0; c < kLongleyBest.size(); ++c) {
+    const TBestStep& e = kLongleyBest[c];
+    const TSubsetModel& m = b.Models[c];
+    const std::string what = "size " + std::to_string(c + 1);
+    EXPECT_EQ(m.Members, a1i(e.Members.begin(), e.Members.end())) << what;
+    ExpectRelative(static_cast<double>(m.R2), e.R2, 1e-9, what + " R2");
+    ExpectRelative(static_cast<double>(m.F), e.F, 1e-9, what + " F");
+    for (std::size_t i = 0; i < e.Members.size(); ++i) {
+      ExpectRelative(static_cast<double>(m.Terms[i].B), e.B[i], 1e-9, what + " b");
+      ExpectRelative(static_cast<double>(m.Terms[i].SE), e.SE[i], 1e-9, what + " SE");
+    }
+    ExpectRelative(static_cast<double>(m.Constant), e.Constant, 1e-9, what + " constant");
+    EXPECT_EQ(m.Nested, !std::isnan(e.FIncrement)) << what;
+    if (!m.Nested) continue;
+    ExpectRelative(static_cast<double>(m.FIncrement), e.FIncrement, 1e-9, what + " increment F");
+    ExpectRelative(static_cast<double>(m.PIncrement), e.PIncrement, 1e-7, what + " increment p");
+  }
+  EXPECT_EQ(b.Ending, TSubsetEnding::EntryFailed);
+}
+
+// Every variable of mtcars regressed on the others, computed alone, as lm gives each fit.
+TEST(SimultaneousAlone, MatchesLmOfEachVariable) {
+  const TCsv csv = ReadCsv("mtcars.csv");
+  const TSimultaneousRegression s = ComputeSimultaneousRegression(Columns(csv, {0, 1, 2, 3}));
+  ASSERT_FALSE(s.Blocks.ZeroVariance);
+  ASSERT_FALSE(s.Singular);
+  const std::size_t p = kMtcarsSimultaneous.size();
+  for (std::size_t i = 0; i < p; ++i) {
+    const TSimultaneousRow& e = kMtcarsSimultaneous[i];
+    const std::string what = "variable " + std::to_string(i + 1);
+    ExpectRelative(static_cast<double>(s.Fits[i].R2), e.R2, 1e-9, what + " R2");
+    ExpectRelative(static_cast<double>(s.Fits[i].F), e.F, 1e-9, what + " F");
+    ExpectRelative(static_cast<double>(s.PredictionErrors[i]), e.Sigma, 1e-9, what + " prediction error");
+    ExpectRelative(static_cast<double>(s.Constants[i]), e.Constant, 1e-9, what + " constant");
+    std::size_t k = 0;
+    for (std::size_t j = 0; j < p; ++j) {
+      if (j == i) {
+        EXPECT_EQ(s.Raw[j][i], -1);
+        continue;
+      }
+      ExpectRelative(s.Raw[j][i], e.Coef[k++], 1e-9, what + " coefficient");
+    }
+    for (std::size_t j = 0; j < p; ++j) ExpectRelative(s.Partial[j][i], kMtcarsPartial[i * p + j], 1e-9, "partial");
+  }
+}
 }  // namespace
 }  // namespace numbra::test
