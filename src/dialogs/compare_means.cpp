@@ -9,6 +9,7 @@
 #include "frame/lifetime.h"
 #include "frame/localize.h"
 #include "frame/messages.h"
+#include "frame/procedure_runs.h"
 #include "frame/nb_events.h"
 #include "frame/out_buf_sheet.h"
 #include "frame/utils.h"

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "frame/utils.h"
+#include "numeric/reliability.h"
 #include "platform/text.h"
 
 namespace numbra {
@@ -19,6 +20,13 @@ bool LabelsInFirstRow = false;
 bool ReadLabels = false;
 bool IgnoreNonNumeric = false;
 bool IgnoreNonNumericOpt = false;
+
+std::int32_t ReliabilityLevel = 1;
+
+double GlobalSignificanceLevel() {
+  const std::int32_t i = std::clamp(ReliabilityLevel, 0, 4);
+  return ReliabilityLevels[static_cast<std::size_t>(i)] / 100.0;
+}
 
 std::int32_t Precision = 4;
 bool HideTrailingZeros = false;

@@ -91,8 +91,13 @@ extern bool ReadLabels;
 extern bool IgnoreNonNumeric;
 extern bool IgnoreNonNumericOpt;
 
-// Output settings (the values before start-up reads the registry). The significance levels and the chosen index
-// live with the numerical library (numeric/reliability.h).
+// The chosen significance level: an index into ReliabilityLevels (numeric/reliability.h; 1 = 5 %). Start-up and
+// the options dialog set it; RunContextFromDialog hands it to a run. Start-up clamps it to 0..4.
+extern std::int32_t ReliabilityLevel;
+// The chosen level as a fraction (0.05 by default); an index outside 0..4 is taken as the nearest bound.
+double GlobalSignificanceLevel();
+
+// Output settings (the values before start-up reads the registry).
 extern std::int32_t Precision;  // 4; decimal places of report numbers, 2..15
 extern bool HideTrailingZeros;
 extern bool ShowProbsAsPercent;

@@ -12,6 +12,7 @@
 #include "frame/run_outcome.h"
 #include "frame/messages.h"
 #include "frame/nb_events.h"
+#include "frame/procedure_runs.h"
 #include "frame/utils.h"
 #include "platform/message_box.h"
 #include "platform/spreadsheet.h"
@@ -51,12 +52,9 @@ TShowSelectSourceProc ShowSelectSourceProc = [](const std::string& Caption, std:
 
 namespace {
 
-// What the dialog runs when it closes: the setup's own callback, its procedure of a run context, or its member of
-// QNTMethods.
+// What the dialog runs when it closes: the setup's own callback, else its procedure on the dialog's context.
 std::function<void()> ProcedureCallback(const TProcedureSetup& Setup) {
-  if (Setup.Callback) return Setup.Callback;
-  if (Setup.Run) return ContextCallback(Setup.Run);
-  return QNTCallback(Setup.Procedure);
+  return Setup.Callback ? Setup.Callback : ContextCallback(Setup.Run);
 }
 
 // A common handler for the table: the setup with its dialog settings.
@@ -78,19 +76,13 @@ std::map<std::int32_t, TProcedureEntry> BuildTable() {
   // Descriptive statistics: of one or more columns, and of one column split by group labels.
   table[1001] = CommonEntry(DescriptiveStatsSetup1001());
   table[1013] = CommonEntry(DescriptiveStatsSetup1013());
-  // Tests of means and variances: 1002 reads its rows itself, 1003 has a dialog of its own, 1004 and 1012 name
-  // their rows after the chosen test.
-  const auto withMeansTestCaptions = [](const TProcedureSetup& Setup) {
-    TProcedureEntry entry = CommonEntry(Setup);
-    entry.Handler = [&Setup] { RunCommonHandler(Setup, false, 0, [&Setup] { AdjustMeansTestCaptions(Setup); }); };
-    return entry;
-  };
+  // Tests of means and variances: 1002 reads its rows itself, 1003 has a dialog of its own.
   table[1002] = CommonEntry(OneSampleTTestSetup1002());
   table[1003].TitleKey = "qnt.bst.compmeans";
   table[1003].Handler = [] { ShowCompareMeans(); };
-  table[1004] = withMeansTestCaptions(FTestSetup1004());
+  table[1004] = CommonEntry(FTestSetup1004());
   table[1011] = CommonEntry(ZTest1Setup1011());
-  table[1012] = withMeansTestCaptions(ZTest2Setup1012());
+  table[1012] = CommonEntry(ZTest2Setup1012());
   // Correlation, frequencies, cross tabulation and chi-square tests of independence.
   table[1005] = CommonEntry(CorrelationSetup1005());
   table[1006] = CommonEntry(FechnerSetup1006());

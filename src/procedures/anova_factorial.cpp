@@ -587,8 +587,6 @@ const TProcedureSetup& AnovaTwoWaySetup2004() {
                                       {kFactorRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " #1"},
                                       {kFactorRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " #2"}},
                                      {{"qnt.anova.ao_nointer", TVariant(false), 0, {}}},
-                                     nullptr,
-                                     {},
                                      &DoANOVATwoWay};
   return setup;
 }
@@ -603,8 +601,6 @@ const TProcedureSetup& AnovaThreeWaySetup2005() {
                                       {kFactorRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " #1"},
                                       {kFactorRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " #2"},
                                       {kFactorRow, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " #3"}},
-                                     {},
-                                     nullptr,
                                      {},
                                      &DoANOVAThreeWay};
   return setup;

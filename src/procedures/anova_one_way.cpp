@@ -9,6 +9,7 @@
 #include "frame/catalogue.h"
 #include "frame/globals.h"
 #include "frame/messages.h"
+#include "frame/procedure_runs.h"
 #include "numeric/arrays.h"
 #include "numeric/float_faults.h"
 #include "platform/format.h"
@@ -341,20 +342,9 @@ bool ReadResponseAndFactor(const TRunContext& Context, TOneWayInput& In) {
 
 // --- run handler content ----------------------------------------------------------------------------------
 
-namespace {
-
-// 2002 leaves the data-source dialog without a callback as its run starts, so that a later close of the same
-// dialog runs nothing; then the procedure runs on the dialog's context.
-void RunColumnsAsGroupsFromDialog() {
-  SelSourceCallback = nullptr;
-  ContextCallback(DoANOVAOneWayFullGr_Pre1)();
-}
-
-}  // namespace
-
 const TProcedureSetup& AnovaOneWaySetup2001() {
   static const TProcedureSetup setup{
-      2001, "ANOVAS", "ANOVA_SHORT", "ANOVA_COMMENT", 1101, {ColumnsRow()}, {}, nullptr, {}, &DoANOVAOneWay};
+      2001, "ANOVAS", "ANOVA_SHORT", "ANOVA_COMMENT", 1101, {ColumnsRow()}, {}, &DoANOVAOneWay};
   return setup;
 }
 
@@ -362,8 +352,9 @@ const TProcedureSetup& AnovaOneWaySetup2002() {
   static const TProcedureSetup setup{2002,          "ANOVAS",
                                      "ANOVA_SHORT", "ANOVA_COMMENT",
                                      1101,          {ColumnsRow()},
-                                     {},            nullptr,
-                                     RunColumnsAsGroupsFromDialog, &DoANOVAOneWayFullGr_Pre1};
+                                     {},            &DoANOVAOneWayFullGr_Pre1,
+                                     // a later close of the same dialog runs nothing
+                                     SingleRunContextCallback(&DoANOVAOneWayFullGr_Pre1)};
   return setup;
 }
 
@@ -375,8 +366,6 @@ const TProcedureSetup& AnovaOneWaySetup2003() {
                                      1101,
                                      {{kColumnRowKind, "ANOVA_RESPONSE", "ANOVA_RESPONSE_DESCR"},
                                       {kColumnRowKind, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR"}},
-                                     {},
-                                     nullptr,
                                      {},
                                      &DoANOVAOneWayFullGr_Pre2};
   return setup;

@@ -608,8 +608,6 @@ const TProcedureSetup& AnovaAxSSetup2006() {
                                      {GroupsRow(),
                                       {kColumnsRowKind, "qnt.anova.rep_mes", "qnt.anova.rep_mes.descr"}},
                                      {},
-                                     nullptr,
-                                     {},
                                      &ANOVA_AxS};
   return setup;
 }
@@ -624,8 +622,6 @@ const TProcedureSetup& AnovaABRSetup2007() {
                                       {kColumnRowKind, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " B"},
                                       {kColumnsRowKind, "ANOVA_FACTOR", "ANOVA_FACTOR_DESCR", " C"}},
                                      {},
-                                     nullptr,
-                                     {},
                                      &ANOVA_ABR};
   return setup;
 }
@@ -637,8 +633,6 @@ const TProcedureSetup& AnovaWithinSetup2008() {
                                      "qnt.anova.within.comment",
                                      1106,
                                      {ColumnsRow()},
-                                     {},
-                                     nullptr,
                                      {},
                                      &ANOVA_Within};
   return setup;

@@ -333,8 +333,6 @@ const TProcedureSetup& AutocorrelationSetup5001() {
                                       {"qnt.time.acf.ao.4", TVariant(std::int32_t{1}), 0, {}},
                                       {"qnt.time.acf.ao.5", TVariant(std::int32_t{1}), 0, {}},
                                       {"qnt.time.acf.ao.6", TVariant(false), 0, {}}},
-                                     nullptr,
-                                     {},
                                      &DoACF};
   return setup;
 }

@@ -108,8 +108,6 @@ const TProcedureSetup& BoxPlotSetup10001() {
       10001,
       {ColumnsRow()},
       {},
-      nullptr,
-      {},
       &DoCharts_Box};
   return setup;
 }

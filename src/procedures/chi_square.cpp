@@ -315,7 +315,7 @@ TProcedureSetup ChiSetup(std::int32_t Number, std::vector<TInputRowSetup> Extra,
   std::vector<TInputRowSetup> rows = LabelRows();
   rows.insert(rows.end(), Extra.begin(), Extra.end());
   return TProcedureSetup{Number, "qnt.nps.chi", "qnt.nps.chi", "qnt.nps.chi.descr", 0, std::move(rows), {},
-                         nullptr, {}, Procedure};
+                         Procedure};
 }
 
 }  // namespace

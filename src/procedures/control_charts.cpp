@@ -632,11 +632,11 @@ const TInputRowSetup kSizesRow{kColumnRowKind | skAlsoTyped, "qnt.cc.subgr_size.
 const TOptionSetup kSigmasOption{"qnt.cc.ao.nosigmas", TVariant(3.0), 0, {}};
 
 const TProcedureSetup kXbar{10101, "qnt.cc.xbar", "qnt.cc.xbar", "qnt.cc.xbar.descr", 1600,
-                            {GroupsRow(), kMeasurementsRow}, {kSigmasOption}, nullptr, {}, &DoCCXbar};
+                            {GroupsRow(), kMeasurementsRow}, {kSigmasOption}, &DoCCXbar};
 const TProcedureSetup kRChart{10102, "qnt.cc.r", "qnt.cc.r", "qnt.cc.r.descr", 1600,
-                              {GroupsRow(), kMeasurementsRow}, {}, nullptr, {}, &DoCCRChart};
+                              {GroupsRow(), kMeasurementsRow}, {}, &DoCCRChart};
 const TProcedureSetup kSChart{10103, "qnt.cc.s", "qnt.cc.s", "qnt.cc.s.descr", 1600,
-                              {GroupsRow(), kMeasurementsRow}, {kSigmasOption}, nullptr, {}, &DoCCSChart};
+                              {GroupsRow(), kMeasurementsRow}, {kSigmasOption}, &DoCCSChart};
 const TProcedureSetup kCusum{10104,
                              "qnt.cc.cusum",
                              "qnt.cc.cusum",
@@ -649,7 +649,6 @@ const TProcedureSetup kCusum{10104,
                               {"qnt.cc.subgr_center", TVariant(0.0), 0, {}},
                               {"H", TVariant(4.0), 0, {}},
                               {"K", TVariant(0.5), 0, {}}},
-                             nullptr, {},
                              &DoCCCUSUMChart};
 const TProcedureSetup kPChart{10105,
                               "qnt.cc.p",
@@ -658,12 +657,11 @@ const TProcedureSetup kPChart{10105,
                               1600,
                               {kMeasurementsRow, kSizesRow},
                               {kSigmasOption, {"qnt.cc.p.prop.title", TVariant(0.0), 0, {}}},
-                              nullptr, {},
                               &DoCCPChart};
 const TProcedureSetup kCChart{10106, "qnt.cc.c", "qnt.cc.c", "qnt.cc.c.descr", 1600,
-                              {kMeasurementsRow}, {kSigmasOption}, nullptr, {}, &DoCCCChart};
+                              {kMeasurementsRow}, {kSigmasOption}, &DoCCCChart};
 const TProcedureSetup kUChart{10107, "qnt.cc.u", "qnt.cc.u", "qnt.cc.u.descr", 1600,
-                              {kMeasurementsRow, kSizesRow}, {kSigmasOption}, nullptr, {}, &DoCCUChart};
+                              {kMeasurementsRow, kSizesRow}, {kSigmasOption}, &DoCCUChart};
 
 }  // namespace
 

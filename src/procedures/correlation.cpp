@@ -487,9 +487,9 @@ void WriteNormalityStatistics(IOutBufSheet& out, const SData& s, std::size_t Ind
   out.WriteRow({TCellValue("@4@" + NumberedName(Index) + " (" + s.Name + ")")}, 0, true);
   out.WriteTextColumn(0, 0, {"qnt.size", "DS_STDDEV", "DS_SKEW", "DS_G1"}, fsItalic, 0, true);
   out.WriteInteger(1, 0, s.Count, false);
-  WriteDSNumberColumn(out, 1, 1, {s.StdDev, s.Skewness, s.SkewnessG1});
+  WriteNumberColumn(out, 1, 1, {s.StdDev, s.Skewness, s.SkewnessG1});
   out.WriteTextColumn(2, 0, {"DS_AVERAGE", "DS_MED", "DS_KURT", "DS_G2"}, fsItalic, 0, true);
-  WriteDSNumberColumn(out, 3, 0, {s.Mean, s.Median, s.Kurtosis, s.KurtosisG2});
+  WriteNumberColumn(out, 3, 0, {s.Mean, s.Median, s.Kurtosis, s.KurtosisG2});
   out.NextRow(3);
   out.SetRowBorder(1, 0, bsBottom);
   out.NextRow(1);
@@ -568,19 +568,19 @@ void DoNormalityTests(const TRunContext& Context, ArrayOfSData& Series) {
 
 const TProcedureSetup& CorrelationSetup1005() {
   static const TProcedureSetup setup{1005, "CORR", "CORR", "CORR_COMMENT", 1004, {ColumnsRow()}, {},
-                                     nullptr, {}, &DoBSTCorrelation};
+                                     &DoBSTCorrelation};
   return setup;
 }
 
 const TProcedureSetup& FechnerSetup1006() {
   static const TProcedureSetup setup{1006, "FECHNER", "FECHNER", "FECHNER_COMMENT", 1005, {ColumnsRow()}, {},
-                                     nullptr, {}, &DoBSTFechner};
+                                     &DoBSTFechner};
   return setup;
 }
 
 const TProcedureSetup& CovarianceSetup1007() {
   static const TProcedureSetup setup{1007, "COVAR", "COVAR", "COVAR_COMMENT", 1006, {ColumnsRow()}, {},
-                                     nullptr, {}, &DoBSTCovariance};
+                                     &DoBSTCovariance};
   return setup;
 }
 
@@ -594,8 +594,6 @@ const TProcedureSetup& NormalitySetup1008() {
                                      {{"qnt.bst.ds.ao.0", TVariant(false), 0, {}},
                                       {"qnt.bst.ds.ao.1", TVariant(false), 0, {}},
                                       {"qnt.bst.ds.ao.2", TVariant(std::int32_t{10}), 0, {}}},
-                                     nullptr,
-                                     {},
                                      &DoNormalityTests_Pre};
   return setup;
 }

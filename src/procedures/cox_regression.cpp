@@ -286,8 +286,6 @@ const TProcedureSetup& CoxRegressionSetup() {
        {kColumnRowKind, "qnt.surv.time", "qnt.surv.time.descr"},
        {kColumnRowKind, "qnt.surv.status", "qnt.surv.status.descr"}},
       {},
-      nullptr,
-      {},
       &DoSurvCoxRegression};
   return setup;
 }

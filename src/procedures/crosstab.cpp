@@ -243,8 +243,6 @@ const TProcedureSetup& CrossTabSetup1010() {
        {skRange | skDataRange, "qnt.bst.freq.freqvar", "qnt.bst.freq.freqvar.descr"},
        {skRange | skDataRange, "qnt.bst.freq.layervar", "qnt.bst.freq.layervar.descr"}},
       {},
-      nullptr,
-      {},
       &DoBSTCrossTab};
   return setup;
 }

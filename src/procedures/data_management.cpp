@@ -137,8 +137,6 @@ const TProcedureSetup kStack{20001,
                              3001,
                              {ColumnsRow()},
                              {{"qnt.data.stackcols.numgroups", TVariant(false), 0, {}}},
-                             nullptr,
-                             {},
                              &DoDataStackCols};
 const TProcedureSetup kUnstack{20002,
                                "qnt.data.unstackcol",
@@ -147,8 +145,6 @@ const TProcedureSetup kUnstack{20002,
                                3002,
                                {{kColumnRowKind, "qnt.in.range", "qnt.in.range_descr"}, GroupsRow(skText)},
                                {{"data.sort", TVariant(std::string("data.sort.opts")), 1, TVariant(std::int32_t{0})}},
-                               nullptr,
-                               {},
                                &DoDataUnstackCol};
 const TProcedureSetup kStandardize{
     20003,
@@ -160,8 +156,6 @@ const TProcedureSetup kStandardize{
     {{"qnt.method", TVariant(std::string("qnt.data.standartize.opts")), 1, TVariant(std::int32_t{0})},
      {"A", TVariant(0.0), 0, {}},
      {"B", TVariant(0.0), 0, {}}},
-    nullptr,
-    {},
     &DoDataStandardize};
 const TProcedureSetup kRandom{20101,
                               "qnt.data.samp.rand",
@@ -170,8 +164,6 @@ const TProcedureSetup kRandom{20101,
                               0,
                               {ColumnsRow(), {skRequired, "qnt.data.samp.ssize", "qnt.data.samp.ssize.descr"}},
                               {{"qnt.data.samp.w_replace", TVariant(false), 0, {}}},
-                              nullptr,
-                              {},
                               &DoDataSamplingRandom};
 const TProcedureSetup kPeriodic{20102,
                                 "qnt.data.samp.per",
@@ -181,8 +173,6 @@ const TProcedureSetup kPeriodic{20102,
                                 {ColumnsRow(),
                                  {skRequired, "qnt.data.samp.per.0", "qnt.data.samp.per.0.descr"},
                                  {skRequired, "qnt.data.samp.per.1", "qnt.data.samp.per.1.descr"}},
-                                {},
-                                nullptr,
                                 {},
                                 &DoDataSamplingPeriodic};
 const TProcedureSetup kConditional{
@@ -195,8 +185,6 @@ const TProcedureSetup kConditional{
     {{"qnt.data.samp.cond.cond", TVariant(std::string("qnt.data.samp.cond.items")), 1, TVariant(std::int32_t{0})},
      {"A", TVariant(0.0), 0, {}},
      {"B", TVariant(0.0), 0, {}}},
-    nullptr,
-    {},
     &DoDataSamplingCondtional};
 
 }  // namespace

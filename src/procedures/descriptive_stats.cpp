@@ -11,6 +11,7 @@
 #include "frame/catalogue.h"
 #include "frame/input_read.h"
 #include "frame/messages.h"
+#include "frame/procedure_runs.h"
 #include "numeric/arrays.h"
 #include "numeric/series_stats.h"
 #include "platform/message_box.h"
@@ -54,10 +55,10 @@ void WriteStatisticsBlock(IOutBufSheet& out, const SData& s) {
   out.SetCellNote(2, 12, GetLangText("qnt.ds.m4ex", true));
 
   out.WriteInteger(1, 0, s.Count, false);
-  WriteDSNumberColumn(out, 1, 1,
+  WriteNumberColumn(out, 1, 1,
                     {s.Mean, s.LCL, s.UCL, s.Variance, s.StdDev, s.StdErr, s.Min, s.Max, s.Range, s.Sum,
                      s.SumStdErr, s.SumSquares, s.SumSqDev, s.GeometricMean, s.HarmonicMean, s.Mode});
-  WriteDSNumberColumn(out, 3, 0,
+  WriteNumberColumn(out, 3, 0,
                     {s.Skewness, s.SkewnessStdErr, s.Kurtosis, s.KurtosisStdErr, s.SkewnessG1, s.KurtosisG2,
                      s.CoefVariation, s.MeanAbsDev, s.M2, s.M3, s.M4, s.Median, s.MedianStdErr, s.Q1, s.Q3,
                      s.Q3 - s.Q1, s.MedianAbsDev});
@@ -76,8 +77,6 @@ const TProcedureSetup& DescriptiveStatsSetup1001() {
       1001,
       {ColumnsRow()},
       DescriptiveStatsOptions(),
-      nullptr,
-      {},
       &DoDescriptiveStats_Pre1};
   return setup;
 }
@@ -91,8 +90,6 @@ const TProcedureSetup& DescriptiveStatsSetup1013() {
       1001,
       {SeriesRow(), GroupsRow(skText)},
       DescriptiveStatsOptions(),
-      nullptr,
-      {},
       &DoDescriptiveStats_Pre2};
   return setup;
 }
@@ -185,15 +182,6 @@ void ReportDescriptiveStats(IOutBufSheet& out, ArrayOfSData& Series, const TDSHi
   }
 }
 
-// One series a column, its values moved out of Data, named by its label when the run reads labels, else "Var%d".
-ArrayOfSData LabelledSeries(bool LabelsRead, a2d& Data, const a1s& Names) {
-  ArrayOfSData series(Data.size());
-  for (std::size_t k = 0; k < Data.size(); ++k) {
-    series[k].Values = std::move(Data[k]);
-    series[k].Name = LabelledSeriesName(LabelsRead, k < Names.size() ? Names[k] : std::string(), k, TUnnamed::VarN);
-  }
-  return series;
-}
 
 }  // namespace
 
@@ -201,7 +189,7 @@ bool ReadNamedColumns(const TRunContext& Context, ArrayOfSData& Series) {
   a2d data;
   a1s names;
   if (!ReadColumnList(Context, data, names, 2)) return false;
-  Series = LabelledSeries(Context.LabelsInFirstRow, data, names);
+  Series = NamedSeries(Context.LabelsInFirstRow, data, names);
   return true;
 }
 
@@ -321,11 +309,6 @@ a1d ExpectedNormalCounts(const SData& Series, const TDSHistogramBins& Bins) {
 }
 
 }  // namespace
-
-void WriteDSNumberColumn(IOutBufSheet& Out, std::int32_t Col, std::int32_t Row, const std::vector<Extended>& Values) {
-  for (std::size_t i = 0; i < Values.size(); ++i)
-    Out.WriteNumber(Col, Row + static_cast<std::int32_t>(i), Values[i], false);
-}
 
 bool WriteDSHistogram(IOutBufSheet& Out, const SData& Series, bool Overlay, TBufRect Place, std::int32_t Intervals) {
   // A column without spread (equal values, a single one, or a range lost in the rounding of its values) has no

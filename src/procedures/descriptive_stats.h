@@ -82,9 +82,6 @@ struct TDSHistogramBins {
 // all equal (one value included) gets one bin centred on the value.
 TDSHistogramBins DSHistogramBins(const SData& Series, std::int32_t Intervals);
 
-// Values[i] as a number at (Col, Row + i) of Out; nothing for an empty array (the statistics columns of 1001,
-// 1013 and the normality tests).
-void WriteDSNumberColumn(IOutBufSheet& Out, std::int32_t Col, std::int32_t Row, const std::vector<Extended>& Values);
 
 // A histogram of the series with an optional normal curve, placed at Place (relative to the current row of Out).
 // True when a chart was added; a series without spread gets the "no variance" box instead.

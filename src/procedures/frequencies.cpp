@@ -594,8 +594,6 @@ const TProcedureSetup& FreqTablesSetupDiscrete() {
        OptionalRow("qnt.bst.freq.freqvar"),
        OptionalRow("qnt.bst.freq.layervar", skText)},
       {},
-      nullptr,
-      {},
       &DoBSTFreqTables_Discr};
   return setup;
 }
@@ -613,8 +611,6 @@ const TProcedureSetup& FreqTablesSetupContinuous() {
       {{"qnt.bst.freq.bins_n", TVariant(std::int32_t{5}), 0, {}},
        {"qnt.bst.freq.minval", TVariant(std::string()), 0, {}},
        {"qnt.bst.freq.width", TVariant(std::string()), 0, {}}},
-      nullptr,
-      {},
       &DoBSTFreqTables_Cont};
   return setup;
 }
@@ -631,8 +627,6 @@ const TProcedureSetup& HistogramSetup1014() {
        OptionalRow("qnt.bst.freq.freqvar"),
        OptionalRow("qnt.bst.freq.layervar")},
       {{"qnt.bst.pareto", TVariant(false), 0, {}}, {"qnt.bst.ds.hist.bins0", TVariant(true), 0, {}}},
-      nullptr,
-      {},
       &DoBSTHistogram};
   return setup;
 }

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "frame/globals.h"
-#include "frame/lifetime.h"
 #include "frame/messages.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -22,10 +21,6 @@ TInputRowSetup ColumnsRow() { return {kColumnsRowKind, "qnt.in.ranges", "qnt.in.
 TInputRowSetup SeriesRow() { return {kColumnRowKind, "qnt.series", "qnt.series.comment"}; }
 
 TInputRowSetup GroupsRow(std::uint32_t Extra) { return {kColumnRowKind | Extra, "GROUPS", "qnt.anova.grps.descr"}; }
-
-std::string RowReference(std::size_t Row) { return Row < SelSources.size() ? SelSources[Row].Reference : ""; }
-
-bool RowGiven(std::size_t Row) { return !platform::TrimChars(RowReference(Row), " ").empty(); }
 
 namespace {
 
@@ -46,23 +41,17 @@ bool CheckColumnList(bool Read, IOutBufSheet& Out, a2d& Data, a1s& Names, std::s
 
 }  // namespace
 
-bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues, bool EmptyShowsReadError) {
-  const bool read =
-      OutBufIntf->ReadSeriesList(RowReference(0), Data, Names, false, true, LabelsInFirstRow, EmptyShowsReadError);
-  return CheckColumnList(read, *OutBufIntf, Data, Names, MinValues, EmptyShowsReadError);
-}
-
 bool ReadColumnList(const TRunContext& Context, a2d& Data, a1s& Names, std::size_t MinValues,
                     bool EmptyShowsReadError) {
   const bool read = Context.ReadSeriesList(0, Data, Names, false, EmptyShowsReadError);
   return CheckColumnList(read, Context.Out(), Data, Names, MinValues, EmptyShowsReadError);
 }
 
-ArrayOfSData NamedSeries(a2d& Data, const a1s& Names) {
+ArrayOfSData NamedSeries(bool LabelsRead, a2d& Data, const a1s& Names) {
   ArrayOfSData series(Data.size());
   for (std::size_t k = 0; k < Data.size(); ++k) {
     series[k].Values = std::move(Data[k]);
-    series[k].Name = SeriesName(k < Names.size() ? Names[k] : std::string(), k, TUnnamed::VarN);
+    series[k].Name = LabelledSeriesName(LabelsRead, k < Names.size() ? Names[k] : std::string(), k, TUnnamed::VarN);
   }
   return series;
 }
@@ -84,11 +73,6 @@ void DropMissingCells(a2d& Data, a1s& Names) {
   }
   Data = std::move(data);
   Names = std::move(names);
-}
-
-std::string SeriesName(const std::string& Label, std::size_t Index, TUnnamed Unnamed,
-                       const std::string& Reference, bool HeedLabelsSwitch) {
-  return LabelledSeriesName(LabelsInFirstRow || !HeedLabelsSwitch, Label, Index, Unnamed, Reference);
 }
 
 std::string LabelledSeriesName(bool LabelsRead, const std::string& Label, std::size_t Index, TUnnamed Unnamed,

@@ -30,23 +30,16 @@ TInputRowSetup GroupsRow(std::uint32_t Extra = 0);
 
 // --- the rows of a run -------------------------------------------------------------------------------------
 
-// The Reference of input row Row (0-based); "" when the run has fewer rows.
-std::string RowReference(std::size_t Row);
-
-// True when input row Row was filled in: its Reference holds more than spaces.
-bool RowGiven(std::size_t Row);
-
-// The columns of input row 0, each with its missing cells left out, and their labels. False when the read was
+// The columns of input row 0 of a run context, each with its missing cells left out, and their labels. False when the read was
 // refused (the run is cancelled) or no column came or the first holds fewer than MinValues values (the
 // "qnt.data.read_err" box is shown). With EmptyShowsReadError a range without any number also shows the box
 // (the reader alone refuses it, which cancels the run without a word).
-bool ReadColumnList(a2d& Data, a1s& Names, std::size_t MinValues, bool EmptyShowsReadError = false);
-// The same over the rows of a run context.
 bool ReadColumnList(const TRunContext& Context, a2d& Data, a1s& Names, std::size_t MinValues,
                     bool EmptyShowsReadError = false);
 
-// One series a column, its values moved out of Data and named by SeriesName with the "Var%d" fallback.
-ArrayOfSData NamedSeries(a2d& Data, const a1s& Names);
+// One series a column, its values moved out of Data and named by LabelledSeriesName with the "Var%d" fallback
+// (LabelsRead: the run's labels switch).
+ArrayOfSData NamedSeries(bool LabelsRead, a2d& Data, const a1s& Names);
 
 // The number of values of a column that are not missing (NaN), for columns read with their missing cells kept.
 std::size_t CountPresent(const a1d& Values);
@@ -61,10 +54,7 @@ enum class TUnnamed { VarN, SeriesN, Empty };
 
 // The name of series Index (counted from 0) from the label a reader gave it. The label stands unless it is empty,
 // or is Reference (a single-series read answers the row's reference itself when the row has no names), or the
-// labels switch LabelsInFirstRow is off and HeedLabelsSwitch says it counts; otherwise the Unnamed fallback.
-std::string SeriesName(const std::string& Label, std::size_t Index, TUnnamed Unnamed,
-                       const std::string& Reference = {}, bool HeedLabelsSwitch = true);
-// The same for a run whose labels switch is LabelsRead (a run context's LabelsInFirstRow).
+// run's labels switch LabelsRead is off; otherwise the Unnamed fallback.
 std::string LabelledSeriesName(bool LabelsRead, const std::string& Label, std::size_t Index, TUnnamed Unnamed,
                                const std::string& Reference = {});
 

@@ -183,8 +183,6 @@ const TProcedureSetup& InterruptedSeriesSetup() {
       {{kColumnsRowKind, "qnt.time.int.pre", ""},
        {kColumnsRowKind, "qnt.time.int.post", ""}},
       {},
-      nullptr,
-      {},
       &DoInterruptedSerAnalysis};
   return setup;
 }

@@ -1,14 +1,8 @@
 #include "procedures/labelled_matrix.h"
 
-#include "frame/lifetime.h"
 #include "frame/out_buf_sheet.h"
 
 namespace numbra {
-
-void WriteLabelledMatrix(const a2d& Matrix, std::int32_t Rows, std::int32_t Cols, const std::string& Title,
-                         const a1s& ColNames, const a1s& RowNames) {
-  WriteLabelledMatrix(*OutBufIntf, Matrix, Rows, Cols, Title, ColNames, RowNames);
-}
 
 void WriteLabelledMatrix(IOutBufSheet& out, const a2d& Matrix, std::int32_t Rows, std::int32_t Cols,
                          const std::string& Title, const a1s& ColNames, const a1s& RowNames) {

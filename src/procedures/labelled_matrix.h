@@ -12,8 +12,6 @@ namespace numbra {
 // Matrix[i][j] for i < Rows, j < Cols. The block is at least 6 columns wide; a wider one widens the table. A
 // non-empty Title (a "$" catalogue key is translated) heads the block in bold over a thin border. The names are
 // texts of the user's data (or resolved catalogue texts) and are written as they stand.
-void WriteLabelledMatrix(const a2d& Matrix, std::int32_t Rows, std::int32_t Cols, const std::string& Title,
-                         const a1s& ColNames, const a1s& RowNames);
 void WriteLabelledMatrix(IOutBufSheet& Out, const a2d& Matrix, std::int32_t Rows, std::int32_t Cols,
                          const std::string& Title, const a1s& ColNames, const a1s& RowNames);
 

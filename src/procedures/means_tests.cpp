@@ -13,6 +13,7 @@
 #include "frame/catalogue.h"
 #include "frame/globals.h"
 #include "frame/messages.h"
+#include "frame/procedure_runs.h"
 #include "frame/nb_events.h"
 #include "numeric/arrays.h"
 #include "numeric/criteria_tables.h"
@@ -112,17 +113,6 @@ a1d NumberOrSeries(const TRunContext& Context, std::size_t Row, bool KeepMissing
   return values;
 }
 
-// One series a column, its values moved out of Data and named by their labels when the run reads labels
-// (the "Var%d" fallback otherwise).
-ArrayOfSData LabelledSeries(const TRunContext& Context, a2d& Data, const a1s& Names) {
-  ArrayOfSData series(Data.size());
-  for (std::size_t k = 0; k < Data.size(); ++k) {
-    series[k].Values = std::move(Data[k]);
-    series[k].Name =
-        LabelledSeriesName(Context.LabelsInFirstRow, k < Names.size() ? Names[k] : std::string(), k, TUnnamed::VarN);
-  }
-  return series;
-}
 
 // A population variance must be above 0: otherwise the "qnt.param_err" box names it and False.
 bool CheckPopulationVariance(Extended Variance) {
@@ -192,8 +182,7 @@ const TProcedureSetup& OneSampleTTestSetup1002() {
                                      {{kColumnsRowKind, "qnt.in.ranges", ""},
                                       {kColumnRowKind, "TTEST_OS_CONST", "TTEST_OS_CONST.descr"}},
                                      {},
-                                     nullptr,
-                                     ReaderCallback(&TNBEvents::ReadOneSampleTTest)};
+                                     nullptr, ReaderCallback(&TNBEvents::ReadOneSampleTTest)};
   return setup;
 }
 
@@ -204,8 +193,6 @@ const TProcedureSetup& FTestSetup1004() {
                                      "FTEST_COMMENT",
                                      1003,
                                      {NumberedSampleRow(1), NumberedSampleRow(2)},
-                                     {},
-                                     nullptr,
                                      {},
                                      DoBSTFTest};
   return setup;
@@ -220,8 +207,6 @@ const TProcedureSetup& ZTest1Setup1011() {
                                      {SeriesRow(),
                                       {kNumberRow, "hypoth_mean", ""},
                                       {kNumberRow, "qnt.bst.ztest.servar", ""}},
-                                     {},
-                                     nullptr,
                                      {},
                                      DoZTest1};
   return setup;
@@ -239,14 +224,9 @@ const TProcedureSetup& ZTest2Setup1012() {
                                       NumberedVarianceRow(1),
                                       NumberedVarianceRow(2)},
                                      {},
-                                     nullptr,
-                                     {},
                                      DoZTest2};
   return setup;
 }
-
-// The setups of 1004 and 1012 number their captions themselves: nothing is left to adjust once the rows are made.
-void AdjustMeansTestCaptions(const TProcedureSetup&) {}
 
 // --- 1002: one-sample t-test ------------------------------------------------------------------------------
 
@@ -259,7 +239,7 @@ bool ReadOneSampleInput(const TRunContext& Context, ArrayOfSData& Series, a1d& H
   a2d data;
   a1s names;
   if (!ReadColumnList(Context, data, names, 1)) return false;
-  Series = LabelledSeries(Context, data, names);
+  Series = NamedSeries(Context.LabelsInFirstRow, data, names);
   HypMeans = NumberOrSeries(Context, 1, true);
   if (HypMeans.empty()) {
     ShowDataReadError();

@@ -27,9 +27,6 @@ const TProcedureSetup& OneSampleTTestSetup1002();
 const TProcedureSetup& FTestSetup1004();
 const TProcedureSetup& ZTest1Setup1011();
 const TProcedureSetup& ZTest2Setup1012();
-// After the common handler has made the rows of Setup: the captions that carry a number ("Variable #1") or a
-// suffix (" #1"), for 1004 and 1012; nothing for the others.
-void AdjustMeansTestCaptions(const TProcedureSetup& Setup);
 
 // --- 1002: one-sample t-test ------------------------------------------------------------------------------
 

@@ -324,8 +324,7 @@ std::vector<TProbitFitRow> ProbitGoodnessOfFit(const recProbit& Rec) {
 
 const TProcedureSetup& ProbitSetup() {
   static const TProcedureSetup setup = [] {
-    TProcedureSetup s{6001, "PROBIT_ANALYSIS", "PROBIT_ANALYSIS", "PROBIT_S_INFO", 1301, {}, {}, nullptr, {},
-                      &DoProbitAnalysis};
+    TProcedureSetup s{6001, "PROBIT_ANALYSIS", "PROBIT_ANALYSIS", "PROBIT_S_INFO", 1301, {}, {}, &DoProbitAnalysis};
     // Three required rows of the first data set, then the same three, optional, for the cumulative set.
     const char* keys[] = {"PROBIT_S_0", "PROBIT_S_1", "PROBIT_S_3"};
     for (int set = 0; set < 2; ++set)

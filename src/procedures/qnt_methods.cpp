@@ -6,11 +6,9 @@
 
 #include "frame/catalogue.h"
 #include "frame/messages.h"
-#include "frame/nb_events.h"
 #include "frame/run_outcome.h"
 #include "frame/utils.h"
 #include "numeric/float_faults.h"
-#include "numeric/reliability.h"
 #include "platform/format.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
@@ -18,69 +16,7 @@
 
 namespace numbra {
 
-TQNTMethods QNTMethods;
-
-std::function<void()> QNTCallback(TQNTProcedure Procedure, std::string Where) {
-  return [Procedure, Where = std::move(Where)] {
-    RunProcedureCallback([Procedure] { (QNTMethods.*Procedure)(nullptr); }, Where);
-  };
-}
-
-std::function<void()> ReaderCallback(TNBReader Reader, std::string Where) {
-  return [Reader, Where = std::move(Where)] {
-    RunProcedureCallback(
-        [Reader] {
-          if (NBEvents != nullptr) (NBEvents->*Reader)(nullptr);
-        },
-        Where);
-  };
-}
-
-std::function<void()> ContextCallback(TContextProcedure Procedure, std::string Where) {
-  return [Procedure, Where = std::move(Where)] {
-    RunProcedureCallback(
-        [Procedure] {
-          if (OutBufIntf->IsAccepted()) Procedure(RunContextFromDialog());
-        },
-        Where);
-  };
-}
-
 // --- run handler content ----------------------------------------------------------------------------------
-
-namespace {
-
-std::string InitialReferenceText(std::string Text) {
-  for (char& c : Text)
-    if (c == '.') c = platform::CurrentFormatSettings().DecimalSeparator;
-  return Text;
-}
-
-}  // namespace
-
-bool ApplyProcedureSetup(const TProcedureSetup& Setup) {
-  SelSources.assign(Setup.Rows.size(), recSelSource{});
-  for (std::size_t i = 0; i < Setup.Rows.size(); ++i) {
-    const TInputRowSetup& row = Setup.Rows[i];
-    SelSources[i].Kind = row.Kind;
-    const platform::FormatArgs captionArgs(row.CaptionArgs.begin(), row.CaptionArgs.end());
-    SelSources[i].Caption = row.CaptionPrefix +
-                            (captionArgs.empty() ? GetLangText(row.CaptionKey, true)
-                                                 : FormatLangText(row.CaptionKey, captionArgs, true)) +
-                            row.CaptionSuffix;
-    if (!row.DescriptionKey.empty()) {
-      platform::FormatArgs args(row.DescriptionArgs.begin(), row.DescriptionArgs.end());
-      SelSources[i].Description =
-          args.empty() ? GetLangText(row.DescriptionKey, true) : FormatLangText(row.DescriptionKey, args, true);
-    }
-    SelSources[i].Reference = InitialReferenceText(row.InitialReference);
-  }
-  if (Setup.Options.empty()) return false;
-  std::vector<TAdvOptValue> options = SetupOptions(Setup);
-  SetAdvOptCount(static_cast<std::int32_t>(options.size()));
-  for (std::size_t i = 0; i < options.size(); ++i) AdvOptValues[i] = std::move(options[i]);
-  return true;
-}
 
 std::vector<TAdvOptValue> SetupOptions(const TProcedureSetup& Setup) {
   std::vector<TAdvOptValue> options(Setup.Options.size());
@@ -111,10 +47,6 @@ void ShowDataReadError() {
 void ShowParamError(const std::string& CaptionKey, const std::string& ValueText) {
   const std::string text = FormatLangText("qnt.param_err", {GetLangText(CaptionKey, true), ValueText}, true);
   MsgBoxText(text, "", platform::MB_ICONERROR);
-}
-
-void ReportProcedureError(const std::string& Where, const std::exception* E) {
-  ReportProcedureError(OutBufIntf.get(), Where, E);
 }
 
 void ReportProcedureError(IOutBufSheet* Log, const std::string& Where, const std::exception* E) {
@@ -160,14 +92,6 @@ TGuardResult RunGuardedStageLogged(IOutBufSheet* Log, const std::string& Where,
   return TGuardResult::Completed;
 }
 
-TGuardResult RunGuardedStage(const std::string& Where, const std::function<void(TStageFlag& Stage)>& Body) {
-  return RunGuardedStageLogged(OutBufIntf.get(), Where, Body);
-}
-
-TGuardResult RunGuarded(const std::string& Where, const std::function<void()>& Body) {
-  return RunGuardedStage(Where, [&Body](TStageFlag&) { Body(); });
-}
-
 TGuardedStep::TGuardedStep(std::string Where, std::function<void()> Body)
     : Where(std::move(Where)), Body([Body = std::move(Body)](TStageFlag&) { Body(); }) {}
 
@@ -186,10 +110,6 @@ void ShowAfterReport(std::function<void()> Show) {
     AfterReport->push_back(std::move(Show));
   else
     Show();
-}
-
-void RunProcedure(const TReadStep& Read, const std::vector<TGuardedStep>& Steps) {
-  RunProcedure(*OutBufIntf, Read, Steps);
 }
 
 namespace {
@@ -216,37 +136,9 @@ void RunReadAndSteps(IOutBufSheet& Out, IOutBufSheet* Log, const TReadStep& Read
 
 }  // namespace
 
-void RunProcedure(IOutBufSheet& Out, const TReadStep& Read, const std::vector<TGuardedStep>& Steps) {
-  if (!Out.IsAccepted()) return;
-  RunReadAndSteps(Out, OutBufIntf.get(), Read, Steps);
-}
-
 void RunProcedure(const TRunContext& Context, const TReadStep& Read, const std::vector<TGuardedStep>& Steps) {
   RunReadAndSteps(Context.Out(), Context.Report.get(), Read, Steps);
 }
-
-bool RunProcedureCallback(const std::function<void()>& Callback, const std::string& Where) {
-  try {
-    if (Callback) Callback();
-    return true;
-  } catch (const std::exception& e) {
-    try {
-      ReportProcedureError(Where, &e);
-    } catch (...) {
-      // The error report is the last word on a failed procedure: if even it fails, nothing is left to tell.
-    }
-  } catch (...) {
-    try {
-      const std::runtime_error unknown("Unknown error");
-      ReportProcedureError(Where, &unknown);
-    } catch (...) {
-      // The error report is the last word on a failed procedure: if even it fails, nothing is left to tell.
-    }
-  }
-  return false;
-}
-
-double ProcedureAlpha() { return GlobalSignificanceLevel(); }
 
 std::string LevelPercentText(Extended Percent) { return platform::Format("%.12g", {Percent}); }
 
@@ -270,16 +162,6 @@ const TVariant* OptionValue(const std::vector<TAdvOptValue>& Options, std::size_
 }
 
 }  // namespace
-
-bool AdvOptBool(std::size_t Index, bool Default) { return AdvOptBool(AdvOptValues, Index, Default); }
-
-bool AdvOptInteger(std::size_t Index, std::int32_t Default, std::int32_t& Value, std::string& Text) {
-  return AdvOptInteger(AdvOptValues, Index, Default, Value, Text);
-}
-
-bool AdvOptReal(std::size_t Index, double Default, double& Value, std::string& Text) {
-  return AdvOptReal(AdvOptValues, Index, Default, Value, Text);
-}
 
 bool AdvOptBool(const std::vector<TAdvOptValue>& Options, std::size_t Index, bool Default) {
   const TVariant* v = OptionValue(Options, Index);
@@ -348,38 +230,25 @@ bool AdvOptReal(const std::vector<TAdvOptValue>& Options, std::size_t Index, dou
 
 // --- output routines --------------------------------------------------------------------------------------
 
-void WriteBlockHeader(const std::string& Text, std::int32_t Span) { WriteBlockHeader(*OutBufIntf, Text, Span); }
-
 void WriteBlockHeader(IOutBufSheet& Out, const std::string& Text, std::int32_t Span) {
   Out.SetNextFontStyle(fsBold);
   Out.SetRowBorder(1, 0, bsBottom);
   Out.WriteRow({TCellValue("@" + std::to_string(Span) + "@" + Text)}, 0, true);
 }
 
-void WriteSheetTitle(const std::string& Title) { WriteSheetTitle(*OutBufIntf, Title); }
-
 void WriteSheetTitle(IOutBufSheet& Out, const std::string& Title) {
   Out.WriteTitle(Title, 0);
   Out.NextRow(-1);
 }
 
-void WriteNumberColumn(std::int32_t Col, std::int32_t Row, const std::vector<Extended>& Values) {
+void WriteNumberColumn(IOutBufSheet& Out, std::int32_t Col, std::int32_t Row, const std::vector<Extended>& Values) {
   for (std::size_t i = 0; i < Values.size(); ++i)
-    OutBufIntf->WriteNumber(Col, Row + static_cast<std::int32_t>(i), Values[i], false);
-}
-
-void WriteKeyCell(std::int32_t Col, std::int32_t Row, const std::string& Key, TFontStyles FontStyle,
-                  std::int32_t FontColor) {
-  WriteKeyCell(*OutBufIntf, Col, Row, Key, FontStyle, FontColor);
+    Out.WriteNumber(Col, Row + static_cast<std::int32_t>(i), Values[i], false);
 }
 
 void WriteKeyCell(IOutBufSheet& Out, std::int32_t Col, std::int32_t Row, const std::string& Key,
                   TFontStyles FontStyle, std::int32_t FontColor) {
   Out.WriteText(Col, Row, "$" + Key, FontStyle, FontColor);
-}
-
-void WriteNameCell(std::int32_t Col, std::int32_t Row, const std::string& Name) {
-  WriteNameCell(*OutBufIntf, Col, Row, Name);
 }
 
 void WriteNameCell(IOutBufSheet& Out, std::int32_t Col, std::int32_t Row, const std::string& Name) {

@@ -54,25 +54,25 @@ TPairRead ReadPairRows(const TRunContext& Context) {
 
 const TProcedureSetup& RankPercentileSetup4011() {
   static const TProcedureSetup setup{4011, "qnt.rankperc", "qnt.rankperc", "qnt.rankperc.descr", 0, {ColumnsRow()},
-                                     {}, nullptr, {}, &DoNPSRankRerc};
+                                     {}, &DoNPSRankRerc};
   return setup;
 }
 
 const TProcedureSetup& RankCorrelationSetup4005() {
   static const TProcedureSetup setup{4005, "RANKCOR", "RANKCOR", "RANKCOR_COMMENT", 1202, TwoVariableRows(),
-                                     {{"qnt.scatterplot", TVariant(false), 0, {}}}, nullptr, {}, &DoNPSRankCorr};
+                                     {{"qnt.scatterplot", TVariant(false), 0, {}}}, &DoNPSRankCorr};
   return setup;
 }
 
 const TProcedureSetup& TwoIndependentSetup4006() {
   static const TProcedureSetup setup{4006, "qnt.nps.comp2ind", "", "NPS2INDGR_COMMENT", 1203, TwoVariableRows(),
-                                     {}, nullptr, {}, &DoMannWhit};
+                                     {}, &DoMannWhit};
   return setup;
 }
 
 const TProcedureSetup& TwoRelatedSetup4008() {
   static const TProcedureSetup setup{4008, "qnt.nps.comp2dep", "", "NPS2DEPGR_COMMENT", 1205, TwoVariableRows(),
-                                     {}, nullptr, {}, &DoNPSWilc_Sign};
+                                     {}, &DoNPSWilc_Sign};
   return setup;
 }
 

@@ -124,8 +124,6 @@ const TProcedureSetup& RegressionLinearSetup3001() {
                                      {{"qnt.reg.lin.ao.0", TVariant(false), 0, {}},
                                       {"qnt.reg.lin.ao.1", TVariant(false), 0, {}},
                                       {"qnt.reg.nointercept", TVariant(false), 0, {}}},
-                                     nullptr,
-                                     {},
                                      DoRegLin};
   return setup;
 }
@@ -141,8 +139,6 @@ const TProcedureSetup& RegressionPolynomialSetup3002() {
       {{"qnt.reg.pol.order", TVariant(std::int32_t{2}), 0, {}},
        {"qnt.reg.lin.ao.0", TVariant(false), 0, {}},
        {"qnt.reg.lin.ao.1", TVariant(false), 0, {}}},
-      nullptr,
-      {},
       DoRegPol};
   return setup;
 }

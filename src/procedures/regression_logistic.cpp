@@ -245,8 +245,6 @@ const TProcedureSetup& RegressionLogisticSetup3005() {
       1504,
       {DependentRow(), PredictorsRow()},
       {{"qnt.reg.max_iter", TVariant(20.0), 0, {}}, {"qnt.reg.show_iter", TVariant(true), 0, {}}},
-      nullptr,
-      {},
       DoRegBinLog};
   return setup;
 }

@@ -175,8 +175,6 @@ const TProcedureSetup& RegressionStepwiseSetup3003() {
                                      {DependentRow(), PredictorsRow()},
                                      {{platform::Format("qnt.reg.sw.adv_par.%d", 0), TVariant(0.05), 0, {}},
                                       {platform::Format("qnt.reg.sw.adv_par.%d", 1), TVariant(0.1), 0, {}}},
-                                     nullptr,
-                                     {},
                                      DoRegStepwiseFwd};
   return setup;
 }
@@ -188,8 +186,6 @@ const TProcedureSetup& RegressionStepwiseSetup3004() {
                                      "qnt.reg.stepw.bck.descr",
                                      1502,
                                      {DependentRow(), PredictorsRow()},
-                                     {},
-                                     nullptr,
                                      {},
                                      DoRegStepwiseBck};
   return setup;

@@ -398,8 +398,6 @@ const TProcedureSetup& RegressionBestSubsetSetup3006() {
       0,
       {DependentRow(), PredictorsRow()},
       {{"qnt.reg.sw.adv_par.0", TVariant(0.05), 0, {}}},
-      nullptr,
-      {},
       DoRegBestSubset};
   return setup;
 }
@@ -412,8 +410,6 @@ const TProcedureSetup& RegressionSimultaneousSetup3007() {
       "qnt.reg.simult.descr",
       0,
       {ColumnsRow()},
-      {},
-      nullptr,
       {},
       DoRegSimult};
   return setup;

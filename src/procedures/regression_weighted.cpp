@@ -76,8 +76,6 @@ const TProcedureSetup& RegressionWeightedSetup3009() {
       0,
       {DependentRow(), PredictorsRow(), {kColumnRowKind, "qnt.reg.w", "qnt.reg.w.descr"}},
       {{"qnt.reg.wpower", TVariant(1.0), 0, {}}, {"qnt.reg.nointercept", TVariant(false), 0, {}}},
-      nullptr,
-      {},
       DoRegWLS};
   return setup;
 }

@@ -451,8 +451,6 @@ const TProcedureSetup& SampleSizeSetup7001() {
                                       Row(kTypedDefault, "qnt.pass.population", "0"),
                                       Row(kTypedDefault, kConfidenceKey, "0.95")},
                                      {},
-                                     nullptr,
-                                     {},
                                      &DoPASS_PrevSurvey};
   return setup;
 }
@@ -467,8 +465,6 @@ const TProcedureSetup& SampleSizeSetup7002() {
                                       Row(kTypedDefault, "qnt.nps.chi.total"),
                                       Row(kTypedDefault, kConfidenceKey, "0.95")},
                                      {},
-                                     nullptr,
-                                     {},
                                      &DoPASS_BinomCI};
   return setup;
 }
@@ -482,8 +478,6 @@ const TProcedureSetup& SampleSizeSetup7003() {
                                      {Row(kTypedDefault, "qnt.pass.prev", "50"),
                                       Row(kTypedDefault, "qnt.pass.mincases"),
                                       Row(kTypedDefault, "PROB", "0.95")},
-                                     {},
-                                     nullptr,
                                      {},
                                      &DoPASS_ObserveN};
   return setup;
@@ -501,8 +495,6 @@ const TProcedureSetup& SampleSizeSetup7004() {
                                       Row(kTypedDefault, "qnt.pass.num_controls", "1")},
                                      {{"qnt.onesided", TVariant(false), 0, {}},
                                       {"qnt.pass.matched_design", TVariant(false), 0, {}}},
-                                     nullptr,
-                                     {},
                                      &DoPASS_SSControlStudy};
   return setup;
 }

@@ -42,14 +42,8 @@ void DropMissing(a1d& Values) {
 
 }  // namespace
 
-bool TypedNumber(std::size_t Row, long double& Value) { return IsTypedNumber(RowReference(Row), Value); }
-
 bool TypedNumber(const TRunContext& Context, std::size_t Row, long double& Value) {
   return IsTypedNumber(Context.Reference(Row), Value);
-}
-
-std::int32_t AdvOptItemIndex(std::size_t Index, std::int32_t Default) {
-  return AdvOptItemIndex(AdvOptValues, Index, Default);
 }
 
 std::int32_t AdvOptItemIndex(const std::vector<TAdvOptValue>& Options, std::size_t Index, std::int32_t Default) {
@@ -60,22 +54,11 @@ std::int32_t AdvOptItemIndex(const std::vector<TAdvOptValue>& Options, std::size
   return Default;
 }
 
-bool ReadTimeSeries(std::size_t Row, a1d& Values, std::string& Name) {
-  OutBufIntf->ReadSeries(RowReference(Row), Values, Name, LabelsInFirstRow, true);
-  if (!SeriesHasNoGap(Row, Values)) return false;
-  DropMissing(Values);
-  return true;
-}
-
 bool ReadTimeSeries(const TRunContext& Context, std::size_t Row, a1d& Values, std::string& Name) {
   Context.ReadSeries(Row, Values, Name, true);
   if (!SeriesHasNoGap(Context, Row, Values)) return false;
   DropMissing(Values);
   return true;
-}
-
-bool SeriesHasNoGap(std::size_t Row, const a1d& Values) {
-  return SeriesHasNoGapIn(SelSources, RowReference(Row), Values);
 }
 
 bool SeriesHasNoGap(const TRunContext& Context, std::size_t Row, const a1d& Values) {

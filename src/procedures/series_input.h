@@ -16,24 +16,19 @@
 namespace numbra {
 
 // The typed number of a row: its Reference read as a number (the locale's conversion). False when it is none.
-bool TypedNumber(std::size_t Row, long double& Value);
 bool TypedNumber(const TRunContext& Context, std::size_t Row, long double& Value);
 
 // The chosen line of a pick-list option (its ItemIndex); Default when none is set.
-std::int32_t AdvOptItemIndex(std::size_t Index, std::int32_t Default);
 std::int32_t AdvOptItemIndex(const std::vector<TAdvOptValue>& Options, std::size_t Index, std::int32_t Default);
 
 // The series of input row Row read as a time series, with the name the reader gives it: its values from the first
 // to the last number. A cell without a number between them would set every later value at the wrong time, so
 // the run ends with the message "qnt.time.gap", naming the first such cell and their count, and the answer is
 // False. Missing cells before the first and after the last value are passed over.
-bool ReadTimeSeries(std::size_t Row, a1d& Values, std::string& Name);
-// The same over the rows of a run context (the name is the reader's label, as above).
 bool ReadTimeSeries(const TRunContext& Context, std::size_t Row, a1d& Values, std::string& Name);
 
 // The gap check of ReadTimeSeries over Values, the series of input row Row read with its missing cells kept:
 // True when no cell between its first and last number is missing, else False after the message.
-bool SeriesHasNoGap(std::size_t Row, const a1d& Values);
 bool SeriesHasNoGap(const TRunContext& Context, std::size_t Row, const a1d& Values);
 
 // X values 1 .. N.

@@ -224,12 +224,9 @@ const TProcedureSetup kMovingAverage{5002,
                                      1401,
                                      {SeriesRow()},
                                      {},
-                                     nullptr,
-                                     {},
                                      &DoMovingAverage};
 const TProcedureSetup kRemoveMean{
-    5004, "qnt.time.dp.rm", "qnt.time.dp.rm", "qnt.time.dp.rm.comment", 0, {SeriesRow()}, {}, nullptr, {},
-    &DP_RemoveMean};
+    5004, "qnt.time.dp.rm", "qnt.time.dp.rm", "qnt.time.dp.rm.comment", 0, {SeriesRow()}, {}, &DP_RemoveMean};
 const TProcedureSetup kDifferences{5005,
                                    "qnt.time.dp.diff",
                                    "qnt.time.dp.diff",
@@ -239,8 +236,6 @@ const TProcedureSetup kDifferences{5005,
                                    {{"qnt.time.acf.ao.2", TVariant(false), 0, {}},
                                     {"qnt.time.acf.ao.4", TVariant(std::int32_t{1}), 0, {}},
                                     {"qnt.time.acf.ao.5", TVariant(std::int32_t{1}), 0, {}}},
-                                   nullptr,
-                                   {},
                                    &DP_Differences};
 const TProcedureSetup kExpSmooth{
     5006,
@@ -251,17 +246,13 @@ const TProcedureSetup kExpSmooth{
     {SeriesRow()},
     {{"qnt.time.expsm.ao.0", TVariant(0.1), 0, {}},
      {"qnt.time.expsm.ao.1", TVariant(std::string("qnt.time.expsm.ao.1.item0")), 1, TVariant(std::int32_t{0})}},
-    nullptr,
-    {},
     &DP_ExpSmooth};
 const std::vector<TInputRowSetup> kComplexRows{{kColumnRowKind, "Re", "qnt.re_series.descr"},
                                                {skRange | skDataRange, "Im", "qnt.im_series.descr"}};
 const TProcedureSetup kFFT{
-    5007, "qnt.fft.direct", "qnt.fft.direct", "qnt.fft.direct.descr", 0, kComplexRows, {}, nullptr, {},
-    &DoTNB_FFT};
+    5007, "qnt.fft.direct", "qnt.fft.direct", "qnt.fft.direct.descr", 0, kComplexRows, {}, &DoTNB_FFT};
 const TProcedureSetup kFFTInverse{
-    5008, "qnt.fft.inverse", "qnt.fft.inverse", "qnt.fft.direct.descr", 0, kComplexRows, {}, nullptr, {},
-    &DoTNB_FFT_Inv};
+    5008, "qnt.fft.inverse", "qnt.fft.inverse", "qnt.fft.direct.descr", 0, kComplexRows, {}, &DoTNB_FFT_Inv};
 
 }  // namespace
 

@@ -43,19 +43,19 @@ bool ReadColumns(const TRunContext& Context, a2d& Data, a1s& Names, bool KeepMis
 
 const TProcedureSetup& SeveralIndependentSetup4007() {
   static const TProcedureSetup setup{4007, "qnt.nps.comp_many_ind", "", "NPS_KWANOVA_COMMENT", 1204, {ColumnsRow()},
-                                     {}, nullptr, {}, &DoNPSKWANOVA};
+                                     {}, &DoNPSKWANOVA};
   return setup;
 }
 
 const TProcedureSetup& SeveralRelatedSetup4009() {
   static const TProcedureSetup setup{4009, "qnt.nps.comp_many_dep", "", "NPS_KCON_COMMENT", 1206, {ColumnsRow()},
-                                     {}, nullptr, {}, &DoNPSKendallConcord};
+                                     {}, &DoNPSKendallConcord};
   return setup;
 }
 
 const TProcedureSetup& CochranSetup4010() {
   static const TProcedureSetup setup{4010, "qnt.nps.cochQ.short", "", "qnt.nps.cochQ", 1207, {ColumnsRow()}, {},
-                                     nullptr, {}, &DoNPSCochranQ};
+                                     &DoNPSCochranQ};
   return setup;
 }
 

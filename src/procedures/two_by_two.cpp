@@ -55,8 +55,7 @@ Extended FisherTail(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t
 
 const TProcedureSetup& TwoByTwoSetup4001() {
   static const TProcedureSetup setup{
-      4001, "NPS_2x2_TABLES", "NPS_2x2_TABLES", "qnt.nps.2x2t.descr", 0, TableRows(), {}, nullptr, {},
-      &DoNPSTables2x2};
+      4001, "NPS_2x2_TABLES", "NPS_2x2_TABLES", "qnt.nps.2x2t.descr", 0, TableRows(), {}, &DoNPSTables2x2};
   return setup;
 }
 

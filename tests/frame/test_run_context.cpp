@@ -9,6 +9,7 @@
 
 #include "frame/globals.h"
 #include "frame/lifetime.h"
+#include "frame/procedure_runs.h"
 #include "numeric/reliability.h"
 #include "procedures/qnt_methods.h"
 

@@ -1,8 +1,9 @@
 #pragma once
 // Shared fixtures of the procedure tests: the built-in English catalogue, an output buffer behind a spy (which
 // records LogError and can fail on a chosen block title), flushed reports captured as cell maps, input rows filled
-// as the selection bridge fills them, and the CSV data sets. ProcedureTest runs a procedure through the exchange
-// globals, which it saves and restores; ContextProcedureTest runs one on a run context and touches no global.
+// as the selection bridge fills them, and the CSV data sets. ContextProcedureTest runs a procedure on a run context
+// and touches no global; DialogBoundaryTest is for the dialogs' side of a run (the callbacks that build the context,
+// the run handlers), which reads and fills the exchange globals: it saves and restores them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -214,7 +215,8 @@ class ReportFixture : public ::testing::Test {
   platform::RecordingMessageBoxes Boxes;
 };
 
-class ProcedureTest : public ReportFixture {
+// The exchange globals as the dialog leaves them at OK, the spied buffer as the run's buffer.
+class DialogBoundaryTest : public ReportFixture {
  protected:
   void SetUp() override {
     ReportFixture::SetUp();
@@ -332,7 +334,7 @@ inline TCsv ReadCsv(const std::string& FileName) {
   return csv;
 }
 
-inline void ProcedureTest::AddMtcars() {
+inline void DialogBoundaryTest::AddMtcars() {
   const TCsv csv = ReadCsv("mtcars.csv");
   AddNumericRow({csv.Numbers(0), csv.Numbers(1), csv.Numbers(2), csv.Numbers(3)}, csv.Names);
 }

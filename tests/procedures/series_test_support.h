@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the time-series, control-chart, box-plot and data-management tests: a procedure's options at their
-// defaults, options and pick lists set one by one.
+// defaults, options and pick lists set one by one, on the run context.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,19 +11,7 @@
 
 namespace numbra::test {
 
-class SeriesProcedureTest : public ProcedureTest {
- protected:
-  // The options of Setup at their defaults, as its run handler leaves them; the input rows start empty.
-  static void UseDefaults(const TProcedureSetup& Setup) {
-    ApplyProcedureSetup(Setup);
-    if (Setup.Options.empty()) AdvOptValues.clear();
-    SelSources.clear();
-  }
-  static void SetOption(std::size_t Index, TVariant Value) { AdvOptValues.at(Index).Value = std::move(Value); }
-  static void SetPick(std::size_t Index, std::int32_t Line) { AdvOptValues.at(Index).ItemIndex = Line; }
-};
-
-// The same on a run context: the options live in Options, no global is set.
+// A procedure run on a run context with the options of its setup; no global is set.
 class SeriesContextTest : public ContextProcedureTest {
  protected:
   void UseDefaults(const TProcedureSetup& Setup) {

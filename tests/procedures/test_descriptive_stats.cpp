@@ -16,6 +16,7 @@
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
 
+#include "frame/procedure_runs.h"
 #include "frame/report_writer.h"
 #include "numeric/series_stats.h"
 #include "platform/spreadsheet.h"
@@ -546,7 +547,7 @@ TEST_F(DescriptiveStatsTest, GroupsIgnoreCaseBeyondAscii) {
 
 // The paths of a run from the dialog's close: the dialog's rows and options become the run context there, so a
 // cancelled dialog is one of them.
-TEST_F(ProcedureTest, SkeletonPaths) {
+TEST_F(DialogBoundaryTest, SkeletonPaths) {
   struct Case {
     const char* Title;
     std::function<void()> Arrange;

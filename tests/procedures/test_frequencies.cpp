@@ -419,7 +419,7 @@ TEST_F(FrequenciesTest, ALayerOfZeroWeightShowsOnlyItsHeaders) {
 }
 
 // The handler fills the dialog's globals, so it runs on the fixture that saves and restores them.
-using FrequenciesHandlerTest = ProcedureTest;
+using FrequenciesHandlerTest = DialogBoundaryTest;
 
 TEST_F(FrequenciesHandlerTest, TheQuestionChoosesTheVariant) {
   TShowSelectSourceProc previous = ShowSelectSourceProc;

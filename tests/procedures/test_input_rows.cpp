@@ -9,7 +9,7 @@
 namespace numbra::test {
 namespace {
 
-TEST_F(ProcedureTest, SeriesNameFromLabelReferenceAndSwitch) {
+TEST_F(ContextProcedureTest, LabelledSeriesNameFromLabelReferenceAndSwitch) {  // the catalogue names "SERIES_N"
   struct Case {
     const char* Title;
     std::string Label;
@@ -38,8 +38,8 @@ TEST_F(ProcedureTest, SeriesNameFromLabelReferenceAndSwitch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Title);
-    LabelsInFirstRow = c.LabelsOn;
-    EXPECT_EQ(SeriesName(c.Label, c.Index, c.Unnamed, c.Reference, c.HeedSwitch), c.Expected);
+    // A switch not heeded reads as labels on.
+    EXPECT_EQ(LabelledSeriesName(c.LabelsOn || !c.HeedSwitch, c.Label, c.Index, c.Unnamed, c.Reference), c.Expected);
   }
 }
 

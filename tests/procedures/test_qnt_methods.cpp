@@ -7,13 +7,14 @@
 #include <stdexcept>
 
 #include "numeric/float_faults.h"
+#include "frame/procedure_runs.h"
 #include "procedures/descriptive_stats.h"
 #include "procedures/procedure_fixture.h"
 
 namespace numbra::test {
 namespace {
 
-TEST_F(ProcedureTest, GuardedBlockOutcomes) {
+TEST_F(ContextProcedureTest, GuardedBlockOutcomes) {
   struct Case {
     const char* Title;
     std::string Where;
@@ -42,7 +43,7 @@ TEST_F(ProcedureTest, GuardedBlockOutcomes) {
     SCOPED_TRACE(c.Title);
     Boxes.clear();
     spy_->Logged.clear();
-    EXPECT_EQ(RunGuardedStage(c.Where, c.Body), c.Result);
+    EXPECT_EQ(RunGuardedStageLogged(spy_.get(), c.Where, c.Body), c.Result);
     if (c.LoggedWhere.empty()) {
       EXPECT_TRUE(spy_->Logged.empty());
       EXPECT_EQ(Boxes.count(), 0u);
@@ -58,16 +59,15 @@ TEST_F(ProcedureTest, GuardedBlockOutcomes) {
   }
 }
 
-TEST_F(ProcedureTest, RunnerAcceptsReadsRunsTheStepsGuardedAndFlushesAPendingSheetOnce) {
-  auto begin = [] { OutBufIntf->BeginSheet(2, "Report"); };
+TEST_F(ContextProcedureTest, RunnerReadsRunsTheStepsGuardedAndFlushesAPendingSheetOnce) {
+  auto begin = [this] { spy_->BeginSheet(2, "Report"); };
   auto fail = [] { throw std::runtime_error("bad input"); };
-  auto flushItself = [] {
-    OutBufIntf->BeginSheet(2, "Report");
-    OutBufIntf->Flush(1.1L);
+  auto flushItself = [this] {
+    spy_->BeginSheet(2, "Report");
+    spy_->Flush(1.1L);
   };
   struct Case {
     const char* Title;
-    int Accepted;  // SelSourceResult
     bool ReadOk;
     std::vector<TGuardedStep> Steps;
     bool Reads;
@@ -75,25 +75,23 @@ TEST_F(ProcedureTest, RunnerAcceptsReadsRunsTheStepsGuardedAndFlushesAPendingShe
     std::vector<std::string> Logged;
   };
   const Case cases[] = {
-      {"not accepted: nothing read or written", 2, true, {{"qnt::X()", begin}}, false, 0, {}},
-      {"a refused read ends the run", 1, false, {{"qnt::X()", begin}}, true, 0, {}},
-      {"the report is flushed", 1, true, {{"qnt::X()", begin}}, true, 1, {}},
-      {"an error after the sheet began keeps the report", 1, true,
+      {"a refused read ends the run", false, {{"qnt::X()", begin}}, true, 0, {}},
+      {"the report is flushed", true, {{"qnt::X()", begin}}, true, 1, {}},
+      {"an error after the sheet began keeps the report", true,
        {{"qnt::X()", [&] { begin(); fail(); }}}, true, 1, {"qnt::X()"}},
-      {"an error before any sheet writes no report", 1, true, {{"qnt::X()", fail}}, true, 0, {"qnt::X()"}},
-      {"a failed step ends the steps", 1, true, {{"qnt::X()::1", fail}, {"qnt::X()::2", begin}}, true, 0,
+      {"an error before any sheet writes no report", true, {{"qnt::X()", fail}}, true, 0, {"qnt::X()"}},
+      {"a failed step ends the steps", true, {{"qnt::X()::1", fail}, {"qnt::X()::2", begin}}, true, 0,
        {"qnt::X()::1"}},
-      {"a stage left set ends the steps", 1, true,
+      {"a stage left set ends the steps", true,
        {{"qnt::X()::1", [](TStageFlag& s) { s.Begin(); }}, {"qnt::X()::2", begin}}, true, 0, {"qnt::X()::1a"}},
-      {"a step that flushed is not flushed again", 1, true, {{"qnt::X()", flushItself}}, true, 1, {}},
+      {"a step that flushed is not flushed again", true, {{"qnt::X()", flushItself}}, true, 1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Title);
     Reports.clear();
     spy_->Logged.clear();
-    SelSourceResult = c.Accepted;
     bool read = false;
-    RunProcedure([&] { read = true; return c.ReadOk; }, c.Steps);
+    RunProcedure(Context(), [&] { read = true; return c.ReadOk; }, c.Steps);
     EXPECT_EQ(read, c.Reads);
     EXPECT_EQ(Reports.size(), c.Reports);
     std::vector<std::string> logged;
@@ -104,21 +102,20 @@ TEST_F(ProcedureTest, RunnerAcceptsReadsRunsTheStepsGuardedAndFlushesAPendingShe
   Reports.clear();
   Boxes.clear();
   std::size_t reportsWhenShown = 0;
-  RunProcedure(nullptr, {{"qnt::X()", [&] {
+  RunProcedure(Context(), nullptr, {{"qnt::X()", [&] {
                             begin();
                             ShowAfterReport([&] { reportsWhenShown = Reports.size(); });
                           }}});
   EXPECT_EQ(reportsWhenShown, 1u);
   // A report flushed by one run is not written again by a later run that fails before its sheet.
-  SelSourceResult = 1;
   Reports.clear();
-  RunProcedure(nullptr, {{"qnt::X()", begin}});
-  RunProcedure(nullptr, {{"qnt::X()", fail}});
+  RunProcedure(Context(), nullptr, {{"qnt::X()", begin}});
+  RunProcedure(Context(), nullptr, {{"qnt::X()", fail}});
   EXPECT_EQ(Reports.size(), 1u);
 }
 
-TEST_F(ProcedureTest, OnlyErrorsWithAMessageAreCaughtInsideAndNothingLeavesTheCallback) {
-  EXPECT_THROW(RunGuarded("qnt::X()", [] { throw 42; }), int);
+TEST_F(DialogBoundaryTest, OnlyErrorsWithAMessageAreCaughtInsideAndNothingLeavesTheCallback) {
+  EXPECT_THROW(RunGuardedStageLogged(spy_.get(), "qnt::X()", [](TStageFlag&) { throw 42; }), int);
   EXPECT_TRUE(spy_->Logged.empty());
   EXPECT_FALSE(RunProcedureCallback([] { throw 42; }, "qnt::Y()"));
   EXPECT_FALSE(RunProcedureCallback([] { throw std::logic_error("escaped"); }, "qnt::Z()"));
@@ -130,7 +127,7 @@ TEST_F(ProcedureTest, OnlyErrorsWithAMessageAreCaughtInsideAndNothingLeavesTheCa
   EXPECT_EQ(spy_->Logged[1].Where, "qnt::Z()");
 }
 
-TEST_F(ProcedureTest, CallbackRunsTheProcedureOnTheDialogsContext) {
+TEST_F(DialogBoundaryTest, CallbackRunsTheProcedureOnTheDialogsContext) {
   SelSourceResult = 2;  // the dialog was cancelled: the procedure only releases the dialog
   AllowDialogClose = false;
   std::function<void()> callback = ContextCallback(&DoDescriptiveStats_Pre1);
@@ -140,7 +137,7 @@ TEST_F(ProcedureTest, CallbackRunsTheProcedureOnTheDialogsContext) {
   EXPECT_EQ(Boxes.count(), 0u);
 }
 
-TEST_F(ProcedureTest, CallbackReportsAnErrorThatLeavesTheProcedure) {
+TEST_F(DialogBoundaryTest, CallbackReportsAnErrorThatLeavesTheProcedure) {
   // A typed reference that is not a row number fails while the input is read, outside the guarded block.
   AddNumericRow({{1, 2, 3}});
   SelSources[0].Reference = "@x";
@@ -156,7 +153,7 @@ TEST_F(ProcedureTest, CallbackReportsAnErrorThatLeavesTheProcedure) {
   EXPECT_EQ(spy_->Logged[0].Where, "TfrmSelectSource.FormClose");
 }
 
-TEST_F(ProcedureTest, RunHandlerContentStartsEachRowAfresh) {
+TEST_F(DialogBoundaryTest, RunHandlerContentStartsEachRowAfresh) {
   // A row of an earlier run, with its data and reference, must not reach the new run.
   SelSources.assign(3, recSelSource{});
   SelSources[0].Reference = "@0";
@@ -197,7 +194,7 @@ TEST_F(ProcedureTest, RunHandlerContentStartsEachRowAfresh) {
   EXPECT_EQ(DescriptiveStatsSetup1013().Run, &DoDescriptiveStats_Pre2);
 }
 
-TEST_F(ProcedureTest, IntegerOptionsTable) {
+TEST_F(ContextProcedureTest, IntegerOptionsTable) {
   struct Case {
     TVariant Value;
     bool Ok;
@@ -211,11 +208,11 @@ TEST_F(ProcedureTest, IntegerOptionsTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
-    AdvOptValues.assign(1, TAdvOptValue{});
-    AdvOptValues[0].Value = c.Value;
+    Options.assign(1, TAdvOptValue{});
+    Options[0].Value = c.Value;
     std::int32_t v = 0;
     std::string text;
-    EXPECT_EQ(AdvOptInteger(0, 10, v, text), c.Ok);
+    EXPECT_EQ(AdvOptInteger(Options, 0, 10, v, text), c.Ok);
     if (c.Ok) {
       EXPECT_EQ(v, c.Expected);
     }
@@ -223,12 +220,12 @@ TEST_F(ProcedureTest, IntegerOptionsTable) {
   }
   std::int32_t v = 0;
   std::string text;
-  AdvOptValues.clear();
-  EXPECT_TRUE(AdvOptInteger(4, 7, v, text));  // a missing option takes its default
+  Options.clear();
+  EXPECT_TRUE(AdvOptInteger(Options, 4, 7, v, text));  // a missing option takes its default
   EXPECT_EQ(v, 7);
 }
 
-TEST_F(ProcedureTest, RealOptionsTable) {
+TEST_F(ContextProcedureTest, RealOptionsTable) {
   struct Case {
     TVariant Value;
     bool Ok;
@@ -249,11 +246,11 @@ TEST_F(ProcedureTest, RealOptionsTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
-    AdvOptValues.assign(1, TAdvOptValue{});
-    AdvOptValues[0].Value = c.Value;
+    Options.assign(1, TAdvOptValue{});
+    Options[0].Value = c.Value;
     double v = 0;
     std::string text;
-    EXPECT_EQ(AdvOptReal(0, 2, v, text), c.Ok);
+    EXPECT_EQ(AdvOptReal(Options, 0, 2, v, text), c.Ok);
     if (c.Ok) {
       EXPECT_EQ(v, c.Expected);
       EXPECT_EQ(text, c.Text);
@@ -261,14 +258,14 @@ TEST_F(ProcedureTest, RealOptionsTable) {
   }
 }
 
-TEST_F(ProcedureTest, OutputRoutines) {
+TEST_F(ContextProcedureTest, OutputRoutines) {
   buffer_.BeginSheet(4, "$qnt.DS");
-  WriteBlockHeader("$qnt.DS", 1);
-  WriteBlockHeader("Wide", 6);
-  WriteNumberColumn(3, 0, {});
-  WriteSheetTitle("Title");
-  WriteNumberColumn(1, 1, {1.5L, 2.5L});
-  WriteKeyCell(2, 1, "DS_MEAN_DEV", fsItalic, 0);
+  WriteBlockHeader(buffer_, "$qnt.DS", 1);
+  WriteBlockHeader(buffer_, "Wide", 6);
+  WriteNumberColumn(buffer_, 3, 0, {});
+  WriteSheetTitle(buffer_, "Title");
+  WriteNumberColumn(buffer_, 1, 1, {1.5L, 2.5L});
+  WriteKeyCell(buffer_, 2, 1, "DS_MEAN_DEV", fsItalic, 0);
   EXPECT_EQ(buffer_.OffsetRow(), 2);  // two headers advance; the title keeps the row
   struct Cell {
     int Row, Col;
