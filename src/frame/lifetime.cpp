@@ -25,7 +25,6 @@ std::uint32_t SpreadsheetLCID = 0;
 TExcelApplication* SpreadsheetApp = nullptr;
 TOutBufSheet* OutBufSheet = nullptr;
 IOutBufSheetRef OutBufIntf;
-IOutBufSheetRef SampSizeOut;
 std::mt19937 RandomGenerator;
 std::function<void(int step)> ReleaseStepProbe;
 
@@ -141,7 +140,6 @@ void CreateObjects() {
   auto buffer = std::make_shared<TOutBufSheet>();
   OutBufSheet = buffer.get();
   OutBufIntf = buffer;
-  SampSizeOut = OutBufIntf;
 
   SpreadsheetApp = new TExcelApplication();
   SpreadsheetApp->Connect();
@@ -236,8 +234,6 @@ void LibraryFree() {
     probe(3);
     OutBufIntf.reset();
     OutBufSheet = nullptr;
-    // Nothing but unloading follows shut-down, so the last reference goes now rather than at unload.
-    SampSizeOut.reset();
     probe(4);
     SettingsRegistry.reset();
     SettingsInUse.reset();

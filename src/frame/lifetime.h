@@ -21,11 +21,9 @@ inline constexpr const char* ProductKey = "Software\\Quillmarsh\\Numbra\\2007\\"
 extern std::unique_ptr<platform::Registry> SettingsRegistry;
 extern std::uint32_t SpreadsheetLCID;  // the system default locale identifier, passed to every automation call
 extern TExcelApplication* SpreadsheetApp;
-// The one output buffer; the procedures use it through OutBufIntf, the sample-size computations through
-// SampSizeOut (the same interface).
+// The one output buffer; a run takes it through OutBufIntf as its context's sink.
 extern TOutBufSheet* OutBufSheet;
 extern IOutBufSheetRef OutBufIntf;
-extern IOutBufSheetRef SampSizeOut;
 // The process's random generator, seeded from the clock at start-up.
 extern std::mt19937 RandomGenerator;
 

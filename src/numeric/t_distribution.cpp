@@ -48,8 +48,8 @@ Extended TProbability(Extended t, Extended df, TTail tail) {
 Extended TQuantile(Extended p, Extended df) {
   if (std::isnan(p) || std::isnan(df)) return kNaN;
   if (p == 0.5L) return 0;
-  // P(T <= t) = p is P(T > t) = 1 - p, exact for p >= 1/2; below, t = -t(P(T > t) = p).
-  return FaultChecked([&] { return p > 0.5L ? UpperQuantileUnchecked(1 - p, df) : -UpperQuantileUnchecked(p, df); });
+  // P(T <= t) = p is P(T > -t) = p by symmetry: the upper quantile of p, negated.
+  return FaultChecked([&] { return -UpperQuantileBothHalves(p, df); });
 }
 
 Extended TUpperQuantile(Extended q, Extended df) {

@@ -85,7 +85,6 @@ TEST_F(StartupTest, UserKeyPresentIsReadAsItIs) {
   EXPECT_EQ(SettingsRegistry->CurrentPath(), "Software\\Quillmarsh\\Numbra\\2007");
   ASSERT_NE(OutBufSheet, nullptr);
   EXPECT_EQ(OutBufIntf.get(), OutBufSheet);
-  EXPECT_EQ(SampSizeOut, OutBufIntf);
   EXPECT_TRUE(OutBufSheet->FlushEvent);
   ASSERT_NE(SpreadsheetApp, nullptr);
   EXPECT_EQ(&SpreadsheetApp->App(), &platform::SpreadsheetApplication());
@@ -299,7 +298,6 @@ TEST_F(StartupTest, RunLogIsWrittenWhenAReleaseStepFails) {
   delete NBEvents;
   NBEvents = nullptr;
   OutBufIntf.reset();
-  SampSizeOut.reset();
   SettingsRegistry.reset();
   FreeLanguage();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "exchange_globals.h"
 #include "frame/globals.h"
 #include "frame/lifetime.h"
 #include "frame/procedure_runs.h"
@@ -19,29 +20,10 @@ namespace {
 // The globals the boundary reads, saved and restored: this is the one test that sets them.
 class RunContextTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = {SelSources, AdvOptValues, LabelsInFirstRow, IgnoreNonNumeric, SelSourceResult, ReliabilityLevel,
-              OutBufIntf};
-    OutBufIntf = std::make_shared<TOutBufSheet>();
-  }
-  void TearDown() override {
-    SelSources = saved_.Sources;
-    AdvOptValues = saved_.Options;
-    LabelsInFirstRow = saved_.Labels;
-    IgnoreNonNumeric = saved_.Ignore;
-    SelSourceResult = saved_.Result;
-    ReliabilityLevel = saved_.Level;
-    OutBufIntf = saved_.Out;
-  }
+  void SetUp() override { OutBufIntf = std::make_shared<TOutBufSheet>(); }
 
  private:
-  struct {
-    std::vector<recSelSource> Sources;
-    std::vector<TAdvOptValue> Options;
-    bool Labels = false, Ignore = false;
-    std::int32_t Result = 0, Level = 1;
-    IOutBufSheetRef Out;
-  } saved_;
+  test::TSavedExchangeGlobals saved_;  // put back when the test ends
 };
 
 TEST_F(RunContextTest, TakesTheDialogsChoicesOnceAndReadsItsOwnRows) {

@@ -26,6 +26,7 @@
 #include "numeric/reliability.h"
 #include "platform/recording_message_boxes.h"
 #include "procedures/qnt_methods.h"
+#include "exchange_globals.h"
 #include "test_compare.h"
 
 namespace numbra::test {
@@ -220,12 +221,7 @@ class DialogBoundaryTest : public ReportFixture {
  protected:
   void SetUp() override {
     ReportFixture::SetUp();
-    saved_.Sources = SelSources;
-    saved_.Options = AdvOptValues;
-    saved_.Labels = LabelsInFirstRow;
-    saved_.Result = SelSourceResult;
-    saved_.Level = ReliabilityLevel;
-    saved_.Out = OutBufIntf;
+    saved_ = std::make_unique<TSavedExchangeGlobals>();
     OutBufIntf = spy_;
     SelSources.clear();
     LabelsInFirstRow = true;
@@ -234,12 +230,7 @@ class DialogBoundaryTest : public ReportFixture {
     SetDescriptiveOptions(false, false, std::int32_t{10});
   }
   void TearDown() override {
-    SelSources = saved_.Sources;
-    AdvOptValues = saved_.Options;
-    LabelsInFirstRow = saved_.Labels;
-    SelSourceResult = saved_.Result;
-    ReliabilityLevel = saved_.Level;
-    OutBufIntf = saved_.Out;
+    saved_.reset();
     ReportFixture::TearDown();
   }
 
@@ -264,14 +255,7 @@ class DialogBoundaryTest : public ReportFixture {
   static void AddMtcars();
 
  private:
-  struct {
-    std::vector<recSelSource> Sources;
-    std::vector<TAdvOptValue> Options;
-    bool Labels = false;
-    std::int32_t Result = 0;
-    std::int32_t Level = 1;
-    IOutBufSheetRef Out;
-  } saved_;
+  std::unique_ptr<TSavedExchangeGlobals> saved_;
 };
 
 // A procedure run on a run context: the test fills Rows and Options (and the choices below) and passes Context().
