@@ -1,6 +1,7 @@
 // Loading workbooks: the format dispatch. A file is taken as xlsx, ods or csv by what it holds (a zip package's
 // parts, or text), read through liborcus into the import target (spreadsheet_load_import.h) after the package
 // checks (spreadsheet_package.h), and its sheets handed to the workbook.
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -40,6 +41,22 @@ void SetInlineStrings(const std::map<std::string, std::vector<InlineCell>>& foun
         for (const InlineCell& c : cells->second) sheet->Set(c.row, c.col, c.value);
         break;
       }
+  }
+}
+
+// Sets the correctly rounded value of every ods number cell over the one liborcus made of its text, where the
+// sheet holds a number.
+void SetOdsNumbers(const std::vector<OdsNumberCell>& cells, Factory& factory) {
+  for (const OdsNumberCell& c : cells) {
+    if (c.sheet >= factory.sheets.size()) continue;
+    LoadedSheet& sheet = *factory.sheets[c.sheet];
+    const int lastRow = std::min<long long>(static_cast<long long>(c.row) + c.rows, static_cast<long long>(sheet.rows.size()));
+    for (int r = c.row; r < lastRow; ++r) {
+      const long long width = static_cast<long long>(sheet.rows[static_cast<std::size_t>(r)].size());
+      const int lastCol = static_cast<int>(std::min<long long>(static_cast<long long>(c.col) + c.columns, width));
+      for (int k = c.col; k < lastCol; ++k)
+        if (const Variant* v = sheet.Find(r, k); v && v->kind() == Variant::Kind::Double) sheet.Set(r, k, Variant(c.value));
+    }
   }
 }
 
@@ -161,6 +178,7 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
       factory->TakeStyles();  // the ods reader needs a styles target
       orcus::orcus_ods reader(factory.get());
       reader.read_file(path);
+      SetOdsNumbers(OdsNumberCells(entries), *factory);
     } else {
       const std::string text = CsvText(path);
       ss::iface::import_sheet* sheet = factory->append_sheet(0, "");

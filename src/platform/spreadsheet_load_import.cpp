@@ -19,8 +19,9 @@ bool IsErrorText(std::string_view s) {
   return false;
 }
 
-// A strict decimal number as a csv cell holds it: optional sign, digits, point, exponent; nothing else.
-bool ParseCsvNumber(std::string_view s, double& out) {
+}  // namespace
+
+bool ParseCellNumber(std::string_view s, double& out) {
   if (s.empty()) return false;
   const char* b = s.data();
   const char* e = b + s.size();
@@ -29,8 +30,6 @@ bool ParseCsvNumber(std::string_view s, double& out) {
   auto r = std::from_chars(b, e, out, std::chars_format::general);
   return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
 }
-
-}  // namespace
 
 class FormulaImport : public ss::iface::import_formula {
  public:
@@ -70,7 +69,7 @@ class SheetImport : public ss::iface::import_sheet {
     if (s.empty()) return;
     double v;
     // Blanks around a number in a csv file ("1, 2") are no part of it, as a spreadsheet program reads them.
-    if (ParseCsvNumber(csv_ ? TrimChars(s, " \t") : s, v)) sheet_.Set(row, col, Variant(v));
+    if (ParseCellNumber(csv_ ? TrimChars(s, " \t") : s, v)) sheet_.Set(row, col, Variant(v));
     else if (csv_ && SameText(s, "TRUE")) sheet_.Set(row, col, Variant(true));
     else if (csv_ && SameText(s, "FALSE")) sheet_.Set(row, col, Variant(false));
     else if (IsErrorText(s)) sheet_.Set(row, col, Variant::Error(std::string(s)));

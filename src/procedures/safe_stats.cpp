@@ -27,6 +27,10 @@ Extended SafeSqrt(Extended x) {
   return std::sqrt(x);
 }
 
+double InDoubleRange(Extended x) {
+  return std::fabs(x) <= std::numeric_limits<double>::max() ? static_cast<double>(x) : kNaN;
+}
+
 Extended FUpperP(Extended F, Extended dfDen, Extended dfNum) {
   if (!Usable(F) || !Usable(dfDen) || !Usable(dfNum) || !std::isgreater(dfDen, 0.0L) ||
       !std::isgreater(dfNum, 0.0L))
