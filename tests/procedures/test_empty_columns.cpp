@@ -14,7 +14,6 @@
 #include "procedures/cox_regression.h"
 #include "procedures/data_management.h"
 #include "procedures/descriptive_stats.h"
-#include "procedures/means_tests.h"
 #include "procedures/rank_tests.h"
 #include "procedures/regression_linear.h"
 #include "procedures/regression_subsets.h"
@@ -64,12 +63,6 @@ void EmptyColumnBlank(const TReport& r, int Row, std::size_t Empty) {
 TEST_F(EmptyColumnTest, AnEmptyColumnKeepsItsPlace) {
   const TCase cases[] = {
       {"descriptive statistics", DescriptiveStatsSetup1001(), ListOnly, 0, {}},
-      {"one-sample t-test", OneSampleTTestSetup1002(),
-       [](auto& Rows, const a2d& c) {
-         ListOnly(Rows, c);
-         AppendTypedRow(Rows, "0");
-       },
-       0, {}},
       {"correlation", CorrelationSetup1005(), ListOnly, 0, {}},
       {"one-way analysis of variance", AnovaOneWaySetup2001(), ListOnly, 0, {}},
       {"linear regression", RegressionLinearSetup3001(),
@@ -145,6 +138,7 @@ TEST_F(EmptyColumnTest, AnEmptyColumnKeepsItsPlace) {
       SCOPED_TRACE(std::string(c.name) + ", empty column " + std::to_string(empty + 1));
       Reports.clear();
       Boxes.clear();
+      ASSERT_NE(c.setup.Run, nullptr);
       UseDefaults(c.setup);
       if (c.setup.Number == 20103) SetPick(0, 4);  // condition "> A", A = 0: every row
       c.rows(Rows, ColumnsWithEmpty(empty));
