@@ -34,20 +34,20 @@ std::string SeriesName(const recSelSource& row, std::string_view ref) {
 template <class T>
 bool ReadList(const recSelSource* row, const std::vector<std::vector<T>>& columns, std::vector<std::vector<T>>& Data,
               a1s& Names, bool CutToShortest, bool KeepMissing) {
-  if (!row || columns.empty()) return false;
+  if (!row || columns.empty() || columns[0].empty()) return false;
   std::vector<std::vector<T>> data;
   a1s names;
-  bool anyValue = false;
+  bool anyCell = false;  // a column kept with its missing cells counts, as its procedure names it
   for (std::size_t i = 0; i < columns.size(); ++i) {
     // Every column keeps its place and its name, an empty one included, so that a later column never takes
     // the number or the name of an earlier one.
     std::vector<T> values = WithoutMissing(columns[i], KeepMissing);
-    anyValue = anyValue || std::any_of(values.begin(), values.end(), [](const T& v) { return !IsMissing(v); });
+    anyCell = anyCell || !values.empty();
     data.push_back(std::move(values));
     // A row may hold fewer names than columns; such a column has no name rather than a stranger's.
     names.push_back(i < row->Names.size() ? row->Names[i] : std::string());
   }
-  if (!anyValue) return false;
+  if (!anyCell) return false;
   if (CutToShortest) {
     // Cut to the shortest column that holds a value; an empty column stays empty.
     std::size_t shortest = SIZE_MAX;

@@ -10,11 +10,14 @@ namespace numbra {
 inline constexpr std::size_t kNoEmptyColumn = static_cast<std::size_t>(-1);
 
 // The position of the first column of Columns without any value (IsMissing true for every cell, or no cell), or
-// kNoEmptyColumn.
+// kNoEmptyColumn, also when no column holds a value (a range without any number is no column to name: its
+// procedure shows the read error).
 template <class Column, class IsMissingFn>
 std::size_t FirstEmptyColumn(const std::vector<Column>& Columns, IsMissingFn IsMissing) {
+  const auto empty = [&](const Column& c) { return std::all_of(c.begin(), c.end(), IsMissing); };
+  if (std::all_of(Columns.begin(), Columns.end(), empty)) return kNoEmptyColumn;
   for (std::size_t k = 0; k < Columns.size(); ++k)
-    if (std::all_of(Columns[k].begin(), Columns[k].end(), IsMissing)) return k;
+    if (empty(Columns[k])) return k;
   return kNoEmptyColumn;
 }
 
