@@ -151,7 +151,9 @@ TEST_F(Reliability, AReportIsSavedWholeOrNotAtAllAtEveryFillOfTheTemporaryFolder
       ++failed;
       EXPECT_EQ(r.status, 2) << r.err;
       EXPECT_TRUE(Contains(r.err, "cannot save the report")) << r.err;
-      if (mounted) EXPECT_TRUE(Contains(r.err, folder) && Contains(r.err, "No space left on device")) << r.err;
+      if (mounted) {
+        EXPECT_TRUE(Contains(r.err, folder) && Contains(r.err, "No space left on device")) << r.err;
+      }
       EXPECT_FALSE(Contains(r.err, "report saved")) << r.err;
       EXPECT_EQ(FileBytes(report), before);
       for (const std::string& name : Files(dir_)) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;

@@ -408,7 +408,9 @@ class BadInputSweep : public NumbraProgram, public testing::WithParamInterface<S
     // A numerical fault may stop an analysis with its message; an error of the program's own making may not.
     EXPECT_FALSE(InternalError(r.err)) << what;
     // Values near the end of the range end with a figure or a message in the user's terms, never the fault's.
-    if (sc.nearRangeEnd) EXPECT_FALSE(RawFloatFault(r.err)) << what;
+    if (sc.nearRangeEnd) {
+      EXPECT_FALSE(RawFloatFault(r.err)) << what;
+    }
     EXPECT_FALSE(ShowsSentinel(r.out)) << what << "\nreport:\n" << r.out.substr(0, 4000);
     if (sc.blankedToo && kBlankRuns) {
       // The same run with nothing outside the ranges: a report that used a cell past them differs. A procedure
