@@ -39,6 +39,27 @@ TEST_F(PackageBounds, EveryRowOfARepeatedOdsRowIsRead) {
   EXPECT_EQ(next.LastRow(), 2);
 }
 
+TEST_F(PackageBounds, RowsRepeatedPastTheMemoryOfTheRunAreRefused) {
+  // A row of 16,384 equal cells repeated to the sheet's end: 17 billion cells from a few hundred bytes.
+  const std::string content =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" office:version=\"1.2\"><office:body>"
+      "<office:spreadsheet><table:table table:name=\"S\"><table:table-row table:number-rows-repeated=\"1048576\">"
+      "<table:table-cell table:number-columns-repeated=\"16384\" office:value-type=\"float\" office:value=\"1\"/>"
+      "</table:table-row></table:table></office:spreadsheet></office:body></office:document-content>";
+  const std::string file = Temp("repeated.ods");
+  test::WriteZip(file, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false},
+                        {"content.xml", content, true}});
+  try {
+    SpreadsheetApplication().OpenWorkbook(file);
+    ADD_FAILURE() << "read";
+  } catch (const ESpreadsheetError& e) {
+    EXPECT_NE(std::string(e.what()).find("not enough memory to read it (its repeated rows hold"), std::string::npos)
+        << e.what();
+  }
+}
+
 TEST(ZipEntrySizes, Zip64SizesAreReadFromTheExtraField) {
   unzFile z = unzOpen64(Fixture("bomb_zip64.ods").c_str());
   ASSERT_NE(z, nullptr);
