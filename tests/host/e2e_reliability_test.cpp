@@ -24,8 +24,10 @@ namespace fs = std::filesystem;
 // A limit on the address space cannot be combined with AddressSanitizer, which reserves terabytes of it.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSpaceLimitsWork = false;
+constexpr int kFillLevels = 6;  // the sanitizers' build saves some twenty times slower
 #else
 constexpr bool kAddressSpaceLimitsWork = true;
+constexpr int kFillLevels = 16;
 #endif
 
 std::string PrlimitAs(int megabytes) { return "--as=" + std::to_string(megabytes * 1024 * 1024); }
@@ -131,8 +133,8 @@ TEST_F(Reliability, AReportIsSavedWholeOrNotAtAllAtEveryFillOfTheTemporaryFolder
     // Room from none to more than the save needs, in steps across the window where a part is cut.
     const std::uint64_t need = 40 * before.size() + (1u << 20);
     int failed = 0, saved = 0;
-    for (int step = 0; step <= 16; ++step) {
-      const std::uint64_t room = need * static_cast<std::uint64_t>(step) / 16;
+    for (int step = 0; step <= kFillLevels; ++step) {
+      const std::uint64_t room = need * static_cast<std::uint64_t>(step) / kFillLevels;
       const std::string folder = dir_ + "/tmp" + std::to_string(step);
       // Without a tmpfs, a file-size limit on the run refuses its writes past the room as a full disk does.
       const bool mounted = MountWithRoom(folder, need + (1u << 20), room);
