@@ -95,7 +95,8 @@ void RepeatOdsRows(const std::string& path, const std::vector<std::vector<RowRep
       if (copies > budget)
         Fail(path, "not enough memory to read it (its repeated rows hold " + std::to_string(copies) + " cells)");
       if (sheet.rows.size() < static_cast<std::size_t>(last)) sheet.rows.resize(static_cast<std::size_t>(last));
-      for (int r = repeat.row + 1; r < last; ++r) sheet.rows[static_cast<std::size_t>(r)] = sheet.rows[static_cast<std::size_t>(repeat.row)];
+      const auto first = sheet.rows.begin() + repeat.row;
+      std::fill(first + 1, sheet.rows.begin() + last, *first);
     }
   }
 }

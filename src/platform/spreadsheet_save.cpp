@@ -112,6 +112,9 @@ void CheckSavedPackage(const std::string& package, const std::string& path, cons
   if (!z) SaveFailed(path, "the saved package cannot be read again");
   std::unique_ptr<void, int (*)(unzFile)> guard(z, unzClose);
   std::vector<char> buf(65536);
+  std::string cut, rows_written;  // how the first part cut short is named; the rows of it written
+  bool cut_sheet = false;
+  std::uint64_t need = 0;
   for (int rc = unzGoToFirstFile(z); rc != UNZ_END_OF_LIST_OF_FILE; rc = unzGoToNextFile(z)) {
     char name[1024];
     unz_file_info64 info;
@@ -134,25 +137,34 @@ void CheckSavedPackage(const std::string& package, const std::string& path, cons
       if (strings) entries.Feed(piece);
     }
     if (unzCloseCurrentFile(z) != UNZ_OK || n < 0) SaveFailed(path, "the saved package cannot be read again");
-    // A part cut short: its end, or rows or entries from its middle, missing. `held` of `meant` were written.
-    const auto cut = [&](long long held, long long meant) {
-      const std::uint64_t whole =
-          held > 0 && meant > held ? info.uncompressed_size / static_cast<std::uint64_t>(held) * static_cast<std::uint64_t>(meant)
-                                   : info.uncompressed_size;
-      std::string text = "its part " + std::string(part);
-      if (content != contents.end()) text += " (" + content->second.what + ")";
-      text += " was cut short in the temporary folder " + tmpdir + " (" + FolderWriteFault(tmpdir, whole + 65536, "the part could not be written whole") + ")";
-      if (meant >= 0) text += ": " + std::to_string(held) + " of its " + std::to_string(meant) + " rows were written";
-      SaveFailed(path, text);
-    };
-    if (xml && !EndsWhole(head, tail, RootElement(head))) cut(-1, -1);
-    if (content != contents.end() && rows.Count() != content->second.rows) cut(rows.Count(), content->second.rows);
+    // A part cut short: its end, or rows or entries from its middle, missing.
+    const bool rows_missing = content != contents.end() && rows.Count() != content->second.rows;
+    bool whole = !xml || EndsWhole(head, tail, RootElement(head));
     if (strings) {
       const std::size_t at = head.find("uniqueCount=\"");
       const long long meant = at == std::string::npos ? -1 : std::atoll(head.c_str() + at + 13);
-      if (meant >= 0 && entries.Count() != meant) cut(-1, -1);
+      whole = whole && (meant < 0 || entries.Count() == meant);
     }
+    // What the part needs in the temporary folder, for the probe that names the cause: a streamed sheet's rows
+    // sit in a file of their own beside its part.
+    std::uint64_t part_need = info.uncompressed_size;
+    if (rows_missing && rows.Count() > 0 && content->second.rows > rows.Count())
+      part_need = part_need / static_cast<std::uint64_t>(rows.Count()) * static_cast<std::uint64_t>(content->second.rows);
+    need += content != contents.end() ? 2 * part_need : part_need;
+    if (whole && !rows_missing) continue;
+    // A sheet part is named before any other: the others are cut because the sheet filled the folder.
+    if (!cut.empty() && (cut_sheet || content == contents.end())) continue;
+    cut = "its part " + std::string(part);
+    cut_sheet = content != contents.end();
+    if (cut_sheet) cut += " (" + content->second.what + ")";
+    rows_written = rows_missing ? ": " + std::to_string(rows.Count()) + " of its " +
+                                      std::to_string(content->second.rows) + " rows were written"
+                                : std::string();
   }
+  if (!cut.empty())
+    SaveFailed(path, cut + " was cut short in the temporary folder " + tmpdir + " (" +
+                         FolderWriteFault(tmpdir, need + 65536, "the part could not be written whole") + ")" +
+                         rows_written);
 }
 
 constexpr std::size_t kMaxCellChars = 32767;
@@ -208,7 +220,8 @@ class Writer {
       Worksheet& ws = wb_.Worksheets(i);
       if (ws.IsHidden() && &ws != active) worksheet_hide(sheets[i - 1]);
       // libxlsxwriter names the sheet parts by the sheets' order
-      contents_["xl/worksheets/sheet" + std::to_string(i) + ".xml"] = {"sheet \"" + ws.Name() + "\"", WriteSheet(ws, sheets[i - 1])};
+      const long long rows = WriteSheet(ws, sheets[i - 1]);
+      contents_["xl/worksheets/sheet" + std::to_string(i) + ".xml"] = {"sheet \"" + ws.Name() + "\"", rows};
     }
     for (const DefinedName& n : wb_.Names()) {
       std::string formula = Utf8("=" + n.refers_to.ExternalAddress());

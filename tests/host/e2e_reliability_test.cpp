@@ -138,7 +138,8 @@ TEST_F(Reliability, AReportIsSavedWholeOrNotAtAllAtEveryFillOfTheTemporaryFolder
       const std::string folder = dir_ + "/tmp" + std::to_string(step);
       // Without a tmpfs, a file-size limit on the run refuses its writes past the room as a full disk does.
       const bool mounted = MountWithRoom(folder, need + (1u << 20), room);
-      if (!mounted) launcher_ = {"/usr/bin/prlimit", "--fsize=" + std::to_string(std::max<std::uint64_t>(room, 1)), "--"};
+      if (!mounted)
+        launcher_ = {"/usr/bin/prlimit", "--fsize=" + std::to_string(std::max<std::uint64_t>(room, 1)), "--"};
       extraEnv_ = {"TMPDIR=" + folder};
       const Result r = Standardize(csv, n, report);
       if (mounted) ::umount2(folder.c_str(), MNT_DETACH);

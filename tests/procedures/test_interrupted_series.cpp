@@ -184,7 +184,8 @@ TEST(InterruptedSeriesCompute, AnExactFitEndsWithItsOwnMessage) {
     try {
       std::rethrow_exception(s.FitFault);
     } catch (const EMathError& e) {
-      EXPECT_STREQ(e.what(), "the model fits the time points exactly, so they leave no residual variance to test against");
+      EXPECT_STREQ(e.what(),
+                   "the model fits the time points exactly, so they leave no residual variance to test against");
     }
   }
 }

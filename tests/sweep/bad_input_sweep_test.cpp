@@ -5,8 +5,8 @@
 // report said to be partial after the analysis stopped with an error (status 4): no
 // crash, hang, sanitizer report, internal error, escaped exception, nor a report that shows a cell lying past the
 // picked ranges; values near the end of a double's range end with a figure or a message in the user's terms,
-// never the raw box of a floating fault. Ordinary data are also run with those cells left blank: a report that changes with them has
-// read past its ranges, whether or not it shows the cell; a procedure that needs data of its own shape to reach a
+// never the raw box of a floating fault. Ordinary data are also run with those cells left blank: a report that
+// changes with them has read past its ranges, whether or not it shows the cell; a procedure that needs data of its own shape to reach a
 // report gets such a case too (ShapedCases). The rows a procedure is given come from its setup in
 // the procedure table, so a procedure added to the table joins the sweep by itself.
 #include <gtest/gtest.h>
