@@ -117,7 +117,7 @@ TEST_F(NumbraProgram, SettingsARunChangesAreSaid) {
   }
 }
 
-// `numbra help WORD` lists the procedures whose title, description or input rows hold the word, in any case; a word
+// `numbra help WORD` lists the procedures whose title, description, tests or input rows hold the word, in any case; a word
 // no procedure holds is named, status 2. The words of the help's headings and options find nothing of their own.
 TEST_F(NumbraProgram, HelpFindsProceduresByAWord) {
   InstallSettings();
@@ -143,7 +143,7 @@ TEST_F(NumbraProgram, HelpFindsProceduresByAWord) {
   }
   Result none = Run({"help", "zzyzx"});
   EXPECT_EQ(none.status, 2);
-  EXPECT_TRUE(Contains(none.err, "no procedure's title, description or input rows hold 'zzyzx'")) << none.err;
+  EXPECT_TRUE(Contains(none.err, "no procedure's title, description, tests or input rows hold 'zzyzx' as whole words")) << none.err;
 }
 
 // `numbra help 1003` names each test its window offers with the script line that picks it, and how the difference
