@@ -349,8 +349,9 @@ struct LeftOutRows {
 // Says how many rows the run left out and the first of them, as a sheet row of the lowest input row's range.
 void NoteLeftOutRows(platform::Application& app, const HostOptions& o, bool labelsOn, const LeftOutRows& left,
                      std::ostream& err) {
-  if (left.leftOut <= 0) return;
-  err << "numbra: " << left.leftOut << " of " << left.total << (left.total == 1 ? " row was" : " rows were")
+  // A run that left every row out has nothing to analyse: the rows' own notes say why.
+  if (left.leftOut <= 0 || left.leftOut >= left.total) return;
+  err << "numbra: " << left.leftOut << " of " << left.total << (left.leftOut == 1 ? " row was" : " rows were")
       << " left out: a picked column is blank (or holds text) in " << (left.leftOut == 1 ? "it" : "them");
   const auto first = std::min_element(o.selects.begin(), o.selects.end());
   if (first != o.selects.end()) {

@@ -106,7 +106,8 @@ std::string NoValues(const pf::Range& range, const CellScan& scan, bool texts) {
                               : PlainAddress({ws.LastRow(), ws.LastColumn(), ws.LastRow(), ws.LastColumn()}));
   if (scan.texts > 0)
     return SheetAddress(range) + " holds text only (" + std::to_string(scan.texts) +
-           (scan.texts == 1 ? " cell: " : " cells; the first is ") + FirstText(scan) + ")";
+           (scan.texts == 1 ? " cell: " : " cells; the first is ") + FirstText(scan) + ")" +
+           (texts ? "" : ": the row takes numbers (values or number codes)");
   return "the cells of " + SheetAddress(range) + " are empty";
 }
 

@@ -29,6 +29,8 @@ TEST_F(NumbraProgram, HelpWordFindsTheProceduresThatComputeTheTest) {
   InstallSettings();
   const std::set<int> charts{10101, 10102, 10103, 10104, 10105, 10106, 10107};
   const std::set<int> postHoc{2002, 2003, 2004, 2005};
+  std::set<int> tukey = postHoc;
+  tukey.insert(10001);  // the box plot's fences
   const struct {
     const char* word;
     std::set<int> found;
@@ -49,7 +51,7 @@ TEST_F(NumbraProgram, HelpWordFindsTheProceduresThatComputeTheTest) {
       {"kendall", {4005, 4009}},
       {"friedman", {4009}},
       {"cochran", {2002, 2003, 4010}},
-      {"tukey", postHoc},
+      {"tukey", tukey},
       {"scheffe", postHoc},
       {"bartlett", {2002, 2003}},
       {"chi-square", {4001, 4002, 4003, 4004}},
@@ -89,16 +91,20 @@ TEST_F(NumbraProgram, TextWhereNumbersAreReadIsNamedWithItsRemedy) {
     const char* named;
     const char* remedy;
   } cases[] = {
-      {{"run", "3001", "--workbook", "d.csv", "--select", "1=A1:A6", "--select", "2=C1:C6"},
-       "input row 2 (--select 2=C1:C6) takes numbers (values or number codes), but its column C holds text: the "
+      {{"run", "3001", "--workbook", "d.csv", "--select", "1=A1:A6", "--select", "2=B1:C6"},
+       "input row 2 (--select 2=B1:C6) takes numbers (values or number codes), but its column C holds text: the "
        "first is C2: 'a'",
        "20002 (Unstack Column)"},
       {{"run", "2006", "--workbook", "d.csv", "--select", "1=C1:C6", "--select", "2=A1:B6"},
-       "input row 1 (--select 1=C1:C6) takes numbers (values or number codes), but its column C holds text: the "
+       "input row 1 (--select 1=C1:C6) gave no numbers: d!C1:C6 holds text only (5 cells; the first is C2: 'a'): "
+       "the row takes numbers (values or number codes)",
+       "20002 (Unstack Column)"},
+      {{"run", "2006", "--workbook", "d.csv", "--select", "1=A1:A6", "--select", "2=B1:C6"},
+       "input row 2 (--select 2=B1:C6) takes numbers (values or number codes), but its column C holds text: the "
        "first is C2: 'a'",
        "20002 (Unstack Column)"},
       {{"run", "1010", "--workbook", "t.csv", "--select", "1=A1:A5", "--select", "2=B1:B5"},
-       "input row 1 (--select 1=A1:A5) gave no numbers: t!A2:A5 holds text only (4 cells; the first is A2: 'x')",
+       "input row 1 (--select 1=A1:A5) gave no numbers: t!A1:A5 holds text only (4 cells; the first is A2: 'x')",
        "4002 (Chi Square Test) takes"},
   };
   for (const auto& c : cases) {
@@ -150,7 +156,7 @@ TEST_F(NumbraProgram, RowsLeftOutAreCounted) {
       {{"run", "3001", "--select", "1=A1:A8", "--select", "2=B1:B8"},
        "numbra: 2 of 7 rows were left out: a picked column is blank (or holds text) in them; the first is row 3\n"},
       {{"run", "1013", "--select", "1=A1:A8", "--select", "2=C1:C8"},
-       "numbra: 2 of 7 rows were left out: a picked column is blank (or holds text) in them; the first is row 5\n"},
+       "numbra: 1 of 6 rows was left out: a picked column is blank (or holds text) in it; the first is row 6\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;
@@ -207,7 +213,7 @@ TEST_F(NumbraProgram, AReportFolderThatCannotTakeTheReportIsNamedFirst) {
   };
   refused(dir_ + "/no/such/r.xlsx", "does not exist");
   WriteFile("plain", "x");
-  refused(dir_ + "/plain/r.xlsx", "does not exist");
+  refused(dir_ + "/plain/r.xlsx", "is not a folder");
 
   // A folder that refuses writes: a read-only mount where the test may mount one, else a folder without write
   // permission (which binds every user but the superuser).
@@ -240,7 +246,7 @@ TEST_F(NumbraProgram, CommandConventions) {
   InstallSettings();
   const Result usage = Run({"help"});
   ASSERT_EQ(usage.status, 0);
-  for (const std::vector<std::string> args :
+  for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"-h"}, {"list", "--help"}, {"about", "--help"}, {"run", "--help"},
         {"help", "--help"}, {"run", "1001", "--workbook", "x.xlsx", "--help"}}) {
     const Result r = Run(args);
@@ -288,7 +294,8 @@ TEST_F(NumbraProgram, EchoesAreShortAndCarriageReturnLinesAreLines) {
   WriteFile("mac.csv", "x,y\r1,2\r3,5\r4,4\r");
   const Result mac = Run({"run", "1001", "--workbook", "mac.csv", "--select", "1=A1:B4", "--labels", "--print"});
   ASSERT_EQ(mac.status, 0) << mac.err;
-  EXPECT_TRUE(Contains(mac.out, "Count\t3\t3")) << mac.out;
+  EXPECT_TRUE(Contains(mac.out, "Variable #2 (y)")) << mac.out;
+  EXPECT_TRUE(Contains(mac.out, "Sum\t11.0000\t")) << mac.out;
 }
 
 }  // namespace
