@@ -351,7 +351,7 @@ void NoteLeftOutRows(platform::Application& app, const HostOptions& o, bool labe
                      std::ostream& err) {
   // A run that left every row out has nothing to analyse: the rows' own notes say why.
   if (left.leftOut <= 0 || left.leftOut >= left.total) return;
-  err << "numbra: " << left.leftOut << " of " << left.total << (left.leftOut == 1 ? " row was" : " rows were")
+  err << "numbra: " << left.leftOut << " of " << left.total << (left.total == 1 ? " row" : " rows") << (left.leftOut == 1 ? " was" : " were")
       << " left out: a picked column is blank (or holds text) in " << (left.leftOut == 1 ? "it" : "them");
   const auto first = std::min_element(o.selects.begin(), o.selects.end());
   if (first != o.selects.end()) {
