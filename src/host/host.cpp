@@ -163,8 +163,12 @@ int ProcedureHelp(std::int32_t number, std::ostream& out, std::ostream& err) {
   const std::optional<std::string> text = ProcedureText(*lib, "nb_procedure_help", number);
   lib->find<VoidFn>("nb_free")();
   if (text) {
-    out << *text << "\nThe general options in force now (the settings' values, which later runs start from):\n";
-    for (const std::string& line : OptionsInForce()) out << "  " << line << "\n";
+    // The options in force go before the example, which ends the help.
+    std::string inForce = "The general options in force now (the settings' values, which later runs start from):\n";
+    for (const std::string& line : OptionsInForce()) inForce += "  " + line + "\n";
+    const std::size_t example = text->find("\nExample, from");
+    out << text->substr(0, example == std::string::npos ? text->size() : example + 1) << inForce
+        << (example == std::string::npos ? std::string() : text->substr(example));
     return 0;
   }
   if (numbers.empty()) {

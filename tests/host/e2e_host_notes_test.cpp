@@ -38,14 +38,22 @@ TEST_F(NumbraProgram, ARunWithoutAReportOrAMessageNamesTheRowThatGaveNoNumbers) 
   EXPECT_TRUE(Contains(gap.err, "gave no numbers: the cells of gap!B1:B3 are empty")) << gap.err;
 }
 
-// A run that ends with the procedure's own message gives no reason line: the message is the reason.
-TEST_F(NumbraProgram, AProceduresOwnMessageIsTheOnlyReason) {
+// A run that ends with the procedure's own message adds the row that caused it, which the message does not name;
+// where the rows are sound (a constant predictor), the message is the only reason.
+TEST_F(NumbraProgram, AProceduresOwnMessageIsFollowedByTheRowThatCausedIt) {
   InstallSettings();
   WriteFile("mixed.csv", kMixed);
   Result r = Run({"run", "1013", "--workbook", "mixed.csv", "--labels", "--select", "1=A1:A5", "--select", "2=C1:C5"});
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_TRUE(Contains(r.err, "Cannot do the analysis")) << r.err;
-  EXPECT_FALSE(Contains(r.err, "gave no")) << r.err;
+  EXPECT_TRUE(Contains(r.err, "input row 2 (--select 2=C1:C5) gave no values: mixed!C1:C5 lies beyond the data"))
+      << r.err;
+  WriteFile("constant.csv", "x,y\n1,2\n1,3\n1,5\n1,4\n");
+  Result constant =
+      Run({"run", "3001", "--workbook", "constant.csv", "--labels", "--select", "1=B1:B5", "--select", "2=A1:A5"});
+  EXPECT_EQ(constant.status, 3) << constant.err;
+  EXPECT_TRUE(Contains(constant.err, "Zero variance found")) << constant.err;
+  EXPECT_FALSE(Contains(constant.err, "input row")) << constant.err;
 }
 
 TEST_F(NumbraProgram, TextCellsSkippedAmongNumbersAreCountedWithTheFirst) {
