@@ -23,9 +23,20 @@ std::set<int> Listed(const std::string& out) {
   return numbers;
 }
 
+// A run with labels on ends without a report (status 3), its standard error holding each of `said`.
+class Newcomer : public NumbraProgram {
+ protected:
+  void ExpectNoReportSaying(std::vector<std::string> args, const std::vector<const char*>& said) {
+    args.push_back("--labels");
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 3) << r.err;
+    for (const char* part : said) EXPECT_TRUE(Contains(r.err, part)) << part << "\n" << r.err;
+  }
+};
+
 // Each name of a test or statistic finds the procedures that compute it and no other, as a whole word in any case
 // (a hyphen and a blank alike); "cox" is no part of "Wilcoxon", "anova" no part of a nonparametric test.
-TEST_F(NumbraProgram, HelpWordFindsTheProceduresThatComputeTheTest) {
+TEST_F(Newcomer, HelpWordFindsTheProceduresThatComputeTheTest) {
   InstallSettings();
   const std::set<int> charts{10101, 10102, 10103, 10104, 10105, 10106, 10107};
   const std::set<int> postHoc{2002, 2003, 2004, 2005};
@@ -82,7 +93,7 @@ TEST_F(NumbraProgram, HelpWordFindsTheProceduresThatComputeTheTest) {
 
 // Text where numbers or codes are read: the run names the row, the column and its first text cell after the
 // procedure's message, and the procedure that takes such data.
-TEST_F(NumbraProgram, TextWhereNumbersAreReadIsNamedWithItsRemedy) {
+TEST_F(Newcomer, TextWhereNumbersAreReadIsNamedWithItsRemedy) {
   InstallSettings();
   WriteFile("d.csv", "y,x,g\n1,2,a\n3,4,b\n5,7,a\n7,9,b\n6,5,a\n");
   WriteFile("t.csv", "r,c\nx,p\ny,q\nx,q\ny,p\n");
@@ -107,18 +118,11 @@ TEST_F(NumbraProgram, TextWhereNumbersAreReadIsNamedWithItsRemedy) {
        "input row 1 (--select 1=A1:A5) gave no numbers: t!A1:A5 holds text only (4 cells; the first is A2: 'x')",
        "4002 (Chi Square Test) takes"},
   };
-  for (const auto& c : cases) {
-    std::vector<std::string> args = c.rows;
-    args.push_back("--labels");
-    const Result r = Run(args);
-    EXPECT_EQ(r.status, 3) << r.err;
-    EXPECT_TRUE(Contains(r.err, c.named)) << r.err;
-    EXPECT_TRUE(Contains(r.err, c.remedy)) << r.err;
-  }
+  for (const auto& c : cases) ExpectNoReportSaying(c.rows, {c.named, c.remedy});
 }
 
 // The data-management procedures on an empty range, or on data of one row, say why there is no report.
-TEST_F(NumbraProgram, EmptyOrSingleRowDataSaysWhy) {
+TEST_F(Newcomer, EmptyOrSingleRowDataSaysWhy) {
   InstallSettings();
   WriteFile("one.csv", "x,y\n1,2\n,\n");
   WriteFile("t.csv", "x,y\n1,2\n3,4\n5,6\n");
@@ -135,18 +139,12 @@ TEST_F(NumbraProgram, EmptyOrSingleRowDataSaysWhy) {
       {{"run", "20103", "--workbook", "one.csv", "--select", "1=A1:B3", "--select", "2=A1:A3"},
        "holds values in one row only (row 2)"},
   };
-  for (const auto& c : cases) {
-    std::vector<std::string> args = c.args;
-    args.push_back("--labels");
-    const Result r = Run(args);
-    EXPECT_EQ(r.status, 3) << r.err;
-    EXPECT_TRUE(Contains(r.err, c.why)) << r.err;
-  }
+  for (const auto& c : cases) ExpectNoReportSaying(c.args, {c.why});
 }
 
 // Rows left out as a whole because a matched column is blank are counted, with the first, on standard error; a
 // run that leaves none out says nothing. help N says what --missing does.
-TEST_F(NumbraProgram, RowsLeftOutAreCounted) {
+TEST_F(Newcomer, RowsLeftOutAreCounted) {
   InstallSettings();
   WriteFile("gaps.csv", "y,x,g\n1,2,a\n3,,b\n5,7,a\n,9,\n6,5,\n8,3,b\n2,4,a\n");
   const struct {
@@ -172,7 +170,7 @@ TEST_F(NumbraProgram, RowsLeftOutAreCounted) {
 }
 
 // General options that differ from the defaults are named on every run, and help N shows those in force.
-TEST_F(NumbraProgram, SettingsThatDifferFromTheDefaultsAreShown) {
+TEST_F(Newcomer, SettingsThatDifferFromTheDefaultsAreShown) {
   InstallSettings();
   const std::vector<std::string> run{"run", "1001", "--workbook", kSample, "--select", "1=Sample!A1:A31", "--labels"};
   const Result plain = Run(run);
@@ -195,7 +193,7 @@ TEST_F(NumbraProgram, SettingsThatDifferFromTheDefaultsAreShown) {
 
 // A report folder that cannot take the report is named before the analysis, status 2, and no line of the
 // writer's own logging reaches the terminal.
-TEST_F(NumbraProgram, AReportFolderThatCannotTakeTheReportIsNamedFirst) {
+TEST_F(Newcomer, AReportFolderThatCannotTakeTheReportIsNamedFirst) {
   InstallSettings();
   const std::vector<std::string> run{"run", "1001", "--workbook", kSample, "--select", "1=Sample!A1:A31", "--labels",
                                      "--out"};
@@ -242,7 +240,7 @@ TEST_F(NumbraProgram, AReportFolderThatCannotTakeTheReportIsNamedFirst) {
 
 // The conventions of a command: --help anywhere, --version, the exit statuses listed, a wrong sheet name with the
 // workbook's sheets, a reference of two areas.
-TEST_F(NumbraProgram, CommandConventions) {
+TEST_F(Newcomer, CommandConventions) {
   InstallSettings();
   const Result usage = Run({"help"});
   ASSERT_EQ(usage.status, 0);
@@ -279,7 +277,7 @@ TEST_F(NumbraProgram, CommandConventions) {
 
 // A long text cell or argument is quoted by its first 40 characters; a csv whose lines end in a carriage return
 // alone is read as lines.
-TEST_F(NumbraProgram, EchoesAreShortAndCarriageReturnLinesAreLines) {
+TEST_F(Newcomer, EchoesAreShortAndCarriageReturnLinesAreLines) {
   InstallSettings();
   const std::string longText(100000, 'w');
   WriteFile("long.csv", "x\n1\n2\n" + longText + "\n4\n");
