@@ -1,7 +1,6 @@
 // Loading workbooks: the format dispatch. A file is taken as xlsx, ods or csv by what it holds (a zip package's
 // parts, or text), read through liborcus into the import target (spreadsheet_load_import.h) after the package
 // checks (spreadsheet_package.h), and its sheets handed to the workbook.
-#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -86,8 +85,7 @@ std::string CsvText(const std::string& path) {
   if (in.bad()) Fail(path, "the file cannot be read");
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   if (!IsValidUtf8(text)) text = Windows1252ToUtf8(text);
-  // Lines ended by a carriage return alone, as old Mac programs write them.
-  if (text.find('\n') == std::string::npos) std::replace(text.begin(), text.end(), '\r', '\n');
+  if (auto lines = CarriageReturnLines(text)) text = std::move(*lines);
   return text;
 }
 
