@@ -145,8 +145,9 @@ bool PrepareLogitData(const TRegressionInput& In, TLogitData& d, TLogisticRegres
     return false;
   }
   // Collinear predictors (or fewer cases than coefficients) leave the information matrix singular: the test of
-  // the linear fits names the predictor that is a combination of those before it.
-  const TLeastSquaresFit design = SolveLeastSquares(In.X, a1d(d.N, 0.0), {}, true);
+  // the correlation-based fits, on the predictors about their means, names the predictor that is a combination
+  // of those before it.
+  const TLeastSquaresFit design = ColumnsFactor(In.X);
   R.Failure = design.Failure;
   R.FailedColumn = design.FailedColumn;
   return design.Failure == TFitFailure::None;
@@ -361,7 +362,7 @@ void WriteLogitCases(IOutBufSheet& Out, const TRegressionInput& In, const TLogis
   Out.WriteTitle("", k + 2);
   for (std::int32_t j = 0; j < k; ++j) Out.WriteLiteralText(j, 0, In.XNames[j], fsBold, 0);
   Out.WriteLiteralText(k, 0, In.YName, fsBold, 0);
-  WriteKeyCell(Out, k + 1, 0, "PROB", fsBold, 0);
+  WriteKeyCell(Out, k + 1, 0, "qnt.reg.fitted_prob", fsBold, 0);
   Out.NextRow(1);
   for (std::size_t i = 0; i < R.Fitted.size(); ++i) {
     std::vector<TCellValue> row;
