@@ -40,12 +40,12 @@ void ExpectSame(Extended A, Extended B, const std::string& What) {
 
 class RegressionOffsetTest : public ContextProcedureTest {
  protected:
-  void Put(const a1d& Y, const a2d& X) {
+  void Put(const a1d& Y, const a2d& X, const a1s& Names = {"x1", "x2", "x3"}) {
     Reports.clear();
     Boxes.clear();
     Rows.clear();
     AddNumericRow({Y}, {"y"});
-    AddNumericRow(X, {"x1", "x2", "x3"});
+    AddNumericRow(X, a1s(Names.begin(), Names.begin() + static_cast<std::ptrdiff_t>(X.size())));
   }
 };
 
@@ -104,21 +104,23 @@ TEST_F(RegressionOffsetTest, BackwardTakesPartialsFromTheCorrelations) {
     const char* Name;
     a1d Y;
     a2d X;
+    a1s Names;
     std::vector<double> Partials;
     const char* Eliminated;
   } cases[] = {
-      {"offset x1", kY, {kX1, kX2, kX3}, {0.88925696386054309, 0.84182788669154462, -0.6162617332667546},
+      {"offset x1", kY, {kX1, kX2, kX3}, {"x1", "x2", "x3"}, {0.88925696386054309, 0.84182788669154462, -0.6162617332667546},
        "#3 variable (x3) eliminated"},
       {"offset y",
        {5e9 + 0.013, 5e9 + 0.021, 5e9 + 0.030, 5e9 + 0.019, 5e9 + 0.041, 5e9 + 0.027, 5e9 + 0.052, 5e9 + 0.035,
         5e9 + 0.047, 5e9 + 0.033, 5e9 + 0.025, 5e9 + 0.029},
        {kX2, kX3},
+       {"x2", "x3"},
        {0.90022816430409291, -0.18007917122025371},
-       "#2 variable (x2) eliminated"},
+       "#2 variable (x3) eliminated"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    Put(c.Y, c.X);
+    Put(c.Y, c.X, c.Names);
     DoRegStepwiseBck(Context());
     ASSERT_EQ(Reports.size(), 1u);
     EXPECT_EQ(Boxes.count(), 0u) << BoxText();
