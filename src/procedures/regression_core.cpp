@@ -268,6 +268,50 @@ bool Reduce(THouseholder& H, const std::vector<Extended>& RawNorm, bool AgainstC
   return true;
 }
 
+// The triangle R (P x P, R'R the cross products of the rows) of the rows Root(t) * (Columns[j][t] - Means[j]),
+// formed in one pass over the cases: each row is rotated into the triangle (Givens), never stored.
+template <class Root>
+ExtMatrix RotateRowsIn(const std::vector<const a1d*>& Columns, const std::vector<Extended>& Means, std::size_t N,
+                       Root&& RootWeight) {
+  const std::size_t p = Columns.size();
+  ExtMatrix R(p, std::vector<Extended>(p, 0));
+  std::vector<Extended> row(p);
+  for (std::size_t t = 0; t < N; ++t) {
+    const Extended root = RootWeight(t);
+    if (root == 0) continue;
+    for (std::size_t j = 0; j < p; ++j) row[j] = root * ((*Columns[j])[t] - Means[j]);
+    for (std::size_t j = 0; j < p; ++j) {
+      if (row[j] == 0) continue;
+      std::vector<Extended>& r = R[j];
+      const Extended h = std::hypot(r[j], row[j]);
+      const Extended c = r[j] / h, s = row[j] / h;
+      r[j] = h;
+      for (std::size_t m = j + 1; m < p; ++m) {
+        const Extended a = r[m], b = row[m];
+        r[m] = c * a + s * b;
+        row[m] = c * b - s * a;
+      }
+    }
+  }
+  return R;
+}
+
+// The Householder problem of the columns Subset of a triangle R (and its column Target, -1 for none): the
+// columns of R stand for the columns it was formed from, with the same lengths and products.
+THouseholder TriangleProblem(const ExtMatrix& R, const a1i& Subset, std::int32_t Target) {
+  THouseholder h;
+  const std::size_t p = R.size();
+  for (std::int32_t c : Subset) {
+    std::vector<Extended> col(p);
+    for (std::size_t i = 0; i < p; ++i) col[i] = R[i][c];
+    h.A.push_back(std::move(col));
+  }
+  h.B.assign(p, 0);
+  if (Target >= 0)
+    for (std::size_t i = 0; i < p; ++i) h.B[i] = R[i][Target];
+  return h;
+}
+
 }  // namespace
 
 TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, bool Intercept) {
@@ -300,19 +344,22 @@ TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, boo
     for (std::size_t t = 0; t < n; ++t) s += weight(t) * Y[t];
     my = s / totalWeight;
   }
-  THouseholder h;
-  h.A.assign(k, std::vector<Extended>(n));
-  h.B.assign(n, 0);
+  // The columns (and the dependent) about their weighted means, each row scaled by the root of its weight, are
+  // rotated into a triangle in one pass; the solve works on the triangle.
   std::vector<Extended> rawNorm(k, 0);
-  for (std::size_t t = 0; t < n; ++t) {
-    const Extended r = std::sqrt(weight(t));
-    for (std::size_t j = 0; j < k; ++j) {
-      h.A[j][t] = r * (X[j][t] - mx[j]);
-      rawNorm[j] += weight(t) * static_cast<Extended>(X[j][t]) * X[j][t];
-    }
-    h.B[t] = r * (Y[t] - my);
+  for (std::size_t j = 0; j < k; ++j) {
+    for (std::size_t t = 0; t < n; ++t) rawNorm[j] += weight(t) * static_cast<Extended>(X[j][t]) * X[j][t];
+    rawNorm[j] = std::sqrt(rawNorm[j]);
   }
-  for (Extended& v : rawNorm) v = std::sqrt(v);
+  std::vector<const a1d*> columns;
+  for (const a1d& x : X) columns.push_back(&x);
+  columns.push_back(&Y);
+  std::vector<Extended> means = mx;
+  means.push_back(my);
+  const ExtMatrix triangle = RotateRowsIn(columns, means, n, [&weight](std::size_t t) { return std::sqrt(weight(t)); });
+  a1i all(k);
+  for (std::size_t j = 0; j < k; ++j) all[j] = static_cast<std::int32_t>(j);
+  THouseholder h = TriangleProblem(triangle, all, static_cast<std::int32_t>(k));
   if (!Reduce(h, rawNorm, Intercept, fit)) return fit;
   fit.Coef.assign(k + 1, 0);
   for (std::size_t j = 0; j < k; ++j) fit.Coef[j] = h.Beta[j];
@@ -347,47 +394,12 @@ TCentredFactor FactorCentredColumns(const a2d& Columns) {
     f.RawNorms[j] = std::sqrt(raw);
     f.Norms[j] = std::sqrt(ss);
   }
-  // One pass over the cases: each centred row is rotated into the triangle (Givens), so that R'R is the
-  // matrix of deviation cross products without ever forming it.
-  f.R.assign(p, std::vector<Extended>(p, 0));
-  std::vector<Extended> row(p);
-  for (std::size_t t = 0; t < n; ++t) {
-    for (std::size_t j = 0; j < p; ++j) row[j] = Columns[j][t] - f.Means[j];
-    for (std::size_t j = 0; j < p; ++j) {
-      if (row[j] == 0) continue;
-      std::vector<Extended>& r = f.R[j];
-      const Extended h = std::hypot(r[j], row[j]);
-      const Extended c = r[j] / h, s = row[j] / h;
-      r[j] = h;
-      for (std::size_t m = j + 1; m < p; ++m) {
-        const Extended a = r[m], b = row[m];
-        r[m] = c * a + s * b;
-        row[m] = c * b - s * a;
-      }
-    }
-  }
+  // R'R is the matrix of deviation cross products, formed without ever forming it.
+  std::vector<const a1d*> columns;
+  for (const a1d& c : Columns) columns.push_back(&c);
+  f.R = RotateRowsIn(columns, f.Means, n, [](std::size_t) { return Extended(1); });
   return f;
 }
-
-namespace {
-
-// The Householder problem of the Subset's columns (and the Target's, -1 for none) posed on the factor: the
-// columns of R stand for the centred columns, with the same lengths and products.
-THouseholder SubsetProblem(const TCentredFactor& F, const a1i& Subset, std::int32_t Target) {
-  THouseholder h;
-  const auto p = static_cast<std::size_t>(F.R.size());
-  for (std::int32_t c : Subset) {
-    std::vector<Extended> col(p);
-    for (std::size_t i = 0; i < p; ++i) col[i] = F.R[i][c];
-    h.A.push_back(std::move(col));
-  }
-  h.B.assign(p, 0);
-  if (Target >= 0)
-    for (std::size_t i = 0; i < p; ++i) h.B[i] = F.R[i][Target];
-  return h;
-}
-
-}  // namespace
 
 TLeastSquaresFit SubsetFactor(const TCentredFactor& F, const a1i& Subset, std::int32_t Target,
                               Extended* ResidualSS) {
@@ -397,7 +409,7 @@ TLeastSquaresFit SubsetFactor(const TCentredFactor& F, const a1i& Subset, std::i
     fit.Failure = TFitFailure::TooFewCases;
     return fit;
   }
-  THouseholder h = SubsetProblem(F, Subset, Target);
+  THouseholder h = TriangleProblem(F.R, Subset, Target);
   std::vector<Extended> rawNorm;
   for (std::int32_t c : Subset) rawNorm.push_back(F.RawNorms[c]);
   if (!Reduce(h, rawNorm, false, fit)) return fit;
