@@ -181,6 +181,14 @@ TEST_F(RegressionOffsetTest, SmallSpreadBesideALargeOffset) {
   ExpectRelative(static_cast<double>(fit.Coef[1]), 28.6330846673616115, 1e-6, "slope");
   ExpectRelative(static_cast<double>(fit.SE[1]), 20.3168718407654794, 1e-6, "SE");
   ExpectRelative(static_cast<double>(fit.WaldP[1]), 0.15873895503527410, 1e-6, "p");
+  // Without the offset: the same fit, the constant apart.
+  in.X = {Less(x, 1e9)};
+  const TLogisticRegression plain = ComputeLogisticRegression(in, 20);
+  ASSERT_EQ(plain.Failure, TFitFailure::None);
+  ExpectSame(fit.Coef[1], plain.Coef[1], "slope");
+  ExpectSame(fit.SE[1], plain.SE[1], "SE");
+  ExpectSame(fit.ChiSquare, plain.ChiSquare, "chi-square");
+  for (std::size_t i = 0; i < plain.Fitted.size(); ++i) ExpectSame(fit.Fitted[i], plain.Fitted[i], "fitted");
 
   const std::string refused = "The independent variable 'X' varies too little about its mean to be told apart "
                               "from the constant (collinear with the intercept) - terminating procedure!";
