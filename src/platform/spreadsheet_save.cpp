@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string_view>
 
 #include "platform/paths.h"
@@ -302,8 +304,27 @@ class Writer {
       CheckSavedPackage(out_, path_, tmpdir, contents_);
       std::map<std::string, PartRewrite> numbers;
       for (const auto& [part, ws] : all_digits_)
-        numbers[part] = [ws = ws](const std::string& xml) { return WithRoundTripNumbers(xml, *ws); };
-      if (!combined_.empty() || !numbers.empty()) ReplacePackageParts(out_, combined_, numbers);
+        numbers[part] = [this, ws = ws](const std::string& xml) -> std::optional<std::string> {
+          try {
+            return WithRoundTripNumbers(xml, *ws);
+          } catch (const std::bad_alloc&) {
+            // The report is saved all the same, its numbers with the 16 digits libxlsxwriter wrote.
+            notes_.push_back("the numbers of sheet \"" + ws->Name() + "\" are saved with 16 significant digits: " +
+                             "there was not enough memory to write all the digits they need");
+            return std::nullopt;
+          }
+        };
+      if (!combined_.empty()) {
+        ReplacePackageParts(out_, combined_, numbers);
+      } else if (!numbers.empty()) {
+        try {
+          ReplacePackageParts(out_, {}, numbers);
+        } catch (const std::bad_alloc&) {
+          // The package as libxlsxwriter wrote it stands, its numbers with 16 significant digits.
+          notes_.push_back("the numbers of the report are saved with 16 significant digits: there was not enough "
+                           "memory to write all the digits they need");
+        }
+      }
     } catch (...) {
       std::error_code ec;
       std::filesystem::remove(out_, ec);

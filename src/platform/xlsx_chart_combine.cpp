@@ -266,8 +266,13 @@ void ReplacePackageParts(const std::string& path, const std::map<std::string, st
   const std::string tmp = path + ".parts" + std::to_string(::getpid());
   std::set<std::string> done;
   bool unread = false;  // a part to rewrite could not be read
-  const ZipCopyResult copied =
-      CopyZipPackage(path, tmp, Z_DEFAULT_COMPRESSION, [&](const std::string& name, const ZipEntryReader& read) {
+  const auto discard = [&]() {
+    std::error_code ec;
+    fs::remove(tmp, ec);
+  };
+  ZipCopyResult copied = ZipCopyResult::kOk;
+  try {
+    copied = CopyZipPackage(path, tmp, Z_DEFAULT_COMPRESSION, [&](const std::string& name, const ZipEntryReader& read) {
         if (auto replacement = parts.find(name); replacement != parts.end()) {
           done.insert(replacement->first);
           return std::optional<std::string>(replacement->second);
@@ -280,12 +285,12 @@ void ReplacePackageParts(const std::string& path, const std::map<std::string, st
           return std::optional<std::string>();
         }
         done.insert(rewrite->first);
-        return std::optional<std::string>(rewrite->second(text));
+        return rewrite->second(text);
       });
-  const auto discard = [&]() {
-    std::error_code ec;
-    fs::remove(tmp, ec);
-  };
+  } catch (...) {  // a rewrite that fails (out of memory) leaves no temporary copy behind
+    discard();
+    throw;
+  }
   switch (copied) {
     case ZipCopyResult::kOk: break;
     case ZipCopyResult::kCannotOpenSource: SaveFailed(path, "the saved package cannot be read again");

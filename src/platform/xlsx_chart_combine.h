@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/spreadsheet.h"
@@ -31,8 +32,8 @@ bool ChartNeedsOwnPart(Chart& chart);
 // axis' title and bounds. Series without values are left out.
 std::string CombinedChartXml(Chart& chart);
 
-// The new text of a part made from its text as the package holds it.
-using PartRewrite = std::function<std::string(const std::string& text)>;
+// The new text of a part made from its text as the package holds it; none: the part stays as it is.
+using PartRewrite = std::function<std::optional<std::string>(const std::string& text)>;
 
 // Rewrites the zip package at path with the named parts' texts replaced (parts: by a text of their own,
 // rewrites: by what the function makes of their text); every other entry is copied as it is, in its order. The

@@ -398,7 +398,7 @@ struct TStandardizeInput {
 
 bool ReadStandardize(const TRunContext& Context, TStandardizeInput& In) {
   if (!ReadColumnsByRow(Context, In.Data, In.Names)) return false;
-  if (In.Data.empty()) {
+  if (FirstColumnCount(In.Data) == 0) {  // no column holds a value
     ShowDataReadError();
     return false;
   }
@@ -494,7 +494,7 @@ struct TRandomSampleInput {
 
 bool ReadRandomSample(const TRunContext& Context, TRandomSampleInput& In) {
   if (!ReadCaseRows(Context, In.Cases)) return false;
-  if (In.Cases.Columns.empty() || In.Cases.Rows.size() < 2) {
+  if (FirstColumnCount(In.Cases.Columns) == 0 || In.Cases.Rows.size() < 2) {
     ShowDataReadError();
     return false;
   }
