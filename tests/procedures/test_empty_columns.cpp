@@ -60,6 +60,13 @@ void EmptyColumnBlank(const TReport& r, int Row, std::size_t Empty) {
     EXPECT_EQ(r.Has(Row, c), static_cast<std::size_t>(c) != Empty) << "column " << c;
 }
 
+// A sheet of one column per input column (standardized values, samples): the names in their places from row 0,
+// the empty column blank below.
+void OneColumnEach(const TReport& r, std::size_t Empty) {
+  NamesInPlace(r, 0);
+  EmptyColumnBlank(r, 1, Empty);
+}
+
 TEST_F(EmptyColumnTest, AnEmptyColumnKeepsItsPlace) {
   const TCase cases[] = {
       {"descriptive statistics", DescriptiveStatsSetup1001(), ListOnly, 0, {}},
@@ -97,20 +104,14 @@ TEST_F(EmptyColumnTest, AnEmptyColumnKeepsItsPlace) {
          EXPECT_FALSE(r.Has(row, 0));
        }},
       {"standardize", *DataManagementSetups()[2], ListOnly, 0,
-       [](const TReport& r, std::size_t Empty) {
-         NamesInPlace(r, 0);
-         EmptyColumnBlank(r, 1, Empty);
-       }},
+       OneColumnEach},
       {"random sampling", *DataManagementSetups()[3],
        [](auto& Rows, const a2d& c) {
          ListOnly(Rows, c);
          AppendTypedRow(Rows, "3");
        },
        0,
-       [](const TReport& r, std::size_t Empty) {
-         NamesInPlace(r, 0);
-         EmptyColumnBlank(r, 1, Empty);
-       }},
+       OneColumnEach},
       {"periodic sampling", *DataManagementSetups()[4],
        [](auto& Rows, const a2d& c) {
          ListOnly(Rows, c);
@@ -118,20 +119,14 @@ TEST_F(EmptyColumnTest, AnEmptyColumnKeepsItsPlace) {
          AppendTypedRow(Rows, "1");
        },
        0,
-       [](const TReport& r, std::size_t Empty) {
-         NamesInPlace(r, 0);
-         EmptyColumnBlank(r, 1, Empty);
-       }},
+       OneColumnEach},
       {"conditional sampling", *DataManagementSetups()[5],
        [](auto& Rows, const a2d& c) {
          ListOnly(Rows, c);
          AppendNumericRow(Rows, {{1, 2, 3, 4, 5, 6, 7, 8}}, {"cond"});
        },
        0,
-       [](const TReport& r, std::size_t Empty) {
-         NamesInPlace(r, 0);
-         EmptyColumnBlank(r, 1, Empty);
-       }},
+       OneColumnEach},
   };
   for (const TCase& c : cases) {
     for (std::size_t empty = 0; empty < 3; ++empty) {
