@@ -226,12 +226,12 @@ const std::vector<ExpectedHandler> kHandlers = {
      "descending rank.",
      "Rank and Percentile", {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80,
      &DoNPSRankRerc},
-    // Tests of means and variances (1002 runs a reader of its own, so its setup names no procedure).
+    // Tests of means and variances.
     {1002, "One-Sample T-Test", 1008,
      "Tests whether the mean of each variable equals a hypothesized value (one-sample t-test).", "One-Sample T-Test",
      {{0x17, "Variables", ""},
       {0x13, "Hypothesized value", "The hypothesized mean: one cell, or a range with one value for each variable."}},
-     {}, false, 80},
+     {}, false, 80, &DoTTestSingle},
     {1004, "F-Test Two-Sample for Variances", 1003, "Compares the variances of two variables (two-sample F-test).",
      "F-Test Two-Sample for Variances", {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {}, false, 80,
      &DoBSTFTest},

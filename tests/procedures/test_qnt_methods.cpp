@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "frame/globals.h"
 #include "numeric/float_faults.h"
 #include "frame/procedure_runs.h"
 #include "procedures/descriptive_stats.h"
