@@ -37,7 +37,10 @@ Extended FUpperP(Extended F, Extended dfDen, Extended dfNum) {
 Extended FCritical(Extended alpha, Extended dfDen, Extended dfNum) {
   if (!Usable(dfDen) || !Usable(dfNum) || !std::isgreater(dfDen, 0.0L) || !std::isgreater(dfNum, 0.0L))
     return kNaN;
-  return ValueOrNaN([&] { return FQuantile(1 - alpha, dfDen, dfNum); });
+  // A fraction of a denominator degree of freedom (Satterthwaite's) can put the quantile beyond the double range
+  // of the report: it does not exist there.
+  const Extended q = ValueOrNaN([&] { return FQuantile(1 - alpha, dfDen, dfNum); });
+  return std::fabs(q) <= std::numeric_limits<double>::max() ? q : kNaN;
 }
 
 Extended ChiSquareUpperP(Extended x, Extended df) {

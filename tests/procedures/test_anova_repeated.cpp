@@ -286,10 +286,10 @@ TEST_F(AnovaRepeatedTest, TwoTreatmentsCovarianceTestsArePublishedOnes) {
   ExpectNearScaled(r.Number(FindRow(r, "Matrix Determinant"), 1), 1.45603333333333373, 1e-9);
 }
 
-// Both covariance tests of 2007 in other units: every measure times 1e-8 or 1e8 leaves the chi-squares, their
-// degrees of freedom and p (and the table's F and p) as they are, to 1e-9, and scales each determinant by the
-// factor's 2k-th power and each sum of squares by its square; the singularity of a matrix is judged against its
-// diagonal, not by a fixed threshold in the data's units.
+// Both covariance tests of 2007 in other units: every measure times 1e-8, 1e-12, 1e8 or 1e12 leaves the
+// chi-squares, their degrees of freedom and p (and the table's F and p) as they are, to 1e-9, and scales each
+// determinant by the factor's 2k-th power and each sum of squares by its square; the singularity of a matrix is
+// judged against its diagonal, not by a fixed threshold in the data's units.
 TEST_F(AnovaRepeatedTest, TwoTreatmentsCovarianceTestsAreTheSameInAnyUnits) {
   auto run = [&](double factor) {
     Rows.clear();
@@ -308,7 +308,7 @@ TEST_F(AnovaRepeatedTest, TwoTreatmentsCovarianceTestsAreTheSameInAnyUnits) {
     return Reports.empty() ? TReport{} : Reports[0];
   };
   const TReport unit = run(1);
-  for (double factor : {1e-8, 1e8}) {
+  for (double factor : {1e-8, 1e-12, 1e8, 1e12}) {
     SCOPED_TRACE(factor);
     const TReport r = run(factor);
     for (const char* title : {"Same population sample covariances test", "Equal variances and equal covariances test"}) {
