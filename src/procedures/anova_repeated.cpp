@@ -277,8 +277,8 @@ TWithin ComputeWithin(const TSubjects& S) {
   t.Subjects = Line("$qnt.anova.subj", subjects.SSBetween(), n - 1);
   t.Within = Line("$qnt.anova.within_subj", subjects.SSWithin(), (kk - 1) * n);
   t.Treatments = Line("$qnt.anova.treat", t.ByTreatment.SSBetween(), kk - 1);
-  t.Residual = Line("$qnt.reg.residuals", DifferenceSS(subjects.SSWithin() - t.ByTreatment.SSBetween(), subjects.SSTotal),
-                    (n - 1) * (kk - 1));
+  const Extended residual = DifferenceSS(subjects.SSWithin() - t.ByTreatment.SSBetween(), subjects.SSTotal);
+  t.Residual = Line("$qnt.reg.residuals", residual, (n - 1) * (kk - 1));
   t.Total = Line("$TOTAL", subjects.SSTotal, n * kk - 1);
   FOver(t.Treatments, t.Residual);
   t.GrandMean = subjects.GrandMean;
@@ -471,7 +471,8 @@ TABR ComputeABR(const TSubjects& S, const TABRDesign& D) {
   t.A = Line("", ssA, fa - 1);
   t.B = Line("", ssB, fb - 1);
   t.AB = Line("", ssAB, (fa - 1) * (fb - 1));
-  t.BetweenError = Line("$qnt.anova.betw_err", DifferenceSS(ssBetween - t.CellsAB.SSBetween(), total), fa * fb * (fn - 1));
+  t.BetweenError =
+      Line("$qnt.anova.betw_err", DifferenceSS(ssBetween - t.CellsAB.SSBetween(), total), fa * fb * (fn - 1));
   t.Within = Line("$qnt.anova.within_subj", ssWithin, subjectsN * (fk - 1), false);
   t.C = Line("", ssC, fk - 1);
   t.AC = Line("", ssAC, (fa - 1) * (fk - 1));

@@ -311,7 +311,8 @@ TEST_F(AnovaRepeatedTest, TwoTreatmentsCovarianceTestsAreTheSameInAnyUnits) {
   for (double factor : {1e-8, 1e-12, 1e8, 1e12}) {
     SCOPED_TRACE(factor);
     const TReport r = run(factor);
-    for (const char* title : {"Same population sample covariances test", "Equal variances and equal covariances test"}) {
+    for (const char* title :
+         {"Same population sample covariances test", "Equal variances and equal covariances test"}) {
       const int u = FindRow(unit, title), t = FindRow(r, title);
       for (int i = 1; i <= 3; ++i) ExpectRelative(r.Number(t + i, 1), unit.Number(u + i, 1), 1e-9, title);
     }

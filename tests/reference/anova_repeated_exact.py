@@ -40,4 +40,5 @@ print("2008 subjects", f(subjects), "treatments", f(ssC), "residual", f(within -
 between_error = subjects - ss_between(lambda i, j: (A[i], B[i]))
 print("2007 A", f(ssA), "B", f(ssB), "AB", f(ssAB), "between error", f(between_error), "C", f(ssC), "AC", f(ssAC),
       "BC", f(ssBC), "ABC", f(ssABC), "within error", f(within - ssC - ssAC - ssBC - ssABC))
-print("2007 F(A)", f(ssA / (between_error / 4)), "F(B)", f(ssB / (between_error / 4)), "F(AB)", f(ssAB / (between_error / 4)))
+ms_error = between_error / 4
+print("2007 F(A)", f(ssA / ms_error), "F(B)", f(ssB / ms_error), "F(AB)", f(ssAB / ms_error))
