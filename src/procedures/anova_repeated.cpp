@@ -412,7 +412,7 @@ TABRCovariance ComputeABRCovariance(const TSubjects& S, const TABRDesign& D) {
   // Box's M for equal group covariance matrices, each group weighted by its degrees of freedom n - 1.
   const Extended groups = fa * fb, errorDF = fn * fa * fb - groups;
   t.BoxChi = kNaN;
-  t.BoxDF = 0;
+  t.BoxDF = kNaN;  // no test, no degrees of freedom shown
   t.BoxP = kNaN;
   const bool pooledNonsingular = Nonsingular(t.DetPooled, t.Pooled);
   if (pooledNonsingular && allPositive) {
@@ -538,7 +538,8 @@ void WriteABRCovarianceTests(IOutBufSheet& out, const TSubjects& S, const TABRDe
 
   BoldBlockTitle(out, "$qnt.anova.samepop_test");
   out.WriteRow({"$qnt.chi2", t.BoxChi}, 0, true);
-  out.WriteRow({"$DF", static_cast<std::int64_t>(t.BoxDF)}, 0, true);
+  out.WriteRow({"$DF", std::isnan(t.BoxDF) ? TCellValue(kNaN) : TCellValue(static_cast<std::int64_t>(t.BoxDF))}, 0,
+               true);
   const std::string probText = GetLangText("PROB", true) + " > Chi-sq.";
   out.WriteRow({probText, t.BoxP}, 0, true);
   WriteDeterminantRow(out, t.DetPooled, t.Pooled);

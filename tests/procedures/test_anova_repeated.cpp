@@ -361,8 +361,9 @@ TEST_F(AnovaRepeatedTest, TwoTreatmentsCompoundTestNeedsErrorDegreesOfFreedom) {
         "Not computed: the test needs as many error degrees of freedom as measurements (6 degrees of freedom, 7 "
         "measurements).";
     EXPECT_EQ(FindRow(r, note, false) == eq + 4, c.k == 7);
-    // Box's M: every group matrix of two plants is singular.
-    EXPECT_TRUE(std::isnan(r.Number(FindRow(r, "Same population sample covariances test") + 1, 1)));
+    // Box's M: every group matrix of two plants is singular; chi-square, df and p are "#N/A" (df was 0).
+    const int same = FindRow(r, "Same population sample covariances test");
+    for (int i = 1; i <= 3; ++i) EXPECT_TRUE(std::isnan(r.Number(same + i, 1))) << i;
   }
 }
 
