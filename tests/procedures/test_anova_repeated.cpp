@@ -157,19 +157,26 @@ TEST_F(AnovaRepeatedTest, AnErrorTermZeroToRoundingIsZero) {
     for (const TLine& l : c.Lines) {
       SCOPED_TRACE(l.Label);
       const int row = FindRow(r, l.Label);
-      if (l.SS == 0)
+      if (l.SS == 0) {
         EXPECT_EQ(r.Number(row, 2), 0);
-      else
+      } else {
         ExpectRelative(r.Number(row, 2), l.SS, 1e-12);
+      }
       if (std::isnan(l.F)) {
-        if (r.Has(row, 4)) EXPECT_TRUE(std::isnan(r.Number(row, 4)));
-        if (r.Has(row, 5)) EXPECT_TRUE(std::isnan(r.Number(row, 5)));
+        for (int col : {4, 5}) {
+          if (r.Has(row, col)) {
+            EXPECT_TRUE(std::isnan(r.Number(row, col))) << col;
+          }
+        }
       } else {
         ExpectRelative(r.Number(row, 4), l.F, 1e-10);
       }
     }
-    for (const auto& [at, value] : r.Cells)
-      if (at.second == 2 && (value.IsFloat() || value.IsInteger())) EXPECT_GE(r.Number(at.first, 2), 0) << at.first;
+    for (const auto& [at, value] : r.Cells) {
+      if (at.second == 2 && (value.IsFloat() || value.IsInteger())) {
+        EXPECT_GE(r.Number(at.first, 2), 0) << at.first;
+      }
+    }
   }
 }
 
