@@ -5,7 +5,9 @@
 // tests/reference/anova_repeated.R.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "procedures/anova_repeated.h"
@@ -322,6 +324,22 @@ TEST_F(AnovaRepeatedTest, TwoTreatmentsCovarianceTestsAreTheSameInAnyUnits) {
          {"Same population sample covariances test", "Equal variances and equal covariances test"}) {
       const int u = FindRow(unit, title), t = FindRow(r, title);
       for (int i = 1; i <= 3; ++i) ExpectRelative(r.Number(t + i, 1), unit.Number(u + i, 1), 1e-9, title);
+    }
+    // Every figure of the report is a location (c), a variance or covariance (c^2), a determinant (c^4) or free of
+    // the units (c^0); a missing figure stays missing.
+    ASSERT_EQ(r.Cells.size(), unit.Cells.size());
+    for (const auto& [at, value] : unit.Cells) {
+      if (!value.IsFloat() && !value.IsInteger()) continue;
+      const double u = unit.Number(at.first, at.second), v = r.Number(at.first, at.second);
+      if (std::isnan(u) || u == 0) {
+        EXPECT_TRUE(std::isnan(u) ? std::isnan(v) : v == 0) << at.first << "," << at.second;
+        continue;
+      }
+      constexpr int kPowers[] = {0, 1, 2, 4};
+      const bool scaled = std::any_of(std::begin(kPowers), std::end(kPowers), [&](int power) {
+        return std::fabs(v - u * std::pow(factor, power)) <= 1e-9 * std::fabs(u * std::pow(factor, power));
+      });
+      EXPECT_TRUE(scaled) << at.first << "," << at.second << ": " << u << " -> " << v;
     }
     // The published values of the unit run (TwoTreatmentsCovarianceTestsArePublishedOnes).
     ExpectRelative(r.Number(FindRow(r, "Same population sample covariances test") + 1, 1), 11.10337077500291691, 1e-9);
