@@ -19,6 +19,8 @@ bool IsErrorText(std::string_view s) {
   return false;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 // A strict decimal number as a csv cell holds it: optional sign, digits, point, exponent; nothing else.
 bool ParseCsvNumber(std::string_view s, double& out) {
   if (s.empty()) return false;
@@ -70,7 +72,8 @@ class SheetImport : public ss::iface::import_sheet {
     if (s.empty()) return;
     double v;
     // Blanks around a number in a csv file ("1, 2") are no part of it, as a spreadsheet program reads them.
-    if (ParseCsvNumber(csv_ ? TrimChars(s, " \t") : s, v)) sheet_.Set(row, col, Variant(v));
+    const bool blanks = csv_ && (IsBlank(s.front()) || IsBlank(s.back()));
+    if (ParseCsvNumber(blanks ? TrimChars(s, " \t") : s, v)) sheet_.Set(row, col, Variant(v));
     else if (csv_ && SameText(s, "TRUE")) sheet_.Set(row, col, Variant(true));
     else if (csv_ && SameText(s, "FALSE")) sheet_.Set(row, col, Variant(false));
     else if (IsErrorText(s)) sheet_.Set(row, col, Variant::Error(std::string(s)));
