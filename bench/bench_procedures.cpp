@@ -10,8 +10,8 @@
 // Goals at 10^6 rows: whole run / read alone at most 1.3 (2 for a report with a row per case), memory at most 2.
 //
 // Run by hand from the repository's folder:
-//   bench_procedures [--rows N] [--repeat N] [--timeout S] [--only N,N,...] [--keep]
-// A quick check: bench_procedures --rows 20000 --repeat 1.
+//   bench_procedures [--rows N] [--repeat N] [--timeout S] [--only N,N,...] [--keep] [--program numbra]
+// A quick check: bench_procedures --rows 20000 --repeat 1. --program times another build of the program.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -235,6 +235,7 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--write") == 0)
     return WriteWorkbook(argv[2], std::vector<std::string>(argv + 4, argv + argc), std::atoi(argv[3]));
   int rows = 1000000, repeat = 3;
+  std::string program = NUMBRA_PROGRAM;
   double timeout = 600;
   bool keep = false;
   std::set<int> only;
@@ -244,12 +245,14 @@ int main(int argc, char** argv) {
     else if (a == "--repeat" && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
     else if (a == "--timeout" && i + 1 < argc) timeout = std::atof(argv[++i]);
     else if (a == "--keep") keep = true;
+    else if (a == "--program" && i + 1 < argc) program = argv[++i];
     else if (a == "--only" && i + 1 < argc) {
       std::string list = argv[++i];
       for (char& c : list) c = c == ',' ? ' ' : c;
       for (const std::string& n : Words(list)) only.insert(std::atoi(n.c_str()));
     } else {
-      std::fprintf(stderr, "usage: %s [--rows N] [--repeat N] [--timeout S] [--only N,N,...] [--keep]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--rows N] [--repeat N] [--timeout S] [--only N,N,...] [--keep] [--program numbra]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -262,9 +265,12 @@ int main(int argc, char** argv) {
     std::perror("mkdtemp");
     return 1;
   }
-  const std::string dir = pattern, program = NUMBRA_PROGRAM;
+  const std::string dir = pattern;
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   std::vector<std::string> env{"XDG_CONFIG_HOME=" + dir, "HOME=" + dir, "PATH=/usr/bin:/bin"};
+  // `numbra list` and `numbra help` (run through popen) read the same settings as the runs.
+  setenv("HOME", dir.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
   if (const char* libs = std::getenv("LD_LIBRARY_PATH")) env.push_back(std::string("LD_LIBRARY_PATH=") + libs);
 
   std::map<std::string, int> lastRows;
