@@ -12,16 +12,11 @@
 // Run by hand from the repository's folder:
 //   bench_procedures [--rows N] [--repeat N] [--timeout S] [--only N,N,...] [--keep] [--program numbra]
 // A quick check: bench_procedures --rows 20000 --repeat 1. --program times another build of the program.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,12 +26,10 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "platform/spreadsheet.h"
-
-extern char** environ;
 
 namespace {
 
@@ -44,49 +37,8 @@ constexpr const char* kSampleWorkbook = "examples/sample.xlsx";
 constexpr int kKeptRows = 5;
 constexpr int kCancelled = 3;  // the exit status of a run whose dialog was cancelled  // a sheet of no more rows than this is kept as it stands
 
-struct Measure {
-  double cpuSeconds = 0;
-  double peakMb = 0;
-  int status = -1;
-  bool timedOut = false;
-};
-
-// Runs args as a child with its output to `log`; its processor time and peak resident set.
-Measure RunChild(std::vector<std::string> args, const std::vector<std::string>& env, const std::string& log,
-                 double timeout) {
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envCopy = env;
-  for (auto& e : envCopy) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  Measure m;
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return m;
-  const auto start = std::chrono::steady_clock::now();
-  int status = 0;
-  rusage usage{};
-  while (wait4(pid, &status, WNOHANG, &usage) == 0) {
-    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > timeout) {
-      kill(pid, SIGKILL);
-      wait4(pid, &status, 0, &usage);
-      m.timedOut = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  m.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  m.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return m;
-}
+using numbra::bench::RunChild;
+using Measure = numbra::bench::ChildMeasure;
 
 // The standard output of a command (run through popen: the arguments are our own, never outside input).
 std::string Output(const std::string& command) {

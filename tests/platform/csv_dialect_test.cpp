@@ -110,7 +110,9 @@ TEST(CsvDialect, TellsHowFarItHasRead) {
   for (std::size_t i = 0; i < told.size(); ++i) {
     EXPECT_LT(told[i], text.size());
     EXPECT_EQ(text[told[i] - 1], '\n');
-    if (i > 0) EXPECT_GT(told[i], told[i - 1]);
+    if (i > 0) {
+      EXPECT_GT(told[i], told[i - 1]);
+    }
   }
 }
 
