@@ -228,4 +228,11 @@ void ReadCsv(std::string_view text, const CsvDialect& dialect, const CsvCellSink
   }
 }
 
+std::optional<std::string> CarriageReturnLines(std::string_view text) {
+  if (text.find('\n') != std::string_view::npos || text.find('\r') == std::string_view::npos) return std::nullopt;
+  std::string lines(text);
+  std::replace(lines.begin(), lines.end(), '\r', '\n');
+  return lines;
+}
+
 }  // namespace numbra::platform

@@ -86,8 +86,8 @@ enum class Format { Xlsx, Ods, Csv };
 // The text of a csv file as UTF-8: a byte order mark is dropped, and a file that is not valid UTF-8 is taken as
 // written in the Windows Western code page, as Windows programs save csv files.
 // A csv file's text, mapped rather than read so that its pages can be let go of once read: a large file then
-// costs little beside its cells. A byte-order mark is skipped; a file that is not UTF-8 is read as Windows-1252
-// into a text of its own.
+// costs little beside its cells. A byte-order mark is skipped; a file that is not UTF-8 is read as Windows-1252,
+// and one whose lines end in a carriage return alone gets line feeds, each into a text of its own.
 class CsvText {
  public:
   explicit CsvText(const std::string& path) {
@@ -106,6 +106,11 @@ class CsvText {
     if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0) text_.remove_prefix(3);
     if (!IsValidUtf8InSteps()) {
       converted_ = Windows1252ToUtf8(text_);
+      text_ = converted_;
+      Unmap();
+    }
+    if (auto lines = CarriageReturnLines(text_)) {
+      converted_ = std::move(*lines);
       text_ = converted_;
       Unmap();
     }
