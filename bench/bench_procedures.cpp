@@ -2,8 +2,9 @@
 // `numbra help N`) is run on a large workbook, beside a run that reads the same workbook and cancels the dialog.
 // The workbooks are the sample workbook's sheets, each sheet's data rows repeated down to --rows rows (a sheet of
 // five rows or fewer, such as a list of hypothesised means, is kept as it stands); a procedure's workbook holds the
-// sheets its example names, so that its read is that of its own input. Ranges that run to a sheet's last row are
-// stretched to the new last row.
+// sheets its example names, so that its read is that of its own input. A sheet's rows are repeated whole (its
+// groups stay of equal size), so it ends at the largest multiple of its data rows not above --rows. Ranges that
+// run to a sheet's last row are stretched to the new last row.
 // Each pair of runs (read alone, whole run) is made --repeat times, interleaved; the ratios are those of the minima
 // of processor time and of peak resident set (the child's own VmHWM, read by wait4's ru_maxrss: every child is
 // spawned by this small process). A run past --timeout seconds is stopped and shown as such.
@@ -94,6 +95,10 @@ std::map<std::string, SampleSheet> ReadSample() {
   return sheets;
 }
 
+// The data rows of a sheet of `data` data rows repeated down to about `rows`: whole repeats, so that a layout of
+// groups or subgroups of equal size keeps them equal.
+int TiledRows(int data, int rows) { return data + 1 <= kKeptRows ? data : std::max(data, rows / data * data); }
+
 // Writes the named sheets of the sample, each sheet's data rows repeated down to `rows` data rows.
 int WriteWorkbook(const std::string& path, const std::vector<std::string>& names, int rows) {
   const auto sample = ReadSample();
@@ -106,7 +111,7 @@ int WriteWorkbook(const std::string& path, const std::vector<std::string>& names
     const auto& src = it->second.rows;
     lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
     const int data = static_cast<int>(src.size()) - 1;
-    const int total = data + 1 <= kKeptRows ? data : rows;
+    const int total = TiledRows(data, rows);
     for (int r = 0; r <= total; ++r) {
       const auto& row = r == 0 ? src[0] : src[static_cast<std::size_t>(1 + (r - 1) % data)];
       for (std::size_t c = 0; c < row.size(); ++c) {
@@ -150,7 +155,7 @@ bool ExampleJob(const std::string& program, int number, int rows, const std::map
         sheets.insert(s.sheet);
         const auto last = lastRows.find(s.sheet);
         if (last != lastRows.end() && last->second > kKeptRows && s.lastRow == last->second)
-          w = s.head + std::to_string(rows + 1);
+          w = s.head + std::to_string(TiledRows(s.lastRow - 1, rows) + 1);
       }
     }
     job.args.push_back(w);
