@@ -19,9 +19,6 @@ namespace numbra::platform::load_internal {
 
 namespace ss = orcus::spreadsheet;
 
-// A number's text as a cell of any format holds it (optional sign, digits, point, exponent; nothing else),
-// converted correctly rounded to the nearest double; False for any other text or one beyond the double range.
-bool ParseCellNumber(std::string_view s, double& out);
 
 // Cells go straight into rows of the model's own cell type, which the worksheet then takes over whole: no
 // per-cell node, no second copy of the sheet.

@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include "platform/paths.h"
+#include "platform/number_text.h"
 #include "platform/spreadsheet_load_import.h"
 #include "platform/text.h"
 #include "platform/zip_copy.h"
@@ -679,7 +680,7 @@ class InlineStringScanner {
         // the value is converted here, correctly rounded, and replaces it.
         const std::string_view inner = xml.substr(gt + 1, close - gt - 1);
         CheckMarkup(inner, faults_);
-        if (double v = 0; ParseCellNumber(CachedValue(inner), v)) cells.push_back({row_, col_, Variant(v)});
+        if (double v = 0; ParseDecimalNumber(CachedValue(inner), v)) cells.push_back({row_, col_, Variant(v)});
         return close + 4;
       }
       if (inline_text || boolean || error) {
@@ -861,7 +862,7 @@ std::vector<OdsNumberCell> OdsNumberCells(const std::vector<ZipEntry>& entries) 
       const std::string_view type = AttributeView(tag, "office:value-type");
       double v = 0;
       if ((type == "float" || type == "percentage" || type == "currency") &&
-          ParseCellNumber(AttributeView(tag, "office:value"), v))
+          ParseDecimalNumber(AttributeView(tag, "office:value"), v))
         cells.push_back({sheet, row, col, rows, columns, v});
       col += columns;
     }

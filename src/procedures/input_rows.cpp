@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "frame/globals.h"
 #include "frame/input_read.h"
+#include "frame/shared_types.h"
 #include "frame/messages.h"
 #include "platform/message_box.h"
 #include "procedures/empty_columns.h"

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "frame/catalogue.h"
-#include "frame/globals.h"
+#include "frame/shared_types.h"
 #include "frame/input_read.h"
 #include "frame/messages.h"
 #include "platform/locale.h"
