@@ -366,7 +366,7 @@ void CalcDescriptiveStats(SData& Series, StatsMode Mode, Extended Alpha) {
   if (count < 2) {
     Series.LCL = Series.UCL = kNaN;
   } else {
-    const Extended h = TCritical(static_cast<std::int32_t>(count - 1), Alpha) * Series.StdErr;
+    const Extended h = TCritical(TDf(static_cast<std::int32_t>(count - 1)), Alpha) * Series.StdErr;
     Series.LCL = mean - h;
     Series.UCL = mean + h;
   }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frame/catalogue.h"
-#include "frame/globals.h"
+#include "frame/shared_types.h"
 #include "frame/messages.h"
 #include "numeric/arrays.h"
 #include "platform/format.h"
@@ -175,9 +175,9 @@ Extended NotNegative(Extended w) { return std::isless(w, 0.0L) ? 0 : w; }
 // F = |MS / denominator| with its probability and its critical value at level Alpha.
 void FTest(TAnovaLine& Line, const TErrorTerm& Error, Extended Alpha) {
   Line.F = std::fabs(SafeDiv(*Line.MS, Error.MS));
-  Line.P = FUpperP(*Line.F, Error.DF, *Line.DF);
+  Line.P = FUpperP(*Line.F, TNumeratorDf(*Line.DF), TDenominatorDf(Error.DF));
   if (std::isgreater(*Line.P, 1.0L)) Line.P = 1;
-  Line.FCrit = FCritical(Alpha, Error.DF, *Line.DF);
+  Line.FCrit = FCritical(Alpha, TNumeratorDf(*Line.DF), TDenominatorDf(Error.DF));
 }
 
 // --- two-way ----------------------------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "frame/catalogue.h"
-#include "frame/globals.h"
+#include "frame/shared_types.h"
 #include "frame/messages.h"
 #include "numeric/arrays.h"
 #include "numeric/matrix.h"
@@ -80,7 +80,7 @@ TGroupMoments MomentsBy(const TSubjects& S, std::size_t Groups, GroupOf g) {
 // positive.
 void FOver(TAnovaLine& Line, const TAnovaLine& Error) {
   Line.F = std::isgreater(*Error.MS, 0.0L) ? SafeDiv(*Line.MS, *Error.MS) : kNaN;
-  Line.P = FUpperP(*Line.F, *Error.DF, *Line.DF);
+  Line.P = FUpperP(*Line.F, TNumeratorDf(*Line.DF), TDenominatorDf(*Error.DF));
 }
 
 TAnovaLine Line(const std::string& Label, Extended SS, Extended DF, bool WithMS = true) {
@@ -404,7 +404,7 @@ TABRCovariance ComputeABRCovariance(const TSubjects& S, const TABRDesign& D) {
     const Extended c1 = (2 * fk * fk + 3 * fk - 1) / (6 * (fk + 1) * (groups - 1)) * (groups / (fn - 1) - 1 / errorDF);
     t.BoxDF = std::nearbyint((groups - 1) * fk * (fk + 1) / 2);
     t.BoxChi = m * (1 - c1);
-    t.BoxP = ChiSquareUpperP(t.BoxChi, t.BoxDF);
+    t.BoxP = ChiSquareUpperP(t.BoxChi, TDf(t.BoxDF));
   }
   if (std::isgreater(t.DetPooled, 0.0L)) t.Compound = CompoundSymmetryTest(t.Pooled, errorDF);
   return t;
@@ -593,7 +593,7 @@ TCompoundSymmetryTest CompoundSymmetryTest(const a2d& S, Extended DF) {
   const Extended m = -DF * std::log(t.DetS / t.DetP);
   const Extended c = fk * (fk + 1) * (fk + 1) * (2 * fk - 3) / (6 * DF * (fk - 1) * (fk * fk + fk - 4));
   t.ChiSquare = (1 - c) * m;
-  t.P_Value = ChiSquareUpperP(t.ChiSquare, t.DF);
+  t.P_Value = ChiSquareUpperP(t.ChiSquare, TDf(t.DF));
   return t;
 }
 

@@ -16,6 +16,7 @@
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
 
+#include "frame/globals.h"
 #include "frame/procedure_runs.h"
 #include "frame/report_writer.h"
 #include "numeric/series_stats.h"

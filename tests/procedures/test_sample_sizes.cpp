@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/catalogue.h"
+#include "frame/globals.h"
 #include "frame/lifetime.h"
 #include "procedure_fixture.h"
 #include "procedures/report_rows.h"
