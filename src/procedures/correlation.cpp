@@ -133,6 +133,10 @@ void WriteCorrelationMatrix(IOutBufSheet& out, const TCorrelation& C, double Alp
       out.WriteNumber(i + 2, top + 1, std::sqrt(c.Variance), false);
       out.WriteNumber(i + 2, top + 2, c.T, false);
       out.WriteNumber(i + 2, top + 3, c.P, false);
+      if (C.N < 3) {
+        out.WriteNumber(i + 2, top + 4, kNaN, false);  // no test without a degree of freedom
+        continue;
+      }
       if (std::isnan(c.T)) continue;
       if (!std::isnan(C.TCritical) && std::fabs(c.T) < C.TCritical)
         out.WriteText(i + 2, top + 4, "$ACCEPTED", fsItalic, 255);
@@ -200,7 +204,8 @@ TCorrelation ComputeCorrelation(TPairedColumns Columns, double Alpha) {
       TCorrelationCell& cell = c.Cells[j][i];
       PearsonCorrelation(s[j], s[i], cell.R, cell.Variance);
       if (std::isnan(cell.R)) continue;
-      if (std::fabs(cell.R) < 1) {
+      // Two cases leave no degree of freedom: t and p do not exist, whatever the last bit of r.
+      if (n > 2 && std::fabs(cell.R) < 1) {
         cell.T = cell.R * std::sqrt((n - 2) / (1 - cell.R * cell.R));
         cell.P = TTwoTailP(std::fabs(cell.T), TDf(n - 2));
       }

@@ -539,7 +539,9 @@ TCompareMeansResult CompareMeans(SData S1, SData S2, Extended HypDiff, Extended 
       Extended cp = 0;
       for (std::size_t i = 0; i < n && i < S2.Deviations.size(); ++i)
         cp += static_cast<Extended>(S1.Deviations[i]) * S2.Deviations[i];
-      R.Correlation = cp / std::sqrt(S1.SumSqDev * S2.SumSqDev);
+      // A constant sample has no correlation with the other; the differences may still vary and be tested.
+      const Extended spread = S1.SumSqDev * S2.SumSqDev;
+      R.Correlation = std::isgreater(spread, 0.0L) ? cp / std::sqrt(spread) : kNaN;
       // The variance is that of the differences themselves: var1 + var2 - 2 cov cancels to noise when the pairs
       // are strongly correlated.
       const SData differences = PairDifferences(S1, S2, Level);

@@ -37,7 +37,10 @@ Extended FUpperP(Extended F, TNumeratorDf dfNum, TDenominatorDf dfDen) {
 
 Extended FCritical(Extended alpha, TNumeratorDf dfNum, TDenominatorDf dfDen) {
   if (!UsableDf(dfNum.Value) || !UsableDf(dfDen.Value)) return kNaN;
-  return ValueOrNaN([&] { return FQuantile(1 - alpha, dfNum, dfDen); });
+  // A fraction of a denominator degree of freedom (Satterthwaite's) can put the quantile beyond the double range
+  // of the report: it does not exist there.
+  const Extended q = ValueOrNaN([&] { return FQuantile(1 - alpha, dfNum, dfDen); });
+  return std::fabs(q) <= std::numeric_limits<double>::max() ? q : kNaN;
 }
 
 Extended ChiSquareUpperP(Extended x, TDf df) {

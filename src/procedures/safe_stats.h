@@ -27,7 +27,8 @@ Extended SafeDiv(Extended a, Extended b);
 Extended SafeSqrt(Extended x);
 // P(F' > F), the upper tail computed directly, NaN when F or a df is not a usable number or the routine fails.
 Extended FUpperP(Extended F, TNumeratorDf dfNum, TDenominatorDf dfDen);
-// FQuantile(1 - alpha, dfNum, dfDen), NaN when a df is not positive or the routine fails.
+// FQuantile(1 - alpha, dfNum, dfDen), NaN when a df is not positive, the routine fails or the quantile lies beyond
+// the double range.
 Extended FCritical(Extended alpha, TNumeratorDf dfNum, TDenominatorDf dfDen);
 // P(chi2 > x), the upper tail computed directly, NaN when x or df is not usable or the routine fails.
 Extended ChiSquareUpperP(Extended x, TDf df);
