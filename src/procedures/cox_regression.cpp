@@ -301,6 +301,13 @@ struct TCoxInput {
   std::string TimeName, StatusName;
 };
 
+// e^X as a figure a cell can hold: NaN ("#N/A") where it lies beyond the double range (the coefficient of a fit
+// that did not converge may grow without bound).
+Extended RiskRatio(Extended X) {
+  static const Extended lnLargest = std::log(static_cast<Extended>(std::numeric_limits<double>::max()));
+  return X <= lnLargest ? std::exp(X) : kNaN;
+}
+
 // A bold heading merged across the table with a medium border above it.
 void WriteCoxHeading(IOutBufSheet& Out, const std::string& Key) {
   Out.SetRowBorder(2, 0, bsTop);
@@ -363,8 +370,8 @@ void WriteCoxReport(IOutBufSheet& out, const TCoxInput& In, const TCoxFit& Fit) 
   for (std::size_t j = 0; j < k; ++j) {
     const Extended b = Fit.Beta[j], se = Fit.SE[j];
     const Extended p = NormalTwoSidedTail(b / se);
-    out.WriteRow({TCellValue(), b, se, p, b - kZ975 * se, b + kZ975 * se, std::exp(b), std::exp(b - kZ975 * se),
-                  std::exp(b + kZ975 * se)},
+    out.WriteRow({TCellValue(), b, se, p, b - kZ975 * se, b + kZ975 * se, RiskRatio(b), RiskRatio(b - kZ975 * se),
+                  RiskRatio(b + kZ975 * se)},
                  0, false);
     WriteNameCell(out, 0, 0, In.Names[j]);
     out.NextRow(1);

@@ -148,6 +148,23 @@ struct TWeightedSums {
   }
 };
 
+// E ln P, with 0 ln 0 taken as 0 (no case of that kind, whatever its probability).
+Extended CountTimesLog10(Extended E, Extended P) { return E == 0 ? 0 : E * std::log10(P); }
+
+// What one dose level adds to a pass of the maximum-likelihood fit at the linear predictor Z (probit - 5).
+struct TWorkingProbit {
+  Extended LogLik, Weight, Probit;
+};
+// Both tails are taken directly, so a level far in a tail keeps its weight phi^2 g / (P Q) (no 1 - P that rounds
+// to 0); a density that underflows even in extended precision gives the level no weight.
+TWorkingProbit WorkingProbit(Extended Z, Extended E, Extended G) {
+  const Extended pf = NormalProbability(Z, TTail::Lower), qf = NormalProbability(Z, TTail::Upper);
+  const Extended phi = kInvSqrt2Pi * std::exp(-Z * Z / 2);
+  const Extended logLik = CountTimesLog10(E, pf) + CountTimesLog10(G - E, qf);
+  if (phi == 0) return {logLik, 0, Z + 5};
+  return {logLik, phi * phi * G / (pf * qf), (E / G - pf) / phi + Z + 5};
+}
+
 // Maximum likelihood from the unweighted line of the empirical probits; Sums are those of the last pass.
 void FitMaximumLikelihood(recProbit& Rec, TWeightedSums& Sums, int MaxPasses) {
   const std::size_t n = Rec.Dose.size();
@@ -169,12 +186,10 @@ void FitMaximumLikelihood(recProbit& Rec, TWeightedSums& Sums, int MaxPasses) {
     Sums = TWeightedSums{};
     for (std::size_t i = 0; i < n; ++i) {
       const Extended z = a + b * Rec.X[i] - 5;
-      const Extended pf = NormalCdfAS26_2_17(z), qf = 1 - pf;
-      const Extended e = Rec.Effect[i], g = Rec.GroupSize[i];
-      logLik += std::log10(pf) * e + std::log10(qf) * (g - e);
-      const Extended phi = kInvSqrt2Pi * std::exp(-z * z / 2);
-      Rec.W[i] = static_cast<double>(phi * phi * g / (pf * qf));
-      Rec.Y[i] = static_cast<double>((e / g - pf) / phi + z + 5);
+      const TWorkingProbit w = WorkingProbit(z, Rec.Effect[i], Rec.GroupSize[i]);
+      logLik += w.LogLik;
+      Rec.W[i] = static_cast<double>(w.Weight);
+      Rec.Y[i] = static_cast<double>(w.Probit);
       Sums.Add(Rec.W[i], Rec.X[i], Rec.Y[i]);
     }
     // A likelihood that cannot be computed ends the fit here with the math error, not after the last pass.
@@ -204,6 +219,10 @@ void FitLeastSquares(recProbit& Rec, TWeightedSums& Sums) {
 }
 
 }  // namespace
+
+Extended DeltaLogSE(const recProbit& Rec, Extended D) {
+  return std::sqrt((D * D / Rec.Sxx + 1 / Rec.SumW) * Rec.Heterogeneity) / std::fabs(Rec.SlopeB);
+}
 
 void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, double Alpha, int MaxPasses) {
   const std::size_t n = Rec.Dose.size();
@@ -258,7 +277,6 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, double A
   std::int64_t nPrime = 0;
   for (std::size_t i = 0; i < n; ++i)
     if (Rec.Y[i] > 3.5 && Rec.Y[i] < 6.5) nPrime += Rec.GroupSize[i];
-  if (nPrime < 1) throw std::runtime_error("Error: qnt::Probit-analysis(): N1<=0");
 
   if (Lognormal) {
     if (std::isnan(Rec.Heterogeneity) || std::isnan(Rec.TValue)) {
@@ -267,17 +285,20 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, double A
       // Standard errors and Fieller's limits take |b|, so a response that falls with the dose has positive
       // errors and its lower limit below the upper. With g >= 1 the slope is not significant and Fieller's
       // interval does not exist: the error is the delta method's and the limits are undefined.
+      // The standard error is the delta method's, which does not depend on the level; g, which does, enters
+      // only Fieller's limits.
       const Extended h = Rec.Heterogeneity, t = Rec.TValue, xbar = sums.WX / sums.W;
       const Extended d = Rec.X50 - xbar;
       Rec.G = h * t * t / (b * b * Rec.Sxx);
+      Rec.LogLD50SE = DeltaLogSE(Rec, d);
       if (Rec.G >= 1) {
-        Rec.LogLD50SE = std::sqrt((d * d / Rec.Sxx + 1 / sums.W) * h / (b * b));
         Rec.LD50Lower = Rec.LD50Upper = kNaN;
       } else {
-        Rec.LogLD50SE = std::sqrt((d * d / Rec.Sxx + (1 - Rec.G) / sums.W) * h) / ((1 - Rec.G) * std::fabs(b));
+        const Extended fieller =
+            std::sqrt((d * d / Rec.Sxx + (1 - Rec.G) / sums.W) * h) / ((1 - Rec.G) * std::fabs(b));
         const Extended f = Rec.G / (1 - Rec.G) * d + Rec.X50;
-        Rec.LD50Lower = std::pow(10.0L, f - Rec.LogLD50SE * t);
-        Rec.LD50Upper = std::pow(10.0L, f + Rec.LogLD50SE * t);
+        Rec.LD50Lower = std::pow(10.0L, f - fieller * t);
+        Rec.LD50Upper = std::pow(10.0L, f + fieller * t);
       }
     }
     Rec.LD10 = std::pow(10.0L, Rec.X10);
@@ -293,15 +314,22 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, double A
     Rec.LD50 = Rec.X50;
     Rec.LD84 = Rec.X84;
     Rec.LD90 = Rec.X90;
-    Rec.TCrit = TCritical(static_cast<std::int32_t>(nPrime - 1), Alpha);
-    Rec.LD50SE = std::fabs(Rec.LD84 - Rec.LD16) / std::sqrt(2.0L * nPrime);
+    // The error of LD50 counts the cases at probits 3.5 to 6.5; without any it cannot be estimated.
+    Rec.NoCentralProbits = nPrime < 1;
+    Rec.TCrit = Rec.NoCentralProbits ? kNaN : TCritical(static_cast<std::int32_t>(nPrime - 1), Alpha);
+    Rec.LD50SE = Rec.NoCentralProbits ? kNaN : std::fabs(Rec.LD84 - Rec.LD16) / std::sqrt(2.0L * nPrime);
     Rec.LD50Lower = Rec.LD50 - Rec.LD50SE * Rec.TCrit;
     Rec.LD50Upper = Rec.LD50 + Rec.LD50SE * Rec.TCrit;
   }
   Rec.LD100 = (3 * Rec.LD84 - Rec.LD50) / 2;
 }
 
-Extended ProbitSpread(const recProbit& Rec) { return (Rec.LD84 / Rec.LD50 + Rec.LD50 / Rec.LD16) / 2; }
+// The ratios of the spread are of doses, so each dose they take must be positive (a least-squares line on the
+// dose can put LD16 below 0).
+Extended ProbitSpread(const recProbit& Rec) {
+  if (!(Rec.LD16 > 0 && Rec.LD50 > 0 && Rec.LD84 > 0)) return kNaN;
+  return (Rec.LD84 / Rec.LD50 + Rec.LD50 / Rec.LD16) / 2;
+}
 
 Extended CumulationCoefficient(const recProbit& First, const recProbit& Cumulative) {
   return First.LD50 * ProbitSpread(First) / (Cumulative.LD50 * ProbitSpread(Cumulative));
@@ -512,6 +540,7 @@ void WriteLDTable(IOutBufSheet& out, const recProbit& Rec, bool Lognormal) {
   out.WriteRow({"$qnt.reg.beta", Rec.SlopeB, "$qnt.reg.intercept", Rec.InterceptA}, 0, true);
   out.WriteRow({GetLangText("qnt.reg.beta", true) + " " + stderrText, Rec.SlopeSE}, 0, true);
   if (!Lognormal) {
+    if (Rec.NoCentralProbits) out.WriteRow({"@4@$qnt.probit.no_central"}, 0, true);
     out.NextRow(1);
     out.WriteRow({label(10), Rec.LD10, label(16), Rec.LD16}, 0, true);
     out.WriteRow({label(84), Rec.LD84, label(90), Rec.LD90}, 0, true);
@@ -519,15 +548,6 @@ void WriteLDTable(IOutBufSheet& out, const recProbit& Rec, bool Lognormal) {
   }
   out.SetRowBorder(1, 0, bsTop);
   out.NextRow(1);
-}
-
-// The standard error of a log dose D away from the weighted mean log dose: Fieller's form while g < 1, the
-// delta method's once g >= 1 (no Fieller interval), both with |b|.
-Extended PercentileLogSE(const recProbit& Rec, Extended D) {
-  const Extended absB = std::fabs(Rec.SlopeB);
-  if (std::isgreaterequal(Rec.G, 1.0L)) return std::sqrt((D * D / Rec.Sxx + 1 / Rec.SumW) * Rec.Heterogeneity) / absB;
-  return std::sqrt(std::fabs((D * D / Rec.Sxx + (1 - Rec.G) / Rec.SumW) * Rec.Heterogeneity)) /
-         ((1 - Rec.G) * absB);
 }
 
 // The percentile rows of the Finney fit: probit, log dose, its standard error, dose, its standard error.
@@ -540,7 +560,7 @@ void WritePercentileRows(IOutBufSheet& out, const recProbit& Rec) {
         [&] {
           const Extended y = ProbitOf(level / 100.0L);
           const Extended x = (y - Rec.InterceptA) / Rec.SlopeB;
-          const Extended se = PercentileLogSE(Rec, x - xbar);
+          const Extended se = DeltaLogSE(Rec, x - xbar);
           return std::array<Extended, 5>{y, x, se, std::pow(10.0L, x),
                                          (std::pow(10.0L, x + se) - std::pow(10.0L, x - se)) / 2};
         },

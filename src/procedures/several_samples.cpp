@@ -125,8 +125,9 @@ TKruskalWallis KruskalWallis(const a2d& Groups) {
   r.H = 12 * sum / (N * (N + 1));
   const Extended ties = 1 - TieTerm(pooled) / (N * N * N - N);
   r.HCorrected = ties > 0 ? r.H / ties : kNaN;
-  // H at or below 0: the rank sums are as even as they can be, nothing speaks against equal groups.
-  r.P = r.H > 0 ? ChiSquareUpperP(r.H, df) : 1;
+  // p is that of the H corrected for ties (the same as H's without ties). H at or below 0: the rank sums are as
+  // even as they can be, nothing speaks against equal groups.
+  r.P = r.H > 0 ? ChiSquareUpperP(r.HCorrected, df) : 1;
   return r;
 }
 

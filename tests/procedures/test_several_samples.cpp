@@ -48,7 +48,8 @@ TEST_F(SeveralSamplesTest, KruskalWallisAndMedianTestEqualR) {
   ExpectRelative(r.Number(8, 1), 29.251612808447589, kStatTol, "H");
   EXPECT_EQ(r.Number(8, 3), 116);
   EXPECT_EQ(r.Number(9, 1), 4);
-  ExpectRelative(r.Number(9, 3), 6.9492098182808653e-06, kProbTol, "p of H");
+  // p is kruskal.test's, of the corrected H (the uncorrected H's would be 6.9492098182808653e-06).
+  ExpectRelative(r.Number(9, 3), 6.9007141185467839e-06, kProbTol, "p of H corrected");
   ExpectRelative(r.Number(10, 1), 29.266576306116939, kStatTol, "H corrected");
   // Median test: heading at row 13, rows 14 (median, chi-square) and 15 (p); the table from row 17.
   EXPECT_EQ(r.Number(14, 1), 31.5);
@@ -84,6 +85,13 @@ TEST_F(SeveralSamplesTest, KruskalWallisOfGroupsFarApartKeepsTheTailOfP) {
   EXPECT_EQ(r.Number(14, 1), 208);
   ExpectRelative(r.Number(14, 3), 60.064011379800853, kStatTol, "median chi-square");
   ExpectRelative(r.Number(15, 1), 2.812389673389034e-12, kProbTol, "median p");
+}
+
+// Heavy ties: the p is that of the corrected H, as kruskal.test computes it.
+TEST(KruskalWallisTies, PIsOfTheCorrectedH) {
+  const TKruskalWallis r = KruskalWallis({{1, 1, 2, 2, 3}, {3, 3, 4, 4, 4, 5}, {5, 5, 6, 6, 6, 7, 7}});
+  ExpectRelative(static_cast<double>(r.HCorrected), 14.507007518796994, kStatTol, "H corrected");
+  ExpectRelative(static_cast<double>(r.P), 0.00070769046273391832, kProbTol, "p");
 }
 
 TEST_F(SeveralSamplesTest, KruskalWallisEdgeCases) {
