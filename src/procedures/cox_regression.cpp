@@ -13,6 +13,7 @@
 #include "numeric/chi_square.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
+#include "numeric/matrix.h"
 #include "numeric/normal.h"
 #include "platform/message_box.h"
 #include "procedures/input_rows.h"
@@ -72,26 +73,8 @@ std::vector<TCoxCase> SortedCases(const a2d& X, const a1d& T, const a1d& S, cons
   return cases;
 }
 
-// Elimination without exchanges over the k x (k + 1) matrix (the information is positive definite): the
-// information with the score as its last column becomes the inverse information with the Newton step.
-void EliminateInformation(std::vector<std::vector<Extended>>& Info) {
-  const std::size_t k = Info.size();
-  for (std::size_t p = 0; p < k; ++p) {
-    const Extended pivot = Info[p][p];
-    if (pivot == 0 || !std::isfinite(pivot)) throw EMathError(kZeroDivideMessage);
-    Info[p][p] = 1;
-    for (Extended& v : Info[p]) v /= pivot;
-    for (std::size_t i = 0; i < k; ++i) {
-      if (i == p) continue;
-      const Extended f = Info[i][p];
-      Info[i][p] = 0;
-      for (std::size_t c = 0; c <= k; ++c) Info[i][c] -= f * Info[p][c];
-    }
-  }
-}
-
 // The covariates that take part in a (near) linear dependence among the standardized covariates in Info, the
-// information at Beta = 0: elimination as EliminateInformation does it, a covariate whose pivot falls below
+// information at Beta = 0: elimination in the order of the covariates, a covariate whose pivot falls below
 // kCoxAliasTolerance of the largest diagonal element being left out, with the covariates its column then
 // expresses it by. Ascending indices; empty when the information is of full rank.
 std::vector<std::size_t> AliasedCovariates(std::vector<std::vector<Extended>> Info) {
@@ -236,7 +219,8 @@ TCoxFit FitCoxRegression(const a2d& X, const a1d& T, const a1d& S) {
     info.swap(trialInfo);
     if (pass == 1) fit.NullLL = ll;
     if (k == 0) continue;
-    EliminateInformation(info);
+    // The information with the score as its last column becomes the inverse information with the Newton step.
+    if (!InvertWithSolution(info, static_cast<std::int32_t>(k))) throw EMathError(kZeroDivideMessage);
     for (std::size_t j = 0; j < k; ++j) {
       step[j] = info[j][k];
       beta[j] += step[j];

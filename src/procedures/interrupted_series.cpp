@@ -182,6 +182,7 @@ bool FitGamma(const a1d& Centred, Extended Centre, Extended Squares, std::size_t
   Fit.S2 = sse / static_cast<Extended>(static_cast<std::int64_t>(n) - 4);
   Fit.Beta = beta;
   Fit.Beta[itLevel] += Centre;
+  if (Fit.S2 == 0) return true;  // an exact fit: no standard errors to divide by
   for (std::size_t c = 0; c < 4; ++c) {
     Fit.SE[c] = std::sqrt(inv[c][c] * Fit.S2);
     Fit.T[c] = Fit.Beta[c] / Fit.SE[c];

@@ -15,6 +15,7 @@
 #include "numeric/chi_square.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
+#include "numeric/matrix.h"
 #include "numeric/normal.h"
 #include "numeric/t_distribution.h"
 #include "platform/format.h"
@@ -136,18 +137,6 @@ recProbit MakeProbitData(const a1d& Doses, const a1d& Effects, const a1d& GroupS
 
 namespace {
 
-struct TWeightedSums {
-  Extended W = 0, WX = 0, WX2 = 0, WY = 0, WY2 = 0, WXY = 0;
-  void Add(Extended w, Extended x, Extended y) {
-    W += w;
-    WX += w * x;
-    WX2 += w * x * x;
-    WY += w * y;
-    WY2 += w * y * y;
-    WXY += w * x * y;
-  }
-};
-
 // E ln P, with 0 ln 0 taken as 0 (no case of that kind, whatever its probability).
 Extended CountTimesLog10(Extended E, Extended P) { return E == 0 ? 0 : E * std::log10(P); }
 
@@ -165,39 +154,30 @@ TWorkingProbit WorkingProbit(Extended Z, Extended E, Extended G) {
   return {logLik, phi * phi * G / (pf * qf), (E / G - pf) / phi + Z + 5};
 }
 
-// Maximum likelihood from the unweighted line of the empirical probits; Sums are those of the last pass.
-void FitMaximumLikelihood(recProbit& Rec, TWeightedSums& Sums, int MaxPasses) {
+// Maximum likelihood from the unweighted line of the empirical probits; Line is the weighted line of the last
+// pass.
+void FitMaximumLikelihood(recProbit& Rec, TWeightedLine& Line, int MaxPasses) {
   const std::size_t n = Rec.Dose.size();
-  Extended sx = 0, sy = 0, sxy = 0, sxx = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    sx += Rec.X[i];
-    sy += Rec.Y[i];
-    sxy += Rec.X[i] * Rec.Y[i];
-    sxx += Rec.X[i] * Rec.X[i];
-  }
-  Extended b = (sxy - sx * sy / n) / (sxx - sx * sx / n);
-  Extended a = sy / n - b * sx / n;
+  const TWeightedLine start = FitWeightedLine(Rec.X, Rec.Y, a1d(n, 1.0));
+  Extended b = start.Slope, a = start.Intercept;
   Extended previous = 0;
   Rec.Passes = 0;
   Rec.Converged = false;
   while (!Rec.Converged && Rec.Passes < MaxPasses) {
     ++Rec.Passes;
     Extended logLik = 0;
-    Sums = TWeightedSums{};
     for (std::size_t i = 0; i < n; ++i) {
       const Extended z = a + b * Rec.X[i] - 5;
       const TWorkingProbit w = WorkingProbit(z, Rec.Effect[i], Rec.GroupSize[i]);
       logLik += w.LogLik;
       Rec.W[i] = static_cast<double>(w.Weight);
       Rec.Y[i] = static_cast<double>(w.Probit);
-      Sums.Add(Rec.W[i], Rec.X[i], Rec.Y[i]);
     }
     // A likelihood that cannot be computed ends the fit here with the math error, not after the last pass.
     CheckFloatFaults();
-    const Extended sxxW = Sums.WX2 - Sums.WX * Sums.WX / Sums.W;
-    const Extended sxyW = Sums.WXY - Sums.WX * Sums.WY / Sums.W;
-    b = sxyW / sxxW;
-    a = Sums.WY / Sums.W - b * Sums.WX / Sums.W;
+    Line = FitWeightedLine(Rec.X, Rec.Y, Rec.W);
+    b = Line.Slope;
+    a = Line.Intercept;
     Rec.Converged = std::fabs(logLik - previous) < 0.001L;
     previous = logLik;
   }
@@ -205,15 +185,12 @@ void FitMaximumLikelihood(recProbit& Rec, TWeightedSums& Sums, int MaxPasses) {
   Rec.InterceptA = a;
 }
 
-void FitLeastSquares(recProbit& Rec, TWeightedSums& Sums) {
-  Sums = TWeightedSums{};
-  for (std::size_t i = 0; i < Rec.Dose.size(); ++i) {
-    Rec.W[i] = static_cast<double>(ProbitWeight(Rec.Y[i]));
-    Sums.Add(Rec.W[i], Rec.X[i], Rec.Y[i]);
-  }
-  const Extended den = Sums.WX2 * Sums.W - Sums.WX * Sums.WX;
-  Rec.SlopeB = den == 0 ? 1 : (Sums.WXY * Sums.W - Sums.WX * Sums.WY) / den;
-  Rec.InterceptA = (Sums.WY - Sums.WX * Rec.SlopeB) / Sums.W;
+// The line of the empirical probits with the tabled weights; a slope of 1 when the doses have no spread.
+void FitLeastSquares(recProbit& Rec, TWeightedLine& Line) {
+  for (std::size_t i = 0; i < Rec.Dose.size(); ++i) Rec.W[i] = static_cast<double>(ProbitWeight(Rec.Y[i]));
+  Line = FitWeightedLine(Rec.X, Rec.Y, Rec.W);
+  Rec.SlopeB = Line.Sxx == 0 ? 1 : Line.Slope;
+  Rec.InterceptA = Line.MeanY - Rec.SlopeB * Line.MeanX;
   Rec.Passes = 0;
   Rec.Converged = true;
 }
@@ -242,21 +219,16 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, double A
     Rec.Y[i] = static_cast<double>(ProbitOf(p));
   }
 
-  TWeightedSums sums;
+  TWeightedLine line;
   if (Lognormal)
-    FitMaximumLikelihood(Rec, sums, MaxPasses);
+    FitMaximumLikelihood(Rec, line, MaxPasses);
   else
-    FitLeastSquares(Rec, sums);
+    FitLeastSquares(Rec, line);
   const Extended b = Rec.SlopeB, a = Rec.InterceptA;
-  Rec.SumW = sums.W;
-  Rec.SumWX = sums.WX;
-  Rec.SumWX2 = sums.WX2;
-  Rec.SumWY = sums.WY;
-  Rec.SumWY2 = sums.WY2;
-  Rec.SumWXY = sums.WXY;
-  Rec.Sxx = sums.WX2 - sums.WX * sums.WX / sums.W;
-  const Extended syy = sums.WY2 - sums.WY * sums.WY / sums.W;
-  const Extended sxy = sums.WXY - sums.WX * sums.WY / sums.W;
+  Rec.SumW = line.SumW;
+  Rec.MeanX = line.MeanX;
+  Rec.Sxx = line.Sxx;
+  const Extended syy = line.Syy, sxy = line.Sxy;
 
   // Heterogeneity: the residual chi-square about the line against its tabled 0.95 quantile.
   const Extended chi = Rec.Sxx == 0 ? 0 : syy - sxy * sxy / Rec.Sxx;
@@ -287,7 +259,7 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, double A
       // interval does not exist: the error is the delta method's and the limits are undefined.
       // The standard error is the delta method's, which does not depend on the level; g, which does, enters
       // only Fieller's limits.
-      const Extended h = Rec.Heterogeneity, t = Rec.TValue, xbar = sums.WX / sums.W;
+      const Extended h = Rec.Heterogeneity, t = Rec.TValue, xbar = Rec.MeanX;
       const Extended d = Rec.X50 - xbar;
       Rec.G = h * t * t / (b * b * Rec.Sxx);
       Rec.LogLD50SE = DeltaLogSE(Rec, d);
@@ -295,7 +267,7 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, double A
         Rec.LD50Lower = Rec.LD50Upper = kNaN;
       } else {
         const Extended fieller =
-            std::sqrt((d * d / Rec.Sxx + (1 - Rec.G) / sums.W) * h) / ((1 - Rec.G) * std::fabs(b));
+            std::sqrt((d * d / Rec.Sxx + (1 - Rec.G) / Rec.SumW) * h) / ((1 - Rec.G) * std::fabs(b));
         const Extended f = Rec.G / (1 - Rec.G) * d + Rec.X50;
         Rec.LD50Lower = std::pow(10.0L, f - fieller * t);
         Rec.LD50Upper = std::pow(10.0L, f + fieller * t);
@@ -552,7 +524,7 @@ void WriteLDTable(IOutBufSheet& out, const recProbit& Rec, bool Lognormal) {
 
 // The percentile rows of the Finney fit: probit, log dose, its standard error, dose, its standard error.
 void WritePercentileRows(IOutBufSheet& out, const recProbit& Rec) {
-  const Extended xbar = Rec.SumWX / Rec.SumW;
+  const Extended xbar = Rec.MeanX;
   for (std::size_t k = 0; k < kLDPercentLevels.size(); ++k) {
     const std::int32_t level = kLDPercentLevels[k];
     std::array<Extended, 5> v{kNaN, kNaN, kNaN, kNaN, kNaN};

@@ -38,7 +38,7 @@ struct recProbit {
   std::vector<std::int32_t> Effect;
   std::vector<std::int32_t> GroupSize;
   Extended SlopeB = 0, InterceptA = 0, SlopeSE = 0;
-  Extended SumW = 0, SumWX = 0, SumWX2 = 0, SumWY = 0, SumWY2 = 0, SumWXY = 0;
+  Extended SumW = 0, MeanX = 0;  // the sum of the weights and the weighted mean of X of the fitted line
   Extended G = 0, TValue = 0, Heterogeneity = 1, Sxx = 0, LogLD50SE = 0;
   Extended X10 = 0, LD10 = 0, X50 = 0, LD50 = 0, X16 = 0, LD16 = 0, X84 = 0, LD84 = 0, X90 = 0, LD90 = 0;
   Extended LD50Lower = 0, LD50Upper = 0, LD50SE = 0, TCrit = 0, LD100 = 0;
