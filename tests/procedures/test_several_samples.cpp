@@ -260,7 +260,7 @@ TEST(SeveralSamplesCompute, StatisticsEqualRAlone) {
   const TKruskalWallis kw = KruskalWallis(months);
   EXPECT_EQ(kw.N, 116);
   relative(static_cast<double>(kw.H), 29.251612808447589, 1e-10);
-  relative(static_cast<double>(kw.P), 6.9492098182808653e-06, 1e-8);
+  relative(static_cast<double>(kw.P), 6.9007141185467839e-06, 1e-8);  // kruskal.test: of the corrected H
   relative(static_cast<double>(kw.HCorrected), 29.266576306116939, 1e-10);
   const TConcordance w = KendallConcordance(AnscombeColumns("y"));
   relative(static_cast<double>(w.Chi2), 0.92727272727272725, 1e-10);
