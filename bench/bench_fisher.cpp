@@ -44,7 +44,8 @@ BENCHMARK(BM_FisherNoAssociation)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(10000
 // One timed call per count, printed after the table: the time per table in milliseconds and the p it gave.
 void PrintTimePerTable() {
   std::printf("\ncount per cell   ms per table (associated)   p\n");
-  for (std::int64_t n : {1000LL, 10000LL, 100000LL, 1000000LL, kLargestCount}) {
+  const std::int64_t counts[] = {1000, 10000, 100000, 1000000, kLargestCount};
+  for (std::int64_t n : counts) {
     const TTable t = AssociatedTable(n);
     const auto start = std::chrono::steady_clock::now();
     const long double p = FisherOneTailed(t.A, t.B, t.C, t.D);
