@@ -310,10 +310,11 @@ Extended CumulationCoefficient(const recProbit& First, const recProbit& Cumulati
 std::vector<TProbitFitRow> ProbitGoodnessOfFit(const recProbit& Rec) {
   std::vector<TProbitFitRow> rows(Rec.Dose.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const Extended pf = OrOnFloatFault([&] { return NormalCdfAS26_2_17(Rec.SlopeB * Rec.X[i] + Rec.InterceptA - 5); },
-                                       kNaN);
+    // Both tails directly, as in the fit: a level far in a tail keeps a spread above 0.
+    const Extended z = Rec.SlopeB * Rec.X[i] + Rec.InterceptA - 5;
+    const Extended pf = NormalProbability(z, TTail::Lower), qf = NormalProbability(z, TTail::Upper);
     const Extended expected = Rec.GroupSize[i] * pf;
-    const Extended spread = expected * (1 - pf);
+    const Extended spread = expected * qf;
     const Extended diff = Rec.Effect[i] - expected;
     rows[i] = {pf, expected, std::isgreater(spread, 0.0L) ? diff * diff / spread : kNaN};
   }

@@ -69,8 +69,8 @@ Extended ProbitSpread(const recProbit& Rec);
 // LD50(first) S1 / (LD50(cumulative) Sn); NaN when a dose it takes is not positive.
 Extended CumulationCoefficient(const recProbit& First, const recProbit& Cumulative);
 
-// The Pearson chi-square of the Finney fit and its terms: (r - nP)^2 / (nP (1 - P)) per dose, P the fitted
-// proportion; NaN where nP (1 - P) is not above 0.
+// The Pearson chi-square of the Finney fit and its terms: (r - nP)^2 / (nP Q) per dose, P the fitted
+// proportion and Q its upper tail, both taken directly; NaN where nP Q is not above 0.
 struct TProbitFitRow {
   Extended Fitted, Expected, Term;
 };

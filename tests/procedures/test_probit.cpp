@@ -411,6 +411,9 @@ TEST_F(ProbitTest, GroupFarInATailIsFitted) {
   ExpectRelative(r.Number(ld50 + 2, 1), 0.65477197159538914, 1e-4, "log10 LD50");
   ExpectRelative(r.Number(ld50 + 2, 3), 0.072837704564306716, 1e-3, "SE of log10 LD50");
   ExpectRelative(r.Number(ld50 + 3, 1), 1.9410732914312323, 1e-4, "slope");
+  // Pearson's chi-square counts the far group with its (vanishing) term, as glm's Pearson residuals do.
+  const int chi = FindRow(r, "Chi-Square", 4);
+  ExpectRelative(r.Number(chi + 1, 1), 0.037516448272973235, 1e-3, "chi-square");
 }
 
 // The standard error of log10 LD50 (and of LD50) is the delta method's, glm's, at any level; only Fieller's
