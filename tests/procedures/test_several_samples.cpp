@@ -94,6 +94,28 @@ TEST(KruskalWallisTies, PIsOfTheCorrectedH) {
   ExpectRelative(static_cast<double>(r.P), 0.00070769046273391832, kProbTol, "p");
 }
 
+// A group without values (an empty column the reader keeps in its place) shows size 0 and no rank sum, and takes
+// no part in H, its degrees of freedom or the median test: the figures are those of the other groups.
+TEST(KruskalWallisTies, EmptyGroupKeepsItsPlaceAndTakesNoPart) {
+  const a2d groups = {{1, 1, 2, 2, 3}, {3, 3, 4, 4, 4, 5}, {5, 5, 6, 6, 6, 7, 7}};
+  const TKruskalWallis full = KruskalWallis(groups);
+  for (std::size_t at = 0; at <= groups.size(); ++at) {
+    SCOPED_TRACE(at);
+    a2d withEmpty = groups;
+    withEmpty.insert(withEmpty.begin() + static_cast<std::ptrdiff_t>(at), a1d{});
+    const TKruskalWallis r = KruskalWallis(withEmpty);
+    EXPECT_EQ(r.Sizes[at], 0);
+    EXPECT_TRUE(std::isnan(r.RankSums[at]));
+    EXPECT_EQ(r.DF, full.DF);
+    EXPECT_EQ(r.H, full.H);
+    EXPECT_EQ(r.HCorrected, full.HCorrected);
+    EXPECT_EQ(r.P, full.P);
+    EXPECT_EQ(r.MedianChi2, full.MedianChi2);
+    EXPECT_EQ(r.MedianP, full.MedianP);
+  }
+  EXPECT_EQ(full.DF, 2);
+}
+
 TEST_F(SeveralSamplesTest, KruskalWallisEdgeCases) {
   // Every value alike: H is 0 and its p is 1 (not -1); the tie correction is undefined.
   const TKruskalWallis same = KruskalWallis({{4, 4}, {4, 4, 4}});
