@@ -1,6 +1,8 @@
 #pragma once
-// What the host learns of a run once it ends: whether the analysis stopped with an error, and which. A report
+// What the host learns of a run once it ends: whether the analysis stopped with an error, and which, and the rows
+// it left out. A report
 // saved after such an error holds only the part written before it, and the host says so.
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <string>
@@ -13,5 +15,14 @@ void BeginRunOutcome();  // a run starts: no error yet
 std::string RunErrorText(const std::exception* E);
 void NoteRunError(const std::exception* E);  // the run's first error is kept, as its box shows it
 const std::optional<std::string>& LastRunError();
+
+// Observations a run left out as a whole because one of its matched columns was missing there (blank or text),
+// counted over the observations where some column holds a value; First counts from 0 in the columns as read.
+// Of several deletions in a run the one over the most observations is kept (then the one that left out most).
+struct TLeftOutRows {
+  std::size_t Total = 0, LeftOut = 0, First = 0;
+};
+void NoteLeftOutRows(const TLeftOutRows& Rows);
+const TLeftOutRows& LastLeftOutRows();
 
 }  // namespace numbra

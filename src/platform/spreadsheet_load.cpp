@@ -85,6 +85,7 @@ std::string CsvText(const std::string& path) {
   if (in.bad()) Fail(path, "the file cannot be read");
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   if (!IsValidUtf8(text)) text = Windows1252ToUtf8(text);
+  if (auto lines = CarriageReturnLines(text)) text = std::move(*lines);
   return text;
 }
 
