@@ -6,13 +6,21 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace numbra {
 
+struct recSelSource;
+
 
 void BeginRunOutcome();  // a run starts: no error yet
-// The text an error box shows for E: running out of memory is named as such, not as "std::bad_alloc".
+// The text an error box shows for E: running out of memory is named as such, not as "std::bad_alloc"; a floating
+// fault (an overflow, an invalid operation) of a run whose input holds values too large to square is named by
+// them (TooLargeInputsText), not by the fault.
 std::string RunErrorText(const std::exception* E);
+// "the values of input row 1 are too large to compute with: up to 1.7e308" for the first input row holding a
+// value past the square root of the largest double; "" when none does.
+std::string TooLargeInputsText(const std::vector<recSelSource>& Rows);
 void NoteRunError(const std::exception* E);  // the run's first error is kept, as its box shows it
 const std::optional<std::string>& LastRunError();
 
