@@ -293,7 +293,9 @@ TEST_F(CoxRegressionTest, RiskRatioBeyondTheDoubleRangeIsNA) {
   EXPECT_TRUE(std::isnan(r.Number(coef, 8)));
   // A lower limit within the range keeps its value; the survivor function below is written.
   const double lower = fit.Beta[0] - 1.96 * fit.SE[0];
-  if (lower < 709) EXPECT_NEAR(r.Number(coef, 7), std::exp(lower), 1e-9 * std::exp(lower));
+  if (lower < 709) {
+    EXPECT_NEAR(r.Number(coef, 7), std::exp(lower), 1e-9 * std::exp(lower));
+  }
   EXPECT_GE(RowOf(r, 0, "Baseline Survivor Function (at mean of covariates)"), 0);
 }
 
