@@ -499,20 +499,20 @@ void RunFactorial(const TRunContext& Context, const std::string& Method, const T
                   Report report, Compare compare) {
   Result result;
   IOutBufSheet& out = Context.Out();
-  RunProcedure(Context, Read,
-               {{Method + "::1",
-                 [&](TStageFlag& stage) {
-                   stage.Begin();
-                   result = compute();
-                   stage.End();
-                 }},
-                {Method + "::2", [&] {
-                   out.SetProgress(25);
-                   report(result);
-                   out.SetProgress(50);
-                   compare(result);
-                   ShowAfterReport([sink = Context.Report] { sink->SetProgress(100); });
-                 }}});
+  RunProcedureSteps(Context, Read,
+                    {{Method + "::1",
+                      [&](TStageFlag& stage) {
+                        stage.Begin();
+                        result = compute();
+                        stage.End();
+                      }},
+                     {Method + "::2", [&] {
+                        out.SetProgress(25);
+                        report(result);
+                        out.SetProgress(50);
+                        compare(result);
+                        ShowAfterReport([sink = Context.Report] { sink->SetProgress(100); });
+                      }}});
 }
 
 }  // namespace

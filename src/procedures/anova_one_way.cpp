@@ -291,15 +291,15 @@ void WriteOneWayFull(IOutBufSheet& out, Extended Alpha, const TOneWayResult& r, 
 void RunOneWayFull(const TRunContext& Context, const std::function<bool(TOneWayInput& In)>& Read) {
   TOneWayInput in;
   TOneWayResult r;
-  RunProcedure(Context,
-               [&] { return Read(in) && HasGroupsAndSpread(in.Data[0], {TGroupCodes(in.Data[1]).Count()}); },
-               {{"qnt::DoANOVAOneWayFullGr()::1",
-                 [&](TStageFlag& stage) {
-                   stage.Begin();
-                   r = ComputeOneWay(in.Data, Context.Alpha);
-                   stage.End();
-                 }},
-                {"qnt::DoANOVAOneWayFullGr()::2", [&] { WriteOneWayFull(Context.Out(), Context.Alpha, r, in); }}});
+  RunProcedureSteps(Context,
+                    [&] { return Read(in) && HasGroupsAndSpread(in.Data[0], {TGroupCodes(in.Data[1]).Count()}); },
+                    {{"qnt::DoANOVAOneWayFullGr()::1",
+                      [&](TStageFlag& stage) {
+                        stage.Begin();
+                        r = ComputeOneWay(in.Data, Context.Alpha);
+                        stage.End();
+                      }},
+                     {"qnt::DoANOVAOneWayFullGr()::2", [&] { WriteOneWayFull(Context.Out(), Context.Alpha, r, in); }}});
 }
 
 // 2002: every value of column c is a case of group c + 1, named by the column.
@@ -377,9 +377,10 @@ const TProcedureSetup& AnovaOneWaySetup2003() {
 void DoANOVAOneWay(const TRunContext& Context) {
   a2d columns;
   a1s names;
-  RunProcedure(Context, [&] { return ReadGroupColumns(Context, columns, names); },
-               {{"qnt::DoANOVAOneWay()",
-                 [&] { WriteOneWayShortReport(Context.Out(), ComputeOneWayShort(columns, Context.Alpha), names); }}});
+  RunProcedureSteps(Context, [&] { return ReadGroupColumns(Context, columns, names); },
+                    {{"qnt::DoANOVAOneWay()", [&] {
+                        WriteOneWayShortReport(Context.Out(), ComputeOneWayShort(columns, Context.Alpha), names);
+                      }}});
 }
 
 void DoANOVAOneWayFullGr_Pre1(const TRunContext& Context) {

@@ -692,27 +692,28 @@ const TProcedureSetup& AnovaWithinSetup2008() {
 
 void ANOVA_AxS(const TRunContext& Context) {
   TSubjects subjects;
-  RunProcedure(Context, [&] { return ReadSubjects(Context, 1, subjects); },
-               {{"qnt::ANOVA_AxS()", [&] { WriteAxSReport(Context.Out(), subjects, ComputeAxS(subjects)); }}});
+  RunProcedureSteps(Context, [&] { return ReadSubjects(Context, 1, subjects); },
+                    {{"qnt::ANOVA_AxS()", [&] { WriteAxSReport(Context.Out(), subjects, ComputeAxS(subjects)); }}});
 }
 
 void ANOVA_Within(const TRunContext& Context) {
   TSubjects subjects;
-  RunProcedure(Context, [&] { return ReadSubjects(Context, 0, subjects); },
-               {{"qnt::ANOVA_Within()", [&] { WriteWithinReport(Context.Out(), subjects, ComputeWithin(subjects)); }}});
+  RunProcedureSteps(Context, [&] { return ReadSubjects(Context, 0, subjects); },
+                    {{"qnt::ANOVA_Within()",
+                      [&] { WriteWithinReport(Context.Out(), subjects, ComputeWithin(subjects)); }}});
 }
 
 void ANOVA_ABR(const TRunContext& Context) {
   TSubjects subjects;
   TABRDesign design;
-  RunProcedure(Context,
-               [&] {
-                 if (!ReadSubjects(Context, 2, subjects)) return false;
-                 design = ABRDesign(subjects);
-                 return BalancedABR(subjects, design);
-               },
-               {{"qnt::ANOVA_ABR()",
-                 [&] { WriteABRReport(Context.Out(), subjects, design, ComputeABR(subjects, design)); }}});
+  RunProcedureSteps(Context,
+                    [&] {
+                      if (!ReadSubjects(Context, 2, subjects)) return false;
+                      design = ABRDesign(subjects);
+                      return BalancedABR(subjects, design);
+                    },
+                    {{"qnt::ANOVA_ABR()",
+                      [&] { WriteABRReport(Context.Out(), subjects, design, ComputeABR(subjects, design)); }}});
 }
 
 }  // namespace numbra

@@ -344,8 +344,8 @@ const TProcedureSetup& AutocorrelationSetup5001() {
 
 void DoACF(const TRunContext& Context) {
   TACFInput in;
-  RunProcedure(Context, [&] { return ReadACFInput(Context, in); },
-               {{kWhere, [&] { RunACF(Context.Out(), in, Context.Alpha); }}});
+  RunProcedureSteps(Context, [&] { return ReadACFInput(Context, in); },
+                    {{kWhere, [&] { RunACF(Context.Out(), in, Context.Alpha); }}});
 }
 
 }  // namespace numbra

@@ -186,9 +186,9 @@ TBoxPlot ComputeBoxPlot(a2d Columns) {
 void DoCharts_Box(const TRunContext& Context) {
   a2d data;
   a1s names;
-  RunProcedure(Context, [&] { return ReadBoxColumns(Context, data, names); },
-               {{"qnt::DoCharts_Box()",
-                 [&] { WriteBoxPlot(Context.Out(), ComputeBoxPlot(std::move(data)), names); }}});
+  RunProcedureSteps(Context, [&] { return ReadBoxColumns(Context, data, names); },
+                    {{"qnt::DoCharts_Box()",
+                      [&] { WriteBoxPlot(Context.Out(), ComputeBoxPlot(std::move(data)), names); }}});
 }
 
 }  // namespace numbra

@@ -294,8 +294,8 @@ void WriteChiSquare(IOutBufSheet& out, const qnt_chi_data& d) {
 
 void RunChiSquare(const TRunContext& Context, TChiInput Input, const std::string& Where) {
   qnt_chi_data table;
-  RunProcedure(Context, [&] { return CountChiCases(Context, Input, Where, table); },
-               {{Where, [&] { WriteChiSquare(Context.Out(), ComputeChiSquare(std::move(table))); }}});
+  RunProcedureSteps(Context, [&] { return CountChiCases(Context, Input, Where, table); },
+                    {{Where, [&] { WriteChiSquare(Context.Out(), ComputeChiSquare(std::move(table))); }}});
 }
 
 }  // namespace

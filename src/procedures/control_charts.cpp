@@ -618,11 +618,11 @@ void WriteUChart(IOutBufSheet& out, const TSamples& in, const TAttributeChart& c
 // writes the chart (a computation that throws leaves the sheet begun, reported as far as it came).
 void RunChart(const TRunContext& Context, const std::string& Where, const std::string& SheetKey,
               const TReadStep& Read, const std::function<void(IOutBufSheet&)>& Chart) {
-  RunProcedure(Context, Read, {{Where, [&] {
-                                  IOutBufSheet& out = Context.Out();
-                                  BeginChartSheet(out, SheetKey);
-                                  Chart(out);
-                                }}});
+  RunProcedureSteps(Context, Read, {{Where, [&] {
+                                       IOutBufSheet& out = Context.Out();
+                                       BeginChartSheet(out, SheetKey);
+                                       Chart(out);
+                                     }}});
 }
 
 // --- run handlers ------------------------------------------------------------------------------------------

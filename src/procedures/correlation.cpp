@@ -173,7 +173,7 @@ void WriteStrongestPairs(IOutBufSheet& out, const TCorrelation& C) {
 void RunPairedColumns(const TRunContext& Context, const std::string& Where, TPairedNames Naming,
                       const std::function<void(IOutBufSheet& Out, TPairedColumns Columns, double Alpha)>& Write) {
   TPairedColumns columns;
-  RunProcedure(
+  RunProcedureSteps(
       Context,
       [&] {
         a1s labels;

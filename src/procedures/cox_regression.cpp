@@ -444,9 +444,9 @@ void DoSurvCoxRegression(const TRunContext& Context) {
   TCoxInput in;
   TCoxFit fit;
   // A failed fit writes nothing; a failure while writing still flushes the report as far as it was built.
-  RunProcedure(Context, [&] { return ReadCoxInput(Context, in) && CoxDataFit(in); },
-               {{std::string(kWhere) + "::1", [&] { fit = FitCoxRegression(in.X, in.T, in.S); }},
-                {std::string(kWhere) + "::2", [&] { WriteCoxReport(Context.Out(), in, fit); }}});
+  RunProcedureSteps(Context, [&] { return ReadCoxInput(Context, in) && CoxDataFit(in); },
+                    {{std::string(kWhere) + "::1", [&] { fit = FitCoxRegression(in.X, in.T, in.S); }},
+                     {std::string(kWhere) + "::2", [&] { WriteCoxReport(Context.Out(), in, fit); }}});
 }
 
 }  // namespace numbra

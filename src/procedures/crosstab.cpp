@@ -227,8 +227,8 @@ std::vector<TCrossLayer> CrossTables(const a2d& Columns) {
 
 void DoBSTCrossTab(const TRunContext& Context) {
   TCrossData d;
-  RunProcedure(Context, [&] { return ReadCrossTables(Context, d); },
-               {{"qnt::DoBSTCrossTab()", [&] { WriteCrossTables(Context.Out(), d, CrossTables(d.Columns)); }}});
+  RunProcedureSteps(Context, [&] { return ReadCrossTables(Context, d); },
+                    {{"qnt::DoBSTCrossTab()", [&] { WriteCrossTables(Context.Out(), d, CrossTables(d.Columns)); }}});
 }
 
 const TProcedureSetup& CrossTabSetup1010() {

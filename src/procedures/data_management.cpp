@@ -254,9 +254,9 @@ void WriteStackedColumns(IOutBufSheet& out, const TStackInput& In, const TStacke
 
 void DoDataStackCols(const TRunContext& Context) {
   TStackInput in;
-  RunProcedure(Context, [&] { return ReadStack(Context, in); },
-               {{"qnt::DoDataStackCols()",
-                 [&] { WriteStackedColumns(Context.Out(), in, ComputeStackedColumns(in.Data)); }}});
+  RunProcedureSteps(Context, [&] { return ReadStack(Context, in); },
+                    {{"qnt::DoDataStackCols()",
+                      [&] { WriteStackedColumns(Context.Out(), in, ComputeStackedColumns(in.Data)); }}});
 }
 
 // --- 20002 -------------------------------------------------------------------------------------------------
@@ -319,9 +319,9 @@ void DoDataUnstackCol(const TRunContext& Context) {
     ShowParamError("data.sort", platform::IntToStr(order));
     return false;
   };
-  RunProcedure(Context, read,
-               {{"qnt::DoDataUnstackCol()",
-                 [&] { WriteUnstackedColumns(Context.Out(), v, ComputeUnstackedColumns(g, order)); }}});
+  RunProcedureSteps(Context, read,
+                    {{"qnt::DoDataUnstackCol()",
+                      [&] { WriteUnstackedColumns(Context.Out(), v, ComputeUnstackedColumns(g, order)); }}});
 }
 
 // --- 20003 -------------------------------------------------------------------------------------------------
@@ -441,7 +441,7 @@ void DoDataStandardize(const TRunContext& Context) {
     const auto method = static_cast<TStandardizeMethod>(in.Method);
     WriteStandardized(Context.Out(), in.Names, ComputeStandardizedColumns(std::move(in.Data), method, in.A, in.B));
   };
-  RunProcedure(Context, [&] { return ReadStandardize(Context, in); }, {{"qnt::DoDataStandardize()", standardize}});
+  RunProcedureSteps(Context, [&] { return ReadStandardize(Context, in); }, {{"qnt::DoDataStandardize()", standardize}});
 }
 
 // --- 20101 -------------------------------------------------------------------------------------------------
@@ -522,7 +522,7 @@ void DoDataSamplingRandom(const TRunContext& Context) {
     WriteSampleSheet(Context.Out(), "qnt.data.samp.rand", cases.Names, cases.Columns,
                      DrawRandomSample(cases.Rows, in.Size, in.Replace, *Context.Random));
   };
-  RunProcedure(Context, [&] { return ReadRandomSample(Context, in); }, {{"qnt::DoDataSamplingRandom()", sample}});
+  RunProcedureSteps(Context, [&] { return ReadRandomSample(Context, in); }, {{"qnt::DoDataSamplingRandom()", sample}});
 }
 
 // --- 20102 -------------------------------------------------------------------------------------------------
@@ -580,8 +580,8 @@ void DoDataSamplingPeriodic(const TRunContext& Context) {
     WriteSampleSheet(Context.Out(), "qnt.data.samp.per", in.Names, in.Data,
                      ComputePeriodicSample(in.Rows, in.First, in.Period));
   };
-  RunProcedure(Context, [&] { return ReadPeriodicSample(Context, in); },
-               {{"qnt::DoDataSamplingPeriodic()", sample}});
+  RunProcedureSteps(Context, [&] { return ReadPeriodicSample(Context, in); },
+                    {{"qnt::DoDataSamplingPeriodic()", sample}});
 }
 
 // --- 20103 -------------------------------------------------------------------------------------------------
@@ -733,8 +733,8 @@ void DoDataSamplingCondtional(const TRunContext& Context) {
     sample = ComputeConditionalSample(SelectByCondition(in.C, in.Cond, in.A, in.B), in.Data[0].size());
   };
   const auto write = [&] { WriteSampleSheet(Context.Out(), "qnt.data.samp.cond", in.Names, in.Data, sample); };
-  RunProcedure(Context, [&] { return ReadConditionalSample(Context, in); },
-               {{"qnt::DoDataSamplingCondtional()::Pre", select}, {"qnt::DoDataSamplingCondtional()", write}});
+  RunProcedureSteps(Context, [&] { return ReadConditionalSample(Context, in); },
+                    {{"qnt::DoDataSamplingCondtional()::Pre", select}, {"qnt::DoDataSamplingCondtional()", write}});
 }
 
 }  // namespace numbra

@@ -206,7 +206,7 @@ void RunSeriesReport(const TRunContext& Context, const std::string& Where,
                      const std::function<bool(ArrayOfSData& Series)>& Read, const TSeriesReportWriter& Write) {
   ArrayOfSData series;
   TDSHistogramOptions histogram;
-  RunProcedure(
+  RunProcedureSteps(
       Context,
       [&] {
         if (!Read(series)) return false;

@@ -466,12 +466,12 @@ void WriteFreqReport(IOutBufSheet& out, const std::string& Key, TFreqKind Kind, 
 template <class T, class L>
 void RunFreqProcedure(const TRunContext& Context, const std::string& Where, const std::string& Key, TFreqKind Kind,
                       const TFreqData<T, L>& D, const TReadStep& Read, const std::function<TFreqReport()>& Compute) {
-  RunProcedure(Context, Read, {{Where, [&] {
-                                  if (!D.NonNumericWeight.empty())
-                                    throw std::runtime_error(
-                                        FormatLangText("qnt.bst.freq.weight_err", {D.NonNumericWeight}, true));
-                                  WriteFreqReport(Context.Out(), Key, Kind, Compute());
-                                }}});
+  RunProcedureSteps(Context, Read, {{Where, [&] {
+                                       if (!D.NonNumericWeight.empty())
+                                         throw std::runtime_error(
+                                             FormatLangText("qnt.bst.freq.weight_err", {D.NonNumericWeight}, true));
+                                       WriteFreqReport(Context.Out(), Key, Kind, Compute());
+                                     }}});
 }
 
 }  // namespace

@@ -440,8 +440,8 @@ void DoInterruptedSerAnalysis(const TRunContext& Context) {
     return ReadPhase(Context, 0, pre, preNames) && ReadPhase(Context, 1, post, postNames) &&
            TimePointsPresent(Context.LabelsInFirstRow, pre, preNames, post, postNames) && EnoughTimePoints(pre, post);
   };
-  RunProcedure(Context, read,
-               {{kWhere, [&] { WriteInterruptedSeries(Context.Out(), ComputeInterruptedSeries(pre, post)); }}});
+  RunProcedureSteps(Context, read,
+                    {{kWhere, [&] { WriteInterruptedSeries(Context.Out(), ComputeInterruptedSeries(pre, post)); }}});
 }
 
 }  // namespace numbra

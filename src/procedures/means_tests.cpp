@@ -309,9 +309,9 @@ std::vector<TOneSampleTTestLine> ComputeOneSampleTTest(ArrayOfSData Series, cons
 void DoTTestSingle(const TRunContext& Context) {
   ArrayOfSData series;
   a1d hyp;
-  RunProcedure(Context, [&] { return ReadOneSampleInput(Context, series, hyp); },
-               {{"qnt::DoTTestSingle()",
-                 [&] { WriteOneSampleTTest(Context.Out(), ComputeOneSampleTTest(series, hyp, Context.Alpha)); }}});
+  RunProcedureSteps(Context, [&] { return ReadOneSampleInput(Context, series, hyp); },
+                    {{"qnt::DoTTestSingle()",
+                      [&] { WriteOneSampleTTest(Context.Out(), ComputeOneSampleTTest(series, hyp, Context.Alpha)); }}});
 }
 
 // --- 1003: comparison of two means ------------------------------------------------------------------------
@@ -502,7 +502,7 @@ void RunCompareMeans(const TRunContext& Context, const TReadStep& Read, const TC
     }
     WriteCompareMeans(Context.Out(), In, r);
   };
-  RunProcedure(Context, Read, {{"qnt::DoCompareMeans()::1", compute}, {"qnt::DoCompareMeans()::2", report}});
+  RunProcedureSteps(Context, Read, {{"qnt::DoCompareMeans()::1", compute}, {"qnt::DoCompareMeans()::2", report}});
 }
 
 }  // namespace
@@ -593,7 +593,8 @@ TFTestResult ComputeFTest(SData A, SData B, Extended Alpha) {
     r.F = B.Variance / A.Variance;
     r.P1 = FProbability(r.F, TNumeratorDf(dfB), TDenominatorDf(dfA), TTail::Upper);
     // Both tails of the ratio count: P(F <= f) is the upper tail of the inverted ratio.
-    r.P2 = 2 * std::fmin(r.P1, FProbability(A.Variance / B.Variance, TNumeratorDf(dfA), TDenominatorDf(dfB), TTail::Upper));
+    r.P2 = 2 * std::fmin(r.P1, FProbability(A.Variance / B.Variance, TNumeratorDf(dfA), TDenominatorDf(dfB),
+                                            TTail::Upper));
     r.Verdict = r.F < r.FCritical ? TFTestResult::TVerdict::Accepted : TFTestResult::TVerdict::Rejected;
   } else if (B.Variance > 0) {
     // A constant sample beside one that varies: the ratio is infinite, certainly beyond any critical value.
@@ -651,8 +652,8 @@ void WriteFTest(IOutBufSheet& Out, const TFTestResult& R) {
 
 void DoBSTFTest(const TRunContext& Context) {
   SData a, b;
-  RunProcedure(Context, [&] { return ReadSample(Context, 0, a) && ReadSample(Context, 1, b); },
-               {{"qnt::DoBSTFTest()", [&] { WriteFTest(Context.Out(), ComputeFTest(a, b, Context.Alpha)); }}});
+  RunProcedureSteps(Context, [&] { return ReadSample(Context, 0, a) && ReadSample(Context, 1, b); },
+                    {{"qnt::DoBSTFTest()", [&] { WriteFTest(Context.Out(), ComputeFTest(a, b, Context.Alpha)); }}});
 }
 
 // --- 1011, 1012: z-tests ----------------------------------------------------------------------------------
@@ -750,8 +751,8 @@ bool ReadZTestInput(const TRunContext& Context, std::size_t SampleRows, TZTestIn
 void RunZTest(const TRunContext& Context, std::size_t SampleRows, const std::string& SheetKey,
               const std::string& Where) {
   TZTestInput in;
-  RunProcedure(Context, [&] { return ReadZTestInput(Context, SampleRows, in); },
-               {{Where, [&] { WriteZTest(Context.Out(), SheetKey, in, ComputeZTest(in, Context.Alpha)); }}});
+  RunProcedureSteps(Context, [&] { return ReadZTestInput(Context, SampleRows, in); },
+                    {{Where, [&] { WriteZTest(Context.Out(), SheetKey, in, ComputeZTest(in, Context.Alpha)); }}});
 }
 
 }  // namespace

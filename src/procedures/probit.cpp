@@ -681,8 +681,8 @@ void AnalyseAndWriteProbit(IOutBufSheet& Out, const TProbitInput& In, double Alp
 
 void DoProbitAnalysis(const TRunContext& Context) {
   TProbitInput in;
-  RunProcedure(Context, [&] { return ReadProbitInput(Context, in); },
-               {{kWhere, [&] { AnalyseAndWriteProbit(Context.Out(), in, Context.Alpha); }}});
+  RunProcedureSteps(Context, [&] { return ReadProbitInput(Context, in); },
+                    {{kWhere, [&] { AnalyseAndWriteProbit(Context.Out(), in, Context.Alpha); }}});
 }
 
 }  // namespace numbra

@@ -114,7 +114,7 @@ void RunReadAndSteps(IOutBufSheet& Out, IOutBufSheet* Log, const TReadStep& Read
 
 }  // namespace
 
-void RunProcedure(const TRunContext& Context, const TReadStep& Read, const std::vector<TGuardedStep>& Steps) {
+void RunProcedureSteps(const TRunContext& Context, const TReadStep& Read, const std::vector<TGuardedStep>& Steps) {
   RunReadAndSteps(Context.Out(), Context.Report.get(), Read, Steps);
 }
 

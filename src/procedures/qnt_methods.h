@@ -4,7 +4,7 @@
 // small output routines. A procedure is a function of its run context (frame/run_context.h); the dialogs' side of
 // a run (the callbacks that build the context from the exchange globals) is frame/procedure_runs.h.
 //
-// Every procedure runs in one frame, RunProcedure(Context, Read, Steps):
+// Every procedure runs in one frame, RunProcedureSteps(Context, Read, Steps):
 //   1. Read: its rows (a refused list read: CancelRun), the series names (label when labels are read and not
 //      empty, else "Var%d"), the sizes (ShowDataReadError) and the options (ShowParamError); false ends the run;
 //   2. its guarded steps, named "qnt::DoX()": BeginSheet, computation, report; an error inside is logged and shown
@@ -119,7 +119,7 @@ using TReadStep = std::function<bool()>;
 // The frame of every procedure (see the head of this file): Read (none: nothing to read), the steps in turn, each
 // guarded, the first that does not complete ending them, then the flush of a pending sheet. The report and the
 // error log go to the context's sink.
-void RunProcedure(const TRunContext& Context, const TReadStep& Read, const std::vector<TGuardedStep>& Steps);
+void RunProcedureSteps(const TRunContext& Context, const TReadStep& Read, const std::vector<TGuardedStep>& Steps);
 
 // A level in percent as a label shows it, with the decimals it needs and no more: "95", "97.5", "99.9" (twelve
 // significant digits at most, so a level below 100 never reads "100"). The caller adds the "%" sign.

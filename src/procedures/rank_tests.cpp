@@ -500,30 +500,31 @@ void WriteTwoRelated(IOutBufSheet& out, const TTwoRelated& r) {
 
 void DoNPSRankRerc(const TRunContext& Context) {
   TRankInput in;
-  RunProcedure(Context, [&] { return ReadColumnList(Context, in.Data, in.Names, 2, true); },
-               {{"qnt::DoNPSRankRerc()", [&] { WriteRankPercentile(Context.Out(), Context.LabelsInFirstRow, in); }}});
+  RunProcedureSteps(Context, [&] { return ReadColumnList(Context, in.Data, in.Names, 2, true); },
+                    {{"qnt::DoNPSRankRerc()",
+                      [&] { WriteRankPercentile(Context.Out(), Context.LabelsInFirstRow, in); }}});
 }
 
 void DoNPSRankCorr(const TRunContext& Context) {
   TRankCorrInput in;
-  RunProcedure(Context, [&] { return ReadRankCorrInput(Context, in); },
-               {{"qnt::DoNPSRankCorr()", [&] {
-                   WriteRankCorrelations(Context.Out(), in, RankCorrelations(in.Pairs.X, in.Pairs.Y));
-                 }}});
+  RunProcedureSteps(Context, [&] { return ReadRankCorrInput(Context, in); },
+                    {{"qnt::DoNPSRankCorr()", [&] {
+                        WriteRankCorrelations(Context.Out(), in, RankCorrelations(in.Pairs.X, in.Pairs.Y));
+                      }}});
 }
 
 void DoMannWhit(const TRunContext& Context) {
   TTwoSamples in;
-  RunProcedure(Context, [&] { return ReadTwoSamples(Context, in); },
-               {{"qnt::DoMannWhit()", [&] {
-                   WriteTwoIndependent(Context.Out(), TwoIndependentTests(in.X, in.Y, Context.Alpha));
-                 }}});
+  RunProcedureSteps(Context, [&] { return ReadTwoSamples(Context, in); },
+                    {{"qnt::DoMannWhit()", [&] {
+                        WriteTwoIndependent(Context.Out(), TwoIndependentTests(in.X, in.Y, Context.Alpha));
+                      }}});
 }
 
 void DoNPSWilc_Sign(const TRunContext& Context) {
   TPairRead in;
-  RunProcedure(Context, [&] { return ReadTwoRelated(Context, in); },
-               {{"qnt::DoNPSWilc_Sign()", [&] { WriteTwoRelated(Context.Out(), TwoRelatedTests(in.X, in.Y)); }}});
+  RunProcedureSteps(Context, [&] { return ReadTwoRelated(Context, in); },
+                    {{"qnt::DoNPSWilc_Sign()", [&] { WriteTwoRelated(Context.Out(), TwoRelatedTests(in.X, in.Y)); }}});
 }
 
 }  // namespace numbra

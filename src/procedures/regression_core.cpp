@@ -561,7 +561,9 @@ void CompleteFitStatistics(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit, boo
   } else {
     d.FStat = kNaN;
   }
-  d.ProbF = std::isgreater(d.FStat, 0.0L) ? FProbability(d.FStat, TNumeratorDf(d.DFR), TDenominatorDf(d.DFE), TTail::Upper) : kNaN;
+  d.ProbF = std::isgreater(d.FStat, 0.0L)
+                ? FProbability(d.FStat, TNumeratorDf(d.DFR), TDenominatorDf(d.DFE), TTail::Upper)
+                : kNaN;
   const Extended centred = ZeroIntercept ? 0 : 1;
   d.AdjR2 = d.DFE > 0 && !std::isnan(d.R2) ? 1 - (d.FitCaseCount - centred) * (1 - d.R2) / d.DFE : kNaN;
 

@@ -278,7 +278,8 @@ void PolynomialInX(qnt_lin_reg_data& d, const a2d& Powers, const TPolynomialScal
     const Extended tStat = b / se;
     d.CoefStdErrors[slot] = static_cast<double>(se);
     d.CoefT[slot] = static_cast<double>(tStat);
-    d.CoefP[slot] = static_cast<double>(FProbability(tStat * tStat, TNumeratorDf(1), TDenominatorDf(d.DFE), TTail::Upper));
+    d.CoefP[slot] =
+        static_cast<double>(FProbability(tStat * tStat, TNumeratorDf(1), TDenominatorDf(d.DFE), TTail::Upper));
   }
 }
 
@@ -387,10 +388,10 @@ void DoRegLin(const TRunContext& Context) {
                AdvOptBool(Context.Options, kRegLinOptZeroIntercept, false)};
     return true;
   };
-  RunProcedure(Context, read, {{"qnt::DoRegLin()", [&] {
-                                  WriteLinearRegression(Context.Out(), in, options, Context.Alpha,
-                                                        ComputeLinearRegression(in, options.ZeroIntercept));
-                                }}});
+  RunProcedureSteps(Context, read, {{"qnt::DoRegLin()", [&] {
+                                       WriteLinearRegression(Context.Out(), in, options, Context.Alpha,
+                                                             ComputeLinearRegression(in, options.ZeroIntercept));
+                                     }}});
 }
 
 void DoRegPol(const TRunContext& Context) {
@@ -399,11 +400,12 @@ void DoRegPol(const TRunContext& Context) {
   auto read = [&] {
     return ReadRegressionInput(Context, in, false, false) && ReadPolynomialOptions(Context.Options, options);
   };
-  RunProcedure(Context, read,
-               {{"qnt::DoRegPol()", [&] {
-                   WritePolynomialRegression(Context.Out(), in, options, Context.Alpha,
-                                             ComputePolynomialRegression(in.X[0], in.XNames[0], in.Y, options.Degree));
-                 }}});
+  RunProcedureSteps(Context, read,
+                    {{"qnt::DoRegPol()", [&] {
+                        WritePolynomialRegression(
+                            Context.Out(), in, options, Context.Alpha,
+                            ComputePolynomialRegression(in.X[0], in.XNames[0], in.Y, options.Degree));
+                      }}});
 }
 
 }  // namespace numbra

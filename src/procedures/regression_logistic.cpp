@@ -408,10 +408,11 @@ void DoRegBinLog(const TRunContext& Context) {
   auto read = [&] {
     return ReadRegressionInput(Context, in, true, false) && ReadLogitOptions(Context.Options, options);
   };
-  RunProcedure(Context, read,
-               {{"qnt::DoRegBinLog()", [&] {
-                   WriteLogisticRegression(Context.Out(), in, options, ComputeLogisticRegression(in, options.MaxIter));
-                 }}});
+  RunProcedureSteps(Context, read,
+                    {{"qnt::DoRegBinLog()", [&] {
+                        WriteLogisticRegression(Context.Out(), in, options,
+                                                ComputeLogisticRegression(in, options.MaxIter));
+                      }}});
 }
 
 }  // namespace numbra

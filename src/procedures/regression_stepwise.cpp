@@ -81,7 +81,8 @@ TStepwiseModel ComputeStepwiseModel(const TStepwiseData& D, const a1i& Entered, 
   // No residual degrees of freedom, or an exact fit: no F test.
   step.F = dfe > 0 && step.R2 < 1 ? (step.R2 / dfr) / ((1 - step.R2) / dfe) : static_cast<Extended>(kNaN);
   step.ProbF =
-      std::isgreater(step.F, 0.0L) ? FProbability(step.F, TNumeratorDf(dfr), TDenominatorDf(dfe), TTail::Upper) : static_cast<Extended>(kNaN);
+      std::isgreater(step.F, 0.0L) ? FProbability(step.F, TNumeratorDf(dfr), TDenominatorDf(dfe), TTail::Upper)
+                                   : static_cast<Extended>(kNaN);
   step.AdjR2 = dfe > 0 ? 1 - (1 - step.R2) * (n - 1) / dfe : static_cast<Extended>(kNaN);
 
   Extended constant = D.M.Means[dep];
@@ -400,14 +401,14 @@ void DoRegStepwiseFwd(const TRunContext& Context) {
     return ReadProbabilityOption(Context.Options, 0, 0.05, pEnter) &&
            ReadProbabilityOption(Context.Options, 1, 0.1, pRetain) && ReadStepwiseData(Context, d);
   };
-  RunProcedure(Context, read,
-               {{"qnt::DoRegStepwiseFwd()", [&] { WriteStepwiseForward(Context.Out(), d, pEnter, pRetain); }}});
+  RunProcedureSteps(Context, read,
+                    {{"qnt::DoRegStepwiseFwd()", [&] { WriteStepwiseForward(Context.Out(), d, pEnter, pRetain); }}});
 }
 
 void DoRegStepwiseBck(const TRunContext& Context) {
   TStepwiseData d;
-  RunProcedure(Context, [&] { return ReadStepwiseData(Context, d); },
-               {{"qnt::DoRegStepwiseBck()", [&] { WriteStepwiseBackward(Context.Out(), d); }}});
+  RunProcedureSteps(Context, [&] { return ReadStepwiseData(Context, d); },
+                    {{"qnt::DoRegStepwiseBck()", [&] { WriteStepwiseBackward(Context.Out(), d); }}});
 }
 
 }  // namespace numbra

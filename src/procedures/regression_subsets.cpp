@@ -618,21 +618,21 @@ void DoRegBestSubset(const TRunContext& Context) {
   a2d variables;
   a1s names;
   double pEnter = 0.05;
-  RunProcedure(Context, [&] { return ReadBestSubsetData(Context, variables, names, pEnter); },
-               {{"qnt::DoRegBestSubset()", [&] {
-                   const auto n = static_cast<std::int32_t>(variables.back().size());
-                   WriteBestSubsets(Context.Out(), names, n, ComputeBestSubsets(variables, pEnter));
-                 }}});
+  RunProcedureSteps(Context, [&] { return ReadBestSubsetData(Context, variables, names, pEnter); },
+                    {{"qnt::DoRegBestSubset()", [&] {
+                        const auto n = static_cast<std::int32_t>(variables.back().size());
+                        WriteBestSubsets(Context.Out(), names, n, ComputeBestSubsets(variables, pEnter));
+                      }}});
 }
 
 void DoRegSimult(const TRunContext& Context) {
   a2d x;
   a1s names;
-  RunProcedure(Context, [&] { return ReadSimultaneousData(Context, x, names); },
-               {{"qnt::DoRegSimult()", [&] {
-                   const auto n = static_cast<std::int32_t>(x[0].size());
-                   WriteSimultaneousRegression(Context.Out(), names, n, ComputeSimultaneousRegression(x));
-                 }}});
+  RunProcedureSteps(Context, [&] { return ReadSimultaneousData(Context, x, names); },
+                    {{"qnt::DoRegSimult()", [&] {
+                        const auto n = static_cast<std::int32_t>(x[0].size());
+                        WriteSimultaneousRegression(Context.Out(), names, n, ComputeSimultaneousRegression(x));
+                      }}});
 }
 
 }  // namespace numbra

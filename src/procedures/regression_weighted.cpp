@@ -193,12 +193,14 @@ void WriteWeightedRegression(IOutBufSheet& Out, const TRegressionInput& In, cons
 void DoRegWLS(const TRunContext& Context) {
   TRegressionInput in;
   TRegWLSOptions options;
-  RunProcedure(Context,
-               [&] { return ReadRegressionInput(Context, in, true, true) && ReadWLSOptions(Context.Options, options); },
-               {{"qnt::DoRegWLS()", [&] {
-                   WriteWeightedRegression(Context.Out(), in, options, Context.Alpha,
-                                           ComputeWeightedRegression(in, options));
-                 }}});
+  RunProcedureSteps(Context,
+                    [&] {
+                      return ReadRegressionInput(Context, in, true, true) && ReadWLSOptions(Context.Options, options);
+                    },
+                    {{"qnt::DoRegWLS()", [&] {
+                        WriteWeightedRegression(Context.Out(), in, options, Context.Alpha,
+                                                ComputeWeightedRegression(in, options));
+                      }}});
 }
 
 }  // namespace numbra

@@ -410,7 +410,7 @@ void RunSampleSize(const TRunContext& Context, const std::string& Where,
   const auto report = [&] {
     if (Accept(in)) Write(Context.Out(), in, Compute(in));
   };
-  RunProcedure(Context, [&] { return Read(Context, in); }, {{Where, report}});
+  RunProcedureSteps(Context, [&] { return Read(Context, in); }, {{Where, report}});
 }
 
 }  // namespace

@@ -225,9 +225,9 @@ void WriteFourier(IOutBufSheet& out, const TComplexArray& Output, bool Inverse) 
 
 void RunFourier(const TRunContext& Context, bool Inverse) {
   TComplexArray input;
-  RunProcedure(Context, [&] { return ReadComplexSeries(Context, input); },
-               {{Inverse ? "qnt::DoTNB_FFT_Inv()" : "qnt::DoTNB_FFT()",
-                 [&] { WriteFourier(Context.Out(), ComputeFourier(input, Inverse), Inverse); }}});
+  RunProcedureSteps(Context, [&] { return ReadComplexSeries(Context, input); },
+                    {{Inverse ? "qnt::DoTNB_FFT_Inv()" : "qnt::DoTNB_FFT()",
+                      [&] { WriteFourier(Context.Out(), ComputeFourier(input, Inverse), Inverse); }}});
 }
 
 // --- run handler content -------------------------------------------------------------------------------------
@@ -354,31 +354,33 @@ void DoMovingAverage(const TRunContext& Context) {
   a1d x;
   std::string name;
   // The forecast and its standard error need four values.
-  RunProcedure(Context, [&] { return ReadSeriesOfAtLeast(Context, 4, x, name); },
-               {{"qnt::DoMovingAverage()", [&] { WriteMovingAverage(Context.Out(), x, ComputeMovingAverage(x)); }}});
+  RunProcedureSteps(Context, [&] { return ReadSeriesOfAtLeast(Context, 4, x, name); },
+                    {{"qnt::DoMovingAverage()",
+                      [&] { WriteMovingAverage(Context.Out(), x, ComputeMovingAverage(x)); }}});
 }
 
 void DP_RemoveMean(const TRunContext& Context) {
   a1d x;
   std::string name;
   // Read by row: each value is centred on its own, so a blank cell breaks nothing and stays blank.
-  RunProcedure(Context, [&] { return ReadSeriesOfAtLeast(Context, 2, x, name, false); },
-               {{"qnt::DP_RemoveMean()", [&] { WriteRemovedMean(Context.Out(), ComputeRemovedMean(std::move(x))); }}});
+  RunProcedureSteps(Context, [&] { return ReadSeriesOfAtLeast(Context, 2, x, name, false); },
+                    {{"qnt::DP_RemoveMean()",
+                      [&] { WriteRemovedMean(Context.Out(), ComputeRemovedMean(std::move(x))); }}});
 }
 
 void DP_Differences(const TRunContext& Context) {
   TDifferencesInput in;
-  RunProcedure(Context, [&] { return ReadDifferences(Context, in); },
-               {{"qnt::DP_Differences())", [&] {
-                   TDifferences d = ComputeDifferences(std::move(in.W), in.Lag, in.Times, in.RemoveMean);
-                   d.Offset += static_cast<std::int32_t>(in.Leading);
-                   WriteDifferences(Context.Out(), d);
-                 }}});
+  RunProcedureSteps(Context, [&] { return ReadDifferences(Context, in); },
+                    {{"qnt::DP_Differences())", [&] {
+                        TDifferences d = ComputeDifferences(std::move(in.W), in.Lag, in.Times, in.RemoveMean);
+                        d.Offset += static_cast<std::int32_t>(in.Leading);
+                        WriteDifferences(Context.Out(), d);
+                      }}});
 }
 
 void DP_ExpSmooth(const TRunContext& Context) {
   TExpSmoothInput in;
-  RunProcedure(
+  RunProcedureSteps(
       Context, [&] { return ReadExpSmooth(Context, in); },
       {{"qnt::DP_ExpSmooth()", [&] { WriteExpSmooth(Context.Out(), in, ComputeExpSmoothing(in.X, in.Alpha)); }}});
 }

@@ -394,25 +394,26 @@ void WriteCochranQ(IOutBufSheet& out, const TCochranQ& r) {
 void DoNPSKWANOVA(const TRunContext& Context) {
   a2d groups;
   a1s names;
-  RunProcedure(Context, [&] { return ReadColumns(Context, groups, names, false); },
-               {{"qnt::DoNPSKWANOVA()", [&] {
-                   const TKruskalWallis r = KruskalWallis(groups);
-                   WriteKruskalWallis(Context.Out(), ShownNames(Context, names, groups.size()), r);
-                 }}});
+  RunProcedureSteps(Context, [&] { return ReadColumns(Context, groups, names, false); },
+                    {{"qnt::DoNPSKWANOVA()", [&] {
+                        const TKruskalWallis r = KruskalWallis(groups);
+                        WriteKruskalWallis(Context.Out(), ShownNames(Context, names, groups.size()), r);
+                      }}});
 }
 
 void DoNPSKendallConcord(const TRunContext& Context) {
   TConcordanceInput in;
-  RunProcedure(Context, [&] { return ReadConcordanceInput(Context, in); },
-               {{"qnt::DoNPSKendallConcord()", [&] {
-                   WriteKendallConcordance(Context.Out(), Context.LabelsInFirstRow, in.Names, ComputeConcordance(in));
-                 }}});
+  RunProcedureSteps(Context, [&] { return ReadConcordanceInput(Context, in); },
+                    {{"qnt::DoNPSKendallConcord()", [&] {
+                        WriteKendallConcordance(Context.Out(), Context.LabelsInFirstRow, in.Names,
+                                                ComputeConcordance(in));
+                      }}});
 }
 
 void DoNPSCochranQ(const TRunContext& Context) {
   a2d columns;
-  RunProcedure(Context, [&] { return ReadCochranInput(Context, columns); },
-               {{"qnt::DoNPSCochranQ()", [&] { WriteCochranQ(Context.Out(), CochranQ(columns)); }}});
+  RunProcedureSteps(Context, [&] { return ReadCochranInput(Context, columns); },
+                    {{"qnt::DoNPSCochranQ()", [&] { WriteCochranQ(Context.Out(), CochranQ(columns)); }}});
 }
 
 }  // namespace numbra

@@ -215,9 +215,10 @@ void WriteTwoByTwo(IOutBufSheet& out, Extended Alpha, const TTableCounts& Counts
 void DoNPSTables2x2(const TRunContext& Context) {
   TTableCounts counts{};
   TTwoByTwo t;
-  RunProcedure(Context, [&] { return ReadTableCounts(Context, counts); },
-               {{"qnt::DoNPSTables2x2()::1", [&] { t = TwoByTwoTable(counts[0], counts[1], counts[2], counts[3]); }},
-                {"qnt::DoNPSTables2x2()::2", [&] { WriteTwoByTwo(Context.Out(), Context.Alpha, counts, t); }}});
+  RunProcedureSteps(Context, [&] { return ReadTableCounts(Context, counts); },
+                    {{"qnt::DoNPSTables2x2()::1",
+                      [&] { t = TwoByTwoTable(counts[0], counts[1], counts[2], counts[3]); }},
+                     {"qnt::DoNPSTables2x2()::2", [&] { WriteTwoByTwo(Context.Out(), Context.Alpha, counts, t); }}});
 }
 
 }  // namespace numbra

@@ -92,7 +92,7 @@ TEST_F(ContextProcedureTest, RunnerReadsRunsTheStepsGuardedAndFlushesAPendingShe
     Reports.clear();
     spy_->Logged.clear();
     bool read = false;
-    RunProcedure(Context(), [&] { read = true; return c.ReadOk; }, c.Steps);
+    RunProcedureSteps(Context(), [&] { read = true; return c.ReadOk; }, c.Steps);
     EXPECT_EQ(read, c.Reads);
     EXPECT_EQ(Reports.size(), c.Reports);
     std::vector<std::string> logged;
@@ -103,15 +103,15 @@ TEST_F(ContextProcedureTest, RunnerReadsRunsTheStepsGuardedAndFlushesAPendingShe
   Reports.clear();
   Boxes.clear();
   std::size_t reportsWhenShown = 0;
-  RunProcedure(Context(), nullptr, {{"qnt::X()", [&] {
-                            begin();
-                            ShowAfterReport([&] { reportsWhenShown = Reports.size(); });
-                          }}});
+  RunProcedureSteps(Context(), nullptr, {{"qnt::X()", [&] {
+                                 begin();
+                                 ShowAfterReport([&] { reportsWhenShown = Reports.size(); });
+                               }}});
   EXPECT_EQ(reportsWhenShown, 1u);
   // A report flushed by one run is not written again by a later run that fails before its sheet.
   Reports.clear();
-  RunProcedure(Context(), nullptr, {{"qnt::X()", begin}});
-  RunProcedure(Context(), nullptr, {{"qnt::X()", fail}});
+  RunProcedureSteps(Context(), nullptr, {{"qnt::X()", begin}});
+  RunProcedureSteps(Context(), nullptr, {{"qnt::X()", fail}});
   EXPECT_EQ(Reports.size(), 1u);
 }
 
