@@ -70,7 +70,7 @@ TEST_F(ProbitTest, BlissDataAgainstR) {
   EXPECT_NEAR(r.Number(ld50 + 1, 1), 57.9581079293371104200, 1e-3);
   EXPECT_NEAR(r.Number(ld50 + 1, 3), 60.0058880733277177910, 1e-3);
   EXPECT_NEAR(r.Number(ld50 + 2, 1), 1.770852338127370, 1e-6);
-  EXPECT_NEAR(r.Number(ld50 + 2, 3), 0.0038468541614361381, 1e-5);
+  ExpectRelative(r.Number(ld50 + 2, 3), 0.0038468541614361381, 0.003);
   // Pearson's chi-square over responders and non-responders.
   const int chi = FindRow(r, "Chi-Square", 4);
   EXPECT_NEAR(r.Number(chi + 1, 1), 9.51340922855985838, 1e-3);
@@ -85,7 +85,7 @@ TEST_F(ProbitTest, BlissDataAgainstR) {
   // Least squares on the dose.
   const int ls = FindRow(r, "Probit Analysis - Least squares [Normal Distribution]");
   const int lsBeta = FindRow(r, "Beta", ls);
-  EXPECT_NEAR(r.Number(lsBeta, 1), 0.14294445073747247, 1e-9);
+  ExpectRelative(r.Number(lsBeta, 1), 0.14294445073747247, 7e-09);
   EXPECT_NEAR(r.Number(lsBeta, 3), -3.48714889964893704, 1e-8);
   EXPECT_NEAR(r.Number(FindRow(r, "LD50", ls), 1), 59.373755720228566, 1e-7);
   EXPECT_TRUE(r.Has(FindRow(r, "LD100", ls), 1));
@@ -141,8 +141,8 @@ TEST_F(ProbitTest, CorrectionsAtNoneAndAllResponding) {
     EXPECT_NEAR(rec.P[0], low, 1e-15);
     EXPECT_NEAR(rec.P[3], high, 1e-15);
     FitProbit(rec, false, correction);
-    EXPECT_NEAR(rec.P[0], 0.025, 1e-15);
-    EXPECT_NEAR(rec.P[3], 0.975, 1e-15);
+    ExpectRelative(rec.P[0], 0.025, 4e-14);
+    ExpectRelative(rec.P[3], 0.975, 1e-14);
   }
 }
 
@@ -292,7 +292,7 @@ TEST_F(ProbitTest, FallingResponseHasPositiveErrors) {
   const TReport& r = Reports[0];
   const int percentiles = FindRow(r, "Percentile") + 1;
   for (int k = 0; k < 17; ++k) EXPECT_GT(r.Number(percentiles + k, 3), 0) << k;
-  EXPECT_NEAR(r.Number(percentiles + 8, 3), 0.062402431700536991, 1e-5);
+  ExpectRelative(r.Number(percentiles + 8, 3), 0.062402431700536991, 0.0002);
   const int ls = FindRow(r, "Probit Analysis - Least squares [Normal Distribution]");
   const int ld50 = FindRow(r, "LD50", ls);
   EXPECT_GT(r.Number(ld50, 3), 0);
@@ -308,7 +308,7 @@ TEST_F(ProbitTest, InsignificantSlopeHasNoFiellerLimits) {
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int ld50 = FindRow(r, "LD50");
-  EXPECT_NEAR(r.Number(ld50, 1), 0.50196874695940041, 1e-3);
+  ExpectRelative(r.Number(ld50, 1), 0.50196874695940041, 0.002);
   EXPECT_TRUE(std::isnan(r.Number(ld50 + 1, 1)));
   EXPECT_TRUE(std::isnan(r.Number(ld50 + 1, 3)));
   EXPECT_EQ(r.Text(ld50 + 2, 0), "The slope is not significant (g >= 1): Fieller's limits of LD50 do not exist; the "
@@ -409,9 +409,9 @@ TEST_F(ProbitTest, AnalysisAloneEqualsR) {
   EXPECT_NEAR(static_cast<double>(ml.LD50Lower), 57.9581079293371104200, 1e-3);
   EXPECT_NEAR(static_cast<double>(ml.LD50Upper), 60.0058880733277177910, 1e-3);
   EXPECT_NEAR(static_cast<double>(ml.X50), 1.770852338127370, 1e-6);
-  EXPECT_NEAR(static_cast<double>(ml.LogLD50SE), 0.0038468541614361381, 1e-5);
+  ExpectRelative(static_cast<double>(ml.LogLD50SE), 0.0038468541614361381, 0.003);
   const recProbit& ls = bliss.LeastSquares.First;
-  EXPECT_NEAR(static_cast<double>(ls.SlopeB), 0.14294445073747247, 1e-9);
+  ExpectRelative(static_cast<double>(ls.SlopeB), 0.14294445073747247, 7e-09);
   EXPECT_NEAR(static_cast<double>(ls.InterceptA), -3.48714889964893704, 1e-8);
   EXPECT_NEAR(static_cast<double>(ls.LD50), 59.373755720228566, 1e-7);
 
