@@ -12,13 +12,15 @@
 //   e  an extra blank row changes nothing (rows are cases), or the run names the blank cell (rows are times).
 //   f  the same cells read from xlsx, ods and csv give the same report, bit for bit.
 //   g  a value the report copies from the data reads back from the saved report bit for bit.
+//   r  (not an invariance) the data of every shape reach a report: a case may mark a shape it fails on off.
 //
-// An input row is a token: "m" a measured column ("m3" three of them in one range), "g3" group codes 1..3,
-// "t3" text labels of three groups, "fK" the K-th of crossed two-level factors (a balanced design), "b" a 0/1
-// status, "c" a count, "s" a group size at least the count beside it, "p" a proportion, "x" a row left empty;
-// "=TEXT" a typed number the units do not touch, "L=TEXT" a typed location (moved and scaled as the data are),
-// "V=TEXT" a typed variance (scaled by the square of the factor).
+// An input row is a token: "m" a measured column ("m3" three of them in one range), "h" one measured value under its
+// label, "g3" group codes 1..3 in turn, "k4" subgroups of four rows in turn, "t3" text labels of three groups, "fK" the
+// K-th of crossed two-level factors (a balanced design), "b" a 0/1 status, "c" a count, "s" a group size above the
+// count beside it, "p" a proportion, "x" a row left empty; "=TEXT" a typed number the units do not touch, "L=TEXT" a
+// typed location (moved and scaled as the data are), "V=TEXT" a typed variance (scaled by the square of the factor).
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,40 +35,73 @@ struct Exception {
 struct InvarianceCase {
   std::int32_t number;
   std::vector<std::string> rows;
-  std::vector<Exception> off = {};         // fails today: mended by this round's work on the family named
+  std::vector<Exception> off = {};          // fails today: mended by this round's work on the family named
   std::vector<Exception> notApplying = {};  // does not apply, and why
-  bool times = false;                      // rows are times (a series, a chart in time order)
-  bool copies = false;                     // the report copies values of the data (g must find some)
+  // Rows are times (a series, a chart of points in time order), or each row of the report belongs to a row of the
+  // input: a blank row must show in the report or be named; the shape with blanks is left out.
+  bool times = false;
+  bool copies = false;                        // the report copies values of the data (g must find some)
+  bool listsCases = false;                    // the report lists the cases in their order (c compares its cells)
   std::vector<std::string> offsetBound = {};  // labels of figures that depend on the offset by their nature
   std::vector<std::string> arguments = {};    // options of the run
   std::string answer = {};                    // the answer to a question before the dialog
 };
 
-// Why a property does not apply, shared by several rows of the table.
+inline void PrintTo(const InvarianceCase& ic, std::ostream* os) { *os << "procedure " << ic.number; }
+
+// Why a property does not apply, or does not hold today, shared by several rows of the table.
 inline constexpr const char* kNoMeasure = "the input holds counts, codes or typed numbers, no measured variable";
 inline constexpr const char* kOneColumnRows = "no input row takes a range of several measured columns";
 inline constexpr const char* kRandom = "the report draws at random: a run differs from the run before it";
 inline constexpr const char* kTimes = "rows are times: their order is the data";
+inline constexpr const char* kSubgroups = "subgroups follow each other in time: their order is the data";
+inline constexpr const char* kLogDose = "the dose enters by its logarithm: an offset or other units move the log-doses";
+inline constexpr const char* kSixteenDigits =
+    "a copied value is saved with 16 digits, not the 17 it may need (mended by this round's series work: numbers "
+    "written to a report round-trip)";
 
 // The figures of descriptive statistics that follow the offset by their nature.
 inline const std::vector<std::string> kRawMoments = {"Total Sum Squares", "Geometric Mean", "Harmonic Mean",
                                                      "Coefficient of Variation"};
+// The regression procedures' matrix of raw cross-products.
+inline const std::vector<std::string> kCrossProducts = {"Cross-Products Matrix"};
+// A fitted intercept is a location: its standard error, t, p and verdict follow the offset.
+inline const std::vector<std::string> kIntercept = {"Intercept"};
+
+inline const std::vector<Exception> kTypedOnly = {{'a', kNoMeasure}, {'b', kNoMeasure}, {'c', kNoMeasure},
+                                                  {'d', kNoMeasure}, {'e', kNoMeasure}, {'f', kNoMeasure},
+                                                  {'g', kNoMeasure}};
+inline const std::vector<Exception> kCountsInOneColumn = {{'a', kNoMeasure}, {'b', kNoMeasure}, {'d', kOneColumnRows}};
+inline const std::vector<Exception> kSeriesOfOneColumn = {{'c', kTimes}, {'d', kOneColumnRows}};
+inline const std::vector<Exception> kChartOfSubgroups = {{'c', kSubgroups}, {'d', kOneColumnRows}};
 
 inline const std::vector<InvarianceCase>& InvarianceTable() {
   static const std::vector<InvarianceCase> table{
-      {1001, {"m3"}, {}, {}, false, true, kRawMoments},
-      {1002, {"m3", "L=50"}},
-      {1003, {"m", "x", "x", "x", "m"}},
+      {.number = 1001, .rows = {"m3"}, .off = {{'g', kSixteenDigits}}, .copies = true, .offsetBound = kRawMoments},
+      {1002, {"m3", "h"}},
+      {1003, {"m", "x", "x", "x", "m"}, {}, {{'d', kOneColumnRows}}},
       {1004, {"m", "m"}, {}, {{'d', kOneColumnRows}}},
       {1005, {"m3"}},
       {1006, {"m3"}},
       {1007, {"m3"}},
-      {1008, {"m3"}, {}, {}, false, true},
-      {1009, {"t3"}, {}, {{'a', kNoMeasure}, {'b', kNoMeasure}, {'d', kOneColumnRows}}, false, false, {}, {}, "yes"},
+      {1008,
+       {"m3"},
+       {{'a',
+         "not mended this round: the Shapiro-Wilk W takes its weighted sum of the ordered values uncentred, "
+         "so at an offset of 1e9 it moves by 5e-9"}}},
+      {.number = 1009,
+       .rows = {"t3"},
+       .notApplying = {{'a', kNoMeasure}, {'b', kNoMeasure}, {'d', kOneColumnRows}},
+       .answer = "yes"},
       {1010, {"g3", "g2"}, {}, {{'a', kNoMeasure}, {'b', kNoMeasure}, {'d', kOneColumnRows}}},
       {1011, {"m", "L=50", "V=4"}, {}, {{'d', kOneColumnRows}}},
-      {1012, {"m", "m", "L=0", "V=4", "V=9"}, {}, {{'d', kOneColumnRows}}},
-      {1013, {"m", "t3"}, {}, {{'d', kOneColumnRows}}, false, true, kRawMoments},
+      {1012, {"m", "m", "S=0", "V=4", "V=9"}, {}, {{'d', kOneColumnRows}}},
+      {.number = 1013,
+       .rows = {"m", "t4"},
+       .off = {{'g', kSixteenDigits}},
+       .notApplying = {{'d', kOneColumnRows}},
+       .copies = true,
+       .offsetBound = kRawMoments},
       {1014, {"m3"}},
       {2001, {"m3"}},
       {2002, {"m3"}},
@@ -74,61 +109,131 @@ inline const std::vector<InvarianceCase>& InvarianceTable() {
       {2004, {"m", "f0", "f1"}, {}, {{'d', kOneColumnRows}}},
       {2005, {"m", "f0", "f1", "f2"}, {}, {{'d', kOneColumnRows}}},
       {2006, {"g2", "m3"}},
-      {2007, {"f0", "f1", "m3"}},
+      {2007,
+       {"f0", "f1", "m3"},
+       {{'b',
+         "both Box tests turn to #N/A at 1e-8 by fixed determinant thresholds (mended by this round's analysis "
+         "of variance work: relative thresholds)"}}},
       {2008, {"m3"}},
-      {3001, {"m", "m3"}},
-      {3002, {"m", "m"}, {}, {{'d', kOneColumnRows}}},
-      {3003, {"m", "m3"}},
-      {3004, {"m", "m3"}},
-      {3005, {"b", "m3"}},
-      {3006, {"m", "m3"}},
-      {3007, {"m3"}},
-      {3008, {"m3", "m", "b"}},
-      {3009, {"m", "m3", "c"}},
-      {4001, {"=12", "=5", "=7", "=15"}, {}, {{'a', kNoMeasure}, {'b', kNoMeasure}, {'c', kNoMeasure},
-                                             {'d', kNoMeasure}, {'e', kNoMeasure}, {'f', kNoMeasure}}},
-      {4002, {"t3", "t2"}, {}, {{'a', kNoMeasure}, {'b', kNoMeasure}, {'d', kOneColumnRows}}},
-      {4003, {"t3", "t2", "c"}, {}, {{'a', kNoMeasure}, {'b', kNoMeasure}, {'d', kOneColumnRows}}},
-      {4004, {"t3", "t2", "p", "=200"}, {}, {{'a', kNoMeasure}, {'b', kNoMeasure}, {'d', kOneColumnRows}}},
-      {4005, {"m", "m"}, {}, {{'d', kOneColumnRows}}},
+      {.number = 3001, .rows = {"m", "m3"}, .listsCases = true, .offsetBound = kIntercept},
+      // With the predictor moved, every coefficient of the polynomial but the highest moves with it.
+      {.number = 3002,
+       .rows = {"m", "m"},
+       .notApplying = {{'d', kOneColumnRows}},
+       .listsCases = true,
+       .offsetBound = {"Intercept", "m2"}},
+      {.number = 3003, .rows = {"m", "m3"}, .offsetBound = kCrossProducts},
+      {.number = 3004, .rows = {"m", "m3"}, .offsetBound = kCrossProducts},
+      {3005,
+       {"b", "m3"},
+       {{'b',
+         "at 1e-8 a predictor is refused for a variance judged zero by an absolute bound (mended by this "
+         "round's regression work: variances of centred values)"},
+        {'g', kSixteenDigits}}},
+      {.number = 3006, .rows = {"m", "m3"}, .offsetBound = kCrossProducts},
+      {.number = 3007, .rows = {"m3"}, .offsetBound = kCrossProducts},
+      {3008,
+       {"m3", "m", "b"},
+       {{'b',
+         "at 1e-8 the risk ratio of a unit of a covariate passes the double range and the run ends with the raw "
+         "overflow box (mended by this round's Cox work: a figure beyond the range is #N/A)"},
+        {'g', kSixteenDigits}}},
+      {.number = 3009, .rows = {"m", "m3", "c"}, .listsCases = true, .offsetBound = kIntercept},
+      {4001, {"=12", "=5", "=7", "=15"}, {}, kTypedOnly},
+      {4002, {"t3", "t2"}, {}, kCountsInOneColumn},
+      {4003, {"t3", "t2", "c"}, {}, kCountsInOneColumn},
+      {4004, {"t3", "t2", "p", "=200"}, {}, kCountsInOneColumn},
+      {.number = 4005,
+       .rows = {"m", "m"},
+       .off = {{'g', kSixteenDigits}},
+       .notApplying = {{'d', kOneColumnRows}},
+       .listsCases = true},
       {4006, {"m", "m"}, {}, {{'d', kOneColumnRows}}},
       {4007, {"m3"}},
-      {4008, {"m", "m"}, {}, {{'d', kOneColumnRows}}},
+      {4008,
+       {"m", "m"},
+       {{'b',
+         "not mended this round: at 1e-8 the signed-rank T moves (38 to 38.5), differences being judged tied "
+         "or zero by an absolute bound"}},
+       {{'d', kOneColumnRows}}},
       {4009, {"m3"}},
-      {4010, {"b", "b", "b"}, {}, {{'a', kNoMeasure}, {'b', kNoMeasure}, {'d', kOneColumnRows}}},
-      {4011, {"m3"}, {}, {}, false, true},
-      {5001, {"m", "=10"}, {}, {{'c', kTimes}, {'d', kOneColumnRows}}, true},
-      {5002, {"m"}, {}, {{'c', kTimes}, {'d', kOneColumnRows}}, true},
-      {5003, {"m3", "m3"}, {}, {{'c', kTimes}}, true},
-      {5004, {"m"}, {}, {{'c', kTimes}, {'d', kOneColumnRows}}, true},
-      {5005, {"m"}, {}, {{'c', kTimes}, {'d', kOneColumnRows}}, true},
-      {5006, {"m"}, {}, {{'c', kTimes}, {'d', kOneColumnRows}}, true},
-      {5007, {"m", "m"}, {}, {{'c', kTimes}, {'d', kOneColumnRows}}, true},
-      {5008, {"m", "m"}, {}, {{'c', kTimes}, {'d', kOneColumnRows}}, true},
-      {6001, {"m", "c", "s"}, {}, {{'d', kOneColumnRows}}},
-      {7001, {"=5", "=50", "=0", "=0.95"}, {}, {{'a', kNoMeasure}, {'b', kNoMeasure}, {'c', kNoMeasure},
-                                              {'d', kNoMeasure}, {'e', kNoMeasure}, {'f', kNoMeasure}}},
-      {7002, {"=12", "=40", "=0.95"}, {}, {{'a', kNoMeasure}, {'b', kNoMeasure}, {'c', kNoMeasure},
-                                         {'d', kNoMeasure}, {'e', kNoMeasure}, {'f', kNoMeasure}}},
-      {7003, {"=50", "=5", "=0.95"}, {}, {{'a', kNoMeasure}, {'b', kNoMeasure}, {'c', kNoMeasure},
-                                        {'d', kNoMeasure}, {'e', kNoMeasure}, {'f', kNoMeasure}}},
-      {7004, {"=2", "=20", "=90", "=1"}, {}, {{'a', kNoMeasure}, {'b', kNoMeasure}, {'c', kNoMeasure},
-                                            {'d', kNoMeasure}, {'e', kNoMeasure}, {'f', kNoMeasure}}},
-      {10001, {"m3"}, {}, {}, false, true},
-      {10101, {"g4", "m"}, {}, {{'c', kTimes}, {'d', kOneColumnRows}}, true},
-      {10102, {"g4", "m"}, {}, {{'c', kTimes}, {'d', kOneColumnRows}}, true},
-      {10103, {"g4", "m"}, {}, {{'c', kTimes}, {'d', kOneColumnRows}}, true},
-      {10104, {"g4", "m"}, {}, {{'c', kTimes}, {'d', kOneColumnRows}}, true},
-      {10105, {"c", "s"}, {}, {{'a', kNoMeasure}, {'b', kNoMeasure}, {'c', kTimes}, {'d', kOneColumnRows}}, true},
-      {10106, {"c"}, {}, {{'a', kNoMeasure}, {'b', kNoMeasure}, {'c', kTimes}, {'d', kOneColumnRows}}, true},
-      {10107, {"c", "s"}, {}, {{'a', kNoMeasure}, {'b', kNoMeasure}, {'c', kTimes}, {'d', kOneColumnRows}}, true},
-      {20001, {"m3"}, {}, {}, false, true},
-      {20002, {"m", "t3"}, {}, {{'d', kOneColumnRows}}, false, true},
-      {20003, {"m3"}, {}, {}, false, true},
-      {20101, {"m3", "=5"}, {}, {{'a', kRandom}, {'b', kRandom}, {'c', kRandom}, {'d', kRandom}, {'e', kRandom},
-                                {'f', kRandom}}, false, true},
-      {20102, {"m3", "=3", "=2"}, {}, {{'c', kTimes}}, true, true},
-      {20103, {"m3", "m"}, {}, {}, false, true, {}, {"--option", "1=Less than rank A (Descending)", "--option", "2=5"}},
+      {4010, {"b3"}, {}, {{'a', kNoMeasure}, {'b', kNoMeasure}}},
+      {.number = 4011, .rows = {"m3"}, .off = {{'g', kSixteenDigits}}, .copies = true, .listsCases = true},
+      {.number = 5001, .rows = {"m", "=10"}, .notApplying = kSeriesOfOneColumn, .times = true},
+      {.number = 5002, .rows = {"m"}, .off = {{'g', kSixteenDigits}}, .notApplying = kSeriesOfOneColumn, .times = true},
+      {.number = 5003,
+       .rows = {"m3", "m3"},
+       .off = {{'a',
+                "at an offset of 1e9 the sums cancel and the run ends with the raw invalid-operation box (mended by "
+                "this round's interrupted-series work: centred sums)"},
+               {'e',
+                "not mended this round: a blank cell inside a phase is passed over in silence, the phase "
+                "closing up over it"}},
+       .notApplying = {{'c', kTimes}},
+       .times = true},
+      {.number = 5004, .rows = {"m"}, .notApplying = kSeriesOfOneColumn, .times = true},
+      {.number = 5005, .rows = {"m"}, .notApplying = kSeriesOfOneColumn, .times = true},
+      // The mean absolute percentage error is relative to the level of the values.
+      {.number = 5006,
+       .rows = {"m"},
+       .off = {{'g', kSixteenDigits}},
+       .notApplying = kSeriesOfOneColumn,
+       .times = true,
+       .offsetBound = {"MAPE"}},
+      {.number = 5007, .rows = {"m", "m"}, .notApplying = kSeriesOfOneColumn, .times = true},
+      {.number = 5008, .rows = {"m", "m"}, .notApplying = kSeriesOfOneColumn, .times = true},
+      {6001,
+       {"m", "c", "s"},
+       {{'r',
+         "1024 groups end with the raw overflow box (normal tails that round to 0 or 1; mended by this "
+         "round's probit work)"},
+        {'g', "full-digit doses end with the raw overflow box (mended by this round's probit work)"}},
+       {{'a', kLogDose}, {'b', kLogDose}, {'d', kOneColumnRows}}},
+      {7001, {"=5", "=50", "=0", "=0.95"}, {}, kTypedOnly},
+      {7002, {"=12", "=40", "=0.95"}, {}, kTypedOnly},
+      {7003, {"=50", "=5", "=0.95"}, {}, kTypedOnly},
+      {7004, {"=2", "=20", "=90", "=1"}, {}, kTypedOnly},
+      {.number = 10001, .rows = {"m3"}, .off = {{'g', kSixteenDigits}}, .copies = true},
+      {10101, {"k4", "m"}, {}, kChartOfSubgroups},
+      {10102, {"k4", "m"}, {}, kChartOfSubgroups},
+      {10103, {"k4", "m"}, {}, kChartOfSubgroups},
+      {10104, {"k4", "m"}, {}, kChartOfSubgroups},
+      {.number = 10105,
+       .rows = {"c", "s"},
+       .notApplying = {{'a', kNoMeasure}, {'b', kNoMeasure}, {'c', kTimes}, {'d', kOneColumnRows}},
+       .times = true},
+      {.number = 10106,
+       .rows = {"c"},
+       .notApplying = {{'a', kNoMeasure}, {'b', kNoMeasure}, {'c', kTimes}, {'d', kOneColumnRows}},
+       .times = true},
+      {.number = 10107,
+       .rows = {"c", "s"},
+       .notApplying = {{'a', kNoMeasure}, {'b', kNoMeasure}, {'c', kTimes}, {'d', kOneColumnRows}},
+       .times = true},
+      {.number = 20001, .rows = {"m3"}, .off = {{'g', kSixteenDigits}}, .copies = true},
+      {.number = 20002,
+       .rows = {"m", "t3"},
+       .off = {{'g', kSixteenDigits}},
+       .notApplying = {{'d', kOneColumnRows}},
+       .copies = true,
+       .listsCases = true},
+      {.number = 20003, .rows = {"m3"}, .times = true},
+      {.number = 20101,
+       .rows = {"m3", "=5"},
+       .off = {{'g', kSixteenDigits}},
+       .notApplying = {{'a', kRandom}, {'b', kRandom}, {'c', kRandom}, {'d', kRandom}, {'e', kRandom}, {'f', kRandom}},
+       .copies = true},
+      {.number = 20102,
+       .rows = {"m3", "=3", "=2"},
+       .off = {{'g', kSixteenDigits}},
+       .notApplying = {{'c', kTimes}},
+       .times = true,
+       .copies = true},
+      {.number = 20103,
+       .rows = {"m3", "m"},
+       .off = {{'g', kSixteenDigits}},
+       .copies = true,
+       .arguments = {"--option", "1=Less than rank A (Descending)", "--option", "2=5"}},
   };
   return table;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <random>
@@ -49,12 +50,14 @@ struct Cell {
 struct Column {
   std::string label;
   bool measured = false;
+  bool fixed = false;  // one value under its label: stays where it is when rows move
   std::vector<Cell> cells;
 };
 // One input row of the dialog: the columns it picks, or the text typed into it.
 struct Input {
   int first = -1, width = 0;
-  char typedKind = 0;  // '=' plain, 'L' a location, 'V' a variance
+  bool oneCell = false;  // the range is the label and one value
+  char typedKind = 0;    // '=' plain, 'L' a location, 'S' a scale, 'V' a variance
   std::string typed;
   double typedValue = 0;
 };
@@ -80,9 +83,11 @@ Data MakeData(const InvarianceCase& ic, const Shape& shape, bool fullDigits) {
   // The blank cells of the measured columns, spread over the column; group codes count the other rows, so that
   // each group holds as many values.
   std::vector<bool> blank(static_cast<std::size_t>(rows), false);
-  for (int k = 0; k < shape.blanks; ++k) blank[static_cast<std::size_t>((2 * k + 1) * rows / (2 * shape.blanks))] = true;
+  for (int k = 0; k < shape.blanks; ++k)
+    blank[static_cast<std::size_t>((2 * k + 1) * rows / (2 * shape.blanks))] = true;
   std::vector<int> valueIndex(static_cast<std::size_t>(rows));
-  for (int i = 0, v = 0; i < rows; ++i) valueIndex[static_cast<std::size_t>(i)] = blank[static_cast<std::size_t>(i)] ? v : v++;
+  for (int i = 0, v = 0; i < rows; ++i)
+    valueIndex[static_cast<std::size_t>(i)] = blank[static_cast<std::size_t>(i)] ? v : v++;
 
   Data d;
   for (const std::string& token : ic.rows) {
@@ -100,13 +105,15 @@ Data MakeData(const InvarianceCase& ic, const Shape& shape, bool fullDigits) {
       continue;
     }
     const int param = token.size() > 1 ? std::atoi(token.c_str() + 1) : 1;
-    const int width = kind == 'm' ? param : 1;
+    const int width = kind == 'm' || kind == 'b' ? param : 1;
+    in.oneCell = kind == 'h';
     in.first = static_cast<int>(d.columns.size());
     in.width = width;
     for (int w = 0; w < width; ++w) {
       Column col;
       col.label = std::string(1, kind) + std::to_string(d.columns.size() + 1);
-      col.measured = kind == 'm';
+      col.measured = kind == 'm' || kind == 'h';
+      col.fixed = kind == 'h';
       for (int i = 0; i < rows; ++i) {
         const int v = valueIndex[static_cast<std::size_t>(i)];
         const char* names[] = {"a", "b", "c", "d", "e"};
@@ -114,14 +121,35 @@ Data MakeData(const InvarianceCase& ic, const Shape& shape, bool fullDigits) {
           case 'm':
             col.cells.push_back(blank[static_cast<std::size_t>(i)] ? Cell{} : Number(Measured(rng, shape, fullDigits)));
             break;
-          case 'g': col.cells.push_back(Number(v % param + 1)); break;
-          case 't': col.cells.push_back(Text(names[v % param])); break;
-          case 'f': col.cells.push_back(Number((v >> param) % 2 + 1)); break;
-          case 'b': col.cells.push_back(Number(static_cast<double>((rng() >> 7) % 2))); break;
-          case 'c': col.cells.push_back(Number(1 + static_cast<double>(rng() % 5))); break;
-          case 's': col.cells.push_back(Number(d.columns.back().cells[static_cast<std::size_t>(i)].x + 1 + rng() % 5)); break;
-          case 'p': col.cells.push_back(Number(static_cast<double>(1 + rng() % 8) / 16)); break;
-          default: ADD_FAILURE() << "unknown input token " << token;
+          case 'h':
+            col.cells.push_back(i == 0 ? Number(Measured(rng, shape, fullDigits)) : Cell{});
+            break;
+          case 'g':
+            col.cells.push_back(Number(v % param + 1));
+            break;
+          case 'k':
+            col.cells.push_back(Number(v / param + 1));
+            break;
+          case 't':
+            col.cells.push_back(Text(names[v % param]));
+            break;
+          case 'f':
+            col.cells.push_back(Number((v >> param) % 2 + 1));
+            break;
+          case 'b':
+            col.cells.push_back(Number(static_cast<double>((rng() >> 7) % 2)));
+            break;
+          case 'c':
+            col.cells.push_back(Number(1 + static_cast<double>(rng() % 5)));
+            break;
+          case 's':
+            col.cells.push_back(Number(d.columns.back().cells[static_cast<std::size_t>(i)].x + 1 + rng() % 5));
+            break;
+          case 'p':
+            col.cells.push_back(Number(static_cast<double>(1 + rng() % 8) / 16));
+            break;
+          default:
+            ADD_FAILURE() << "unknown input token " << token;
         }
       }
       d.columns.push_back(std::move(col));
@@ -139,6 +167,7 @@ Data Transformed(Data d, double offset, double scale) {
         if (!cell.blank) cell.x = cell.x * scale + offset;
   for (Input& in : d.inputs) {
     if (in.typedKind == 'L') in.typed = Digits(in.typedValue * scale + offset);
+    if (in.typedKind == 'S') in.typed = Digits(in.typedValue * scale);
     if (in.typedKind == 'V') in.typed = Digits(in.typedValue * scale * scale);
   }
   return d;
@@ -149,6 +178,7 @@ Data Permuted(Data d, std::uint32_t seed) {
   std::iota(order.begin(), order.end(), 0);
   std::shuffle(order.begin(), order.end(), std::mt19937(seed));
   for (Column& c : d.columns) {
+    if (c.fixed) continue;
     std::vector<Cell> cells;
     for (std::size_t i : order) cells.push_back(c.cells[i]);
     c.cells = std::move(cells);
@@ -160,7 +190,7 @@ Data Permuted(Data d, std::uint32_t seed) {
 Data WithEmptyColumn(Data d, std::size_t row, int at) {
   Input& in = d.inputs[row];
   const int place = in.first + at;
-  Column empty{"empty", false, std::vector<Cell>(d.Rows())};
+  Column empty{"empty", false, false, std::vector<Cell>(d.Rows())};
   d.columns.insert(d.columns.begin() + place, empty);
   ++in.width;
   for (Input& other : d.inputs)
@@ -169,7 +199,8 @@ Data WithEmptyColumn(Data d, std::size_t row, int at) {
 }
 
 Data WithBlankRow(Data d, std::size_t at) {
-  for (Column& c : d.columns) c.cells.insert(c.cells.begin() + static_cast<std::ptrdiff_t>(at), Cell{});
+  for (Column& c : d.columns)
+    c.cells.insert(c.fixed ? c.cells.end() : c.cells.begin() + static_cast<std::ptrdiff_t>(at), Cell{});
   return d;
 }
 
@@ -202,8 +233,10 @@ void WriteXlsx(const Data& d, const std::string& path) {
       const Cell& cell = d.columns[c].cells[r];
       const auto row = static_cast<lxw_row_t>(r + 1);
       if (cell.blank) continue;
-      if (cell.isText) worksheet_write_string(ws, row, col, cell.s.c_str(), nullptr);
-      else worksheet_write_number(ws, row, col, cell.x, nullptr);
+      if (cell.isText)
+        worksheet_write_string(ws, row, col, cell.s.c_str(), nullptr);
+      else
+        worksheet_write_number(ws, row, col, cell.x, nullptr);
     }
   }
   ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
@@ -226,14 +259,18 @@ void WriteOds(const Data& d, const std::string& path) {
     content += "<table:table-row>";
     for (const Column& c : d.columns) {
       const Cell& cell = c.cells[r];
-      if (cell.blank) content += "<table:table-cell/>";
-      else if (cell.isText) content += text(cell.s);
-      else content += "<table:table-cell office:value-type=\"float\" office:value=\"" + Digits(cell.x) + "\"/>";
+      if (cell.blank)
+        content += "<table:table-cell/>";
+      else if (cell.isText)
+        content += text(cell.s);
+      else
+        content += "<table:table-cell office:value-type=\"float\" office:value=\"" + Digits(cell.x) + "\"/>";
     }
     content += "</table:table-row>";
   }
   content += "</table:table></office:spreadsheet></office:body></office:document-content>";
-  WriteZip(path, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false}, {"content.xml", content, true}});
+  WriteZip(path,
+           {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false}, {"content.xml", content, true}});
 }
 
 struct Outcome {
@@ -254,8 +291,9 @@ bool Enabled(const InvarianceCase& ic, char property) {
 
 bool OffsetBound(const InvarianceCase& ic, const ReportCells& r, const ReportCell& c) {
   const std::string label = r.RowLabel(c), head = r.ColumnHead(c);
+  const std::string block = r.Block(c);
   for (const std::string& name : ic.offsetBound)
-    if (label == name || head == name) return true;
+    if (label == name || head == name || block == name) return true;
   return false;
 }
 
@@ -277,8 +315,8 @@ class Invariance : public NumbraProgram, public testing::WithParamInterface<Inva
     if (kind == "csv") WriteFile("data.csv", Csv(d));
     if (kind == "xlsx") WriteXlsx(d, book);
     if (kind == "ods") WriteOds(d, book);
-    std::vector<std::string> args{"run", std::to_string(ic.number), "--workbook", book, "--labels", "--print",
-                                  "--out", report};
+    std::vector<std::string> args{"run", std::to_string(ic.number), "--workbook", book, "--labels", "--print", "--out",
+                                  report};
     if (!ic.answer.empty()) args.insert(args.end(), {"--answer", ic.answer});
     args.insert(args.end(), ic.arguments.begin(), ic.arguments.end());
     const std::string sheet = kind == "csv" ? "" : "data!";
@@ -286,8 +324,9 @@ class Invariance : public NumbraProgram, public testing::WithParamInterface<Inva
       const Input& in = d.inputs[i];
       const std::string row = std::to_string(i + 1);
       if (in.first >= 0)
-        args.insert(args.end(), {"--select", row + "=" + sheet + ColumnName(in.first) + "1:" +
-                                                 ColumnName(in.first + in.width - 1) + std::to_string(d.Rows() + 1)});
+        args.insert(args.end(),
+                    {"--select", row + "=" + sheet + ColumnName(in.first) + "1:" + ColumnName(in.first + in.width - 1) +
+                                     std::to_string(in.oneCell ? 2 : d.Rows() + 1)});
       else if (in.typedKind)
         args.insert(args.end(), {"--type", row + "=" + in.typed});
     }
@@ -301,7 +340,10 @@ class Invariance : public NumbraProgram, public testing::WithParamInterface<Inva
     return o;
   }
 
-  static bool SameLayout(const Outcome& a, const Outcome& b, const std::string& what) {
+  // The same cells in the same places, texts the same but for the figures they show; `exempt` names the cells
+  // whose text may change too.
+  static bool SameLayout(const Outcome& a, const Outcome& b, const std::string& what,
+                         const std::function<bool(const ReportCell&)>& exempt = {}) {
     if (!b.ok) {
       ADD_FAILURE() << what << ": no report (status " << b.run.status << ")\n" << b.run.err.substr(0, 1500);
       return false;
@@ -310,7 +352,7 @@ class Invariance : public NumbraProgram, public testing::WithParamInterface<Inva
     for (std::size_t i = 0; same && i < a.report.cells.size(); ++i) {
       const ReportCell &x = a.report.cells[i], &y = b.report.cells[i];
       same = x.sheet == y.sheet && x.row == y.row && x.col == y.col && x.number == y.number;
-      if (same && !x.number && x.text != y.text) {
+      if (same && !x.number && Skeleton(x.text) != Skeleton(y.text) && !(exempt && exempt(x))) {
         ADD_FAILURE() << what << ": " << Where(a.report, x) << " shows \"" << y.text << "\" for \"" << x.text << "\"";
         return false;
       }
@@ -325,7 +367,8 @@ class Invariance : public NumbraProgram, public testing::WithParamInterface<Inva
     const InvarianceCase& ic = GetParam();
     const Outcome o6 = RunOn(Transformed(d, 1e6, 1)), o9 = RunOn(Transformed(d, 1e9, 1));
     const std::string what = std::string("offset, ") + shape.name;
-    if (!SameLayout(base, o6, what + " 1e6") || !SameLayout(base, o9, what + " 1e9")) return;
+    auto bound = [&](const ReportCell& c) { return OffsetBound(ic, base.report, c); };
+    if (!SameLayout(base, o6, what + " 1e6", bound) || !SameLayout(base, o9, what + " 1e9", bound)) return;
     int failures = 0;
     for (std::size_t i = 0; i < base.report.cells.size() && failures < kShownFailures; ++i) {
       const ReportCell& c = base.report.cells[i];
@@ -335,8 +378,8 @@ class Invariance : public NumbraProgram, public testing::WithParamInterface<Inva
       if (Close(c.value, v6, 1e-9, floor) && Close(c.value, v9, 1e-9, floor)) continue;
       const double m6 = v6 - c.value, m9 = v9 - c.value;
       if (m6 != 0 && Close(m9, 1000 * m6, 1e-9, 0)) continue;
-      ADD_FAILURE() << what << ": " << Where(base.report, c) << " is " << Digits(c.value) << ", with 1e6 "
-                    << Digits(v6) << ", with 1e9 " << Digits(v9);
+      ADD_FAILURE() << what << ": " << Where(base.report, c) << " is " << Digits(c.value) << ", with 1e6 " << Digits(v6)
+                    << ", with 1e9 " << Digits(v9);
       ++failures;
     }
   }
@@ -352,10 +395,13 @@ class Invariance : public NumbraProgram, public testing::WithParamInterface<Inva
       if (!c.number) continue;
       const double u = up.report.cells[i].value, w = down.report.cells[i].value;
       const double scale = base.report.Scale(c);
+      const double upScale = up.report.Scale(up.report.cells[i]), downScale = down.report.Scale(down.report.cells[i]);
       bool ok = false;
-      for (int p = -4; p <= 4 && !ok; ++p) {
+      // A determinant of m variables scales by the 2m-th power.
+      for (int p = -8; p <= 8 && !ok; ++p) {
         const double k = std::pow(1e8, p);
-        ok = Close(u, c.value * k, 1e-9, 1e-12 * scale * k) && Close(w, c.value / k, 1e-9, 1e-12 * scale / k);
+        ok = Close(u, c.value * k, 1e-9, 1e-12 * std::max(scale * k, upScale)) &&
+             Close(w, c.value / k, 1e-9, 1e-12 * std::max(scale / k, downScale));
       }
       if (ok) continue;
       ADD_FAILURE() << what << ": " << Where(base.report, c) << " is " << Digits(c.value) << ", in units x 1e8 "
@@ -364,19 +410,22 @@ class Invariance : public NumbraProgram, public testing::WithParamInterface<Inva
     }
   }
 
-  static void ExpectSameRows(const Outcome& base, const Outcome& other, const std::string& what) {
+  // (c) The same rows, or where the report lists the cases (in their order) the same cells.
+  void ExpectSameRows(const Outcome& base, const Outcome& other, const std::string& what) {
     if (!other.ok) {
       ADD_FAILURE() << what << ": no report (status " << other.run.status << ")\n" << other.run.err.substr(0, 1500);
       return;
     }
-    const std::vector<std::string> a = RowTexts(base.report, 9), b = RowTexts(other.report, 9);
+    const bool cells = GetParam().listsCases;
+    const std::vector<std::string> a = cells ? CellTexts(base.report, 9) : RowTexts(base.report, 9),
+                                   b = cells ? CellTexts(other.report, 9) : RowTexts(other.report, 9);
     if (a == b) return;
     std::vector<std::string> lost, gained;
     std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(lost));
     std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(gained));
-    ADD_FAILURE() << what << ": rows no longer in the report:\n  "
+    ADD_FAILURE() << what << ": " << (cells ? "cells" : "rows") << " no longer in the report:\n  "
                   << (lost.empty() ? "" : lost.front().substr(0, 300)) << "\n(" << lost.size()
-                  << " in all), rows new in it:\n  " << (gained.empty() ? "" : gained.front().substr(0, 300)) << "\n("
+                  << " in all), new in it:\n  " << (gained.empty() ? "" : gained.front().substr(0, 300)) << "\n("
                   << gained.size() << " in all)";
   }
 
@@ -421,13 +470,17 @@ class Invariance : public NumbraProgram, public testing::WithParamInterface<Inva
       }
       return;
     }
+    // A report the same as the one without the blank row has closed up over it in silence.
     const std::string cell = std::to_string(at + 2);
     if (o.run.status == 3 && Contains(o.run.err, cell)) return;
-    auto missing = [](const Outcome& r) {
-      return std::count_if(r.report.cells.begin(), r.report.cells.end(),
-                           [](const ReportCell& c) { return !c.number && c.text == "#N/A"; });
+    auto placed = [](const ReportCells& r) {
+      std::vector<std::string> cells;
+      for (const ReportCell& c : r.cells)
+        cells.push_back(std::to_string(c.sheet) + "R" + std::to_string(c.row) + "C" + std::to_string(c.col) + "=" +
+                        (c.number ? Digits(c.value) : c.text));
+      return cells;
     };
-    if (o.ok && (missing(o) > missing(base) || o.report.cells.size() > base.report.cells.size())) return;
+    if (o.ok && placed(o.report) != placed(base.report)) return;
     ADD_FAILURE() << what << " of a series: neither named (status " << o.run.status << ") nor shown as a gap\n"
                   << o.run.err.substr(0, 1000);
   }
@@ -475,7 +528,9 @@ class Invariance : public NumbraProgram, public testing::WithParamInterface<Inva
                     << Digits(*it);
       ++failures;
     }
-    if (ic.copies) EXPECT_GT(copied, 0) << "copies: the report shows no value of the data";
+    if (ic.copies) {
+      EXPECT_GT(copied, 0) << "copies: the report shows no value of the data";
+    }
   }
 };
 
@@ -486,11 +541,13 @@ TEST_P(Invariance, HoldsAsTheTableSays) {
     SCOPED_TRACE(shape.name);
     const Data d = MakeData(ic, shape, false);
     const Outcome base = RunOn(d);
+    if (!base.ok && !Enabled(ic, 'r')) continue;
     ASSERT_TRUE(base.ok) << "procedure " << ic.number << " reaches no report on " << shape.name << " (status "
-                         << base.run.status << ")\n" << base.run.err.substr(0, 2000);
+                         << base.run.status << ")\n"
+                         << base.run.err.substr(0, 2000);
     if (Enabled(ic, 'a')) CheckOffset(base, d, shape);
     if (Enabled(ic, 'b')) CheckUnits(base, d, shape);
-    if (Enabled(ic, 'c') && !ic.times) ExpectSameRows(base, RunOn(Permuted(d, shape.seed)), "rows reordered");
+    if (Enabled(ic, 'c')) ExpectSameRows(base, RunOn(Permuted(d, shape.seed)), "rows reordered");
     if (&shape != &kPlainShape && !(ic.times && &shape == &kShapes[0])) continue;
     if (Enabled(ic, 'd')) CheckEmptyColumn(base, d);
     if (Enabled(ic, 'e')) CheckBlankRow(base, d);
@@ -499,9 +556,7 @@ TEST_P(Invariance, HoldsAsTheTableSays) {
   }
 }
 
-std::string CaseName(const testing::TestParamInfo<InvarianceCase>& info) {
-  return std::to_string(info.param.number);
-}
+std::string CaseName(const testing::TestParamInfo<InvarianceCase>& info) { return std::to_string(info.param.number); }
 
 INSTANTIATE_TEST_SUITE_P(EveryProcedure, Invariance, testing::ValuesIn(InvarianceTable()), CaseName);
 

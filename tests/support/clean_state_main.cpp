@@ -1,6 +1,4 @@
 // The main of every test program: GoogleTest with the listener of clean_state.h.
-#include "support/clean_state.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +9,8 @@
 #include <sstream>
 #include <utility>
 #include <vector>
+
+#include "support/clean_state.h"
 
 extern char** environ;
 
@@ -49,10 +49,12 @@ std::string FileText(const std::string& path) {
 // The settings hives as the environment finds them: a test must leave the user's own hive as it was.
 std::string HiveTexts() {
   const char* dir = std::getenv("NUMBRA_REGISTRY_DIR");
-  if (dir && *dir) return FileText(std::string(dir) + "/user.reg") + "\n--\n" + FileText(std::string(dir) + "/machine.reg");
+  if (dir && *dir)
+    return FileText(std::string(dir) + "/user.reg") + "\n--\n" + FileText(std::string(dir) + "/machine.reg");
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
     return FileText(std::string(xdg) + "/numbra/user.reg");
-  if (const char* home = std::getenv("HOME"); home && *home) return FileText(std::string(home) + "/.config/numbra/user.reg");
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return FileText(std::string(home) + "/.config/numbra/user.reg");
   return {};
 }
 

@@ -13,8 +13,8 @@ std::string InputRows() {
   std::ostringstream s;
   s << SelSources.size() << " rows";
   for (const recSelSource& r : SelSources)
-    s << "\n" << r.Kind << " [" << r.Reference << "] " << r.Numbers.size() << "x" << r.Texts.size() << " "
-      << r.Names.size();
+    s << "\n"
+      << r.Kind << " [" << r.Reference << "] " << r.Numbers.size() << "x" << r.Texts.size() << " " << r.Names.size();
   return s.str();
 }
 
