@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <clocale>
 #include <fstream>
@@ -36,6 +37,25 @@ std::string FlagNames(int raised) {
   if (raised & FE_DIVBYZERO) names += " division-by-zero";
   if (raised & FE_OVERFLOW) names += " overflow";
   return names;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The lines of a snapshot that went and came, or both snapshots when they are one line each.
+std::string Difference(const std::string& before, const std::string& after) {
+  const std::vector<std::string> a = Lines(before), b = Lines(after);
+  if (a.size() <= 1 && b.size() <= 1) return "before: " + before.substr(0, 400) + "\nafter:  " + after.substr(0, 400);
+  std::string text;
+  for (const std::string& line : a)
+    if (std::find(b.begin(), b.end(), line) == b.end()) text += "  gone: " + line.substr(0, 200) + "\n";
+  for (const std::string& line : b)
+    if (std::find(a.begin(), a.end(), line) == a.end()) text += "  came: " + line.substr(0, 200) + "\n";
+  return text.empty() ? "the same lines in another order" : text;
 }
 
 std::string FileText(const std::string& path) {
@@ -95,8 +115,8 @@ class CleanStateListener : public testing::EmptyTestEventListener {
     for (std::size_t i = 0; i < Probes().size() && i < before_.size(); ++i) {
       const std::string after = Probes()[i].snapshot();
       if (after != before_[i])
-        ADD_FAILURE() << info.test_suite_name() << "." << info.name() << " changes " << Probes()[i].name
-                      << "\nbefore: " << before_[i].substr(0, 400) << "\nafter:  " << after.substr(0, 400);
+        ADD_FAILURE() << info.test_suite_name() << "." << info.name() << " changes " << Probes()[i].name << "\n"
+                      << Difference(before_[i], after);
     }
   }
 
