@@ -84,11 +84,7 @@ inline const std::vector<InvarianceCase>& InvarianceTable() {
       {1005, {"m3"}},
       {1006, {"m3"}},
       {1007, {"m3"}},
-      {1008,
-       {"m3"},
-       {{'a',
-         "not mended this round: the Shapiro-Wilk W takes its weighted sum of the ordered values uncentred, "
-         "so at an offset of 1e9 it moves by 5e-9"}}},
+      {1008, {"m3"}},
       {.number = 1009,
        .rows = {"t3"},
        .notApplying = {{'a', kNoMeasure}, {'b', kNoMeasure}, {'d', kOneColumnRows}},
