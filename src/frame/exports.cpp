@@ -119,4 +119,18 @@ __attribute__((visibility("default"))) int nb_run_error(nb_text_cb cb, void* ctx
   }
 }
 
+__attribute__((visibility("default"))) int nb_rows_left_out(std::int64_t* total, std::int64_t* leftOut,
+                                                             std::int64_t* first) {
+  try {
+    const TLeftOutRows& rows = LastLeftOutRows();
+    if (rows.LeftOut == 0 || total == nullptr || leftOut == nullptr || first == nullptr) return 0;
+    *total = static_cast<std::int64_t>(rows.Total);
+    *leftOut = static_cast<std::int64_t>(rows.LeftOut);
+    *first = static_cast<std::int64_t>(rows.First);
+    return 1;
+  } catch (...) {  // no exception may cross into the host program
+    return 0;
+  }
+}
+
 }  // extern "C"

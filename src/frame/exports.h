@@ -32,6 +32,9 @@ int nb_procedure_note(std::int32_t number, nb_text_cb cb, void* ctx);
 // After nb_run: 0 when the run's analysis did not stop with an error; else 1, with the error's text (running out of
 // memory named as such) handed to cb.
 int nb_run_error(nb_text_cb cb, void* ctx);
+// After nb_run: 1 when it left rows out as a whole because a matched column was missing (blank or text) there,
+// with the rows that held a value, those left out and the first left out (from 0, in the columns as read); else 0.
+int nb_rows_left_out(std::int64_t* total, std::int64_t* leftOut, std::int64_t* first);
 
 // Whether input row `row` (from 1) of the last data-source dialog reads its cells as texts: 1 it does, 0 it reads
 // numbers, -1 there is no such row. Valid after nb_run, before nb_free.

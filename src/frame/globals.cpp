@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 
+#include "frame/run_outcome.h"
 #include "frame/utils.h"
 #include "numeric/reliability.h"
 #include "platform/text.h"
@@ -120,11 +122,37 @@ int CountKept(const std::vector<bool>& keep) {
   return static_cast<int>(std::count(keep.begin(), keep.end(), true));
 }
 
+// Tells the run outcome which observations a deletion left out, of those where a variable holds a value.
+void NoteDeletion(const std::vector<bool>& keep, const std::function<bool(std::size_t)>& anyValue) {
+  TLeftOutRows rows;
+  for (std::size_t j = 0; j < keep.size(); ++j) {
+    if (!anyValue(j)) continue;
+    ++rows.Total;
+    if (!keep[j] && rows.LeftOut++ == 0) rows.First = j;
+  }
+  NoteLeftOutRows(rows);
+}
+
+bool AnyValue(const a2d& X, std::initializer_list<const a1d*> extra, std::size_t j) {
+  for (const auto& var : X)
+    if (j < var.size() && !std::isnan(var[j])) return true;
+  for (const a1d* v : extra)
+    if (j < v->size() && !std::isnan((*v)[j])) return true;
+  return false;
+}
+
+// The flags of CompleteObservations, with the deletion told to the run outcome.
+std::vector<bool> KeptObservations(const a2d& X, std::size_t n, std::initializer_list<const a1d*> extra) {
+  std::vector<bool> keep = CompleteObservations(X, n, extra);
+  NoteDeletion(keep, [&](std::size_t j) { return AnyValue(X, extra, j); });
+  return keep;
+}
+
 }  // namespace
 
 int RemoveMissing(a2d& X) {
   if (X.empty()) return 0;
-  const auto keep = CompleteObservations(X, ShortestOf(X, X[0].size()), {});
+  const auto keep = KeptObservations(X, ShortestOf(X, X[0].size()), {});
   Compact(X, keep);
   return CountKept(keep);
 }
@@ -140,19 +168,22 @@ int RemoveMissingInVars(a2d& X, std::uint32_t Vars) {
   for (std::size_t j = 0; j < n; ++j)
     for (std::size_t i : index)
       if (std::isnan(X[i][j])) keep[j] = false;
+  NoteDeletion(keep, [&](std::size_t j) {
+    return std::any_of(index.begin(), index.end(), [&](std::size_t i) { return !std::isnan(X[i][j]); });
+  });
   Compact(X, keep);  // a chosen variable longer than the shortest chosen one loses its tail as well
   return CountKept(keep);
 }
 
 int RemoveMissingXY(a2d& X, a1d& Y) {
-  const auto keep = CompleteObservations(X, ShortestOf(X, Y.size()), {&Y});
+  const auto keep = KeptObservations(X, ShortestOf(X, Y.size()), {&Y});
   Compact(X, keep);
   Compact(Y, keep);
   return CountKept(keep);
 }
 
 int RemoveMissingXYZ(a2d& X, a1d& Y, a1d& Z) {
-  const auto keep = CompleteObservations(X, ShortestOf(X, std::min(Y.size(), Z.size())), {&Y, &Z});
+  const auto keep = KeptObservations(X, ShortestOf(X, std::min(Y.size(), Z.size())), {&Y, &Z});
   Compact(X, keep);
   Compact(Y, keep);
   Compact(Z, keep);
@@ -160,7 +191,7 @@ int RemoveMissingXYZ(a2d& X, a1d& Y, a1d& Z) {
 }
 
 int RemoveMissingPairs(a1d& A, a1d& B) {
-  const auto keep = CompleteObservations({}, std::min(A.size(), B.size()), {&A, &B});
+  const auto keep = KeptObservations({}, std::min(A.size(), B.size()), {&A, &B});
   Compact(A, keep);
   Compact(B, keep);
   return CountKept(keep);

@@ -75,6 +75,12 @@ const char* OwnExampleRows(std::int32_t number) {
 // standard deviation and sample size.
 constexpr const char* kCompareMeansRows[] = {"Variable", "Mean", "Standard Deviation", "Sample Size"};
 
+// What --missing does: the choice is saved, but no figure depends on it, since blanks are always left out.
+constexpr const char* kMissingHelp =
+    "--missing none|remove is kept in the settings but changes nothing here: a blank or text cell is always left\n"
+    "out, and where columns are matched (a response with its predictors, values with their labels, pairs) the\n"
+    "whole row is; a run says on standard error how many rows it left out and the first.\n";
+
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string RowKindText(std::uint32_t kind) {
@@ -155,6 +161,7 @@ constexpr const char* kCompareMeansTests[] = {"the pooled t-test (the default)",
 std::string CompareMeansHelp(const TProcedureEntry& entry) {
   std::ostringstream out;
   out << "Procedure 1003: " << GetLangText(entry.TitleKey, true) << "\n"
+      << kTestNamesHeading << ProcedureTestNames(1003) << "\n"
       << "Its own window (frmTTest): each of the two variables is given as a range of one column (page \"Sample\")\n"
       << "or by its summary figures (page \"Summarized data\").\n\nInput rows (--select ROW=REF, --type ROW=TEXT):\n";
   for (int row = 1; row <= 8; ++row)
@@ -166,7 +173,7 @@ std::string CompareMeansHelp(const TProcedureEntry& entry) {
   out << "The hypothesized mean difference: script line \"set gsHypMeanDiff TEXT\", default 0\n"
       << "The significance level in percent: --alpha PERCENT (or script line \"set cbAlpha TEXT\")\n"
       << "\n\"Labels In First Row\": applies to the ranges (--labels, --no-labels)\n"
-      << "Advanced Options: none; --alpha fills the window's significance level.\n\n"
+      << "Advanced Options: none; --alpha fills the window's significance level.\n" << kMissingHelp << "\n"
       << "Example, from the repository's folder:\n  numbra run 1003 --workbook " << kExampleWorkbook
       << " --select 1=" << kNumericColumns[0] << " --select 5=" << kNumericColumns[1] << " --labels\n";
   return out.str();
@@ -211,6 +218,12 @@ std::string ProcedureListNote(std::int32_t Number) {
   return note == key ? std::string() : note;
 }
 
+std::string ProcedureTestNames(std::int32_t Number) {
+  const std::string key = "help.names." + std::to_string(Number);
+  const std::string names = GetLangText(key, true, "");
+  return names == key ? std::string() : names;
+}
+
 std::string ProcedureHelpText(std::int32_t Number) {
   const auto& table = ProcedureTable();
   const auto it = table.find(Number);
@@ -225,6 +238,7 @@ std::string ProcedureHelpText(std::int32_t Number) {
   if (const std::string note = ProcedureListNote(Number); !note.empty()) out << " (" << note << ")";
   out << "\n";
   if (!setup.CommentKey.empty()) out << GetLangText(setup.CommentKey, true) << "\n";
+  if (const std::string names = ProcedureTestNames(Number); !names.empty()) out << kTestNamesHeading << names << "\n";
   for (const std::string& question : state.questions)
     out << "\nIt asks first (--answer gives the reply): " << question << "\n";
   out << "\nInput rows (--select ROW=REF for a range, --type ROW=TEXT for a typed row):\n";
@@ -252,7 +266,8 @@ std::string ProcedureHelpText(std::int32_t Number) {
       out << "  " << k + 1 << ". " << state.options[k].Caption << ": " << OptionKindText(state.options[k]) << "\n";
   }
   out << "The general options take: --alpha 10, 5, 2, 1 or 0.1 (percent), --missing none|remove, --decimals 2 to 15,\n"
-      << "--scientific yes|no, --hide-zeros yes|no\n";
+      << "--scientific yes|no, --hide-zeros yes|no\n"
+      << kMissingHelp;
   out << "\nExample, from the repository's folder:\n  " << ExampleCommand(Number) << "\n";
   return out.str();
 }

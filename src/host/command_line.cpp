@@ -1,5 +1,6 @@
 #include "host/command_line.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -83,6 +84,8 @@ bool ParseYesNo(const std::string& option, const std::string& value) {
   throw UsageError(option + " takes yes or no, not '" + value + "'");
 }
 
+bool IsHelpFlag(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
 void AddUnique(std::vector<std::pair<int, std::string>>& list, const std::pair<int, std::string>& item,
                const std::string& option) {
   for (const auto& e : list)
@@ -93,6 +96,11 @@ void AddUnique(std::vector<std::pair<int, std::string>>& list, const std::pair<i
 }  // namespace
 
 std::string ReferenceProblem(const std::string& ref) {
+  // "A1:A9,C1:C9": a row takes one block of cells, as the range selection picks one.
+  if (const std::size_t comma = ref.find(','); comma != std::string::npos &&
+                                               ReferenceProblem(ref.substr(0, comma)).empty())
+    return "'" + ref + "' has more than one area: an input row takes one block of cells; give each block its own "
+           "row, or one block that holds them";
   const std::string notReference = "'" + ref + "' is not a cell reference";
   std::string_view r(ref);
   std::size_t bang = r.rfind('!');
@@ -117,6 +125,18 @@ std::string ReferenceProblem(const std::string& ref) {
   return LimitProblem(*second);
 }
 
+std::string Echo(const std::string& text) {
+  constexpr std::size_t kShown = 40;
+  // Characters are counted by the bytes that start them, so a text of any size is walked once and never copied.
+  std::size_t letters = 0, cut = text.size();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (letters++ == kShown) cut = i;
+  }
+  if (letters <= kShown) return text;
+  return text.substr(0, cut) + "... (" + std::to_string(letters) + " characters)";
+}
+
 bool IsValidReference(const std::string& ref) { return ReferenceProblem(ref).empty(); }
 
 std::string ReportFileName(const std::string& out, int n) {
@@ -136,8 +156,18 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
   HostOptions o;
   if (args.empty()) throw UsageError("a command is needed (run, list, about or help)");
   const std::string& cmd = args[0];
-  if (cmd == "help" || cmd == "--help" || cmd == "-h") {
+  // --help after any command asks for that command's help: `run N --help` for procedure N's, else the usage.
+  if (args.size() > 1 && std::find_if(args.begin() + 1, args.end(), IsHelpFlag) != args.end()) {
+    if (cmd == "run" && AllDigits(args[1]) && platform::TryStrToInt(args[1], o.procedure) && o.procedure > 0)
+      return o;
+    o.procedure = 0;
+    if (cmd == "help" || IsHelpFlag(cmd) || cmd == "list" || cmd == "about" || cmd == "run" || cmd == "--version")
+      return o;
+  }
+  if (cmd == "help" || IsHelpFlag(cmd)) {
     o.command = Command::Help;
+  } else if (cmd == "--version" || cmd == "-V") {
+    o.command = Command::Version;
   } else if (cmd == "list") {
     o.command = Command::List;
   } else if (cmd == "about") {
@@ -145,27 +175,33 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
   } else if (cmd == "run") {
     o.command = Command::Run;
   } else {
-    throw UsageError("unknown command '" + cmd + "'");
+    throw UsageError("unknown command '" + Echo(cmd) + "'");
+  }
+  if (o.command == Command::Help && args.size() > 2 && !AllDigits(args[1])) {
+    // help control chart: the words together, as one phrase.
+    std::string words;
+    for (std::size_t i = 1; i < args.size(); ++i) words += (i > 1 ? " " : "") + args[i];
+    return ParseCommandLine({"help", words});
   }
   if (o.command == Command::Help && args.size() == 2) {
     // help NUMBER: what the procedure's dialog takes; help WORD: the procedures that mention the word.
     if (!AllDigits(args[1])) {
       if (args[1].find_first_not_of(" \t") == std::string::npos || args[1].rfind("-", 0) == 0)
-        throw UsageError("help takes a procedure number or a word, not '" + args[1] + "'");
+        throw UsageError("help takes a procedure number or a word, not '" + Echo(args[1]) + "'");
       o.helpWord = args[1];
       return o;
     }
     if (!platform::TryStrToInt(args[1], o.procedure) || o.procedure < 1)
-      throw UsageError("help takes a procedure number or a word, not '" + args[1] + "'");
+      throw UsageError("help takes a procedure number or a word, not '" + Echo(args[1]) + "'");
     return o;
   }
   if (o.command != Command::Run) {
-    if (args.size() > 1) throw UsageError("'" + cmd + "' takes no arguments, not '" + args[1] + "'");
+    if (args.size() > 1) throw UsageError("'" + cmd + "' takes no arguments, not '" + Echo(args[1]) + "'");
     return o;
   }
   if (args.size() < 2) throw UsageError("run needs a procedure NUMBER");
   if (!AllDigits(args[1]) || !platform::TryStrToInt(args[1], o.procedure) || o.procedure < 1)
-    throw UsageError("'" + args[1] + "' is not a procedure number");
+    throw UsageError("'" + Echo(args[1]) + "' is not a procedure number");
 
   for (std::size_t i = 2; i < args.size(); ++i) {
     std::string option = args[i];
@@ -208,7 +244,7 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
       std::string v = value();
       double a = 0;
       if (!platform::TryStrToFloat(v, a) || !(a > 0 && a < 100))
-        throw UsageError("--alpha takes a percentage between 0 and 100, not '" + v + "'");
+        throw UsageError("--alpha takes a percentage between 0 and 100, not '" + Echo(v) + "'");
       o.alpha = a;
     } else if (option == "--missing") {
       std::string v = value();
@@ -217,13 +253,13 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
       else if (SameText(v, "remove"))
         o.removeMissing = true;
       else
-        throw UsageError("--missing takes none or remove, not '" + v + "'");
+        throw UsageError("--missing takes none or remove, not '" + Echo(v) + "'");
     } else if (option == "--decimals") {
       std::string v = value();
       std::int32_t n = 0;
       // The Advanced Options window offers 2 to 15 decimal places.
       if (!AllDigits(v) || !platform::TryStrToInt(v, n) || n < 2 || n > 15)
-        throw UsageError("--decimals takes a number from 2 to 15, not '" + v + "'");
+        throw UsageError("--decimals takes a number from 2 to 15, not '" + Echo(v) + "'");
       o.decimals = n;
     } else if (option == "--scientific") {
       o.scientific = ParseYesNo(option, value());
@@ -233,7 +269,7 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
       std::string v = value();
       int r = platform::MessageBoxResultFromName(v);
       if (r != platform::IDOK && r != platform::IDCANCEL && r != platform::IDYES && r != platform::IDNO)
-        throw UsageError("--answer takes ok, cancel, yes or no, not '" + v + "'");
+        throw UsageError("--answer takes ok, cancel, yes or no, not '" + Echo(v) + "'");
       o.answers.push_back(r);
     } else if (option == "--script") {
       if (o.script) throw UsageError("--script is given twice");
@@ -243,13 +279,13 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
     } else if (option == "--out") {
       std::string v = value();
       if (v.size() < 6 || !SameText(v.substr(v.size() - 5), ".xlsx") || v.back() == '/')
-        throw UsageError("--out needs a file name ending in .xlsx, not '" + v + "'");
+        throw UsageError("--out needs a file name ending in .xlsx, not '" + Echo(v) + "'");
       o.out = v;
     } else if (option == "--print") {
       flag();
       o.print = true;
     } else {
-      throw UsageError("unknown argument '" + args[i] + "'");
+      throw UsageError("unknown argument '" + Echo(args[i]) + "'");
     }
   }
   if (o.out.empty()) o.out = "report-" + std::to_string(o.procedure) + ".xlsx";
@@ -264,16 +300,28 @@ const char* UsageText() {
          "         [--script FILE] [--out FILE.xlsx] [--print]\n"
          "  numbra list       the procedures and their numbers\n"
          "  numbra about      the About box\n"
+         "  numbra --version  the library's version\n"
          "  numbra help       this text\n"
          "  numbra help N     the input rows and options of procedure N, with an example\n"
-         "  numbra help WORD  the procedures whose title, description or input rows hold WORD\n"
+         "  numbra help WORD  the procedures whose title, description, tests or input rows hold WORD as\n"
+         "                    whole words (shapiro, kruskal-wallis, \"control chart\", x-bar ...)\n"
          "\n"
          "ROW counts the dialog's input rows from 1, K the procedure's advanced options from 1.\n"
          "REF is Sheet!A1:C20 or A1:C20 (the first workbook's first sheet); $ signs are allowed; whole columns\n"
          "(A:B) and rows (3:5) mean their used part.\n"
          "The first report is saved to --out (default report-NUMBER.xlsx), later ones to FILE-2.xlsx, ...\n"
-         "Exit status: 0 a report was written, 3 no report, 2 bad usage or an unreadable workbook,\n"
-         "1 an internal error.\n"
+         "--help after any command prints its help (numbra run N --help: that of procedure N);\n"
+         "numbra --version prints the library's version, as its About box shows it.\n"
+         "\n"
+         "Exit status:\n"
+         "  0    a report was written\n"
+         "  2    bad usage, an unreadable workbook, a bad reference, a report file that is one of the inputs,\n"
+         "       a report folder that is missing, not writable or full, or a damaged settings hive\n"
+         "  3    no report: the procedure ended with a message, the dialog refused OK or the run was cancelled\n"
+         "  4    a report was saved, but the analysis stopped with an error before its end (the report is partial)\n"
+         "  1    an internal error\n"
+         "  130  interrupted by SIGINT (Ctrl+C)\n"
+         "  143  interrupted by SIGTERM\n"
          "\n"
          "A --script FILE holds one action a line (# starts a comment):\n"
          "  focus NAME            focus a control (seValues#2: the edit of input row 2)\n"

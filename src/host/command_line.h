@@ -3,7 +3,8 @@
 //   numbra run NUMBER [--workbook FILE]... [--select ROW=REF]... [--type ROW=TEXT]... [--labels | --no-labels]
 //          [--option K=TEXT]... [--alpha PERCENT] [--missing none|remove] [--decimals N] [--scientific yes|no]
 //          [--hide-zeros yes|no] [--answer ok|cancel|yes|no]... [--script FILE] [--out FILE.xlsx] [--print]
-//   numbra list | numbra about | numbra help [NUMBER | WORD]
+//   numbra list | numbra about | numbra --version | numbra help [NUMBER | WORD]
+//   --help after any command asks for its help (run N --help: help N).
 // Options take their value as the next argument or after "=" ("--out=r.xlsx").
 #include <cstdint>
 #include <optional>
@@ -20,12 +21,12 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class Command { Help, List, About, Run };
+enum class Command { Help, List, About, Run, Version };
 
 struct HostOptions {
   Command command = Command::Help;
   std::int32_t procedure = 0;
-  std::string helpWord;  // help WORD: the word looked for in the procedures' titles, descriptions and rows
+  std::string helpWord;  // help WORD: the words looked for in the procedures' titles and test names
   std::vector<std::string> workbooks;
   std::vector<std::pair<int, std::string>> selects;  // input row (from 1), reference
   std::vector<std::pair<int, std::string>> types;    // input row (from 1), typed text
@@ -55,6 +56,10 @@ std::string ReferenceProblem(const std::string& ref);
 
 // The file the n-th report workbook (from 1) is saved to: the first to `out`, later ones to out's stem + "-n.xlsx".
 std::string ReportFileName(const std::string& out, int n);
+
+// A value as messages quote it: its first 40 characters, then "... (N characters)" when it is longer, so a cell or
+// argument of any size gives a line that can be read.
+std::string Echo(const std::string& text);
 
 // The usage text printed by `numbra help`.
 const char* UsageText();

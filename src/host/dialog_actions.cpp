@@ -158,7 +158,7 @@ void TypeStep(pf::FormsApplication& app, int row, const std::string& text) {
     app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Type, {}, text));
   }
   if (edit.Text() != text)
-    throw UsageError("input row " + std::to_string(row) + " does not take '" + text + "' (it shows '" + edit.Text() +
+    throw UsageError("input row " + std::to_string(row) + " does not take '" + Echo(text) + "' (it shows '" + Echo(edit.Text()) +
                      "')");
 }
 
@@ -192,12 +192,12 @@ void SetItem(pf::FormsApplication& app, pf::ItemListEditor& grid, int index, con
   if (item.EditStyle == pf::esPickList) {
     bool found = false;
     for (const std::string& line : item.PickList) found = found || pf::SameText(line, text);
-    if (!found) throw UsageError("'" + item.Name + "' takes one of " + Choices(item) + ", not '" + text + "'");
+    if (!found) throw UsageError("'" + item.Name + "' takes one of " + Choices(item) + ", not '" + Echo(text) + "'");
   } else if (item.TypeKind == pf::tkInteger) {
-    if (!IsDecimalInteger(text)) throw UsageError("'" + item.Name + "' takes an integer, not '" + text + "'");
+    if (!IsDecimalInteger(text)) throw UsageError("'" + item.Name + "' takes an integer, not '" + Echo(text) + "'");
   } else if (item.TypeKind == pf::tkFloat) {
     double x = 0;
-    if (!pf::TryStrToFloat(text, x)) throw UsageError("'" + item.Name + "' takes a number, not '" + text + "'");
+    if (!pf::TryStrToFloat(text, x)) throw UsageError("'" + item.Name + "' takes a number, not '" + Echo(text) + "'");
   }
   app.Execute(pf::MakeScriptAction(pf::ScriptActionKind::Item, kOptionsGrid, text, index));
 }
@@ -316,7 +316,12 @@ platform::Range ResolveHostReference(platform::Application& app, const std::stri
   if (parsed.sheet.empty()) return UsedPartOf(app.Workbooks(1).Worksheets(1), ref, parsed.rect);
   for (const auto& wb : app.AllWorkbooks())
     if (pf::Worksheet* ws = wb->FindWorksheet(parsed.sheet)) return UsedPartOf(*ws, ref, parsed.rect);
-  throw UsageError("'" + ref + "': no sheet named '" + parsed.sheet + "' in the workbooks given");
+  std::string sheets;
+  for (const auto& wb : app.AllWorkbooks())
+    for (int s = 1; s <= wb->WorksheetsCount(); ++s)
+      sheets += (sheets.empty() ? "" : ", ") + pf::QuoteSheetName(wb->Worksheets(s).Name());
+  throw UsageError("'" + ref + "': no sheet named '" + parsed.sheet + "' in the workbooks given; their sheets are " +
+                   sheets);
 }
 
 void QueueDialogActions(const HostOptions& o, const std::vector<platform::ScriptAction>& script,

@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <new>
 #include <optional>
 
+#include "frame/procedure_help.h"
 #include "host/dialog_actions.h"
 #include "host/input_notes.h"
 #include "host/interrupt.h"
@@ -34,6 +36,7 @@ using ListFn = int (*)(ListCallback, void*);
 using TextCallback = void (*)(const char*, void*);
 using TextFn = int (*)(std::int32_t, TextCallback, void*);
 using RowKindFn = int (*)(std::int32_t);
+using LeftOutFn = int (*)(std::int64_t*, std::int64_t*, std::int64_t*);
 
 class Library {
  public:
@@ -160,7 +163,12 @@ int ProcedureHelp(std::int32_t number, std::ostream& out, std::ostream& err) {
   const std::optional<std::string> text = ProcedureText(*lib, "nb_procedure_help", number);
   lib->find<VoidFn>("nb_free")();
   if (text) {
-    out << *text;
+    // The options in force go before the example, which ends the help.
+    std::string inForce = "The general options in force now (the settings' values, which later runs start from):\n";
+    for (const std::string& line : OptionsInForce()) inForce += "  " + line + "\n";
+    const std::size_t example = text->find("\nExample, from");
+    out << text->substr(0, example == std::string::npos ? text->size() : example + 1) << inForce
+        << (example == std::string::npos ? std::string() : text->substr(example));
     return 0;
   }
   if (numbers.empty()) {
@@ -171,8 +179,9 @@ int ProcedureHelp(std::int32_t number, std::ostream& out, std::ostream& err) {
   return kExitUsage;
 }
 
-// The part of a procedure's help a word is looked for in: its title, description and input rows (not the
-// headings, the options or the example, which every procedure's help shares).
+// The part of a procedure's help a word is looked for in: its title, description, the names of the tests and
+// statistics it computes and its input rows (not the headings, the options or the example, which every
+// procedure's help shares).
 std::string SearchedPart(const std::string& help) {
   std::string part = help.substr(0, help.find("\n\"Labels In First Row\""));
   const std::size_t heading = part.find("\nInput rows");
@@ -180,18 +189,48 @@ std::string SearchedPart(const std::string& help) {
   return part;
 }
 
-// `numbra help WORD`: the procedures whose title, description or input rows hold WORD, without regard to case.
+// Text as words are compared: upper case, a hyphen as a blank ("x bar" finds "X-bar"), runs of blanks as one.
+std::string Comparable(const std::string& text) {
+  std::string out;
+  for (char c : platform::UpperCase(text)) {
+    const char d = (c == '-' || c == '\t') ? ' ' : c;
+    if (d == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += d;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+bool IsWordCharacter(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return std::isalnum(u) || u >= 0x80;
+}
+
+// Whether `words` occur in `text` as whole words (no letter or digit on either side), ignoring case.
+bool HoldsWords(const std::string& text, const std::string& words) {
+  const std::string t = Comparable(text), w = Comparable(words);
+  if (w.empty()) return false;
+  for (std::size_t at = t.find(w); at != std::string::npos; at = t.find(w, at + 1)) {
+    const bool startsWord = at == 0 || !IsWordCharacter(t[at - 1]) || !IsWordCharacter(w.front());
+    const std::size_t past = at + w.size();
+    const bool endsWord = past == t.size() || !IsWordCharacter(t[past]) || !IsWordCharacter(w.back());
+    if (startsWord && endsWord) return true;
+  }
+  return false;
+}
+
+// `numbra help WORD`: the procedures whose title, description, test names or input rows hold WORD as whole words,
+// without regard to case.
 int SearchProcedures(const std::string& word, std::ostream& out, std::ostream& err) {
   auto lib = LoadLibrary(err);
   if (!lib) return kExitInternal;
   AnsweringSink sink({}, err);
   lib->find<VoidFn>("nb_init")();
   const std::vector<std::int32_t> numbers = ListedProcedures(*lib);
-  const std::string wanted = platform::UpperCase(word);
   int found = 0;
   for (std::int32_t number : numbers) {
     const std::string help = ProcedureText(*lib, "nb_procedure_help", number).value_or("");
-    if (platform::UpperCase(SearchedPart(help)).find(wanted) == std::string::npos) continue;
+    if (!HoldsWords(SearchedPart(help), word)) continue;
     // The help's first line: "Procedure N: title (note)".
     const std::string first = help.substr(0, help.find('\n'));
     const std::size_t colon = first.find(": ");
@@ -204,14 +243,15 @@ int SearchProcedures(const std::string& word, std::ostream& out, std::ostream& e
     return kExitInternal;
   }
   if (found > 0) return 0;
-  err << "numbra: no procedure's title, description or input rows hold '" << word
-      << "'; 'numbra list' shows the procedures\n";
+  err << "numbra: no procedure's title, description, tests or input rows hold '" << Echo(word)
+      << "' as whole words; 'numbra list' shows the procedures\n";
   return kExitUsage;
 }
 
 // Shows the About box as a user would see it: its caption, version line and citation go to standard output, then
 // the host presses its OK.
-int About(std::ostream& out, std::ostream& err) {
+// With versionOnly, only the box's version line is printed (`numbra --version`).
+int About(std::ostream& out, std::ostream& err, bool versionOnly = false) {
   auto lib = LoadLibrary(err);
   if (!lib) return kExitInternal;
   AnsweringSink sink({}, err);
@@ -220,12 +260,13 @@ int About(std::ostream& out, std::ostream& err) {
   queue.Clear();
   bool shown = false;
   queue.Call(
-      [&out, &shown] {
+      [&out, &shown, versionOnly] {
         platform::Form* box = platform::FormsApplication::Current().ActiveForm();
         if (box == nullptr || !platform::SameText(box->Name, "frmAbout")) return;
         shown = true;
-        out << box->Caption() << "\n";
-        for (const char* name : {"lblVersion", "gbCitation", "lblCitate"})
+        if (!versionOnly) out << box->Caption() << "\n";
+        for (const char* name : versionOnly ? std::vector<const char*>{"lblVersion"}
+                                            : std::vector<const char*>{"lblVersion", "gbCitation", "lblCitate"})
           if (auto* label = box->FindNamedAs<platform::Label>(name)) out << label->Caption() << "\n";
       },
       "show the About box");
@@ -304,6 +345,26 @@ void NoteNumbersTakenAsLabels(platform::Application& app, const HostOptions& o, 
   }
 }
 
+// The rows a run left out as a whole because a matched column was missing there (none when leftOut is 0).
+struct LeftOutRows {
+  std::int64_t total = 0, leftOut = 0, first = 0;
+};
+
+// Says how many rows the run left out and the first of them, as a sheet row of the lowest input row's range.
+void NoteLeftOutRows(platform::Application& app, const HostOptions& o, bool labelsOn, const LeftOutRows& left,
+                     std::ostream& err) {
+  // A run that left every row out has nothing to analyse: the rows' own notes say why.
+  if (left.leftOut <= 0 || left.leftOut >= left.total) return;
+  err << "numbra: " << left.leftOut << " of " << left.total << (left.total == 1 ? " row" : " rows") << (left.leftOut == 1 ? " was" : " were")
+      << " left out: a picked column is blank (or holds text) in " << (left.leftOut == 1 ? "it" : "them");
+  const auto first = std::min_element(o.selects.begin(), o.selects.end());
+  if (first != o.selects.end()) {
+    const platform::Range range = ResolveHostReference(app, first->second);
+    err << "; the first is row " << range.Rect().row1 + (labelsOn ? 1 : 0) + left.first;
+  }
+  err << "\n";
+}
+
 int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
   const InterruptGuard interrupts;
   platform::Application& app = platform::SpreadsheetApplication();
@@ -313,6 +374,10 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
       return kExitUsage;
     }
   if (!ReportsSpareTheInputs(o, err)) return kExitUsage;
+  if (const std::string problem = ReportFolderProblem(o.out); !problem.empty()) {
+    err << "numbra: " << problem << ": no report could be saved there; choose another --out\n";
+    return kExitUsage;
+  }
   for (const std::string& file : o.workbooks) {
     try {
       const LoadingWorkbook loading(file);
@@ -348,10 +413,10 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
   auto lib = LoadLibrary(err);
   if (!lib) return kExitInternal;
   RunTracker tracker;
-  int messagesShown = 0;
   SavedOptions optionsBefore;
   std::vector<int> textRows;  // the picked rows that read texts
   std::optional<std::string> runError;
+  LeftOutRows left;
   {
     AnsweringSink sink(o.answers, err);
     lib->find<VoidFn>("nb_init")();
@@ -376,21 +441,25 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
     const std::int32_t number = o.procedure;
     lib->find<RunFn>("nb_run")(&number);
     NoteChangedOptions(optionsBefore, ReadSavedOptions(), o, err);
+    NoteOptionsInForce(err);
     runError = RunError(*lib);
+    if (auto leftOut = lib->find<LeftOutFn>("nb_rows_left_out")) leftOut(&left.total, &left.leftOut, &left.first);
     queue.Clear();
     platform::UserScript::SetSelectHook(nullptr);
     if (auto kind = lib->find<RowKindFn>("nb_input_row_reads_text"))
       for (const auto& [row, ref] : o.selects)
         if (kind(row) == 1) textRows.push_back(row);
     lib->find<VoidFn>("nb_free")();
-    messagesShown = sink.shown();
   }
   const RowReadsText readsText = [&textRows](int row) {
     return std::find(textRows.begin(), textRows.end(), row) != textRows.end();
   };
   const bool accepted = tracker.okPressed && !tracker.okRefused;
   if (tracker.labelsOn && !tracker.okRefused) NoteNumbersTakenAsLabels(app, o, err);
-  if (accepted && tracker.errors.empty()) NoteSkippedTexts(app, o, tracker.labelsOn, readsText, err);
+  if (accepted && tracker.errors.empty()) {
+    NoteSkippedTexts(app, o, tracker.labelsOn, readsText, err);
+    NoteLeftOutRows(app, o, tracker.labelsOn, left, err);
+  }
   if (!tracker.errors.empty()) {
     for (const std::string& e : tracker.errors) err << "numbra: " << e << "\n";
     return kExitUsage;
@@ -442,8 +511,9 @@ int Run(const HostOptions& o, std::ostream& out, std::ostream& err) {
                                    : std::string())
         << "; no report was written\n";
   else {
-    // A procedure that ends without a report and without a message read nothing it could use: the rows say what.
-    if (messagesShown == 0) ExplainEmptyRows(app, o, tracker.labelsOn, readsText, err);
+    // A procedure that ends without a report read nothing it could use: the rows say what (after its message,
+    // which seldom names the cells).
+    ExplainRows(app, o, tracker.labelsOn, readsText, err);
     err << "numbra: procedure " << o.procedure << " ended without a report\n";
   }
   return kExitNoReport;
@@ -483,6 +553,7 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 0;
       case Command::List: return List(out, err);
       case Command::About: return About(out, err);
+      case Command::Version: return About(out, err, true);
       case Command::Run: return Run(o, out, err);
     }
   } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "host/dialog_actions.h"
 
@@ -21,14 +22,29 @@ std::string SheetAddress(const pf::Range& range) {
   return pf::QuoteSheetName(range.Worksheet().Name()) + "!" + PlainAddress(range.Rect());
 }
 
-// What the cells of a range below its label row hold.
-struct CellScan {
-  bool empty = false;  // the range is its label row alone
-  bool pastData = false;  // it lies wholly below or right of the sheet's last used cell
+// What the cells of one column of a range, or of the whole range, hold below its label row.
+struct CellCounts {
   int numbers = 0, texts = 0;
   pf::CellRect firstText;
   std::string firstTextValue;
 };
+
+// What the cells of a range below its label row hold.
+struct CellScan : CellCounts {
+  bool empty = false;  // the range is its label row alone
+  bool pastData = false;  // it lies wholly below or right of the sheet's last used cell
+  std::vector<CellCounts> columns;  // from the range's first column, up to the sheet's last used one
+  int rowsWithValues = 0, firstRowWithValues = 0;  // sheet rows where a cell holds a number or a text
+};
+
+void Count(CellCounts& counts, const pf::Cell& cell, int r, int c) {
+  if (cell.value.IsNumber()) ++counts.numbers;
+  if (!cell.value.IsString() || cell.value.AsString().empty()) return;
+  if (counts.texts++ == 0) {
+    counts.firstText = {r, c, r, c};
+    counts.firstTextValue = cell.value.AsString();
+  }
+}
 
 CellScan Scan(const pf::Range& range, bool labelsOn) {
   CellScan scan;
@@ -42,22 +58,23 @@ CellScan Scan(const pf::Range& range, bool labelsOn) {
   // Cells past the last used row and column are empty: the scan stops there.
   const int lastRow = std::min(data.row2, ws.LastRow()), lastCol = std::min(data.col2, ws.LastColumn());
   scan.pastData = data.row1 > lastRow || data.col1 > lastCol;
-  for (int r = data.row1; r <= lastRow; ++r)
+  if (!scan.pastData) scan.columns.resize(static_cast<std::size_t>(lastCol - data.col1 + 1));
+  for (int r = data.row1; r <= lastRow; ++r) {
+    bool rowHasValue = false;
     for (int c = data.col1; c <= lastCol; ++c) {
       const pf::Cell* cell = ws.FindCell(r, c);
       if (cell == nullptr) continue;
-      if (cell->value.IsNumber()) ++scan.numbers;
-      if (!cell->value.IsString() || cell->value.AsString().empty()) continue;
-      if (scan.texts++ == 0) {
-        scan.firstText = {r, c, r, c};
-        scan.firstTextValue = cell->value.AsString();
-      }
+      Count(scan, *cell, r, c);
+      Count(scan.columns[static_cast<std::size_t>(c - data.col1)], *cell, r, c);
+      rowHasValue |= cell->value.IsNumber() || (cell->value.IsString() && !cell->value.AsString().empty());
     }
+    if (rowHasValue && scan.rowsWithValues++ == 0) scan.firstRowWithValues = r;
+  }
   return scan;
 }
 
-std::string FirstText(const CellScan& scan) {
-  return PlainAddress(scan.firstText) + ": '" + scan.firstTextValue + "'";
+std::string FirstText(const CellCounts& scan) {
+  return PlainAddress(scan.firstText) + ": '" + Echo(scan.firstTextValue) + "'";
 }
 
 }  // namespace
@@ -76,31 +93,64 @@ void NoteSkippedTexts(pf::Application& app, const HostOptions& o, bool labelsOn,
   }
 }
 
-bool ExplainEmptyRows(pf::Application& app, const HostOptions& o, bool labelsOn, const RowReadsText& readsText,
-                      std::ostream& err) {
+namespace {
+
+// Why a picked row gave no values, or "" when it gave some.
+std::string NoValues(const pf::Range& range, const CellScan& scan, bool texts) {
+  if (scan.numbers > 0 || (texts && scan.texts > 0)) return {};
+  const pf::Worksheet& ws = range.Worksheet();
+  if (scan.empty) return SheetAddress(range) + " is its label row alone (\"Labels In First Row\" is on)";
+  if (scan.pastData)
+    return SheetAddress(range) + " lies beyond the data of sheet " + pf::QuoteSheetName(ws.Name()) + ", which end at " +
+           (ws.LastRow() == 0 ? std::string("its first cell: the sheet is empty")
+                              : PlainAddress({ws.LastRow(), ws.LastColumn(), ws.LastRow(), ws.LastColumn()}));
+  if (scan.texts > 0)
+    return SheetAddress(range) + " holds text only (" + std::to_string(scan.texts) +
+           (scan.texts == 1 ? " cell: " : " cells; the first is ") + FirstText(scan) + ")" +
+           (texts ? "" : ": the row takes numbers (values or number codes)");
+  return "the cells of " + SheetAddress(range) + " are empty";
+}
+
+}  // namespace
+
+bool ExplainRows(pf::Application& app, const HostOptions& o, bool labelsOn, const RowReadsText& readsText,
+                 std::ostream& err) {
   bool named = false;
+  int textColumns = 0, numberColumns = 0;
   for (const auto& [row, ref] : o.selects) {
     const pf::Range range = ResolveHostReference(app, ref);
     const CellScan scan = Scan(range, labelsOn);
     const bool texts = readsText(row);
-    if (scan.numbers > 0 || (texts && scan.texts > 0)) continue;
-    named = true;
-    err << "numbra: input row " << row << " (--select " << row << "=" << ref << ") gave no "
-        << (texts ? "values" : "numbers") << ": ";
-    const pf::Worksheet& ws = range.Worksheet();
-    if (scan.empty)
-      err << SheetAddress(range) << " is its label row alone (\"Labels In First Row\" is on)";
-    else if (scan.pastData)
-      err << SheetAddress(range) << " lies beyond the data of sheet " << pf::QuoteSheetName(ws.Name())
-          << ", which end at " << (ws.LastRow() == 0 ? std::string("its first cell: the sheet is empty")
-                                                      : PlainAddress({ws.LastRow(), ws.LastColumn(), ws.LastRow(), ws.LastColumn()}));
-    else if (scan.texts > 0)
-      err << SheetAddress(range) << " holds text only (" << scan.texts << (scan.texts == 1 ? " cell: " : " cells; the first is ")
-          << FirstText(scan) << ")";
-    else
-      err << "the cells of " << SheetAddress(range) << " are empty";
-    err << "\n";
+    const std::string picked = "input row " + std::to_string(row) + " (--select " + std::to_string(row) + "=" + ref + ")";
+    if (const std::string why = NoValues(range, scan, texts); !why.empty()) {
+      named = true;
+      err << "numbra: " << picked << " gave no " << (texts ? "values" : "numbers") << ": " << why << "\n";
+      if (!texts && scan.texts > 0) ++textColumns;
+      continue;
+    }
+    if (texts) continue;
+    // A column of text in a row of numbers: codes or values written as words.
+    for (const CellCounts& column : scan.columns) {
+      if (column.numbers > 0) ++numberColumns;
+      if (column.texts == 0 || column.numbers > 0) continue;
+      named = true;
+      ++textColumns;
+      err << "numbra: " << picked << " takes numbers (values or number codes), but its column "
+          << pf::ColumnName(column.firstText.col1) << " holds text: the first is " << FirstText(column)
+          << "; give numbers there, or pick another column\n";
+    }
+    if (scan.rowsWithValues == 1 && range.Rect().row2 > scan.firstRowWithValues) {
+      named = true;
+      err << "numbra: " << picked << " holds values in one row only (row " << scan.firstRowWithValues
+          << "): the analysis needs more than one\n";
+    }
   }
+  // Where the data are texts, other procedures take them as they are.
+  if (textColumns >= 2 && o.procedure != 4002)
+    err << "numbra: a table of two text columns, one case per row, is what 4002 (Chi Square Test) takes\n";
+  else if (textColumns == 1 && numberColumns >= 1 && o.procedure != 20002)
+    err << "numbra: values in one column with text labels in another (a long sheet): 20002 (Unstack Column) makes "
+           "one column per label, as the procedures of one column per group take them\n";
   return named;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the host tells the user about the cells of the ranges it picked: text cells skipped where numbers are read,
-// and, for a run that ended without a report and without a message, the input rows that gave no values.
+// and, for a run that ended without a report, the input rows that gave nothing it could use.
 #include <functional>
 #include <ostream>
 
@@ -17,10 +17,12 @@ using RowReadsText = std::function<bool(int row)>;
 void NoteSkippedTexts(platform::Application& app, const HostOptions& o, bool labelsOn, const RowReadsText& readsText,
                       std::ostream& err);
 
-// Names each picked row that gave no values (no numbers where numbers are read, no cell at all where texts are)
-// and why: an empty range, a range of text, a range past the sheet's data, a label row alone. Returns whether it
-// named one.
-bool ExplainEmptyRows(platform::Application& app, const HostOptions& o, bool labelsOn, const RowReadsText& readsText,
-                      std::ostream& err);
+// For a run that ended without a report: names each picked row that gave no values (no numbers where numbers are
+// read, no cell at all where texts are) and why (an empty range, a range of text, a range past the sheet's data, a
+// label row alone), each column of text in a row that reads numbers with its first text cell, and a row whose
+// values lie in one row; where the data are texts, names the procedure that takes them. Returns whether it named
+// a row.
+bool ExplainRows(platform::Application& app, const HostOptions& o, bool labelsOn, const RowReadsText& readsText,
+                 std::ostream& err);
 
 }  // namespace numbra::host

@@ -1,6 +1,12 @@
 #include "host/report_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <system_error>
@@ -67,6 +73,30 @@ std::optional<ReportClash> FindReportClash(const std::string& out, const std::ve
       if (identity == *id) return ReportClash{report, *input};
   }
   return std::nullopt;
+}
+
+std::string ReportFolderProblem(const std::string& out) {
+  // A report of a few sheets takes tens of kilobytes, and its temporary copy as much again.
+  constexpr unsigned long long kLeastFreeBytes = 256 * 1024;
+  const std::string parent = std::filesystem::path(out).parent_path().string();
+  const std::string folder = parent.empty() ? "." : parent;
+  const std::string named = "the report's folder '" + folder + "'";
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0)
+    return named + (errno == ENOENT || errno == ENOTDIR ? " does not exist" : " cannot be reached: " + std::string(std::strerror(errno)));
+  if (!S_ISDIR(st.st_mode)) return named + " is not a folder";
+  // A file made and removed again: the test the save itself will meet (modes, a read-only mount, access lists).
+  const std::string probe = folder + "/.numbra-probe." + std::to_string(::getpid());
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return named + " is not writable (" + std::strerror(errno) + ")";
+  ::close(fd);
+  ::unlink(probe.c_str());
+  struct statvfs fs {};
+  if (::statvfs(folder.c_str(), &fs) == 0) {
+    const unsigned long long free = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+    if (free < kLeastFreeBytes) return named + " is full (" + std::to_string(free / 1024) + " KB free)";
+  }
+  return {};
 }
 
 }  // namespace numbra::host

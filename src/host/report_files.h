@@ -15,4 +15,8 @@ struct ReportClash {
 };
 std::optional<ReportClash> FindReportClash(const std::string& out, const std::vector<std::string>& inputs);
 
+// What keeps the reports of `out` from being saved in their folder, found before the analysis runs: a folder that
+// does not exist, is no folder, cannot be written or is full; each names the folder. "" when it can take them.
+std::string ReportFolderProblem(const std::string& out);
+
 }  // namespace numbra::host

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frame/lifetime.h"
+#include "numeric/reliability.h"
 #include "platform/locale.h"
 
 namespace numbra::host {
@@ -27,7 +28,56 @@ std::optional<std::string> GivenValue(const std::string& flag, const HostOptions
   return std::nullopt;
 }
 
+// The flag's value for an option's saved number ("" when it is none the flag takes).
+std::string FlagValue(const std::string& flag, std::int32_t saved) {
+  if (flag == "--alpha")
+    return saved >= 0 && static_cast<std::size_t>(saved) < ReliabilityLevels.size()
+               ? platform::FloatToStr(ReliabilityLevels[static_cast<std::size_t>(saved)])
+               : std::string();
+  if (flag == "--missing") return saved ? "remove" : "none";
+  if (flag == "--scientific") return saved ? "yes" : "no";
+  return std::to_string(saved);
+}
+
+// The general options as one hive holds them under the product key, as flag values ("" for one it lacks).
+std::vector<std::string> OptionValues(platform::RootKey root) {
+  std::vector<std::string> values(std::size(kSavedOptions));
+  try {
+    platform::Registry reg(root, platform::KEY_READ);
+    if (!reg.OpenKeyReadOnly(ProductKey)) return values;
+    for (std::size_t i = 0; i < values.size(); ++i)
+      if (reg.ValueExists(kSavedOptions[i].value))
+        values[i] = FlagValue(kSavedOptions[i].flag, reg.ReadInteger(kSavedOptions[i].value));
+  } catch (const std::exception&) {
+    // A value of another type or a hive that cannot be read: named at start-up, nothing said here.
+  }
+  return values;
+}
+
 }  // namespace
+
+std::vector<std::string> OptionsInForce() {
+  const std::vector<std::string> defaults = OptionValues(platform::RootKey::LocalMachine);
+  const std::vector<std::string> current = OptionValues(platform::RootKey::CurrentUser);
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < defaults.size(); ++i) {
+    const std::string& value = current[i].empty() ? defaults[i] : current[i];
+    if (value.empty()) continue;
+    std::string line = std::string(kSavedOptions[i].flag) + " " + value;
+    if (!defaults[i].empty() && value != defaults[i]) line += " (the default is " + defaults[i] + ")";
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+void NoteOptionsInForce(std::ostream& err) {
+  std::string differing;
+  for (const std::string& line : OptionsInForce())
+    if (line.find(" (the default is ") != std::string::npos) differing += (differing.empty() ? "" : ", ") + line;
+  if (!differing.empty())
+    err << "numbra: settings in force that differ from the defaults: " << differing
+        << "; the flags or the Advanced Options window set them back\n";
+}
 
 SavedOptions ReadSavedOptions() {
   SavedOptions values;

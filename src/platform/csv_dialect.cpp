@@ -1,5 +1,6 @@
 #include "platform/csv_dialect.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <vector>
@@ -189,6 +190,13 @@ void ReadCsv(std::string_view text, const CsvDialect& dialect, const CsvCellSink
     EmitRecord(record, row, 0, dialect, cell);
     if (!reader.Next(record)) break;
   }
+}
+
+std::optional<std::string> CarriageReturnLines(std::string_view text) {
+  if (text.find('\n') != std::string_view::npos || text.find('\r') == std::string_view::npos) return std::nullopt;
+  std::string lines(text);
+  std::replace(lines.begin(), lines.end(), '\r', '\n');
+  return lines;
 }
 
 }  // namespace numbra::platform

@@ -2,6 +2,7 @@
 // Csv files as spreadsheet programs write them: the separator (comma, semicolon or tab) is found from the file's
 // first lines, and a file separated by semicolons, as locales with a decimal comma write it, reads "1,5" as 1.5.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,9 @@ std::string DecimalCommaAsPoint(std::string_view cell);
 // Throws std::runtime_error naming the row of a cell the csv rules cannot read (text after a closing quote).
 using CsvCellSink = std::function<void(int row, int col, std::string_view text)>;
 void ReadCsv(std::string_view text, const CsvDialect& dialect, const CsvCellSink& cell);
+
+// Csv text whose lines end in a carriage return alone (no line feed anywhere, as old Mac programs write it), with
+// line feeds in their place; nullopt for any other text, which ReadCsv reads as it stands.
+std::optional<std::string> CarriageReturnLines(std::string_view text);
 
 }  // namespace numbra::platform

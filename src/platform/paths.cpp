@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace numbra::platform {
 
@@ -142,6 +144,20 @@ std::string NotARegularFile(std::string_view path) {
   if (S_ISDIR(st.st_mode)) return "is a folder, not a file";
   if (!S_ISREG(st.st_mode)) return "is not a regular file";
   return {};
+}
+
+std::string FolderWriteFault(const std::string& folder, std::size_t probe_bytes, const std::string& otherwise) {
+  const std::string probe = IncludeTrailingSlash(folder) + ".numbra-space-check" + std::to_string(::getpid());
+  FILE* f = std::fopen(probe.c_str(), "wb");
+  if (!f) return std::strerror(errno);
+  const std::vector<char> zeros(65536, 0);
+  int err = 0;
+  for (std::size_t done = 0; done < probe_bytes && err == 0; done += zeros.size())
+    if (std::fwrite(zeros.data(), 1, zeros.size(), f) != zeros.size()) err = errno;
+  if (err == 0 && std::fflush(f) != 0) err = errno;
+  if (std::fclose(f) != 0 && err == 0) err = errno;
+  std::remove(probe.c_str());
+  return err ? std::strerror(err) : otherwise;
 }
 
 }  // namespace numbra::platform

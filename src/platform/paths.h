@@ -1,5 +1,6 @@
 #pragma once
 // Folders and small file helpers. Folder names end in "/".
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ int PublishFile(const std::string& written, const std::string& target);  // sync
 
 // Removes the files of `folder` named `prefix` followed by the id of a process that no longer runs: what an
 // earlier run that was killed while writing left behind (the running process's own and other live ones stay).
+// What writing `probe_bytes` to a file in `folder` now gives: the error's text ("No space left on device"), or
+// `otherwise` when the write succeeds. The file is removed.
+std::string FolderWriteFault(const std::string& folder, std::size_t probe_bytes, const std::string& otherwise);
+
 void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix);
 
 // The text of a file name that may be opened as a workbook or a script: "" for a regular file (or a link to

@@ -1,6 +1,8 @@
 // Loading workbooks: the format dispatch. A file is taken as xlsx, ods or csv by what it holds (a zip package's
 // parts, or text), read through liborcus into the import target (spreadsheet_load_import.h) after the package
 // checks (spreadsheet_package.h), and its sheets handed to the workbook.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -75,6 +77,30 @@ void ReadXlsx(const std::string& path, std::vector<ZipEntry>& entries,
   SetInlineStrings(found.cells, sheet_parts, factory);
 }
 
+// Fills the rows an ods stores once for several (OdsRepeatedRows) with copies of the first, up to the sheet's end
+// as repeated columns are. The copies are refused, as a package too large is, when they would not fit in half the
+// memory the run may take.
+void RepeatOdsRows(const std::string& path, const std::vector<std::vector<RowRepeat>>& tables,
+                   std::vector<std::unique_ptr<LoadedSheet>>& sheets) {
+  const std::uint64_t budget = MemoryTheRunMayTake() / 2 / sizeof(Cell);
+  std::uint64_t copies = 0;
+  for (std::size_t t = 0; t < tables.size() && t < sheets.size(); ++t) {
+    LoadedSheet& sheet = *sheets[t];
+    for (const RowRepeat& repeat : tables[t]) {
+      if (repeat.row < 0 || static_cast<std::size_t>(repeat.row) >= sheet.rows.size()) break;
+      const std::size_t width = sheet.rows[static_cast<std::size_t>(repeat.row)].size();
+      if (width == 0) continue;
+      const int last = std::min(repeat.row + repeat.count, kMaxRows);
+      copies += static_cast<std::uint64_t>(last - repeat.row - 1) * width;
+      if (copies > budget)
+        Fail(path, "not enough memory to read it (its repeated rows hold " + std::to_string(copies) + " cells)");
+      if (sheet.rows.size() < static_cast<std::size_t>(last)) sheet.rows.resize(static_cast<std::size_t>(last));
+      const auto first = sheet.rows.begin() + repeat.row;
+      std::fill(first + 1, sheet.rows.begin() + last, *first);
+    }
+  }
+}
+
 enum class Format { Xlsx, Ods, Csv };
 
 // The text of a csv file as UTF-8: a byte order mark is dropped, and a file that is not valid UTF-8 is taken as
@@ -85,6 +111,7 @@ std::string CsvText(const std::string& path) {
   if (in.bad()) Fail(path, "the file cannot be read");
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   if (!IsValidUtf8(text)) text = Windows1252ToUtf8(text);
+  if (auto lines = CarriageReturnLines(text)) text = std::move(*lines);
   return text;
 }
 
@@ -114,7 +141,6 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
     } catch (const std::bad_alloc&) {
       Fail(path, "not enough memory to read it");
     }
-    CheckMemoryFor(path, entries);
     for (const ZipEntry& e : entries)
       if (e.held && (e.name.ends_with(".xml") || e.name.ends_with(".rels")))
         if (const std::string fault = PartFault(e.data); !fault.empty()) FailDamagedPart(path, e.name + " " + fault);
@@ -161,6 +187,7 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
       factory->TakeStyles();  // the ods reader needs a styles target
       orcus::orcus_ods reader(factory.get());
       reader.read_file(path);
+      RepeatOdsRows(path, OdsRepeatedRows(entries), factory->sheets);
     } else {
       const std::string text = CsvText(path);
       ss::iface::import_sheet* sheet = factory->append_sheet(0, "");

@@ -18,11 +18,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -32,6 +34,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "platform/paths.h"
 #include "platform/spreadsheet_load_import.h"
 #include "platform/text.h"
 #include "platform/zip_copy.h"
@@ -167,15 +170,23 @@ const char* PartFault(std::string_view xml) {
 
 namespace {
 
-// A package part may expand to at most kMaxExpansionRatio times its stored size (real workbooks stay well below
-// it; deflate itself cannot pass about 1,030) unless it is small, and never past kMaxPartBytes. So loading a file
-// of a given size needs bounded memory, and a crafted part cannot grow a small file to gigabytes. The sizes are
-// those of the package's directory, checked before anything expands; minizip and liborcus read no more than them.
+// Bounds on how far a package expands, checked from its directory before anything expands (minizip and liborcus
+// read no more than the sizes it gives). Parts that expand past kMaxExpansionRatio times their stored size are
+// refused only when they would also be large (past kLargeExpansionBytes): deflate itself cannot pass about 1,030,
+// and real workbooks of repetitive cells pass 100 (an ods of a million equal cells stores 59 MB in 0.2 MB), but
+// none stores hundreds of megabytes in so little. The same holds for each part and for the parts together, so a
+// package of many parts cannot pass the bound part by part. No part may pass kMaxPartBytes.
 constexpr std::uint64_t kMaxExpansionRatio = 100;
 
-constexpr std::uint64_t kSmallPartBytes = std::uint64_t{16} << 20;
+constexpr std::uint64_t kLargeExpansionBytes = std::uint64_t{256} << 20;
 
 constexpr std::uint64_t kMaxPartBytes = std::uint64_t{4} << 30;
+
+// Reading a package takes several times the expanded size of its parts (liborcus reads them again and builds its
+// cells beside them; an ods of 250 MB of cells peaked at 6.7 times that). A package that cannot fit in the memory
+// the run may take is refused before it is read: liborcus would run out of memory on its parser thread, where
+// nothing can catch the error and the process would abort.
+constexpr std::uint64_t kLoadBytesPerExpandedByte = 8;
 
 std::string Megabytes(std::uint64_t bytes) {
   char text[32];
@@ -183,14 +194,56 @@ std::string Megabytes(std::uint64_t bytes) {
   return text;
 }
 
-// Why a part of these sizes is not read, or "".
-std::string ExpansionFault(const std::string& part, std::uint64_t stored, std::uint64_t expanded) {
-  if (expanded <= kSmallPartBytes) return {};
-  if (expanded > kMaxPartBytes)
-    return part + " expands past " + Megabytes(kMaxPartBytes) + " (" + Megabytes(expanded) + "): not read";
-  if (expanded > kMaxExpansionRatio * std::max<std::uint64_t>(stored, 1))
-    return part + " expands past " + std::to_string(kMaxExpansionRatio) + " times its stored size (" +
-           Megabytes(stored) + " to " + Megabytes(expanded) + "): not read";
+// Why `what` (a part's name, or "its parts") of these sizes is not read, or "".
+std::string ExpansionFault(const std::string& what, std::uint64_t stored, std::uint64_t expanded, bool whole) {
+  if (!whole && expanded > kMaxPartBytes)
+    return what + " expands past " + Megabytes(kMaxPartBytes) + " (" + Megabytes(expanded) + "): not read";
+  if (expanded > kLargeExpansionBytes && expanded / kMaxExpansionRatio > std::max<std::uint64_t>(stored, 1))
+    return what + (whole ? " expand past " : " expands past ") + std::to_string(kMaxExpansionRatio) + " times " +
+           (whole ? "their" : "its") + " stored size (" + Megabytes(stored) + " to " + Megabytes(expanded) +
+           "): not read";
+  return {};
+}
+
+std::uint64_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The memory the run may still take: what its address-space limit leaves, or else the machine's memory.
+}  // namespace
+
+std::uint64_t MemoryTheRunMayTake() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    const std::uint64_t in_use = AddressSpaceInUse();
+    return limit.rlim_cur > in_use ? limit.rlim_cur - in_use : 0;
+  }
+  const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+  return pages > 0 && page > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page)
+                               : std::numeric_limits<std::uint64_t>::max();
+}
+
+namespace {
+
+// Why the package whose directory `z` holds is not read, or "": the bounds above, from the directory alone.
+std::string DirectoryFault(unzFile z) {
+  std::uint64_t stored = 0, expanded = 0;
+  ZipEntrySizes entry;
+  int rc = unzGoToFirstFile(z);
+  for (; rc == UNZ_OK; rc = unzGoToNextFile(z)) {
+    if (!CurrentZipEntry(z, entry)) return kDamaged;
+    if (std::string fault = ExpansionFault(entry.name, entry.stored, entry.expanded, false); !fault.empty())
+      return fault;
+    stored += entry.stored;
+    expanded += entry.expanded;
+  }
+  if (rc != UNZ_END_OF_LIST_OF_FILE) return kDamaged;
+  if (std::string fault = ExpansionFault("its parts", stored, expanded, true); !fault.empty()) return fault;
+  if (expanded > MemoryTheRunMayTake() / kLoadBytesPerExpandedByte)
+    return "not enough memory to read it (its parts expand to " + Megabytes(expanded) + ")";
   return {};
 }
 
@@ -198,35 +251,31 @@ std::string ExpansionFault(const std::string& part, std::uint64_t stored, std::u
 
 bool ReadZip(const std::string& path, std::vector<ZipEntry>& entries, std::string& error,
              Worksheets sheets) {
-  unzFile z = unzOpen(path.c_str());
+  unzFile z = unzOpen64(path.c_str());
   if (!z) {
     error = kDamaged;
     return false;
   }
   std::unique_ptr<void, int (*)(unzFile)> guard(z, unzClose);
+  if (error = DirectoryFault(z); !error.empty()) return false;
   std::vector<char> buf(1 << 18);
   int rc = unzGoToFirstFile(z);
   while (rc == UNZ_OK) {
-    char name[1024];
-    unz_file_info info;
-    if (unzGetCurrentFileInfo(z, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+    ZipEntrySizes sizes;
+    if (!CurrentZipEntry(z, sizes)) {
       error = kDamaged;
       return false;
     }
-    if (std::string fault = ExpansionFault(name, info.compressed_size, info.uncompressed_size); !fault.empty()) {
-      error = std::move(fault);
-      return false;
-    }
     ZipEntry e;
-    e.name = name;
-    e.expanded = info.uncompressed_size;
+    e.name = sizes.name;
+    e.expanded = sizes.expanded;
     e.held = sheets == Worksheets::Hold || !IsWorksheetPart(e.name);
     if (e.held) {
       if (unzOpenCurrentFile(z) != UNZ_OK) {
         error = kDamaged;
         return false;
       }
-      if (info.uncompressed_size < (1u << 30)) e.data.reserve(info.uncompressed_size);
+      e.data.reserve(sizes.expanded);
       int n;
       while ((n = unzReadCurrentFile(z, buf.data(), static_cast<unsigned>(buf.size()))) > 0)
         e.data.append(buf.data(), static_cast<size_t>(n));
@@ -244,32 +293,6 @@ bool ReadZip(const std::string& path, std::vector<ZipEntry>& entries, std::strin
     return false;
   }
   return true;
-}
-
-namespace {
-
-// Reading a package takes several times the expanded size of its parts (liborcus reads them again and builds its
-// cells beside them; an ods of 250 MB of cells peaked at 6.7 times that). When the process's address space is
-// limited, a package that cannot fit is refused here: liborcus would run out of memory on its parser thread,
-// where nothing can catch the error and the process would abort.
-constexpr std::uint64_t kLoadBytesPerExpandedByte = 8;
-
-std::uint64_t AddressSpaceInUse() {
-  std::ifstream statm("/proc/self/statm");
-  std::uint64_t pages = 0;
-  statm >> pages;
-  return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-}
-
-}  // namespace
-
-void CheckMemoryFor(const std::string& path, const std::vector<ZipEntry>& entries) {
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
-  std::uint64_t expanded = 0;
-  for (const ZipEntry& e : entries) expanded += e.expanded;
-  if (AddressSpaceInUse() + kLoadBytesPerExpandedByte * expanded > limit.rlim_cur)
-    Fail(path, "not enough memory to read it (its parts expand to " + Megabytes(expanded) + ")");
 }
 
 const ZipEntry* FindEntry(const std::vector<ZipEntry>& entries, std::string_view name) {
@@ -727,7 +750,15 @@ void CopyWithRelativeTargets(const std::string& from, const std::string& to) {
     return data;
   });
   if (copied == ZipCopyResult::kCannotOpenSource || copied == ZipCopyResult::kReadFailed) Fail(from, kDamaged);
-  if (copied != ZipCopyResult::kOk) throw ESpreadsheetError("Cannot write the temporary file " + to);
+  if (copied != ZipCopyResult::kOk) {
+    // Most often the temporary folder is full: a probe of the package's size there tells.
+    const std::string folder = std::filesystem::path(to).parent_path().string();
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(from, ec);
+    const std::string fault = FolderWriteFault(folder, ec ? 0 : size, "");
+    if (fault == std::strerror(ENOSPC)) Fail(from, "no space left in the temporary folder " + folder);
+    Fail(from, "the temporary file " + to + " cannot be written" + (fault.empty() ? "" : " (" + fault + ")"));
+  }
 }
 
 // The workbook part: the target of the package's officeDocument relationship, usually xl/workbook.xml.
@@ -811,6 +842,37 @@ std::map<std::string, bool> OdsHiddenSheets(const std::vector<ZipEntry>& entries
     if (!name.empty()) hidden[DecodeXml(name)] = hidden_styles.count(Attribute(tag, "table:style-name")) > 0;
   });
   return hidden;
+}
+
+std::vector<std::vector<RowRepeat>> OdsRepeatedRows(const std::vector<ZipEntry>& entries) {
+  std::vector<std::vector<RowRepeat>> tables;
+  const ZipEntry* content = FindEntry(entries, "content.xml");
+  if (!content) return tables;
+  int row = 0;
+  const auto count = [](std::string_view text) {
+    int n = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    return ec == std::errc() && ptr == text.data() + text.size() && n > 1 ? std::min(n, kMaxRows) : 1;
+  };
+  size_t pos = 0;
+  const std::string& xml = content->data;
+  while ((pos = xml.find('<', pos)) != std::string::npos) {
+    const size_t end = xml.find('>', pos);
+    if (end == std::string::npos) break;
+    const std::string_view tag(xml.data() + pos + 1, end - pos - 1);
+    const std::string_view name = LocalName(tag);
+    if (name == "table") {
+      tables.emplace_back();
+      row = 0;
+    } else if (name == "table-row" && !tables.empty()) {
+      // liborcus moves past a repeated row's rows, leaving them empty
+      const int repeats = count(AttributeView(tag, "table:number-rows-repeated"));
+      if (repeats > 1 && row < kMaxRows) tables.back().push_back({row, repeats});
+      row = std::min(row + repeats, kMaxRows);
+    }
+    pos = end + 1;
+  }
+  return tables;
 }
 
 void FailDamagedPart(const std::string& path, const std::string& damaged) {

@@ -37,13 +37,10 @@ enum class Worksheets { Hold, Skip };
 const char* PartFault(std::string_view xml);
 
 // Reads the entries of a zip file, the worksheet parts as `sheets` says; false when the file is no readable zip
-// archive or a part expands past the bounds on expansion (see ExpansionFault).
+// archive, when its parts expand past the bounds on expansion (see ExpansionFault) or would not fit in the memory
+// the run may take; those are checked from its directory before anything expands.
 bool ReadZip(const std::string& path, std::vector<ZipEntry>& entries, std::string& error,
              Worksheets sheets = Worksheets::Hold);
-
-// Refuses a package whose parts would not fit in the address space the process may still take (see
-// kLoadBytesPerExpandedByte).
-void CheckMemoryFor(const std::string& path, const std::vector<ZipEntry>& entries);
 
 // The entry named `name`; null when there is none.
 const ZipEntry* FindEntry(const std::vector<ZipEntry>& entries, std::string_view name);
@@ -143,6 +140,18 @@ std::vector<std::pair<std::string, std::string>> XlsxSheetParts(const std::vecto
 // sheet is there). liborcus reads such a sheet as empty, which would pass a damaged file off as one without data.
 std::string XlsxSheetWithoutPart(const std::vector<std::pair<std::string, std::string>>& sheets,
                                  const std::vector<ZipEntry>& entries);
+
+// The memory the run may still take: what its address-space limit leaves, or else the machine's memory.
+std::uint64_t MemoryTheRunMayTake();
+
+// A row of an ods stored once for `count` equal rows (table:number-rows-repeated), at row `row` (from 0) of its
+// table as liborcus places it; liborcus fills only the first of them.
+struct RowRepeat {
+  int row;
+  int count;
+};
+// The repeated rows of each table of an ods, tables in their order.
+std::vector<std::vector<RowRepeat>> OdsRepeatedRows(const std::vector<ZipEntry>& entries);
 
 // Sheet visibility of an ods: tables whose table style has table:display="false".
 std::map<std::string, bool> OdsHiddenSheets(const std::vector<ZipEntry>& entries);

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -53,22 +54,11 @@ uint8_t BorderKind(int weight) {
 }
 
 // libxlsxwriter writes each part of the package to a file in the temporary folder and then copies it into the
-// package, but it does not see a write to that file fail: with the folder full, a part is cut short and the
-// package still closes without an error. So every XML part of the saved package is read back: its root element
-// must close at its end. `tmpdir` is named in the message, with what a write there now gives.
-std::string TemporaryFolderFault(const std::string& tmpdir, std::size_t probe_bytes) {
-  std::string probe = IncludeTrailingSlash(tmpdir) + ".numbra-space-check" + std::to_string(::getpid());
-  FILE* f = std::fopen(probe.c_str(), "wb");
-  if (!f) return std::strerror(errno);
-  std::vector<char> zeros(65536, 0);
-  int err = 0;
-  for (std::size_t done = 0; done < probe_bytes && err == 0; done += zeros.size())
-    if (std::fwrite(zeros.data(), 1, zeros.size(), f) != zeros.size()) err = errno;
-  if (err == 0 && std::fflush(f) != 0) err = errno;
-  if (std::fclose(f) != 0 && err == 0) err = errno;
-  std::remove(probe.c_str());
-  return err ? std::strerror(err) : "the part could not be written whole";
-}
+// package, but it does not see a write to that file fail: with the folder full, a part is cut short (at its end,
+// or in its middle when the closing tags still get written) and the package still closes without an error. So
+// every XML part of the saved package is read back: its root element must close at its end, and a sheet part must
+// hold every row written to it. `tmpdir` is named in the message, with what a write there now gives
+// (FolderWriteFault).
 
 // The name of the element a part's text opens with (after its declaration), or "" when it opens none.
 std::string RootElement(std::string_view head) {
@@ -91,11 +81,40 @@ bool EndsWhole(std::string_view head, std::string_view tail, const std::string& 
   return gt != std::string_view::npos && head[gt - 1] == '/' && tail.size() >= 2 && tail.substr(tail.size() - 2) == "/>";
 }
 
-void CheckSavedPackage(const std::string& package, const std::string& path, const std::string& tmpdir) {
+// Counts the occurrences of a token in a text read piece by piece.
+class TokenCount {
+ public:
+  explicit TokenCount(std::string token) : token_(std::move(token)) {}
+  void Feed(std::string_view piece) {
+    text_.append(piece);
+    for (std::size_t at = text_.find(token_); at != std::string::npos; at = text_.find(token_, at + token_.size()))
+      ++count_;
+    if (text_.size() >= token_.size()) text_.erase(0, text_.size() - (token_.size() - 1));
+  }
+  long long Count() const { return count_; }
+
+ private:
+  std::string token_, text_;
+  long long count_ = 0;
+};
+
+// What a part of the saved package must hold: a sheet part its rows, the shared-string table as many entries as
+// it says it holds (read from its head). A part cut short in the middle (a write that failed while the closing
+// tags still got written) holds fewer.
+struct PartContent {
+  std::string what;     // "sheet \"Data\"": how the message names the part's contents
+  long long rows = -1;  // the rows of a sheet part; -1 for other parts
+};
+
+void CheckSavedPackage(const std::string& package, const std::string& path, const std::string& tmpdir,
+                       const std::map<std::string, PartContent>& contents) {
   unzFile z = unzOpen64(package.c_str());
   if (!z) SaveFailed(path, "the saved package cannot be read again");
   std::unique_ptr<void, int (*)(unzFile)> guard(z, unzClose);
   std::vector<char> buf(65536);
+  std::string cut, rows_written;  // how the first part cut short is named; the rows of it written
+  bool cut_sheet = false;
+  std::uint64_t need = 0;
   for (int rc = unzGoToFirstFile(z); rc != UNZ_END_OF_LIST_OF_FILE; rc = unzGoToNextFile(z)) {
     char name[1024];
     unz_file_info64 info;
@@ -104,18 +123,48 @@ void CheckSavedPackage(const std::string& package, const std::string& path, cons
       SaveFailed(path, "the saved package cannot be read again");
     const std::string_view part(name);
     const bool xml = part.size() > 4 && (part.substr(part.size() - 4) == ".xml" || part.substr(part.size() - 5) == ".rels");
+    const bool strings = part == "xl/sharedStrings.xml";
+    const auto content = contents.find(std::string(part));
+    TokenCount rows("<row "), entries("<si>");
     std::string head, tail;
     int n = 0;
     while ((n = unzReadCurrentFile(z, buf.data(), static_cast<unsigned>(buf.size()))) > 0) {
-      if (head.size() < 4096) head.append(buf.data(), std::min<std::size_t>(static_cast<std::size_t>(n), 4096));
-      tail.append(buf.data(), static_cast<std::size_t>(n));
+      const std::string_view piece(buf.data(), static_cast<std::size_t>(n));
+      if (head.size() < 4096) head.append(piece.substr(0, 4096));
+      tail.append(piece);
       if (tail.size() > 256) tail.erase(0, tail.size() - 256);
+      if (content != contents.end()) rows.Feed(piece);
+      if (strings) entries.Feed(piece);
     }
     if (unzCloseCurrentFile(z) != UNZ_OK || n < 0) SaveFailed(path, "the saved package cannot be read again");
-    if (xml && !EndsWhole(head, tail, RootElement(head)))
-      SaveFailed(path, "its part " + std::string(part) + " was cut short in the temporary folder " + tmpdir + " (" +
-                           TemporaryFolderFault(tmpdir, info.uncompressed_size + 65536) + ")");
+    // A part cut short: its end, or rows or entries from its middle, missing.
+    const bool rows_missing = content != contents.end() && rows.Count() != content->second.rows;
+    bool whole = !xml || EndsWhole(head, tail, RootElement(head));
+    if (strings) {
+      const std::size_t at = head.find("uniqueCount=\"");
+      const long long meant = at == std::string::npos ? -1 : std::atoll(head.c_str() + at + 13);
+      whole = whole && (meant < 0 || entries.Count() == meant);
+    }
+    // What the part needs in the temporary folder, for the probe that names the cause: a streamed sheet's rows
+    // sit in a file of their own beside its part.
+    std::uint64_t part_need = info.uncompressed_size;
+    if (rows_missing && rows.Count() > 0 && content->second.rows > rows.Count())
+      part_need = part_need / static_cast<std::uint64_t>(rows.Count()) * static_cast<std::uint64_t>(content->second.rows);
+    need += content != contents.end() ? 2 * part_need : part_need;
+    if (whole && !rows_missing) continue;
+    // A sheet part is named before any other: the others are cut because the sheet filled the folder.
+    if (!cut.empty() && (cut_sheet || content == contents.end())) continue;
+    cut = "its part " + std::string(part);
+    cut_sheet = content != contents.end();
+    if (cut_sheet) cut += " (" + content->second.what + ")";
+    rows_written = rows_missing ? ": " + std::to_string(rows.Count()) + " of its " +
+                                      std::to_string(content->second.rows) + " rows were written"
+                                : std::string();
   }
+  if (!cut.empty())
+    SaveFailed(path, cut + " was cut short in the temporary folder " + tmpdir + " (" +
+                         FolderWriteFault(tmpdir, need + 65536, "the part could not be written whole") + ")" +
+                         rows_written);
 }
 
 constexpr std::size_t kMaxCellChars = 32767;
@@ -170,7 +219,9 @@ class Writer {
     for (int i = 1; i <= wb_.WorksheetsCount(); ++i) {
       Worksheet& ws = wb_.Worksheets(i);
       if (ws.IsHidden() && &ws != active) worksheet_hide(sheets[i - 1]);
-      WriteSheet(ws, sheets[i - 1]);
+      // libxlsxwriter names the sheet parts by the sheets' order
+      const long long rows = WriteSheet(ws, sheets[i - 1]);
+      contents_["xl/worksheets/sheet" + std::to_string(i) + ".xml"] = {"sheet \"" + ws.Name() + "\"", rows};
     }
     for (const DefinedName& n : wb_.Names()) {
       std::string formula = Utf8("=" + n.refers_to.ExternalAddress());
@@ -184,7 +235,7 @@ class Writer {
     book_ = nullptr;
     try {
       if (err != LXW_NO_ERROR) SaveFailed(path_, lxw_strerror(err) + std::string(" (temporary folder ") + tmpdir + ")");
-      CheckSavedPackage(out_, path_, tmpdir);
+      CheckSavedPackage(out_, path_, tmpdir, contents_);
       if (!combined_.empty()) ReplacePackageParts(out_, combined_);
     } catch (...) {
       std::error_code ec;
@@ -265,8 +316,14 @@ class Writer {
     return utf8;
   }
 
-  void WriteSheet(Worksheet& ws, lxw_worksheet* s) {
+  // Writes the sheet's cells, merges and column widths; returns the rows its part holds (those with a cell).
+  long long WriteSheet(Worksheet& ws, lxw_worksheet* s) {
     const std::string where = "sheet \"" + ws.Name() + "\"";
+    std::vector<bool> has_cell;
+    const auto mark = [&has_cell](int row) {
+      if (has_cell.size() < static_cast<std::size_t>(row)) has_cell.resize(static_cast<std::size_t>(row));
+      has_cell[static_cast<std::size_t>(row) - 1] = true;
+    };
     // Each merge before the cells of its first row: libxlsxwriter fills a merged area with blanks, which the
     // cells then overwrite.
     std::vector<const CellRect*> merges;
@@ -278,9 +335,13 @@ class Writer {
       for (; next_merge < merges.size() && merges[next_merge]->row1 <= row; ++next_merge) {
         const CellRect& m = *merges[next_merge];
         const Cell* c = ws.FindCell(m.row1, m.col1);
+        lxw_format* fmt = FormatOf(c ? c->format : 0);
         Check(worksheet_merge_range(s, m.row1 - 1, static_cast<lxw_col_t>(m.col1 - 1), m.row2 - 1,
-                                    static_cast<lxw_col_t>(m.col2 - 1), "", FormatOf(c ? c->format : 0)),
+                                    static_cast<lxw_col_t>(m.col2 - 1), "", fmt),
               path_, ("a merge on " + where).c_str());
+        // a merge without a format writes no cell of its own; with one, a blank in each cell
+        if (fmt)
+          for (int r = m.row1; r <= m.row2; ++r) mark(r);
       }
     };
     int last_row = ws.LastRow(), last_col = ws.LastColumn();
@@ -294,16 +355,21 @@ class Writer {
         auto col = static_cast<lxw_col_t>(c - 1);
         const Variant& v = cell->value;
         lxw_error err = LXW_NO_ERROR;
+        bool written = true;
         switch (v.kind()) {
           case Variant::Kind::Integer:
           case Variant::Kind::Double:
             // A NaN or an infinity has no place in a cell: it is left empty (a gap in a chart's series).
             if (std::isfinite(v.AsDouble())) err = worksheet_write_number(s, row, col, v.AsDouble(), fmt);
             else if (fmt) err = worksheet_write_blank(s, row, col, fmt);
+            else written = false;
             break;
-          case Variant::Kind::String:
-            err = worksheet_write_string(s, row, col, CellText(v.AsString(), ws.Name(), r, c).c_str(), fmt);
+          case Variant::Kind::String: {
+            const std::string text = CellText(v.AsString(), ws.Name(), r, c);
+            err = worksheet_write_string(s, row, col, text.c_str(), fmt);
+            written = fmt || !text.empty();  // an empty text without a format writes no cell
             break;
+          }
           case Variant::Kind::Boolean: err = worksheet_write_boolean(s, row, col, v.AsBoolean(), fmt); break;
           case Variant::Kind::Error: {
             std::string formula = v.AsString() == "#N/A" ? "=NA()" : "=" + v.AsString();
@@ -312,8 +378,10 @@ class Writer {
           }
           default:
             if (fmt) err = worksheet_write_blank(s, row, col, fmt);
+            else written = false;
             break;
         }
+        if (written) mark(r);
         if (err != LXW_NO_ERROR) Check(err, path_, ("cell " + ColumnName(c) + std::to_string(r) + " of " + where).c_str());
       }
     }
@@ -326,6 +394,7 @@ class Writer {
       Check(worksheet_set_column(s, static_cast<lxw_col_t>(c - 1), static_cast<lxw_col_t>(c - 1), ws.ColumnWidth(c), nullptr),
             path_, ("column widths of " + where).c_str());
     }
+    return std::count(has_cell.begin(), has_cell.end(), true);
   }
 
   static uint8_t ChartKind(int type) {
@@ -434,6 +503,7 @@ class Writer {
   std::vector<lxw_format*> formats_;
   int charts_placed_ = 0;
   std::map<std::string, std::string> combined_;  // chart part -> its combined chart
+  std::map<std::string, PartContent> contents_;   // sheet part -> the rows written to it
 };
 
 }  // namespace

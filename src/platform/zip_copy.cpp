@@ -4,10 +4,49 @@
 #include <unzip.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace numbra::platform {
+
+namespace {
+
+std::uint64_t Little(const unsigned char* p, int bytes) {
+  std::uint64_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+}  // namespace
+
+bool CurrentZipEntry(unzFile z, ZipEntrySizes& entry) {
+  char name[1024];
+  unsigned char extra[1024];
+  if (unzGetCurrentFileInfo64(z, &entry.info, name, sizeof name, extra, sizeof extra, nullptr, 0) != UNZ_OK)
+    return false;
+  entry.name = name;
+  constexpr std::uint64_t kInZip64 = 0xFFFFFFFFu;
+  const std::size_t extra_size = std::min<std::size_t>(entry.info.size_file_extra, sizeof extra);
+  // The zip64 record (id 1) holds, in this order, the expanded and the stored size, each only when its 32-bit
+  // field is 0xFFFFFFFF.
+  for (std::size_t at = 0; at + 4 <= extra_size;) {
+    const auto id = Little(extra + at, 2), size = Little(extra + at + 2, 2);
+    const std::size_t end = std::min(extra_size, at + 4 + static_cast<std::size_t>(size));
+    std::size_t field = at + 4;
+    if (id == 1) {
+      for (ZPOS64_T* size_field : {&entry.info.uncompressed_size, &entry.info.compressed_size})
+        if (*size_field == kInZip64 && field + 8 <= end) {
+          *size_field = Little(extra + field, 8);
+          field += 8;
+        }
+    }
+    at = at + 4 + static_cast<std::size_t>(size);
+  }
+  entry.stored = entry.info.compressed_size;
+  entry.expanded = entry.info.uncompressed_size;
+  return true;
+}
 
 ZipCopyResult CopyZipPackage(const std::string& from, const std::string& to, int level,
                              const ZipEntryReplacement& replace) {
@@ -22,12 +61,13 @@ ZipCopyResult CopyZipPackage(const std::string& from, const std::string& to, int
   std::vector<char> buf(1 << 18);
   int rc = unzGoToFirstFile(in);
   for (; rc == UNZ_OK && read_ok && write_ok; rc = unzGoToNextFile(in)) {
-    char name[1024];
-    unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+    ZipEntrySizes entry;
+    if (!CurrentZipEntry(in, entry)) {
       read_ok = false;
       break;
     }
+    const unz_file_info64& info = entry.info;
+    const char* const name = entry.name.c_str();
     zip_fileinfo zi{};
     zi.dosDate = info.dosDate;
     zi.internal_fa = info.internal_fa;

@@ -11,6 +11,7 @@
 #include "frame/catalogue.h"
 #include "frame/input_read.h"
 #include "frame/messages.h"
+#include "frame/run_outcome.h"
 #include "frame/procedure_runs.h"
 #include "numeric/arrays.h"
 #include "numeric/series_stats.h"
@@ -130,11 +131,16 @@ bool ReadGroupedSeries(const TRunContext& Context, ArrayOfSData& Series) {
   // Groups in ascending label order, without regard to case; a group keeps the spelling met first.
   std::map<std::string, std::size_t, platform::CaseInsensitiveLess> groupOf;
   std::size_t pairs = 0;
+  TLeftOutRows leftOut;
   for (std::size_t k = 0; k < n; ++k) {
-    if (std::isnan(values[k]) || labels[k].empty()) continue;
+    const bool value = !std::isnan(values[k]), label = !labels[k].empty();
+    leftOut.Total += value || label;
+    if (value != label && leftOut.LeftOut++ == 0) leftOut.First = k;
+    if (!value || !label) continue;
     ++pairs;
     groupOf.emplace(labels[k], 0);
   }
+  NoteLeftOutRows(leftOut);
   if (pairs <= 1) {
     ShowDataReadError();
     return false;

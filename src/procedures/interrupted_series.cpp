@@ -157,6 +157,10 @@ std::vector<TGammaFit> FitInterruptedSeries(const a1d& Y, std::size_t NPre) {
     Extended q = 0;
     for (std::size_t r = 0; r < 4; ++r)
       for (std::size_t c = 0; c < 4; ++c) q += fit.Beta[r] * a[r][c] * fit.Beta[c];
+    // Time points the model fits exactly (a constant series, or straight lines before and after the change)
+    // leave no residual variance: no standard error, test or posterior can be computed from them.
+    if (!(ssy - q > ssy * 1e-15L))
+      throw EMathError("the model fits the time points exactly, so they leave no residual variance to test against");
     fit.S2 = (ssy - q) / static_cast<Extended>(static_cast<std::int64_t>(n) - 4);
     for (std::size_t c = 0; c < 4; ++c) {
       fit.SE[c] = std::sqrt(inv[c][c] * fit.S2);

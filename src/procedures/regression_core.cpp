@@ -37,21 +37,32 @@ Extended Sum(const a1d& v, std::size_t n) {
 
 // --- cross products, covariances, correlations ------------------------------------------------------------
 
-void CalcSSCP(const a2d& Data, a2d& Matrix, bool Bordered) {
+namespace {
+
+// Row and column p of a bordered matrix: the sums of the variables and n.
+void SetBorder(const a2d& Data, a2d& Matrix) {
   const std::size_t p = Data.size();
   const std::size_t n = p ? Data[0].size() : 0;
-  for (std::size_t i = 0; i < p; ++i)
-    for (std::size_t j = 0; j < p; ++j) {
-      const std::size_t m = std::min({n, Data[i].size(), Data[j].size()});
-      Extended s = 0;
-      for (std::size_t t = 0; t < m; ++t) s += static_cast<Extended>(Data[i][t]) * Data[j][t];
-      Matrix[i][j] = static_cast<double>(s);
-    }
-  if (!Bordered) return;
   for (std::size_t i = 0; i <= p; ++i) Matrix[p][i] = Matrix[i][p] = 0;
   for (std::size_t i = 0; i < p; ++i)
     Matrix[p][i] = Matrix[i][p] = static_cast<double>(Sum(Data[i], std::min(n, Data[i].size())));
   Matrix[p][p] = static_cast<double>(n);
+}
+
+}  // namespace
+
+void CalcSSCP(const a2d& Data, a2d& Matrix, bool Bordered) {
+  const std::size_t p = Data.size();
+  const std::size_t n = p ? Data[0].size() : 0;
+  // Each product once: the sum over t of Data[i][t] * Data[j][t] is that of Data[j][t] * Data[i][t].
+  for (std::size_t i = 0; i < p; ++i)
+    for (std::size_t j = i; j < p; ++j) {
+      const std::size_t m = std::min({n, Data[i].size(), Data[j].size()});
+      Extended s = 0;
+      for (std::size_t t = 0; t < m; ++t) s += static_cast<Extended>(Data[i][t]) * Data[j][t];
+      Matrix[i][j] = Matrix[j][i] = static_cast<double>(s);
+    }
+  if (Bordered) SetBorder(Data, Matrix);
 }
 
 bool CalcCovarianceMatrix(const a2d& Data, a2d& Cov, a1d& StdDevs, a1d& Variances, a1d& Means) {
@@ -60,7 +71,7 @@ bool CalcCovarianceMatrix(const a2d& Data, a2d& Cov, a1d& StdDevs, a1d& Variance
   std::fill(StdDevs.begin(), StdDevs.end(), 0.0);
   std::fill(Variances.begin(), Variances.end(), 0.0);
   std::fill(Means.begin(), Means.end(), 0.0);
-  CalcSSCP(Data, Cov, true);
+  SetBorder(Data, Cov);
   bool failed = false;
   std::vector<Extended> mean(p);
   for (std::size_t i = 0; i < p; ++i) mean[i] = n ? Sum(Data[i], n) / static_cast<Extended>(n) : 0;
@@ -87,8 +98,12 @@ bool CalcCovarianceMatrix(const a2d& Data, a2d& Cov, a1d& StdDevs, a1d& Variance
   return failed;
 }
 
-bool CorrFromCovariance(const a2d& Data, std::int32_t Count, a1d& StdDevs, a1d& Variances, a1d& Means, a2d& Matrix) {
-  bool failed = CalcCovarianceMatrix(Data, Matrix, StdDevs, Variances, Means);
+namespace {
+
+// The Count x Count block of covariances turned into correlations; a pair with a deviation that is not positive
+// gets 0 (then True).
+bool CorrelationsInPlace(std::int32_t Count, const a1d& StdDevs, a2d& Matrix) {
+  bool failed = false;
   for (std::int32_t i = 0; i < Count; ++i)
     for (std::int32_t j = 0; j < Count; ++j) {
       if (StdDevs[i] > 0 && StdDevs[j] > 0) {
@@ -99,6 +114,13 @@ bool CorrFromCovariance(const a2d& Data, std::int32_t Count, a1d& StdDevs, a1d& 
       }
     }
   return failed;
+}
+
+}  // namespace
+
+bool CorrFromCovariance(const a2d& Data, std::int32_t Count, a1d& StdDevs, a1d& Variances, a1d& Means, a2d& Matrix) {
+  const bool failed = CalcCovarianceMatrix(Data, Matrix, StdDevs, Variances, Means);
+  return CorrelationsInPlace(Count, StdDevs, Matrix) || failed;
 }
 
 // --- labelled matrix block --------------------------------------------------------------------------------
@@ -164,6 +186,134 @@ std::vector<Extended> CovarianceFactors(const Factor& RC, std::size_t K, Extende
 
 }  // namespace
 
+namespace {
+
+// The share of its raw length a column about its mean must keep not to be rounding noise: below it the column
+// has no variance at all.
+constexpr Extended kRoundingShare = 64 * std::numeric_limits<double>::epsilon();
+
+// The Householder reduction every solve shares. A holds the prepared columns (about their means, rows scaled by
+// the roots of their weights), B the target treated alike; RawNorm the length of each column as given and
+// AgainstConstant whether a column that keeps no more than the collinearity share of that length counts as
+// collinear with the constant (the test of a fit with a constant on the columns as given). A column whose
+// pivot keeps no more than that share of its own length is a combination of those before it. On success the
+// coefficients (Coef[0..k-1]), the factor's diagonal, the determinant's product of squared pivots and the
+// covariance factors without the constant are in Fit; R (the factor) and B (reduced) are left for the caller.
+struct THouseholder {
+  ExtMatrix A;
+  std::vector<Extended> B, Diag, Beta;
+  Extended Residual = 0;  // the sum of squares of B left after the reduction
+  Extended DiagProduct = 1;
+  Extended R(std::size_t I, std::size_t M) const { return I == M ? Diag[I] : A[M][I]; }
+};
+
+bool Reduce(THouseholder& H, const std::vector<Extended>& RawNorm, bool AgainstConstant, TLeastSquaresFit& Fit) {
+  const std::size_t k = H.A.size();
+  const std::size_t n = H.B.size();
+  for (std::size_t j = 0; j < k; ++j) {
+    Extended norm = 0;
+    for (std::size_t t = 0; t < n; ++t) norm += H.A[j][t] * H.A[j][t];
+    norm = std::sqrt(norm);
+    // A column that is constant (about its mean) or zero to the rounding of its values: no variance to explain
+    // anything with; one that keeps its variance but too little of its length to be told from the constant.
+    const bool zero = !(norm > kRoundingShare * RawNorm[j]);
+    if (zero || (AgainstConstant && !(norm > kCollinearTolerance * RawNorm[j]))) {
+      Fit.Failure = zero ? TFitFailure::ZeroVariance : TFitFailure::ConstantCollinear;
+      Fit.FailedColumn = static_cast<std::int32_t>(j);
+      return false;
+    }
+  }
+  H.Diag.assign(k, 0);
+  for (std::size_t j = 0; j < k; ++j) {
+    std::vector<Extended>& a = H.A[j];
+    Extended colNorm = 0;
+    for (std::size_t t = 0; t < n; ++t) colNorm += a[t] * a[t];
+    colNorm = std::sqrt(colNorm);
+    Extended sigma = 0;
+    for (std::size_t t = j; t < n; ++t) sigma += a[t] * a[t];
+    sigma = std::sqrt(sigma);
+    Fit.MinRelativePivot = std::min(Fit.MinRelativePivot, sigma / colNorm);
+    if (!(sigma > kCollinearTolerance * colNorm)) {
+      Fit.Failure = TFitFailure::Collinear;
+      Fit.FailedColumn = static_cast<std::int32_t>(j);
+      return false;
+    }
+    const Extended alpha = a[j] >= 0 ? -sigma : sigma;
+    std::vector<Extended> v(a.begin() + static_cast<std::ptrdiff_t>(j), a.end());
+    v[0] -= alpha;
+    Extended vv = 0;
+    for (Extended e : v) vv += e * e;
+    auto reflect = [&](std::vector<Extended>& col) {
+      Extended s = 0;
+      for (std::size_t t = j; t < n; ++t) s += v[t - j] * col[t];
+      const Extended f = 2 * s / vv;
+      for (std::size_t t = j; t < n; ++t) col[t] -= f * v[t - j];
+    };
+    if (vv > 0) {
+      for (std::size_t m = j + 1; m < k; ++m) reflect(H.A[m]);
+      reflect(H.B);
+    }
+    H.Diag[j] = alpha;
+    a[j] = alpha;
+  }
+  // R[i][m] = A[m][i] for i <= m: back substitution for the coefficients.
+  H.Beta.assign(k, 0);
+  for (std::size_t i = k; i-- > 0;) {
+    Extended s = H.B[i];
+    for (std::size_t m = i + 1; m < k; ++m) s -= H.R(i, m) * H.Beta[m];
+    H.Beta[i] = s / H.R(i, i);
+  }
+  for (std::size_t t = k; t < n; ++t) H.Residual += H.B[t] * H.B[t];
+  for (std::size_t j = 0; j < k; ++j) H.DiagProduct *= H.Diag[j] * H.Diag[j];
+  return true;
+}
+
+// The triangle R (P x P, R'R the cross products of the rows) of the rows Root(t) * (Columns[j][t] - Means[j]),
+// formed in one pass over the cases: each row is rotated into the triangle (Givens), never stored.
+template <class Root>
+ExtMatrix RotateRowsIn(const std::vector<const a1d*>& Columns, const std::vector<Extended>& Means, std::size_t N,
+                       Root&& RootWeight) {
+  const std::size_t p = Columns.size();
+  ExtMatrix R(p, std::vector<Extended>(p, 0));
+  std::vector<Extended> row(p);
+  for (std::size_t t = 0; t < N; ++t) {
+    const Extended root = RootWeight(t);
+    if (root == 0) continue;
+    for (std::size_t j = 0; j < p; ++j) row[j] = root * ((*Columns[j])[t] - Means[j]);
+    for (std::size_t j = 0; j < p; ++j) {
+      if (row[j] == 0) continue;
+      std::vector<Extended>& r = R[j];
+      const Extended h = std::hypot(r[j], row[j]);
+      const Extended c = r[j] / h, s = row[j] / h;
+      r[j] = h;
+      for (std::size_t m = j + 1; m < p; ++m) {
+        const Extended a = r[m], b = row[m];
+        r[m] = c * a + s * b;
+        row[m] = c * b - s * a;
+      }
+    }
+  }
+  return R;
+}
+
+// The Householder problem of the columns Subset of a triangle R (and its column Target, -1 for none): the
+// columns of R stand for the columns it was formed from, with the same lengths and products.
+THouseholder TriangleProblem(const ExtMatrix& R, const a1i& Subset, std::int32_t Target) {
+  THouseholder h;
+  const std::size_t p = R.size();
+  for (std::int32_t c : Subset) {
+    std::vector<Extended> col(p);
+    for (std::size_t i = 0; i < p; ++i) col[i] = R[i][c];
+    h.A.push_back(std::move(col));
+  }
+  h.B.assign(p, 0);
+  if (Target >= 0)
+    for (std::size_t i = 0; i < p; ++i) h.B[i] = R[i][Target];
+  return h;
+}
+
+}  // namespace
+
 TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, bool Intercept) {
   TLeastSquaresFit fit;
   const std::size_t k = X.size();
@@ -194,95 +344,119 @@ TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, boo
     for (std::size_t t = 0; t < n; ++t) s += weight(t) * Y[t];
     my = s / totalWeight;
   }
-  ExtMatrix a(k, std::vector<Extended>(n));
-  std::vector<Extended> b(n);
+  // The columns (and the dependent) about their weighted means, each row scaled by the root of its weight, are
+  // rotated into a triangle in one pass; the solve works on the triangle.
   std::vector<Extended> rawNorm(k, 0);
-  for (std::size_t t = 0; t < n; ++t) {
-    const Extended r = std::sqrt(weight(t));
-    for (std::size_t j = 0; j < k; ++j) {
-      a[j][t] = r * (X[j][t] - mx[j]);
-      rawNorm[j] += weight(t) * static_cast<Extended>(X[j][t]) * X[j][t];
-    }
-    b[t] = r * (Y[t] - my);
-  }
   for (std::size_t j = 0; j < k; ++j) {
-    Extended norm = 0;
-    for (std::size_t t = 0; t < n; ++t) norm += a[j][t] * a[j][t];
-    // A column that is constant (about its mean) or zero: no variance to explain anything with.
-    if (!(std::sqrt(norm) > kCollinearTolerance * std::sqrt(rawNorm[j]))) {
-      fit.Failure = TFitFailure::ZeroVariance;
-      fit.FailedColumn = static_cast<std::int32_t>(j);
-      return fit;
-    }
+    for (std::size_t t = 0; t < n; ++t) rawNorm[j] += weight(t) * static_cast<Extended>(X[j][t]) * X[j][t];
+    rawNorm[j] = std::sqrt(rawNorm[j]);
   }
-
-  std::vector<Extended> diag(k);
-  for (std::size_t j = 0; j < k; ++j) {
-    Extended colNorm = 0;
-    for (std::size_t t = 0; t < n; ++t) colNorm += a[j][t] * a[j][t];
-    colNorm = std::sqrt(colNorm);
-    Extended sigma = 0;
-    for (std::size_t t = j; t < n; ++t) sigma += a[j][t] * a[j][t];
-    sigma = std::sqrt(sigma);
-    fit.MinRelativePivot = std::min(fit.MinRelativePivot, sigma / colNorm);
-    if (!(sigma > kCollinearTolerance * colNorm)) {
-      fit.Failure = TFitFailure::Collinear;
-      fit.FailedColumn = static_cast<std::int32_t>(j);
-      return fit;
-    }
-    const Extended alpha = a[j][j] >= 0 ? -sigma : sigma;
-    std::vector<Extended> v(a[j].begin() + static_cast<std::ptrdiff_t>(j), a[j].end());
-    v[0] -= alpha;
-    Extended vv = 0;
-    for (Extended e : v) vv += e * e;
-    auto reflect = [&](std::vector<Extended>& col) {
-      Extended s = 0;
-      for (std::size_t t = j; t < n; ++t) s += v[t - j] * col[t];
-      const Extended f = 2 * s / vv;
-      for (std::size_t t = j; t < n; ++t) col[t] -= f * v[t - j];
-    };
-    if (vv > 0) {
-      for (std::size_t m = j + 1; m < k; ++m) reflect(a[m]);
-      reflect(b);
-    }
-    diag[j] = alpha;
-    a[j][j] = alpha;
-  }
-  // R[i][m] = a[m][i] for i <= m: back substitution for the coefficients.
-  auto R = [&](std::size_t i, std::size_t m) -> Extended { return i == m ? diag[i] : a[m][i]; };
-  std::vector<Extended> beta(k);
-  for (std::size_t i = k; i-- > 0;) {
-    Extended s = b[i];
-    for (std::size_t m = i + 1; m < k; ++m) s -= R(i, m) * beta[m];
-    beta[i] = s / R(i, i);
-  }
+  std::vector<const a1d*> columns;
+  for (const a1d& x : X) columns.push_back(&x);
+  columns.push_back(&Y);
+  std::vector<Extended> means = mx;
+  means.push_back(my);
+  const ExtMatrix triangle = RotateRowsIn(columns, means, n, [&weight](std::size_t t) { return std::sqrt(weight(t)); });
+  a1i all(k);
+  for (std::size_t j = 0; j < k; ++j) all[j] = static_cast<std::int32_t>(j);
+  THouseholder h = TriangleProblem(triangle, all, static_cast<std::int32_t>(k));
+  if (!Reduce(h, rawNorm, Intercept, fit)) return fit;
   fit.Coef.assign(k + 1, 0);
-  for (std::size_t j = 0; j < k; ++j) fit.Coef[j] = beta[j];
+  for (std::size_t j = 0; j < k; ++j) fit.Coef[j] = h.Beta[j];
   if (Intercept) {
     Extended constant = my;
-    for (std::size_t i = 0; i < k; ++i) constant -= beta[i] * mx[i];
+    for (std::size_t i = 0; i < k; ++i) constant -= h.Beta[i] * mx[i];
     fit.Coef[k] = constant;
   }
-  Extended det = Intercept ? totalWeight : 1;
-  for (std::size_t j = 0; j < k; ++j) det *= diag[j] * diag[j];
-  fit.Determinant = det;
+  fit.Determinant = (Intercept ? totalWeight : 1) * h.DiagProduct;
+  auto R = [&h](std::size_t i, std::size_t m) { return h.R(i, m); };
   fit.CovFactor = CovarianceFactors(R, k, Intercept ? std::sqrt(totalWeight) : 0, mx, fit.Inverse, fit.ConstantCov);
   return fit;
+}
+
+// --- the factor of centred columns, formed once ------------------------------------------------------------
+
+TCentredFactor FactorCentredColumns(const a2d& Columns) {
+  TCentredFactor f;
+  const std::size_t p = Columns.size();
+  const std::size_t n = p ? Columns[0].size() : 0;
+  f.Cases = static_cast<std::int32_t>(n);
+  f.Means.assign(p, 0);
+  f.RawNorms.assign(p, 0);
+  f.Norms.assign(p, 0);
+  for (std::size_t j = 0; j < p; ++j) {
+    f.Means[j] = n ? Sum(Columns[j], n) / static_cast<Extended>(n) : 0;
+    Extended raw = 0, ss = 0;
+    for (double v : Columns[j]) {
+      raw += static_cast<Extended>(v) * v;
+      ss += (v - f.Means[j]) * (v - f.Means[j]);
+    }
+    f.RawNorms[j] = std::sqrt(raw);
+    f.Norms[j] = std::sqrt(ss);
+  }
+  // R'R is the matrix of deviation cross products, formed without ever forming it.
+  std::vector<const a1d*> columns;
+  for (const a1d& c : Columns) columns.push_back(&c);
+  f.R = RotateRowsIn(columns, f.Means, n, [](std::size_t) { return Extended(1); });
+  return f;
+}
+
+TLeastSquaresFit SubsetFactor(const TCentredFactor& F, const a1i& Subset, std::int32_t Target,
+                              Extended* ResidualSS) {
+  TLeastSquaresFit fit;
+  const std::size_t k = Subset.size();
+  if (static_cast<std::size_t>(F.Cases) < k + 1 || k == 0) {
+    fit.Failure = TFitFailure::TooFewCases;
+    return fit;
+  }
+  THouseholder h = TriangleProblem(F.R, Subset, Target);
+  std::vector<Extended> rawNorm;
+  for (std::int32_t c : Subset) rawNorm.push_back(F.RawNorms[c]);
+  if (!Reduce(h, rawNorm, false, fit)) return fit;
+  fit.Coef.assign(k + 1, 0);
+  for (std::size_t j = 0; j < k; ++j) fit.Coef[j] = h.Beta[j];
+  fit.Determinant = F.Cases * h.DiagProduct;
+  std::vector<Extended> means;
+  for (std::int32_t c : Subset) means.push_back(F.Means[c]);
+  auto R = [&h](std::size_t i, std::size_t m) { return h.R(i, m); };
+  fit.CovFactor = CovarianceFactors(R, k, std::sqrt(static_cast<Extended>(F.Cases)), means, fit.Inverse,
+                                    fit.ConstantCov);
+  if (Target >= 0) {
+    Extended constant = F.Means[Target];
+    for (std::size_t i = 0; i < k; ++i) constant -= h.Beta[i] * means[i];
+    fit.Coef[k] = constant;
+  }
+  if (ResidualSS) *ResidualSS = h.Residual;
+  return fit;
+}
+
+Extended SubsetR2(const TCentredFactor& F, const a1i& Subset, std::int32_t Target, std::vector<Extended>& Coef) {
+  Extended sse = 0;
+  const TLeastSquaresFit fit = SubsetFactor(F, Subset, Target, &sse);
+  Coef = fit.Coef;
+  if (fit.Failure != TFitFailure::None) return kNaN;
+  return SnapPerfectFit(1 - sse / (F.Norms[Target] * F.Norms[Target]));
+}
+
+a1i AllColumns(std::int32_t Count) {
+  a1i all(Count);
+  for (std::int32_t i = 0; i < Count; ++i) all[i] = i;
+  return all;
 }
 
 bool SingularColumns(const a2d& Columns) { return ColumnsFactor(Columns).Failure != TFitFailure::None; }
 
 TLeastSquaresFit ColumnsFactor(const a2d& Columns) {
-  const std::size_t n = Columns.empty() ? 0 : Columns[0].size();
-  return SolveLeastSquares(Columns, a1d(n, 0.0), {}, true);
+  return SubsetFactor(FactorCentredColumns(Columns), AllColumns(static_cast<std::int32_t>(Columns.size())));
 }
 
 namespace {
 
 template <class Matrix>
-TInverseRoute InvertFromColumnsImpl(const a2d& Columns, const Matrix& Block, bool Correlations, ExtMatrix& Inverse) {
-  const auto p = static_cast<std::int32_t>(Columns.size());
-  const TLeastSquaresFit qr = ColumnsFactor(Columns);
+TInverseRoute InvertFromFactorImpl(const TCentredFactor& F, const a1i& Subset, const Matrix& Block,
+                                   bool Correlations, ExtMatrix& Inverse) {
+  const auto p = static_cast<std::int32_t>(Subset.size());
+  const TLeastSquaresFit qr = SubsetFactor(F, Subset);
   if (qr.Failure != TFitFailure::None) {
     Inverse.clear();
     return TInverseRoute::Singular;
@@ -290,20 +464,28 @@ TInverseRoute InvertFromColumnsImpl(const a2d& Columns, const Matrix& Block, boo
   if (qr.MinRelativePivot > kDirectInverseLimit && InvertChecked(Block, p, Inverse)) return TInverseRoute::Direct;
   Inverse = qr.Inverse;
   if (!Correlations) return TInverseRoute::Factor;
-  std::vector<Extended> root(p);
-  for (std::int32_t i = 0; i < p; ++i) root[i] = std::sqrt(DeviationSS(Columns[i]));
   for (std::int32_t i = 0; i < p; ++i)
-    for (std::int32_t j = 0; j < p; ++j) Inverse[i][j] *= root[i] * root[j];
+    for (std::int32_t j = 0; j < p; ++j) Inverse[i][j] *= F.Norms[Subset[i]] * F.Norms[Subset[j]];
   return TInverseRoute::Factor;
 }
 
 }  // namespace
 
 TInverseRoute InvertFromColumns(const a2d& Columns, const a2d& Block, bool Correlations, ExtMatrix& Inverse) {
-  return InvertFromColumnsImpl(Columns, Block, Correlations, Inverse);
+  return InvertFromFactor(FactorCentredColumns(Columns), AllColumns(static_cast<std::int32_t>(Columns.size())),
+                          Block, Correlations, Inverse);
 }
 TInverseRoute InvertFromColumns(const a2d& Columns, const ExtMatrix& Block, bool Correlations, ExtMatrix& Inverse) {
-  return InvertFromColumnsImpl(Columns, Block, Correlations, Inverse);
+  return InvertFromFactor(FactorCentredColumns(Columns), AllColumns(static_cast<std::int32_t>(Columns.size())),
+                          Block, Correlations, Inverse);
+}
+TInverseRoute InvertFromFactor(const TCentredFactor& F, const a1i& Subset, const a2d& Block, bool Correlations,
+                               ExtMatrix& Inverse) {
+  return InvertFromFactorImpl(F, Subset, Block, Correlations, Inverse);
+}
+TInverseRoute InvertFromFactor(const TCentredFactor& F, const a1i& Subset, const ExtMatrix& Block,
+                               bool Correlations, ExtMatrix& Inverse) {
+  return InvertFromFactorImpl(F, Subset, Block, Correlations, Inverse);
 }
 
 Extended DeviationSS(const a1d& V) {
@@ -313,20 +495,6 @@ Extended DeviationSS(const a1d& V) {
   Extended ss = 0;
   for (double v : V) ss += (v - mean) * (v - mean);
   return ss;
-}
-
-Extended FactorR2(const a2d& Columns, const a1d& Y, std::vector<Extended>& Coef) {
-  const TLeastSquaresFit fit = SolveLeastSquares(Columns, Y, {}, true);
-  Coef = fit.Coef;
-  if (fit.Failure != TFitFailure::None) return kNaN;
-  const std::size_t k = Columns.size();
-  Extended sse = 0;
-  for (std::size_t t = 0; t < Y.size(); ++t) {
-    Extended f = fit.Coef[k];
-    for (std::size_t i = 0; i < k; ++i) f += fit.Coef[i] * Columns[i][t];
-    sse += (Y[t] - f) * (Y[t] - f);
-  }
-  return SnapPerfectFit(1 - sse / DeviationSS(Y));
 }
 
 void ShowFitFailure(const TLeastSquaresFit& Fit, const a1s& Names) {
@@ -346,6 +514,9 @@ void ShowFitFailure(TFitFailure Failure, std::int32_t FailedColumn, const a1s& N
       return;
     case TFitFailure::Collinear:
       MsgBoxText(FormatLangText("qnt.reg.err.collinear", {name()}, true), "", platform::MB_ICONINFORMATION);
+      return;
+    case TFitFailure::ConstantCollinear:
+      MsgBoxText(FormatLangText("qnt.reg.err.const_collinear", {name()}, true), "", platform::MB_ICONINFORMATION);
       return;
     case TFitFailure::TooFewCases:
       MsgBoxKey("qnt.reg.err.few_cases", platform::MB_OK, platform::MB_ICONINFORMATION);
@@ -554,10 +725,34 @@ TCorrelationBlocks ComputeCorrelationBlocks(const a2d& X) {
   m.StdDevs.assign(p, 0);
   CalcSSCP(X, matrix, true);
   b.CrossProducts = matrix;
-  CalcCovarianceMatrix(X, matrix, m.StdDevs, m.Variances, m.Means);
+  const bool zero = CalcCovarianceMatrix(X, matrix, m.StdDevs, m.Variances, m.Means);
   b.Covariances = matrix;
-  b.ZeroVariance = CorrFromCovariance(X, p, m.StdDevs, m.Variances, m.Means, matrix);
+  b.ZeroVariance = CorrelationsInPlace(p, m.StdDevs, matrix) || zero;
   m.Corr = std::move(matrix);
+  return b;
+}
+
+TCorrelationBlocks CorrelationSubBlocks(const TCorrelationBlocks& All, const a1i& Keep) {
+  TCorrelationBlocks b;
+  const auto p = static_cast<std::int32_t>(Keep.size());
+  const auto border = static_cast<std::int32_t>(All.M.Means.size());
+  a1i rows = Keep;
+  rows.push_back(border);
+  auto take = [&](const a2d& M) {
+    a2d sub(p + 1, a1d(p + 1, 0));
+    for (std::int32_t i = 0; i <= p; ++i)
+      for (std::int32_t j = 0; j <= p; ++j) sub[i][j] = M[rows[i]][rows[j]];
+    return sub;
+  };
+  b.CrossProducts = take(All.CrossProducts);
+  b.Covariances = take(All.Covariances);
+  b.M.Corr = take(All.M.Corr);
+  for (std::int32_t v : Keep) {
+    b.M.Means.push_back(All.M.Means[v]);
+    b.M.Variances.push_back(All.M.Variances[v]);
+    b.M.StdDevs.push_back(All.M.StdDevs[v]);
+    if (!(All.M.StdDevs[v] > 0)) b.ZeroVariance = true;
+  }
   return b;
 }
 

@@ -22,7 +22,9 @@
 namespace numbra {
 
 // Why a design could not be solved.
-enum class TFitFailure { None, ZeroVariance, Collinear, TooFewCases };
+// ZeroVariance: a predictor constant to the rounding of its values; ConstantCollinear: one that varies, but by
+// too little of its size to be told apart from the constant (the test of a fit with a constant).
+enum class TFitFailure { None, ZeroVariance, Collinear, TooFewCases, ConstantCollinear };
 
 // The working record of one least-squares fit. Vectors indexed by variable hold the predictors 0..k-1 and then
 // the dependent (or the constant) at k.
@@ -104,36 +106,61 @@ struct TLeastSquaresFit {
   Extended Determinant = 0;  // of the normal matrix (the constant included)
   Extended MinRelativePivot = 1;  // the smallest share of its length a column keeps against those before it
 };
-// W empty: every weight 1.
+// W empty: every weight 1. With Intercept a predictor that keeps no more than 1e-10 of its length about its mean
+// cannot be told from the constant (ConstantCollinear); one within the rounding of its values is constant
+// (ZeroVariance).
 TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, bool Intercept);
 
-// The singularity test every regression procedure shares, the one the QR solve makes: the columns about their
-// means are reduced by Householder QR in extended precision, and a column whose pivot keeps no more than 1e-10
-// of its own length (the test on columns scaled to unit length) is a linear combination of the columns before
-// it. True when Columns (each of the same length) are singular in that sense, fewer cases than columns
-// included.
-bool SingularColumns(const a2d& Columns);
-// That test's solve itself: the failure (and the failing column) and the inverse of the columns' cross products
-// about their means.
-TLeastSquaresFit ColumnsFactor(const a2d& Columns);
+// The triangular factor of a set of columns about their means, formed in one pass over the cases (Givens
+// rotations in extended precision): R'R is the matrix of deviation cross products. Every model on a subset of
+// the columns is solved from R alone, at the cost of the number of columns, not of the cases.
+struct TCentredFactor {
+  std::int32_t Cases = 0;
+  std::vector<Extended> Means;
+  std::vector<Extended> RawNorms;  // the length of each column as given
+  std::vector<Extended> Norms;     // the length of each column about its mean (the root of its DeviationSS)
+  std::vector<std::vector<Extended>> R;
+};
+TCentredFactor FactorCentredColumns(const a2d& Columns);
+// 0, 1, ..., Count - 1.
+a1i AllColumns(std::int32_t Count);
 
-// The inverse of Block, the p x p correlations (Correlations) or deviation cross products of the p Columns, with
-// singularity judged by the QR test alone (Singular, Inverse empty). Direct: Gauss-Jordan on Block, where every
-// column keeps more than 1e-4 of its length against those before it (variance inflation below 1e8) and Block's
-// rounding still leaves the inverse about eight digits; Factor: otherwise, the inverse from the QR factor of the
-// columns. On the Factor route the coefficients and R2 of a model are to come from FactorR2 too, not from
-// products with the inverse, which cancel.
+// The singularity test every correlation-based procedure shares, made on the columns about their means: the
+// Subset's columns (0-based positions in the factor) are reduced by Householder QR in extended precision, and a
+// column whose pivot keeps no more than 1e-10 of its own length is a linear combination of the columns before
+// it; a column about its mean within the rounding of its values is constant. Fewer cases than columns plus one
+// fail as well. The fit holds the failure (and the failing column), the smallest relative pivot and the inverse
+// of the Subset's deviation cross products; with a Target column also its coefficients on the Subset (the
+// constant at the end) and, when asked, the residual sum of squares.
+TLeastSquaresFit SubsetFactor(const TCentredFactor& F, const a1i& Subset, std::int32_t Target = -1,
+                              Extended* ResidualSS = nullptr);
+// That test on columns given as data: SubsetFactor over all of them.
+bool SingularColumns(const a2d& Columns);
+TLeastSquaresFit ColumnsFactor(const a2d& Columns);
+// R2 of the Target on a constant and the Subset from the factor (NaN when the solve fails; within rounding of 1
+// it is 1), with the coefficients (the constant at the end).
+Extended SubsetR2(const TCentredFactor& F, const a1i& Subset, std::int32_t Target, std::vector<Extended>& Coef);
+
+// The inverse of Block, the p x p correlations (Correlations) or deviation cross products of the Subset's
+// columns, with singularity judged by the QR test alone (Singular, Inverse empty). Direct: Gauss-Jordan on
+// Block, where every column keeps more than 1e-4 of its length against those before it (variance inflation
+// below 1e8) and Block's rounding still leaves the inverse about eight digits; Factor: otherwise, the inverse
+// from the QR factor. On the Factor route the coefficients and R2 of a model are to come from SubsetR2 too, not
+// from products with the inverse, which cancel.
 enum class TInverseRoute { Singular, Direct, Factor };
 inline constexpr Extended kDirectInverseLimit = 1e-4L;
+TInverseRoute InvertFromFactor(const TCentredFactor& F, const a1i& Subset, const a2d& Block, bool Correlations,
+                               std::vector<std::vector<Extended>>& Inverse);
+TInverseRoute InvertFromFactor(const TCentredFactor& F, const a1i& Subset,
+                               const std::vector<std::vector<Extended>>& Block, bool Correlations,
+                               std::vector<std::vector<Extended>>& Inverse);
+// The same on columns given as data (all of them).
 TInverseRoute InvertFromColumns(const a2d& Columns, const a2d& Block, bool Correlations,
                                 std::vector<std::vector<Extended>>& Inverse);
 TInverseRoute InvertFromColumns(const a2d& Columns, const std::vector<std::vector<Extended>>& Block,
                                 bool Correlations, std::vector<std::vector<Extended>>& Inverse);
 // The sum of squares of V about its mean, in extended precision.
 Extended DeviationSS(const a1d& V);
-// The QR fit of Y on a constant and Columns: its coefficients (the constant at the end) and R2 (NaN when the
-// solve fails; within rounding of 1 it is 1).
-Extended FactorR2(const a2d& Columns, const a1d& Y, std::vector<Extended>& Coef);
 
 // The message of a failed solve (an information box naming the cause); Names are the predictors' names.
 void ShowFitFailure(const TLeastSquaresFit& Fit, const a1s& Names);
@@ -203,6 +230,9 @@ struct TCorrelationBlocks {
   bool ZeroVariance = false;
 };
 TCorrelationBlocks ComputeCorrelationBlocks(const a2d& X);
+// The blocks of the variables Keep (positions in All's variables, the border kept last): the same figures as
+// ComputeCorrelationBlocks of those variables alone, each entry being one of a pair's or a variable's.
+TCorrelationBlocks CorrelationSubBlocks(const TCorrelationBlocks& All, const a1i& Keep);
 // Writes the three blocks (each under a bold heading over a thin border, after an empty row).
 void WriteCorrelationBlocks(IOutBufSheet& Out, const TCorrelationBlocks& B, const a1s& Names);
 // A centred bold header "Independent variables", mean, variance, deviation and one row per variable; a closing

@@ -23,8 +23,13 @@ namespace {
 
 using ExtMatrix = std::vector<std::vector<Extended>>;
 
-// Residuals scaled to unit standard deviation (divisor n - 1); NaN when the residuals have no spread.
+// Residuals scaled to unit standard deviation (divisor n - 1); NaN when the residuals have no spread, and for an
+// exact fit (no residual left, or no residual degrees of freedom), whose residuals are rounding noise.
 void StandardiseResiduals(qnt_lin_reg_data& d) {
+  if (d.SSE == 0 || !(d.DFE > 0)) {
+    std::fill(d.StdResiduals.begin(), d.StdResiduals.end(), kNaN);
+    return;
+  }
   Extended ss = 0;
   for (double e : d.StdResiduals) ss += static_cast<Extended>(e) * e;
   const std::size_t n = d.StdResiduals.size();

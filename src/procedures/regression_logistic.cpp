@@ -33,6 +33,7 @@ struct TLogitData {
   std::int32_t N0 = 0, N1 = 0;
   std::vector<Extended> Mean, SD;
   std::vector<Extended> Par;
+  Extended ConstantAtMeans = 0;  // the linear predictor at the predictors' means
   ExtMatrix A;  // (k + 1) x (k + 2): information matrix and score, then its inverse and the Newton step
   Extended LL = 1e10L, LLp = 2e10L, LLNull = 0;
 };
@@ -145,8 +146,9 @@ bool PrepareLogitData(const TRegressionInput& In, TLogitData& d, TLogisticRegres
     return false;
   }
   // Collinear predictors (or fewer cases than coefficients) leave the information matrix singular: the test of
-  // the linear fits names the predictor that is a combination of those before it.
-  const TLeastSquaresFit design = SolveLeastSquares(In.X, a1d(d.N, 0.0), {}, true);
+  // the correlation-based fits, on the predictors about their means, names the predictor that is a combination
+  // of those before it.
+  const TLeastSquaresFit design = ColumnsFactor(In.X);
   R.Failure = design.Failure;
   R.FailedColumn = design.FailedColumn;
   return design.Failure == TFitFailure::None;
@@ -177,6 +179,7 @@ void FitLogit(TLogitData& d, std::int32_t MaxIter, TLogisticRegression& R) {
 // standard errors.
 void UnstandardiseCoefficients(TLogitData& d, TLogisticRegression& R) {
   R.SE.assign(d.K + 1, kNaN);
+  d.ConstantAtMeans = d.Par[0];
   for (std::int32_t j = 1; j <= d.K; ++j) {
     d.Par[j] /= d.SD[j];
     if (R.End != TLogitEnd::NumericFailure && std::isgreaterequal(d.A[j][j], 0.0L))
@@ -210,8 +213,9 @@ void OddsRatios(TLogisticRegression& R) {
 // Each case's fitted probability and the classification at 0.5 (exactly 0.5 counts as 0).
 void ClassifyCases(const TLogitData& d, TLogisticRegression& R) {
   for (std::int32_t i = 0; i < d.N; ++i) {
-    Extended v = R.Coef[0];
-    for (std::int32_t j = 1; j <= d.K; ++j) v += R.Coef[j] * d.Raw[j - 1][i];
+    // About the means, so that an offset of a predictor does not cancel in the sum.
+    Extended v = d.ConstantAtMeans;
+    for (std::int32_t j = 1; j <= d.K; ++j) v += R.Coef[j] * (d.Raw[j - 1][i] - d.Mean[j]);
     const Extended p = OrOnFloatFault([v] { return 1 / (1 + std::exp(-v)); }, static_cast<Extended>(kNaN));
     const auto observed = static_cast<std::int32_t>(d.Y1[i]);
     R.Observed.push_back(observed);
@@ -361,7 +365,7 @@ void WriteLogitCases(IOutBufSheet& Out, const TRegressionInput& In, const TLogis
   Out.WriteTitle("", k + 2);
   for (std::int32_t j = 0; j < k; ++j) Out.WriteLiteralText(j, 0, In.XNames[j], fsBold, 0);
   Out.WriteLiteralText(k, 0, In.YName, fsBold, 0);
-  WriteKeyCell(Out, k + 1, 0, "PROB", fsBold, 0);
+  WriteKeyCell(Out, k + 1, 0, "qnt.reg.fitted_prob", fsBold, 0);
   Out.NextRow(1);
   for (std::size_t i = 0; i < R.Fitted.size(); ++i) {
     std::vector<TCellValue> row;

@@ -39,16 +39,20 @@ TStepwiseModel ComputeStepwiseModel(const TStepwiseData& D, const a1i& Entered, 
   const auto count = static_cast<std::int32_t>(Entered.size());
   const std::int32_t dep = D.Dep();
   const std::int32_t n = D.N;
+  // A record made without its factor (a model computed alone) factors its variables here.
+  const TCentredFactor own = D.Factor.R.empty() ? FactorCentredColumns(D.X) : TCentredFactor{};
+  const TCentredFactor& factor = D.Factor.R.empty() ? own : D.Factor;
+  auto column = [&D](std::int32_t v) { return D.Column.empty() ? v : D.Column[v]; };
   a2d block(count, a1d(count));
-  a2d columns;
+  a1i subset(count);
   std::vector<Extended> r(count);
   for (std::int32_t i = 0; i < count; ++i) {
     for (std::int32_t j = 0; j < count; ++j) block[i][j] = D.M.Corr[Entered[i] - 1][Entered[j] - 1];
     r[i] = D.M.Corr[Entered[i] - 1][dep];
-    columns.push_back(D.X[Entered[i] - 1]);
+    subset[i] = column(Entered[i] - 1);
   }
   ExtMatrix inv;
-  const TInverseRoute route = InvertFromColumns(columns, block, true, inv);
+  const TInverseRoute route = InvertFromFactor(factor, subset, block, true, inv);
   if (route == TInverseRoute::Singular) return step;  // collinear with the entered predictors: no model
   step.Valid = true;
   const Extended varY = D.M.Variances[dep];
@@ -60,7 +64,7 @@ TStepwiseModel ComputeStepwiseModel(const TStepwiseData& D, const a1i& Entered, 
   } else {
     // Nearly collinear: the model from the QR solve, its coefficients standardised.
     std::vector<Extended> coef;
-    step.R2 = FactorR2(columns, D.X[dep], coef);
+    step.R2 = SubsetR2(factor, subset, column(dep), coef);
     for (std::int32_t i = 0; i < count; ++i)
       beta[i] = coef[i] * std::sqrt(static_cast<Extended>(D.M.Variances[Entered[i] - 1])) / std::sqrt(varY);
   }
@@ -227,7 +231,9 @@ TEntryChoice WriteEntryCandidates(IOutBufSheet& Out, const TStepwiseData& d, con
     const Extended f =
         candidate.R2 < 1 ? (candidate.R2 - R2Old) * dfe / (1 - candidate.R2) : static_cast<Extended>(kNaN);
     const Extended prob = FProbability(std::fabs(f), dfe, 1, TTail::Upper);
-    WriteNamedRow(Out, d.Names[c - 1], {std::sqrt(std::fabs(partial)), f, prob, 1, dfe});
+    // The partial correlation carries the sign of the candidate's coefficient in the model it would enter.
+    const Extended root = std::sqrt(std::fabs(partial));
+    WriteNamedRow(Out, d.Names[c - 1], {candidate.Terms.back().Beta < 0 ? -root : root, f, prob, 1, dfe});
     if (std::isnan(result.MinProb) || std::isless(prob, result.MinProb)) result.MinProb = prob;
     if (std::isgreater(partial, bestPartial)) {
       bestPartial = partial;
@@ -244,6 +250,7 @@ void WriteStepwiseForward(IOutBufSheet& Out, TStepwiseData& d, double PEnter, do
   Out.WriteTitle("$qnt.reg.stepw.fwd", 0);
   const TCorrelationBlocks blocks = ComputeCorrelationBlocks(d.X);
   d.M = blocks.M;
+  d.Factor = FactorCentredColumns(d.X);
   WriteCorrelationBlocks(Out, blocks, d.Names);
   Out.NextRow(2);
   WriteRegHeading(Out, "$SUMMARY", 6, 2, 255);
@@ -314,11 +321,16 @@ void WriteStepwiseForward(IOutBufSheet& Out, TStepwiseData& d, double PEnter, do
 void WriteStepwiseBackward(IOutBufSheet& Out, TStepwiseData& d) {
   Out.BeginSheet(8, "$qnt.reg.stepw.bck");
   Out.WriteTitle("$qnt.reg.stepw.bck", 0);
+  // The blocks and the factor of all the variables, formed once: each step takes the rows and columns of the
+  // variables left.
+  const TCorrelationBlocks all = ComputeCorrelationBlocks(d.X);
+  d.Factor = FactorCentredColumns(d.X);
+  d.Column = AllColumns(static_cast<std::int32_t>(d.X.size()));
   for (std::int32_t s = 1; d.X.size() > 1; ++s) {
     const auto J = static_cast<std::int32_t>(d.X.size());
     Out.NextRow(1);
     WriteRegHeading(Out, FormatLangText("qnt.reg.stepw.step_n", {s}, true), 6, 2, 0);
-    const TCorrelationBlocks blocks = ComputeCorrelationBlocks(d.X);
+    const TCorrelationBlocks blocks = CorrelationSubBlocks(all, d.Column);
     d.M = blocks.M;
     WriteCorrelationBlocks(Out, blocks, d.Names);
     WriteRegHeading(Out, "$SUMMARY", 6, 2, 0);
@@ -331,24 +343,25 @@ void WriteStepwiseBackward(IOutBufSheet& Out, TStepwiseData& d) {
     Out.NextRow(1);
     Out.WriteRow({"$DM_CALCDET", det}, 0, true);
     Out.NextRow(1);
-    // Singular as the QR judges the predictors, as in the linear fit: the determinant is shown, but its size
-    // depends on the number of variables and says little about conditioning.
-    if (SingularColumns(a2d(d.X.begin(), d.X.end() - 1))) {
+    // Singular as the QR judges the predictors about their means, as in the linear fit: the determinant is
+    // shown, but its size depends on the number of variables and says little about conditioning.
+    const a1i predictors(d.Column.begin(), d.Column.end() - 1);
+    if (SubsetFactor(d.Factor, predictors).Failure != TFitFailure::None) {
       EndWithSingularMatrix(Out);
       return;
     }
     // The dependent an exact combination of the predictors leaves the whole correlation matrix singular: the
     // model is written (its F #N/A), the partial correlations are not defined.
     ExtMatrix q;
-    const bool partials = InvertFromColumns(d.X, d.M.Corr, true, q) != TInverseRoute::Singular;
-    a1i all(J - 1);
-    for (std::int32_t i = 0; i < J - 1; ++i) all[i] = i + 1;
-    StepwiseStep(Out, d, true, false, 1, all);
+    const bool partials = InvertFromFactor(d.Factor, d.Column, d.M.Corr, true, q) != TInverseRoute::Singular;
+    a1i entered(J - 1);
+    for (std::int32_t i = 0; i < J - 1; ++i) entered[i] = i + 1;
+    StepwiseStep(Out, d, true, false, 1, entered);
 
     // Partial correlation of each predictor with the dependent, the others held fixed.
     const std::int32_t dep = J - 1;
-    std::int32_t eliminate = dep - 1;
-    Extended smallest = 1;
+    std::int32_t eliminate = -1;
+    Extended smallest = kNaN;
     Out.NextRow(1);
     WriteBlockHeader(Out, "$qnt.reg.part_corr", 6);
     Out.WriteTitle("", 2);
@@ -357,18 +370,24 @@ void WriteStepwiseBackward(IOutBufSheet& Out, TStepwiseData& d) {
       const Extended pc =
           partials ? -q[i][dep] / (std::sqrt(q[i][i]) * std::sqrt(q[dep][dep])) : static_cast<Extended>(kNaN);
       WriteNamedRow(Out, d.Names[i], {pc});
-      if (std::isless(std::fabs(pc), smallest)) {
+      if (std::isnan(smallest) || std::isless(std::fabs(pc), smallest)) {
         smallest = std::fabs(pc);
-        eliminate = i;
+        eliminate = std::isnan(pc) ? -1 : i;
       }
     }
     Out.SetRowBorder(1, 0, bsTop);
     if (J < 3) break;
     Out.NextRow(1);
+    if (eliminate < 0) {
+      // Without partial correlations there is no weakest predictor: nothing is eliminated and the steps end.
+      Out.WriteRow({TCellValue("@6@$qnt.reg.no_partials")}, 0, true);
+      break;
+    }
     Out.WriteRow({TCellValue("@6@" + FormatLangText("qnt.reg.var_elim", {eliminate + 1, d.Names[eliminate]}, true))},
                  0, true);
     d.X.erase(d.X.begin() + eliminate);
     d.Names.erase(d.Names.begin() + eliminate);
+    d.Column.erase(d.Column.begin() + eliminate);
   }
 }
 

@@ -17,12 +17,16 @@ const TProcedureSetup& RegressionStepwiseSetup3004();
 void DoRegStepwiseFwd(const TRunContext& Context);  // 3003
 void DoRegStepwiseBck(const TRunContext& Context);  // 3004
 
-// The variables of a run: the predictors, then the dependent, with their names, moments and correlations.
+// The variables of a run: the predictors, then the dependent, with their names, moments and correlations, and
+// the factor of the variables about their means (formed once; Column[i] is variable i's column in it, the
+// variables as read when Column is empty).
 struct TStepwiseData {
   std::int32_t N = 0;  // cases
   a2d X;
   a1s Names;
   TMoments M;
+  TCentredFactor Factor;
+  a1i Column;
   std::int32_t Dep() const { return static_cast<std::int32_t>(X.size()) - 1; }
 };
 

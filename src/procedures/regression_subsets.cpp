@@ -49,20 +49,20 @@ bool InvertDirect(const ExtMatrix& Block, ExtMatrix& Inverse) {
   return true;
 }
 
-// The subset's block of the deviation cross products inverted anew; SST = Dev[K][K]. X: the variables' columns.
-TSubsetFit FitSubset(const ExtMatrix& Dev, const a2d& X, std::int32_t K, const a1i& Subset) {
+// The subset's block of the deviation cross products inverted anew; SST = Dev[K][K]. F: the variables' factor.
+TSubsetFit FitSubset(const ExtMatrix& Dev, const TCentredFactor& F, std::int32_t K, const a1i& Subset) {
   TSubsetFit fit;
   const auto c = static_cast<std::int32_t>(Subset.size());
   ExtMatrix block(c, std::vector<Extended>(c));
   std::vector<Extended> s(c);
-  a2d columns;
+  a1i columns(c);
   for (std::int32_t i = 0; i < c; ++i) {
     s[i] = Dev[K][Subset[i] - 1];
     for (std::int32_t j = 0; j < c; ++j) block[i][j] = Dev[Subset[i] - 1][Subset[j] - 1];
-    columns.push_back(X[Subset[i] - 1]);
+    columns[i] = Subset[i] - 1;
   }
   // A collinear subset has no fit: the QR test of the linear fit decides.
-  const TLeastSquaresFit qr = ColumnsFactor(columns);
+  const TLeastSquaresFit qr = SubsetFactor(F, columns);
   if (qr.Failure != TFitFailure::None) return fit;
   fit.Valid = true;
   if (qr.MinRelativePivot > kDirectInverseLimit && InvertDirect(block, fit.S)) {
@@ -77,7 +77,7 @@ TSubsetFit FitSubset(const ExtMatrix& Dev, const a2d& X, std::int32_t K, const a
   // Nearly collinear: the inverse from the QR factor, the coefficients and R2 from the QR solve.
   fit.S = qr.Inverse;
   std::vector<Extended> coef;
-  fit.R2 = FactorR2(columns, X[K], coef);
+  fit.R2 = SubsetR2(F, columns, K, coef);
   fit.B.assign(coef.begin(), coef.begin() + c);
   fit.SSR = fit.R2 * Dev[K][K];
   return fit;
@@ -109,7 +109,7 @@ a1i BestByRefits(const TSubsetCrossProducts& D, std::int32_t Size, const std::ve
   a1i best;
   Extended bestR2 = -1;
   auto consider = [&](const a1i& subset) {
-    const TSubsetFit fit = FitSubset(D.Dev, D.Columns, K, subset);
+    const TSubsetFit fit = FitSubset(D.Dev, D.Factor, K, subset);
     if (fit.Valid && fit.R2 > bestR2 + kTieTolerance) {
       bestR2 = fit.R2;
       best = subset;
@@ -162,7 +162,7 @@ TSubsetCrossProducts DeviationCrossProducts(const a2d& Variables) {
       for (std::size_t t = 0; t < n; ++t) s += (Variables[i][t] - d.Means[i]) * (Variables[j][t] - d.Means[j]);
       d.Dev[i][j] = d.Dev[j][i] = s;
     }
-  d.Columns = Variables;
+  d.Factor = FactorCentredColumns(Variables);
   return d;
 }
 
@@ -251,7 +251,7 @@ TSubsetModel SubsetModel(const TSubsetCrossProducts& D, std::int32_t N, const st
   m.Members = Best;
   const auto c = static_cast<std::int32_t>(Best.size());
   const std::int32_t k = D.K;
-  const TSubsetFit fit = FitSubset(D.Dev, D.Columns, k, Best);
+  const TSubsetFit fit = FitSubset(D.Dev, D.Factor, k, Best);
   const Extended sst = D.Dev[k][k];
   m.R2 = fit.R2;
   m.SSR = fit.SSR;
@@ -298,13 +298,13 @@ void SearchSubsets(const TSubsetCrossProducts& D, std::int32_t N, const std::vec
   for (std::int32_t i = 0; i < k; ++i) all[i] = i + 1;
   if (!inc.EntryPassed) {
     R.Ending = TSubsetEnding::EntryFailed;
-  } else if (FitSubset(D.Dev, D.Columns, k, all).Valid) {
+  } else if (FitSubset(D.Dev, D.Factor, k, all).Valid) {
     add(all);
   } else {
     // The QR test refuses the full model: the predictor that is a combination of those before it, or too few
     // cases.
     R.Ending = TSubsetEnding::FullModelRefused;
-    const TLeastSquaresFit qr = ColumnsFactor(a2d(D.Columns.begin(), D.Columns.begin() + k));
+    const TLeastSquaresFit qr = SubsetFactor(D.Factor, AllColumns(k));
     R.RefusedColumn = qr.FailedColumn >= 0 && qr.FailedColumn < k ? qr.FailedColumn : -1;
   }
 }

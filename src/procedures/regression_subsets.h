@@ -18,7 +18,7 @@ struct TSubsetCrossProducts {
   std::int32_t K = 0;
   std::vector<Extended> Means;
   std::vector<std::vector<Extended>> Dev;  // (K + 1) x (K + 1); Dev[K][K] is the total sum of squares
-  a2d Columns;                             // the variables themselves, for the QR test of collinearity
+  TCentredFactor Factor;                   // the variables' factor, for the QR test of collinearity
 };
 // Variables: the predictors, then the dependent, each of the same length.
 TSubsetCrossProducts DeviationCrossProducts(const a2d& Variables);

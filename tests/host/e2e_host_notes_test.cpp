@@ -38,14 +38,22 @@ TEST_F(NumbraProgram, ARunWithoutAReportOrAMessageNamesTheRowThatGaveNoNumbers) 
   EXPECT_TRUE(Contains(gap.err, "gave no numbers: the cells of gap!B1:B3 are empty")) << gap.err;
 }
 
-// A run that ends with the procedure's own message gives no reason line: the message is the reason.
-TEST_F(NumbraProgram, AProceduresOwnMessageIsTheOnlyReason) {
+// A run that ends with the procedure's own message adds the row that caused it, which the message does not name;
+// where the rows are sound (a constant predictor), the message is the only reason.
+TEST_F(NumbraProgram, AProceduresOwnMessageIsFollowedByTheRowThatCausedIt) {
   InstallSettings();
   WriteFile("mixed.csv", kMixed);
   Result r = Run({"run", "1013", "--workbook", "mixed.csv", "--labels", "--select", "1=A1:A5", "--select", "2=C1:C5"});
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_TRUE(Contains(r.err, "Cannot do the analysis")) << r.err;
-  EXPECT_FALSE(Contains(r.err, "gave no")) << r.err;
+  EXPECT_TRUE(Contains(r.err, "input row 2 (--select 2=C1:C5) gave no values: mixed!C1:C5 lies beyond the data"))
+      << r.err;
+  WriteFile("constant.csv", "x,y\n1,2\n1,3\n1,5\n1,4\n");
+  Result constant =
+      Run({"run", "3001", "--workbook", "constant.csv", "--labels", "--select", "1=B1:B5", "--select", "2=A1:A5"});
+  EXPECT_EQ(constant.status, 3) << constant.err;
+  EXPECT_TRUE(Contains(constant.err, "Zero variance found")) << constant.err;
+  EXPECT_FALSE(Contains(constant.err, "input row")) << constant.err;
 }
 
 TEST_F(NumbraProgram, TextCellsSkippedAmongNumbersAreCountedWithTheFirst) {
@@ -117,7 +125,7 @@ TEST_F(NumbraProgram, SettingsARunChangesAreSaid) {
   }
 }
 
-// `numbra help WORD` lists the procedures whose title, description or input rows hold the word, in any case; a word
+// `numbra help WORD` lists the procedures whose title, description, tests or input rows hold the word, in any case; a word
 // no procedure holds is named, status 2. The words of the help's headings and options find nothing of their own.
 TEST_F(NumbraProgram, HelpFindsProceduresByAWord) {
   InstallSettings();
@@ -143,7 +151,7 @@ TEST_F(NumbraProgram, HelpFindsProceduresByAWord) {
   }
   Result none = Run({"help", "zzyzx"});
   EXPECT_EQ(none.status, 2);
-  EXPECT_TRUE(Contains(none.err, "no procedure's title, description or input rows hold 'zzyzx'")) << none.err;
+  EXPECT_TRUE(Contains(none.err, "no procedure's title, description, tests or input rows hold 'zzyzx' as whole words")) << none.err;
 }
 
 // `numbra help 1003` names each test its window offers with the script line that picks it, and how the difference

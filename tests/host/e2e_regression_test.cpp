@@ -40,9 +40,10 @@ const std::vector<RegressionRun> kRuns = {
        "Intercept\t37.2273\t1.5988\t", "hp\t-0.0318\t0.0090\t", "wt\t-3.8778\t0.6327\t",
        "Regression\t2.0000\t930.9994\t465.4997\t69.2112\t"}},
      4},
-    // Forward: wt enters, then hp; qsec fails the entry test.
+    // Forward: wt enters, then hp (its partial correlation given wt negative, as its coefficient); qsec fails
+    // the entry test.
     {{"stepwise forward", RunOn("3003", kMtcars, {"1=A1:A33", "2=B1:D33"}),
-      {"Adding hp variable", "hp\t0.5470\t12.3813\t0.0015\t1\t29", "qsec\t0.2147\t1.3527\t0.2546",
+      {"Adding hp variable", "hp\t-0.5470\t12.3813\t0.0015\t1\t29", "qsec\t0.2147\t1.3527\t0.2546",
        "No further steps meet criterion for entry.", "Final Step", "0.9093\t0.8268\t0.8148\t69.2112"}}},
     // Backward: qsec, then hp are eliminated.
     {{"stepwise backward", RunOn("3004", kMtcars, {"1=A1:A33", "2=B1:D33"}),

@@ -3,10 +3,15 @@
 // and files that are no workbooks.
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+#include "platform/spreadsheet.h"
 
 #include "host/numbra_program.h"
 #include "host/zip_writer.h"
@@ -19,8 +24,10 @@ namespace fs = std::filesystem;
 // A limit on the address space cannot be combined with AddressSanitizer, which reserves terabytes of it.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSpaceLimitsWork = false;
+constexpr int kFillLevels = 6;  // the sanitizers' build saves some twenty times slower
 #else
 constexpr bool kAddressSpaceLimitsWork = true;
+constexpr int kFillLevels = 16;
 #endif
 
 std::string PrlimitAs(int megabytes) { return "--as=" + std::to_string(megabytes * 1024 * 1024); }
@@ -82,6 +89,96 @@ TEST_F(Reliability, AFullTemporaryFolderLeavesTheEarlierReportAsItWas) {
   for (const std::string& name : Files(dir_)) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
+// The rows of a saved report's first sheet.
+long long ReportRows(const std::string& report) {
+  const std::string sheet = platform::ReadPackagePart(report, "xl/worksheets/sheet1.xml");
+  long long rows = 0;
+  for (std::size_t at = sheet.find("<row "); at != std::string::npos; at = sheet.find("<row ", at + 1)) ++rows;
+  return rows;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A temporary folder that holds `free_bytes` more: a tmpfs of `capacity` bytes with a file filling the rest.
+// False when it cannot be mounted (not root, or no right to mount).
+bool MountWithRoom(const std::string& folder, std::uint64_t capacity, std::uint64_t free_bytes) {
+  fs::create_directories(folder);
+  const std::string options = "size=" + std::to_string(capacity);
+  if (::geteuid() != 0 || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) return false;
+  struct statvfs room {};
+  ::statvfs(folder.c_str(), &room);
+  const std::uint64_t available = static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize;
+  std::ofstream filler(folder + "/filler", std::ios::binary);
+  const std::string block(4096, 'f');
+  for (std::uint64_t left = available > free_bytes ? available - free_bytes : 0; left > 0;) {
+    const std::uint64_t n = std::min<std::uint64_t>(left, block.size());
+    filler.write(block.data(), static_cast<std::streamsize>(n));
+    left -= n;
+  }
+  return true;
+}
+
+TEST_F(Reliability, AReportIsSavedWholeOrNotAtAllAtEveryFillOfTheTemporaryFolder) {
+  // A report of 40,000 rows is streamed to its sheet part row by row; one of 4,000 is held whole first.
+  for (const int n : {40000, 4000}) {
+    SCOPED_TRACE(std::to_string(n) + " rows");
+    const std::string csv = WriteColumn("column.csv", n), report = dir_ + "/report.xlsx";
+    extraEnv_.clear();
+    ASSERT_EQ(Standardize(csv, n, report).status, 0);
+    const long long rows = ReportRows(report);
+    const std::string before = FileBytes(report);
+    // Room from none to more than the save needs, in steps across the window where a part is cut.
+    const std::uint64_t need = 40 * before.size() + (1u << 20);
+    int failed = 0, saved = 0;
+    for (int step = 0; step <= kFillLevels; ++step) {
+      const std::uint64_t room = need * static_cast<std::uint64_t>(step) / kFillLevels;
+      const std::string folder = dir_ + "/tmp" + std::to_string(step);
+      // Without a tmpfs, a file-size limit on the run refuses its writes past the room as a full disk does.
+      const bool mounted = MountWithRoom(folder, need + (1u << 20), room);
+      if (!mounted)
+        launcher_ = {"/usr/bin/prlimit", "--fsize=" + std::to_string(std::max<std::uint64_t>(room, 1)), "--"};
+      extraEnv_ = {"TMPDIR=" + folder};
+      const Result r = Standardize(csv, n, report);
+      if (mounted) ::umount2(folder.c_str(), MNT_DETACH);
+      launcher_.clear();
+      SCOPED_TRACE("room " + std::to_string(room) + " bytes");
+      if (r.status == 0) {
+        ++saved;
+        EXPECT_TRUE(Contains(r.err, "report saved")) << r.err;
+        EXPECT_EQ(ReportRows(report), rows);
+        continue;
+      }
+      ++failed;
+      EXPECT_EQ(r.status, 2) << r.err;
+      EXPECT_TRUE(Contains(r.err, "cannot save the report")) << r.err;
+      if (mounted) {
+        EXPECT_TRUE(Contains(r.err, folder) && Contains(r.err, "No space left on device")) << r.err;
+      }
+      EXPECT_FALSE(Contains(r.err, "report saved")) << r.err;
+      EXPECT_EQ(FileBytes(report), before);
+      for (const std::string& name : Files(dir_)) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
+    EXPECT_GT(failed, 0);
+    EXPECT_GT(saved, 0);
+  }
+}
+
+TEST_F(Reliability, AFullTemporaryFolderWhileAnXlsxIsUnpackedIsNamed) {
+  // A package that names its parts by absolute path is copied to the temporary folder before it is read.
+  const std::string folder = dir_ + "/full-tmp";
+  if (!MountWithRoom(folder, 256 << 10, 0)) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  mounted_ = folder;
+  extraEnv_ = {"TMPDIR=" + folder};
+  const std::string workbook = std::string(NUMBRA_SOURCE_DIR) + "/tests/platform/data/sheet_openpyxl.xlsx";
+  const Result r = Run({"run", "1001", "--workbook", workbook, "--select", "1=Data!A2:A5", "--out",
+                        dir_ + "/report.xlsx"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_TRUE(Contains(r.err, "no space left in the temporary folder " + folder)) << r.err;
+}
+
 TEST_F(Reliability, AnAnalysisOutOfMemorySavesAPartialReportWithAStatusOfItsOwn) {
   if (!kAddressSpaceLimitsWork) GTEST_SKIP() << "an address-space limit does not work with AddressSanitizer";
   // 400 variables: the correlation table of their 79,800 pairs needs far more than 100 MB; reading them does not.
@@ -123,14 +220,12 @@ TEST_F(Reliability, AnOdsThatNeedsMoreMemoryThanAllowedIsAReadError) {
 }
 
 TEST_F(Reliability, APartThatExpandsFarPastItsStoredSizeIsRefusedUnread) {
-  // 64 MB of blanks inside a cell's text deflate to some 60 KB: over a hundred times the stored size.
-  const std::string blanks(64u << 20, ' ');
-  WriteZip(dir_ + "/bomb.ods", {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false},
-                                {"content.xml", "<?xml version=\"1.0\"?><x>" + blanks + "</x>", true}});
-  const Result r = Run({"run", "1001", "--workbook", dir_ + "/bomb.ods", "--select", "1=A1:A3", "--out",
-                        dir_ + "/bomb.xlsx"},
-                       60);
-  EXPECT_FALSE(r.timedOut);
+  // A package whose directory gives a part of 2.5 GB stored in 2.5 MB, its sizes in zip64 form: refused from the
+  // directory, before anything expands.
+  const std::string bomb = std::string(NUMBRA_SOURCE_DIR) + "/tests/platform/data/bomb_zip64.ods";
+  const auto start = std::chrono::steady_clock::now();
+  const Result r = Run({"run", "1001", "--workbook", bomb, "--select", "1=A1:A3", "--out", dir_ + "/bomb.xlsx"}, 60);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_TRUE(Contains(r.err, "content.xml expands past 100 times its stored size")) << r.err;
   EXPECT_TRUE(Contains(r.err, ": not read")) << r.err;

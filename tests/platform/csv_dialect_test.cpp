@@ -105,5 +105,19 @@ TEST_F(SpreadsheetTest, CsvDialectsLoadToTheSameCells) {
   EXPECT_EQ(sheets[2], sheets[0]);
 }
 
+// Only text without a line feed has its carriage returns taken as line ends (a quoted CR LF stays as it is).
+TEST(CsvDialect, CarriageReturnsAloneEndLines) {
+  const struct {
+    std::string text;
+    std::optional<std::string> lines;
+  } cases[] = {
+      {"x,y\r1,2\r3,4\r", "x,y\n1,2\n3,4\n"},
+      {"x,y\r\n1,2\r\n", std::nullopt},
+      {"x,y\n1,\"a\rb\"\n", std::nullopt},
+      {"x,y", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CarriageReturnLines(c.text), c.lines) << c.text;
+}
+
 }  // namespace
 }  // namespace numbra::platform

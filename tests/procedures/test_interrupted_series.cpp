@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
+#include "numeric/float_faults.h"
 #include "procedures/interrupted_series.h"
 #include "procedures/procedure_fixture.h"
 #include "procedures/report_rows.h"
@@ -163,6 +165,28 @@ TEST(InterruptedSeriesCompute, NileFitsMatchR) {
     ExpectRelative(static_cast<double>(f.T[itChangeInSlope]), g.TChSlope, 1e-9, "t change in slope");
     ExpectRelative(static_cast<double>(f.LogPost), g.LogPost, 1e-9, "log posterior");
     EXPECT_NEAR(static_cast<double>(f.Posterior), g.Posterior, 1e-6 * std::max(1e-6, g.Posterior));
+  }
+}
+
+// Time points the model fits exactly leave no residual variance: the fits end with a message in the user's terms
+// (after the correlograms), never with a raw floating fault.
+TEST(InterruptedSeriesCompute, AnExactFitEndsWithItsOwnMessage) {
+  const std::pair<const char*, a1d> cases[] = {
+      {"constant", {5, 5, 5, 5, 5, 5, 5, 5}},
+      {"straight lines before and after", {1, 2, 3, 4, 10, 12, 14, 16}},
+  };
+  for (const auto& [name, y] : cases) {
+    SCOPED_TRACE(name);
+    a2d pre, post;
+    for (std::size_t i = 0; i < y.size(); ++i) (i < 4 ? pre : post).push_back({y[i]});
+    const TInterruptedSeries s = ComputeInterruptedSeries(pre, post);
+    ASSERT_TRUE(s.FitFault);
+    try {
+      std::rethrow_exception(s.FitFault);
+    } catch (const EMathError& e) {
+      EXPECT_STREQ(e.what(),
+                   "the model fits the time points exactly, so they leave no residual variance to test against");
+    }
   }
 }
 

@@ -181,8 +181,9 @@ TEST_F(RegressionCoreTest, NearlyCollinearDesignIsFittedByEveryProcedure) {
     double Expected;
     double Tol;
   } cases[] = {
+      // The candidate's partial correlation with its sign, that of 3004's partial of x2 given x1.
       {"3003 candidate partial", &DoRegStepwiseFwd, {0.05, 0.1}, {"Next step entry candidates", "x2"}, 0, 1,
-       0.66508579641482864, 1e-9},
+       -0.66508579641482864, 1e-9},
       {"3003 candidate F", &DoRegStepwiseFwd, {0.05, 0.1}, {"Next step entry candidates", "x2"}, 0, 2,
        3.9660224497915151, 1e-9},
       {"3003 candidate p", &DoRegStepwiseFwd, {0.05, 0.1}, {"Next step entry candidates", "x2"}, 0, 3,

@@ -4,8 +4,9 @@
 // under a row of labels. Each run must end with the procedure's message (status 3), a report (status 0) or a
 // report said to be partial after the analysis stopped with an error (status 4): no
 // crash, hang, sanitizer report, internal error, escaped exception, nor a report that shows a cell lying past the
-// picked ranges. Ordinary data are also run with those cells left blank: a report that changes with them has
-// read past its ranges, whether or not it shows the cell; a procedure that needs data of its own shape to reach a
+// picked ranges; values near the end of a double's range end with a figure or a message in the user's terms,
+// never the raw box of a floating fault. Ordinary data are also run with those cells left blank: a report that
+// changes with them has read past its ranges, whether or not it shows the cell; a procedure that needs data of its own shape to reach a
 // report gets such a case too (ShapedCases). The rows a procedure is given come from its setup in
 // the procedure table, so a procedure added to the table joins the sweep by itself.
 #include <gtest/gtest.h>
@@ -146,6 +147,7 @@ struct SweepCase {
   int rows = 0;         // rows a picked range spans when the column is empty; -1 marks the long column
   bool labels = false;  // the first cell of each column is its label, and the run ticks the labels switch
   bool blankedToo = false;  // also run with the cells past the ranges blank: the report must not change
+  bool nearRangeEnd = false;  // values near the end of a double's range: no run may end on a raw floating fault
 };
 
 // Procedures the long column would keep for minutes under the sanitizers, their reports being as long as the
@@ -193,7 +195,15 @@ const std::vector<SweepCase>& Cases() {
          std::vector<std::string> cells{"1e308", "-1e308", "1.5e308", "-1.7e308", "1e308", "-1e308", "1.7e308", "0"};
          if (c % 2 == 1) std::swap(cells[0], cells[1]);
          return cells;
-       }},
+       },
+       0, false, false, true},
+      {"values from 0.5e308 to 1.7e308",
+       [](int c) {
+         std::vector<std::string> cells;
+         for (int i = 0; i < 10; ++i) cells.push_back(Number((0.5 + 0.12 * ((i * 7 + c * 3) % 11)) * 1e308));
+         return cells;
+       },
+       0, false, false, true},
       {"tiny values",
        [](int c) {
          return std::vector<std::string>{"1e-308", "2e-308", "-1e-308", "3e-308", "1e-310", "5e-308",
@@ -319,6 +329,12 @@ bool InternalError(const std::string& err) {
   return false;
 }
 
+// The error box of a floating fault as the hardware names it.
+bool RawFloatFault(const std::string& err) {
+  return Contains(err, "Floating point overflow") || Contains(err, "Invalid floating point operation") ||
+         Contains(err, "Floating point division by zero");
+}
+
 class BadInputSweep : public NumbraProgram, public testing::WithParamInterface<SweepTarget> {
  protected:
   // Runs the target on the case's workbook, `sentinel` in the cells outside the ranges. Each range row picks its
@@ -391,6 +407,10 @@ class BadInputSweep : public NumbraProgram, public testing::WithParamInterface<S
     EXPECT_FALSE(Contains(r.err, "Sanitizer") || Contains(r.err, "runtime error:")) << what;
     // A numerical fault may stop an analysis with its message; an error of the program's own making may not.
     EXPECT_FALSE(InternalError(r.err)) << what;
+    // Values near the end of the range end with a figure or a message in the user's terms, never the fault's.
+    if (sc.nearRangeEnd) {
+      EXPECT_FALSE(RawFloatFault(r.err)) << what;
+    }
     EXPECT_FALSE(ShowsSentinel(r.out)) << what << "\nreport:\n" << r.out.substr(0, 4000);
     if (sc.blankedToo && kBlankRuns) {
       // The same run with nothing outside the ranges: a report that used a cell past them differs. A procedure

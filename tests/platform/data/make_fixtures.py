@@ -242,7 +242,69 @@ def write_bad_attribute_values():
                 z.writestr(item, data)  # as the source stored it: an ods keeps its mimetype uncompressed
 
 
+# An ods with rows stored once for several (table:number-rows-repeated): X = 1, 1, 1, 3, 3, then a blank row
+# repeated to the sheet's end, as office programs close a table.
+def write_repeated_rows():
+    def cells(*values):
+        return "".join(ods_cell(v) for v in values)
+    body = ('<table:table-row>%s</table:table-row>' % cells("X", "Y")
+            + '<table:table-row table:number-rows-repeated="3">%s</table:table-row>' % cells(1, "a")
+            + '<table:table-row table:number-rows-repeated="2">%s</table:table-row>' % cells(3, "b")
+            + '<table:table-row table:number-rows-repeated="1048570"><table:table-cell table:number-columns-repeated="1024"/></table:table-row>')
+    ns = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+          'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+          'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"')
+    content = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content %s office:version="1.2"><office:body>'
+               '<office:spreadsheet><table:table table:name="Data">%s</table:table>'
+               '<table:table table:name="Next"><table:table-row table:number-rows-repeated="2">%s</table:table-row>'
+               '</table:table></office:spreadsheet></office:body></office:document-content>') % (ns, body, cells(7))
+    with zipfile.ZipFile(path("sheet_repeated_rows.ods"), "w") as z:
+        z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet", zipfile.ZIP_STORED)
+        z.writestr("content.xml", content, zipfile.ZIP_DEFLATED)
+
+
+# Packages whose directory claims parts that expand far past their stored size: the loader must refuse them from
+# the directory alone, so the stored data is a few bytes and the sizes are what the directory says. One part of
+# 2.5 GB stored in 2.5 MB, its sizes in zip64 form (as Python's zipfile writes a part that large); 200 parts of
+# 16 MB, each stored in 16 KB (3.2 GB in all).
+def write_directory_bombs():
+    import struct
+    import zlib
+
+    def package(name, parts):
+        local, central = b"", b""
+        for part, stored, expanded, zip64 in parts:
+            data = zlib.compress(b"\0" * 64)[2:-4] if expanded else part.encode()
+            nm = part.encode() if expanded else b"mimetype"
+            method = 8 if expanded else 0
+            if not expanded:
+                stored = expanded = len(data)
+            crc = zlib.crc32(b"\0" * 64) if method else zlib.crc32(data)
+            small_stored, small_expanded = (0xFFFFFFFF, 0xFFFFFFFF) if zip64 else (stored, expanded)
+            extra = struct.pack("<HHQQ", 1, 16, expanded, stored) if zip64 else b""
+            offset = len(local)
+            local += struct.pack("<IHHHHHIIIHH", 0x04034b50, 45 if zip64 else 20, 0, method, 0, 0x21, crc,
+                                 small_stored, small_expanded, len(nm), len(extra)) + nm + extra + data
+            central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014b50, 45 if zip64 else 20, 45 if zip64 else 20, 0,
+                                   method, 0, 0x21, crc, small_stored, small_expanded, len(nm), len(extra), 0, 0, 0,
+                                   0, offset) + nm + extra
+        count = len(parts)
+        end = struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, count, count, len(central), len(local), 0)
+        with open(path(name), "wb") as f:
+            f.write(local + central + end)
+
+    mimetype = ("application/vnd.oasis.opendocument.spreadsheet", 0, 0, False)
+    package("bomb_zip64.ods", [mimetype, ("content.xml", 2500 << 10, 2500 << 20, True)])
+    package("bomb_parts.ods", [mimetype] + [("part%d.xml" % i, 16 << 10, 16 << 20, False) for i in range(200)])
+
+
 if __name__ == "__main__":
+    if sys.argv[1:] == ["repeated-rows"]:  # only the ods of repeated rows
+        write_repeated_rows()
+        sys.exit()
+    if sys.argv[1:] == ["directory-bombs"]:  # only the packages whose directory claims a bomb
+        write_directory_bombs()
+        sys.exit()
     if sys.argv[1:] == ["blank-labels"]:  # only the blank-label workbooks
         write_blank_labels()
         sys.exit()
@@ -265,3 +327,5 @@ if __name__ == "__main__":
     write_inline_strings()
     write_damaged_parts()
     write_bad_attribute_values()
+    write_repeated_rows()
+    write_directory_bombs()
