@@ -43,6 +43,9 @@ struct InvarianceCase {
   bool copies = false;                        // the report copies values of the data (g must find some)
   bool listsCases = false;                    // the report lists the cases in their order (c compares its cells)
   std::vector<std::string> offsetBound = {};  // labels of figures that depend on the offset by their nature
+  // Labels of figures that are no power of the units by their nature (an odds ratio is the exponential of a
+  // coefficient: per unit of a predictor in 1e-8 of its units it passes the double range and is #N/A).
+  std::vector<std::string> unitsBound = {};
   std::vector<std::string> arguments = {};    // options of the run
   std::string answer = {};                    // the answer to a question before the dialog
 };
@@ -120,12 +123,9 @@ inline const std::vector<InvarianceCase>& InvarianceTable() {
        .offsetBound = {"Intercept", "m2"}},
       {.number = 3003, .rows = {"m", "m3"}, .offsetBound = kCrossProducts},
       {.number = 3004, .rows = {"m", "m3"}, .offsetBound = kCrossProducts},
-      {3005,
-       {"b", "m3"},
-       {{'b',
-         "at 1e-8 a predictor is refused for a variance judged zero by an absolute bound (mended by this "
-         "round's regression work: variances of centred values)"},
-        {'g', kSixteenDigits}}},
+      // Odds ratios are exponentials of the coefficients. (At 1e-8 a predictor was refused for a variance judged
+      // zero by an absolute bound until this round's regression work.)
+      {.number = 3005, .rows = {"b", "m3"}, .off = {{'g', kSixteenDigits}}, .unitsBound = {"Odds Ratios"}},
       {.number = 3006, .rows = {"m", "m3"}, .offsetBound = kCrossProducts},
       {.number = 3007, .rows = {"m3"}, .offsetBound = kCrossProducts},
       {3008,

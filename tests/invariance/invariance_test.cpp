@@ -289,10 +289,12 @@ bool Enabled(const InvarianceCase& ic, char property) {
   return true;
 }
 
-bool OffsetBound(const InvarianceCase& ic, const ReportCells& r, const ReportCell& c) {
+// Whether the cell's row label, column head or block title is one of `names`.
+bool Bound(const std::vector<std::string>& names, const ReportCells& r, const ReportCell& c) {
+  if (names.empty()) return false;
   const std::string label = r.RowLabel(c), head = r.ColumnHead(c);
   const std::string block = r.Block(c);
-  for (const std::string& name : ic.offsetBound)
+  for (const std::string& name : names)
     if (label == name || head == name || block == name) return true;
   return false;
 }
@@ -351,7 +353,8 @@ class Invariance : public NumbraProgram, public testing::WithParamInterface<Inva
     bool same = a.report.cells.size() == b.report.cells.size();
     for (std::size_t i = 0; same && i < a.report.cells.size(); ++i) {
       const ReportCell &x = a.report.cells[i], &y = b.report.cells[i];
-      same = x.sheet == y.sheet && x.row == y.row && x.col == y.col && x.number == y.number;
+      same = x.sheet == y.sheet && x.row == y.row && x.col == y.col &&
+             (x.number == y.number || (exempt && exempt(x)));
       if (same && !x.number && Skeleton(x.text) != Skeleton(y.text) && !(exempt && exempt(x))) {
         ADD_FAILURE() << what << ": " << Where(a.report, x) << " shows \"" << y.text << "\" for \"" << x.text << "\"";
         return false;
@@ -367,12 +370,12 @@ class Invariance : public NumbraProgram, public testing::WithParamInterface<Inva
     const InvarianceCase& ic = GetParam();
     const Outcome o6 = RunOn(Transformed(d, 1e6, 1)), o9 = RunOn(Transformed(d, 1e9, 1));
     const std::string what = std::string("offset, ") + shape.name;
-    auto bound = [&](const ReportCell& c) { return OffsetBound(ic, base.report, c); };
+    auto bound = [&](const ReportCell& c) { return Bound(ic.offsetBound, base.report, c); };
     if (!SameLayout(base, o6, what + " 1e6", bound) || !SameLayout(base, o9, what + " 1e9", bound)) return;
     int failures = 0;
     for (std::size_t i = 0; i < base.report.cells.size() && failures < kShownFailures; ++i) {
       const ReportCell& c = base.report.cells[i];
-      if (!c.number || OffsetBound(ic, base.report, c)) continue;
+      if (!c.number || Bound(ic.offsetBound, base.report, c)) continue;
       const double v6 = o6.report.cells[i].value, v9 = o9.report.cells[i].value;
       const double floor = 1e-12 * base.report.Scale(c);
       if (Close(c.value, v6, 1e-9, floor) && Close(c.value, v9, 1e-9, floor)) continue;
@@ -386,13 +389,15 @@ class Invariance : public NumbraProgram, public testing::WithParamInterface<Inva
 
   // (b) Each figure scales by a whole power of the factor, the same power for 1e8 and 1e-8.
   void CheckUnits(const Outcome& base, const Data& d, const Shape& shape) {
+    const InvarianceCase& ic = GetParam();
     const Outcome up = RunOn(Transformed(d, 0, 1e8)), down = RunOn(Transformed(d, 0, 1e-8));
     const std::string what = std::string("units, ") + shape.name;
-    if (!SameLayout(base, up, what + " x 1e8") || !SameLayout(base, down, what + " x 1e-8")) return;
+    auto bound = [&](const ReportCell& c) { return Bound(ic.unitsBound, base.report, c); };
+    if (!SameLayout(base, up, what + " x 1e8", bound) || !SameLayout(base, down, what + " x 1e-8", bound)) return;
     int failures = 0;
     for (std::size_t i = 0; i < base.report.cells.size() && failures < kShownFailures; ++i) {
       const ReportCell& c = base.report.cells[i];
-      if (!c.number) continue;
+      if (!c.number || bound(c)) continue;
       const double u = up.report.cells[i].value, w = down.report.cells[i].value;
       const double scale = base.report.Scale(c);
       const double upScale = up.report.Scale(up.report.cells[i]), downScale = down.report.Scale(down.report.cells[i]);
