@@ -11,10 +11,7 @@
 //
 // Run by hand: bench_program [--repeat N] [--keep] [--only plain|formatted|inline]. The inputs (about 56-90 MB
 // each) go to a temporary folder, removed at the end unless --keep is given.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -31,7 +28,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "child_process.h"
 
 namespace {
 
@@ -88,43 +85,8 @@ int PlainRead(const char* path) {
   return 0;
 }
 
-struct Measure {
-  double seconds = 0;
-  double cpuSeconds = 0;  // user + system time of the child, all its threads: less swayed by other load
-  double peakMb = 0;
-  int status = -1;
-};
-
-// Runs argv as a child process with its output sent to `log`; wall time and the child's peak resident set.
-Measure RunChild(std::vector<std::string> args, const std::vector<std::string>& env, const std::string& log) {
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envCopy = env;
-  for (auto& e : envCopy) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  Measure m;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return m;
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  m.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  m.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return m;
-}
+using numbra::bench::RunChild;
+using Measure = numbra::bench::ChildMeasure;
 
 // The runs of one side: minima and maxima of time and memory.
 struct Side {

@@ -1,11 +1,13 @@
 #include "dialogs/gs_edit.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "dialogs/gs_calendar.h"
@@ -46,6 +48,18 @@ bool IsLetter(char32_t c) {
   return c != 0xD7 && c != 0xF7;
 }
 bool IsLetterByte(unsigned char c) { return std::isalpha(c) || c >= 0x80; }
+
+// The plain text of a float: the shortest that reads back as V (to_chars), with the locale's decimal separator,
+// so an edit keeps what was typed to the double's precision (1.834 stays 1.834, 0.004 stays 0.004). None for a
+// value that is not finite.
+std::optional<std::string> PlainFloatText(double V) {
+  if (!std::isfinite(V)) return std::nullopt;
+  char buf[32];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, V == 0 ? 0.0 : V);
+  std::string text(buf, r.ptr);
+  std::replace(text.begin(), text.end(), '.', CurrentFormatSettings().DecimalSeparator);
+  return text;
+}
 
 const std::chrono::sys_days kDateEpoch = std::chrono::sys_days{std::chrono::year{1899} / 12 / 30};
 
@@ -832,11 +846,18 @@ void FormatEditText(TGSCustomEdit& Edit) {
       default: pattern = "ddddd"; break;
     }
   }
+  const bool plain = Edit.format_.empty() || focused;
   std::string text;
   try {
     switch (Edit.edit_type_) {
       case etInteger: text = FormatFloat(pattern, Edit.as_integer_); break;
-      case etFloat: text = FormatFloat(pattern, Edit.as_float_); break;
+      case etFloat:
+        if (const auto exact = plain ? PlainFloatText(Edit.as_float_) : std::nullopt) {
+          text = *exact;
+          break;
+        }
+        text = FormatFloat(pattern, Edit.as_float_);
+        break;
       case etTime: text = FormatDateTime(pattern, Edit.date_time_, CurrentFormatSettings()); break;
       default:
         text = Edit.date_time_ == 0 ? Edit.CalNone

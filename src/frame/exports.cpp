@@ -52,7 +52,7 @@ __attribute__((visibility("default"))) void nb_showabout() {
 __attribute__((visibility("default"))) void nb_run(const std::int32_t* number) {
   try {
     if (!LibraryReady() || number == nullptr) return;
-    RunProcedure(*number);
+    RunProcedureHandler(*number);
   } catch (...) {
     // No exception may cross into the host program, which cannot catch it: a call that fails does nothing more.
   }

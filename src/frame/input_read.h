@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/globals.h"
+#include "frame/shared_types.h"
 #include "numeric/arrays.h"
 
 namespace numbra {

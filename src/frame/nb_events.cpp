@@ -10,6 +10,7 @@
 #include "dialogs/gs_edit.h"
 #include "frame/catalogue.h"
 #include "frame/excel_app.h"
+#include "frame/globals.h"
 #include "frame/lifetime.h"
 #include "frame/messages.h"
 #include "frame/utils.h"

@@ -40,12 +40,9 @@ class TNBEvents {
   // ReadRangeToSource(null, ...) of the spreadsheet's current selection; every error is ignored.
   void ReadActiveSelection(platform::Component* Sender);
 
-  // Readers of the t-tests (ttest_readers.cpp): they take the run context of the closing dialog and, once the
-  // run is accepted, run the test on it.
-  // 1002: the series of row 0 against the hypothesized means of row 1 (one, or one per series).
-  void ReadOneSampleTTest(platform::Component* Sender);
-  // 1003: the two variables of the compare-means dialog, from their ranges or their summary figures, with the
-  // dialog's choices.
+  // The reader of the comparison of two means (ttest_readers.cpp): it takes the run context of the closing dialog
+  // and, once the run is accepted, compares the two variables of the compare-means dialog (from their ranges or
+  // their summary figures) with the dialog's choices.
   void ReadTwoSampleTTest(platform::Component* Sender);
 };
 

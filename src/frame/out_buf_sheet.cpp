@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "frame/catalogue.h"
+#include "frame/globals.h"
 #include "frame/input_read.h"
 #include "numeric/arrays.h"
 

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "frame/globals.h"
+#include "frame/shared_types.h"
 #include "numeric/arrays.h"
 
 namespace numbra {

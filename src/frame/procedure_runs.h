@@ -25,7 +25,7 @@ std::function<void()> ContextCallback(TContextProcedure Procedure, std::string W
 // dialog runs nothing.
 std::function<void()> SingleRunContextCallback(TContextProcedure Procedure);
 
-// A reader of the selection bridge (TNBEvents::ReadOneSampleTTest, ...) as the dialog's callback, for
+// A reader of the selection bridge (TNBEvents::ReadTwoSampleTTest) as the dialog's callback, for
 // procedures that collect their rows themselves; guarded as ContextCallback is.
 using TNBReader = void (TNBEvents::*)(platform::Component* Sender);
 std::function<void()> ReaderCallback(TNBReader Reader, std::string Where = "TfrmSelectSource.FormClose");

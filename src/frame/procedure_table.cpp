@@ -187,7 +187,7 @@ void RunCommonHandler(const TProcedureSetup& Setup, bool OpenAdvOptionsAtStart, 
   ShowSelectSourceProc(GetLangText(Setup.CaptionKey, true), Setup.HelpContext, ProcedureCallback(Setup), false);
 }
 
-void RunProcedure(std::int32_t Number) {
+void RunProcedureHandler(std::int32_t Number) {
   try {
     if (SpreadsheetApp != nullptr) SpreadsheetApp->App().SetEnableCancelKey(platform::xlDisabled);
   } catch (const std::exception& e) {

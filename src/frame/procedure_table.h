@@ -44,6 +44,6 @@ void RunCommonHandler(const TProcedureSetup& Setup, bool OpenAdvOptionsAtStart =
 
 // The body of nb_run: disables the spreadsheet's cancel key, then runs the handler of Number. A number without a
 // handler returns at once. An error that leaves a handler is logged and shown in an error box, never raised.
-void RunProcedure(std::int32_t Number);
+void RunProcedureHandler(std::int32_t Number);
 
 }  // namespace numbra

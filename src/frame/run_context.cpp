@@ -1,5 +1,6 @@
 #include "frame/run_context.h"
 
+#include "frame/globals.h"
 #include "frame/input_read.h"
 #include "frame/lifetime.h"
 #include "numeric/reliability.h"

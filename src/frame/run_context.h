@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/globals.h"
+#include "frame/shared_types.h"
 #include "frame/out_buf_sheet.h"
 #include "numeric/arrays.h"
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "frame/globals.h"
 #include "numeric/float_faults.h"
@@ -15,6 +16,9 @@ namespace {
 
 std::optional<std::string> RunError;
 TLeftOutRows LeftOut;
+
+// The list of the innermost open TAfterReportScope; null outside a run.
+std::vector<std::function<void()>>* AfterReport = nullptr;
 
 bool IsOutOfMemory(const std::exception* E) { return dynamic_cast<const std::bad_alloc*>(E) != nullptr; }
 
@@ -83,5 +87,24 @@ void NoteLeftOutRows(const TLeftOutRows& Rows) {
 }
 
 const TLeftOutRows& LastLeftOutRows() { return LeftOut; }
+
+void ShowAfterReport(std::function<void()> Show) {
+  if (AfterReport)
+    AfterReport->push_back(std::move(Show));
+  else
+    Show();
+}
+
+TAfterReportScope::TAfterReportScope() : Outer(AfterReport) { AfterReport = &Kept; }
+
+TAfterReportScope::~TAfterReportScope() {
+  if (Open) AfterReport = Outer;
+}
+
+void TAfterReportScope::ShowKept() {
+  if (Open) AfterReport = Outer;
+  Open = false;
+  for (const auto& show : Kept) show();
+}
 
 }  // namespace numbra

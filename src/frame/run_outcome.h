@@ -4,6 +4,7 @@
 // saved after such an error holds only the part written before it, and the host says so.
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,5 +33,27 @@ struct TLeftOutRows {
 };
 void NoteLeftOutRows(const TLeftOutRows& Rows);
 const TLeftOutRows& LastLeftOutRows();
+
+// What belongs after a run's report: a message (a step that ends early with a note in the report and a box saying
+// why), or the progress reaching 100. Within a TAfterReportScope it is kept until the scope's ShowKept, which the
+// frame calls once the pending sheet has been flushed; outside any scope it is done at once.
+void ShowAfterReport(std::function<void()> Show);
+
+// The span of one run in which ShowAfterReport keeps what it is given. Scopes nest: the outer run's list comes
+// back however the inner run ends, so a message of a failed run never waits for another run's flush.
+class TAfterReportScope {
+ public:
+  TAfterReportScope();
+  ~TAfterReportScope();
+  TAfterReportScope(const TAfterReportScope&) = delete;
+  TAfterReportScope& operator=(const TAfterReportScope&) = delete;
+  // Ends the scope's keeping (later calls show at once) and shows what was kept, in order.
+  void ShowKept();
+
+ private:
+  std::vector<std::function<void()>> Kept;
+  std::vector<std::function<void()>>* Outer;
+  bool Open = true;
+};
 
 }  // namespace numbra

@@ -1,6 +1,5 @@
-// The readers of the one-sample t-test (1002) and of the comparison of two means (1003): each takes the run
-// context of the dialog that has just closed and, once the run is accepted, starts the procedure on it; 1003 also
-// hands over the compare-means dialog's choices.
+// The reader of the comparison of two means (1003): it takes the run context of the dialog that has just closed
+// and, once the run is accepted, starts the procedure on it with the compare-means dialog's choices.
 #include "dialogs/compare_means.h"
 #include "frame/nb_events.h"
 #include "frame/run_context.h"
@@ -22,12 +21,6 @@ TCompareMeansChoices CompareMeansChoices(const TfrmTTest& Dialog) {
 }
 
 }  // namespace
-
-void TNBEvents::ReadOneSampleTTest(platform::Component*) {
-  const TRunContext context = RunContextFromDialog();
-  if (!context.Out().IsAccepted()) return;
-  DoTTestSingle(context);
-}
 
 void TNBEvents::ReadTwoSampleTTest(platform::Component*) {
   const TRunContext context = RunContextFromDialog();

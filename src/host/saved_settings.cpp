@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frame/globals.h"
 #include "frame/lifetime.h"
 #include "numeric/reliability.h"
 #include "platform/locale.h"

@@ -15,7 +15,8 @@ constexpr std::array<double, 24> kChiSq95 = {3.84,  5.99,  7.81,  9.49,  11.07, 
 
 }  // namespace
 
-Extended ChiSquareProbability(Extended x, Extended df, TTail tail) {
+Extended ChiSquareProbability(Extended x, TDf Df, TTail tail) {
+  const Extended df = Df.Value;
   if (std::isnan(x) || !std::isfinite(df) || !(df > 0)) return kNaN;
   return GammaRatio(df / 2, x / 2, tail);
 }

@@ -9,12 +9,13 @@
 #include <cstdint>
 
 #include "numeric/arrays.h"
+#include "numeric/degrees_of_freedom.h"
 #include "numeric/tail.h"
 
 namespace numbra {
 
 // P(X <= x) or P(X > x); NaN for a NaN argument or a df outside the domain.
-Extended ChiSquareProbability(Extended x, Extended df, TTail tail);
+Extended ChiSquareProbability(Extended x, TDf df, TTail tail);
 
 // The 0.95 quantile of chi-square from the two-decimal table of probit analysis (Finney): df 1..24 tabled, within
 // 0.04 of the quantile; above, 1.2 (df - 25) + 37.65, off by 0.12 at df 30 and 3.3 at df 100; 0 for df < 1.

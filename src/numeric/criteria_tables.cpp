@@ -206,7 +206,8 @@ Extended PagurovaBlend(Extended t1, Extended t12, Extended t2, Extended C, Exten
 // below 1.
 Extended PagurovaCriticalFromTail(Extended Level, Extended C, Extended Df1, Extended Df2) {
   const Extended q = Level / 2;
-  return PagurovaBlend(TUpperQuantile(q, Df1), TUpperQuantile(q, Df1 + Df2), TUpperQuantile(q, Df2), C, Df1, Df2);
+  return PagurovaBlend(TUpperQuantile(q, TDf(Df1)), TUpperQuantile(q, TDf(Df1 + Df2)), TUpperQuantile(q, TDf(Df2)), C,
+                       Df1, Df2);
 }
 
 }  // namespace
@@ -215,7 +216,7 @@ Extended PagurovaCritical(Extended Level, Extended C, Extended Df1, Extended Df2
   if (Level == 0) return 10000;
   return FaultChecked([&] {
     const Extended a = 1 - Level / 2;
-    return PagurovaBlend(TQuantile(a, Df1), TQuantile(a, Df1 + Df2), TQuantile(a, Df2), C, Df1, Df2);
+    return PagurovaBlend(TQuantile(a, TDf(Df1)), TQuantile(a, TDf(Df1 + Df2)), TQuantile(a, TDf(Df2)), C, Df1, Df2);
   });
 }
 

@@ -33,24 +33,26 @@ std::string FormatFixed2(Extended x) {
 
 }  // namespace
 
-Extended StudentizedRangeP(Extended q, Extended df, Extended r) {
+Extended StudentizedRangeP(Extended q, TDf Df, Extended r) {
+  const Extended df = Df.Value;
   if (AnyNaN(q, df, r)) return kNaN;
   if (df < 1 || r < 2) {
     // The two characters backslash and t separate the text from the arguments, as the message has them.
     throw EMathError("Student Q calculation failed.\\tQ=" + FormatFixed2(q) + ";MSdf=" + FormatFixed2(df) +
                      ";Mean=" + FormatFixed2(r));
   }
-  return FaultChecked([&] { return StudentizedRangeUpper(q, df, r); });
+  return FaultChecked([&] { return StudentizedRangeUpper(q, Df, r); });
 }
 
-Extended PrTRng(Extended q, Extended df, Extended r, std::int32_t& ifault) {
+Extended PrTRng(Extended q, TDf Df, Extended r, std::int32_t& ifault) {
+  const Extended df = Df.Value;
   ifault = 0;
   if (AnyNaN(q, df, r)) return kNaN;
   if (df < 1 || r < 2) {
     ifault = 1;
     return 0;
   }
-  return FaultChecked([&] { return StudentizedRangeLower(q, df, r); });
+  return FaultChecked([&] { return StudentizedRangeLower(q, Df, r); });
 }
 
 Extended PowerOf(Extended e, Extended b) {

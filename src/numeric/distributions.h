@@ -10,6 +10,7 @@
 
 #include "numeric/arrays.h"
 #include "numeric/beta.h"
+#include "numeric/degrees_of_freedom.h"
 #include "numeric/gamma.h"
 
 namespace numbra {
@@ -21,10 +22,10 @@ namespace numbra {
 
 // P(Q > q), upper tail of the studentized range of r means with df degrees of freedom. Raises EMathError
 // "Student Q calculation failed.\tQ=...;MSdf=...;Mean=..." (a literal backslash-t) when df < 1 or r < 2.
-Extended StudentizedRangeP(Extended q, Extended df, Extended r);
+Extended StudentizedRangeP(Extended q, TDf df, Extended r);
 // Probability that the studentized range is below q (numeric/studentized_range.h); ifault is 1 when df < 1 or
 // r < 2, else 0.
-Extended PrTRng(Extended q, Extended df, Extended r, std::int32_t& ifault);
+Extended PrTRng(Extended q, TDf df, Extended r, std::int32_t& ifault);
 // b^e as exp(e ln b); 1 when e = 0 and 1 / b^-e for negative e.
 Extended PowerOf(Extended e, Extended b);
 

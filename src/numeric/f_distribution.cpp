@@ -8,7 +8,8 @@
 
 namespace numbra {
 
-Extended FProbability(Extended f, Extended dfDen, Extended dfNum, TTail tail) {
+Extended FProbability(Extended f, TNumeratorDf Numerator, TDenominatorDf Denominator, TTail tail) {
+  const Extended dfNum = Numerator.Value, dfDen = Denominator.Value;
   if (std::isnan(f) || !std::isfinite(dfDen) || !std::isfinite(dfNum) || !(dfDen > 0) || !(dfNum > 0)) return kNaN;
   const bool upper = tail == TTail::Upper;
   if (f <= 0) return upper ? 1 : 0;
@@ -18,7 +19,8 @@ Extended FProbability(Extended f, Extended dfDen, Extended dfNum, TTail tail) {
   return upper ? BetaLowerPair(dfDen / 2, dfNum / 2, x, y) : BetaLowerPair(dfNum / 2, dfDen / 2, y, x);
 }
 
-Extended FQuantile(Extended p, Extended dfDen, Extended dfNum) {
+Extended FQuantile(Extended p, TNumeratorDf Numerator, TDenominatorDf Denominator) {
+  const Extended dfNum = Numerator.Value, dfDen = Denominator.Value;
   if (std::isnan(p) || std::isnan(dfDen) || std::isnan(dfNum)) return kNaN;
   return FaultChecked([&] {
     const TBetaPoint point = BetaQuantilePair(dfNum / 2, dfDen / 2, p, 1 - p);

@@ -221,14 +221,15 @@ Extended GeometricMean(const a1d& Values) {
   return std::exp(sumLog / static_cast<Extended>(Values.size()));
 }
 
+// Defined, like the geometric mean, only for values that are all positive: with a value of 0 or below the
+// reciprocals may cancel and the quotient leaves the data's range ({-1, 2} would give -4).
 Extended HarmonicMean(const a1d& Values) {
   if (Values.empty()) return kNaN;
   Extended s = 0;
   for (double x : Values) {
-    if (x == 0) return kNaN;
+    if (!std::isgreater(x, 0.0)) return kNaN;
     s += 1 / static_cast<Extended>(x);
   }
-  if (s == 0) return kNaN;
   return static_cast<Extended>(Values.size()) / s;
 }
 
@@ -366,7 +367,7 @@ void CalcDescriptiveStats(SData& Series, StatsMode Mode, Extended Alpha) {
   if (count < 2) {
     Series.LCL = Series.UCL = kNaN;
   } else {
-    const Extended h = TCritical(static_cast<std::int32_t>(count - 1), Alpha) * Series.StdErr;
+    const Extended h = TCritical(TDf(static_cast<std::int32_t>(count - 1)), Alpha) * Series.StdErr;
     Series.LCL = mean - h;
     Series.UCL = mean + h;
   }

@@ -165,7 +165,8 @@ Extended NormalRangeUpper(Extended w, Extended r) {
   return std::fmin(p, Extended{1});
 }
 
-Extended StudentizedRangeUpper(Extended q, Extended df, Extended r) {
+Extended StudentizedRangeUpper(Extended q, TDf Df, Extended r) {
+  const Extended df = Df.Value;
   if (!(q > 0)) return 1;
   if (std::isinf(df)) return NormalRangeUpper(q, r);
   const TLogChiDensity density(df);
@@ -180,9 +181,9 @@ Extended StudentizedRangeUpper(Extended q, Extended df, Extended r) {
   return std::fmin(WalkIntegral(f, start, width, 1.6L), Extended{1});
 }
 
-Extended StudentizedRangeLower(Extended q, Extended df, Extended r) { return 1 - StudentizedRangeUpper(q, df, r); }
+Extended StudentizedRangeLower(Extended q, TDf df, Extended r) { return 1 - StudentizedRangeUpper(q, df, r); }
 
-Extended StudentizedRangeCritical(Extended alpha, Extended df, Extended r) {
+Extended StudentizedRangeCritical(Extended alpha, TDf df, Extended r) {
   const Extended target = std::log(alpha);
   const auto gap = [&](Extended q) {
     const Extended p = StudentizedRangeUpper(q, df, r);
@@ -200,7 +201,7 @@ Extended StudentizedRangeCritical(Extended alpha, Extended df, Extended r) {
   return DecreasingRoot(gap, lo, flo, hi, fhi, "Studentized range quantile did not converge");
 }
 
-Extended StudentizedRangeMeanCriticalLevel(Extended q, Extended df, Extended r, Extended k) {
+Extended StudentizedRangeMeanCriticalLevel(Extended q, TDf df, Extended r, Extended k) {
   const Extended atK = StudentizedRangeUpper(q, df, k);
   if (!(q > 0) || r >= k || atK == 0) return atK;
   constexpr Extended kInf = std::numeric_limits<Extended>::infinity();

@@ -31,33 +31,36 @@ constexpr std::array<double, 24> kT975 = {12.706, 4.303, 3.182, 2.776, 2.571, 2.
 
 }  // namespace
 
-Extended TTwoTailP(Extended t, Extended df) {
+Extended TTwoTailP(Extended t, TDf Df) {
+  const Extended df = Df.Value;
   if (std::isnan(t) || !std::isfinite(df) || !(df > 0)) return kNaN;
   if (std::isinf(t)) return 0;
   const Extended t2 = t * t;
   return BetaLowerPair(df / 2, 0.5L, df / (df + t2), t2 / (df + t2));
 }
 
-Extended TProbability(Extended t, Extended df, TTail tail) {
+Extended TProbability(Extended t, TDf df, TTail tail) {
   const Extended half = TTwoTailP(t, df) / 2;  // the tail beyond |t|
   if (std::isnan(half)) return kNaN;
   const bool beyond = (tail == TTail::Upper) == (t >= 0);  // the asked tail is the one beyond |t|
   return beyond ? half : 1 - half;
 }
 
-Extended TQuantile(Extended p, Extended df) {
+Extended TQuantile(Extended p, TDf Df) {
+  const Extended df = Df.Value;
   if (std::isnan(p) || std::isnan(df)) return kNaN;
   if (p == 0.5L) return 0;
   // P(T <= t) = p is P(T > -t) = p by symmetry: the upper quantile of p, negated.
   return FaultChecked([&] { return -UpperQuantileBothHalves(p, df); });
 }
 
-Extended TUpperQuantile(Extended q, Extended df) {
+Extended TUpperQuantile(Extended q, TDf Df) {
+  const Extended df = Df.Value;
   if (std::isnan(q) || std::isnan(df)) return kNaN;
   return FaultChecked([&] { return UpperQuantileBothHalves(q, df); });
 }
 
-Extended TCritical(std::int32_t df, Extended alpha) {
+Extended TCritical(TDf df, Extended alpha) {
   if (std::isnan(alpha)) return kNaN;
   return TQuantile(1 - alpha / 2, df);
 }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <stdexcept>
-#include <vector>
-
 #include <string>
+#include <vector>
 
 namespace numbra::platform {
 namespace {
@@ -13,6 +13,7 @@ namespace {
 constexpr std::size_t kSampleBytes = 64 * 1024;
 constexpr std::size_t kSampleLines = 20;
 constexpr int kMaxRow = 1 << 30;  // rows past a sheet's last are dropped by the sheet; the count stops here
+constexpr std::size_t kDoneStep = 8 << 20;  // how often the reader tells how far it has read
 constexpr std::array<char, 3> kSeparators = {'\t', ';', ','};  // in the order a consistent one is preferred
 
 // How often each separator occurs outside quotes on each of the first non-blank lines.
@@ -92,22 +93,37 @@ namespace {
 // closing quote ("" inside it a quote), blanks after that quote are dropped; a CR ends a cell as the separator
 // does, so CR LF line ends leave no cell behind. Blanks are spaces and tabs, but never the separator itself: in a
 // tab file the tab after a quoted text (as R writes its texts) separates the next cell.
+// A cell's text is a view into the file's text; only a quoted cell with a doubled quote in it is copied (into the
+// record's own texts), so that reading a file allocates nothing per cell.
 class CsvReader {
  public:
   struct Cell {
-    std::string text;
+    std::string_view text;
     bool quoted = false;
   };
-  using Record = std::vector<Cell>;
+  struct Record {
+    std::vector<Cell> cells;
+    std::deque<std::string> unquoted;  // a deque keeps its texts in place as it grows, so the views stay valid
+    std::size_t used = 0;              // texts of `unquoted` this record holds
+    std::size_t start = 0;             // where the record begins in the file's text
+    void Clear() {
+      cells.clear();
+      used = 0;
+    }
+    std::size_t size() const { return cells.size(); }
+  };
 
-  CsvReader(std::string_view text, char separator) : text_(text), separator_(separator) {}
+  CsvReader(std::string_view text, char separator) : text_(text), separator_(separator) {
+    for (char c : {'\n', '\r', separator}) ends_[static_cast<unsigned char>(c)] = true;
+  }
 
   // The next record into `record`; false at the end of the text.
   bool Next(Record& record) {
-    record.clear();
+    record.Clear();
+    record.start = pos_;
     if (pos_ >= text_.size()) return false;
     for (;;) {
-      record.push_back(Current() == '"' ? QuotedCell() : PlainCell());
+      record.cells.push_back(Current() == '"' ? QuotedCell(record) : PlainCell());
       if (AtEnd()) break;
       const char c = Current();
       ++pos_;
@@ -127,26 +143,42 @@ class CsvReader {
 
   Cell PlainCell() {
     const std::size_t start = pos_;
-    while (!AtEnd() && Current() != '\n' && !IsDelimiter(Current())) ++pos_;
-    return {std::string(text_.substr(start, pos_ - start)), false};
+    const char* p = text_.data() + pos_;
+    const char* const end = text_.data() + text_.size();
+    while (p != end && !ends_[static_cast<unsigned char>(*p)]) ++p;
+    pos_ = static_cast<std::size_t>(p - text_.data());
+    return {text_.substr(start, pos_ - start), false};
   }
 
-  Cell QuotedCell() {
-    ++pos_;  // the opening quote
-    Cell cell{{}, true};
-    while (!AtEnd()) {  // a quote left open takes the rest of the file
-      const char c = text_[pos_++];
-      if (c != '"') {
-        cell.text += c;
-      } else if (!AtEnd() && Current() == '"') {
-        cell.text += '"';
-        ++pos_;
-      } else {
-        while (!AtEnd() && IsBlank(Current())) ++pos_;
-        break;
-      }
-    }
+  Cell QuotedCell(Record& record) {
+    const std::size_t start = ++pos_;  // after the opening quote
+    std::size_t close = text_.find('"', pos_);
+    // A quote left open takes the rest of the file.
+    if (close == std::string_view::npos) close = text_.size();
+    Cell cell{text_.substr(start, close - start), true};
+    pos_ = close;
+    if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '"') cell.text = Unquote(record, start);
+    if (!AtEnd()) ++pos_;  // the closing quote
+    while (!AtEnd() && IsBlank(Current())) ++pos_;
     return cell;
+  }
+
+  // The text of a quoted cell that holds doubled quotes, from `start` (after its opening quote); leaves pos_ at
+  // its closing quote or the end of the file.
+  std::string_view Unquote(Record& record, std::size_t start) {
+    if (record.used == record.unquoted.size()) record.unquoted.emplace_back();
+    std::string& out = record.unquoted[record.used++];
+    out.clear();
+    pos_ = start;
+    while (!AtEnd()) {
+      const std::size_t quote = std::min(text_.find('"', pos_), text_.size());
+      out.append(text_.substr(pos_, quote - pos_));
+      pos_ = quote;
+      if (AtEnd() || pos_ + 1 >= text_.size() || text_[pos_ + 1] != '"') break;
+      out += '"';
+      pos_ += 2;
+    }
+    return out;
   }
 
   [[noreturn]] void Fail(const char* what) const {
@@ -155,6 +187,7 @@ class CsvReader {
 
   std::string_view text_;
   char separator_;
+  std::array<bool, 256> ends_{};  // the bytes that end a plain cell: the separator, CR and LF
   std::size_t pos_ = 0;
   int row_ = 0;
 };
@@ -162,8 +195,8 @@ class CsvReader {
 // A header as R's write.table writes it: every name quoted, one name fewer than the next record, whose first cell
 // (the row's name) is quoted too. Its names belong over the columns after the row names.
 bool IsRowNamesHeader(const CsvReader::Record& header, const CsvReader::Record& next) {
-  if (header.empty() || next.size() != header.size() + 1 || !next.front().quoted) return false;
-  for (const CsvReader::Cell& cell : header)
+  if (header.cells.empty() || next.size() != header.size() + 1 || !next.cells.front().quoted) return false;
+  for (const CsvReader::Cell& cell : header.cells)
     if (!cell.quoted) return false;
   return true;
 }
@@ -171,23 +204,26 @@ bool IsRowNamesHeader(const CsvReader::Record& header, const CsvReader::Record& 
 void EmitRecord(const CsvReader::Record& record, int row, int offset, const CsvDialect& dialect,
                 const CsvCellSink& sink) {
   for (std::size_t c = 0; c < record.size(); ++c) {
-    const std::string& text = record[c].text;
+    const std::string_view text = record.cells[c].text;
     const int col = static_cast<int>(c) + offset;
-    if (dialect.decimalComma && text.find(',') != std::string::npos) sink(row, col, DecimalCommaAsPoint(text));
+    if (dialect.decimalComma && text.find(',') != std::string_view::npos) sink(row, col, DecimalCommaAsPoint(text));
     else sink(row, col, text);
   }
 }
 
 }  // namespace
 
-void ReadCsv(std::string_view text, const CsvDialect& dialect, const CsvCellSink& cell) {
+void ReadCsv(std::string_view text, const CsvDialect& dialect, const CsvCellSink& cell,
+             const std::function<void(std::size_t)>& done) {
   CsvReader reader(text, dialect.separator);
   CsvReader::Record header, record;
   if (!reader.Next(header)) return;
   const bool more = reader.Next(record);
   EmitRecord(header, 0, more && IsRowNamesHeader(header, record) ? 1 : 0, dialect, cell);
+  std::size_t told = 0;
   for (int row = 1; more; row += row < kMaxRow) {
     EmitRecord(record, row, 0, dialect, cell);
+    if (done && record.start - told >= kDoneStep) done(told = record.start);
     if (!reader.Next(record)) break;
   }
 }

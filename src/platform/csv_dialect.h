@@ -28,8 +28,11 @@ std::string DecimalCommaAsPoint(std::string_view cell);
 // dialect has them. A header of quoted names one shorter than the next record, whose first cell is quoted (R's
 // write.table with row names), stands over the columns after the first.
 // Throws std::runtime_error naming the row of a cell the csv rules cannot read (text after a closing quote).
+// A cell's text is valid only during the call. `done`, when given, is told now and then the offset below which the
+// text is read and no longer needed (so that a caller can let go of the pages of a large file).
 using CsvCellSink = std::function<void(int row, int col, std::string_view text)>;
-void ReadCsv(std::string_view text, const CsvDialect& dialect, const CsvCellSink& cell);
+void ReadCsv(std::string_view text, const CsvDialect& dialect, const CsvCellSink& cell,
+             const std::function<void(std::size_t offset)>& done = {});
 
 // Csv text whose lines end in a carriage return alone (no line feed anywhere, as old Mac programs write it), with
 // line feeds in their place; nullopt for any other text, which ReadCsv reads as it stands.

@@ -6,7 +6,10 @@
 // brackets (ignored); up to four sections separated by ";" (positive, negative, zero, text).
 // Numbers are first rounded to 15 significant digits and then to the shown decimals, halves away from zero,
 // so 2.675 under "0.00" shows 2.68 as in a spreadsheet.
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -326,6 +329,18 @@ const std::vector<Section>& ParsedSections(std::string_view number_format) {
   return sections;
 }
 
+// A finite number's shown text.
+std::string ShowNumber(double v, std::string_view number_format) {
+  const std::vector<Section>& secs =
+      ParsedSections(number_format.empty() ? std::string_view("General") : number_format);
+  if (secs.size() == 1 || (v > 0) || (v == 0 && secs.size() < 3)) {
+    if (v < 0 || secs.size() == 1) return Apply(secs[0], v, true);
+    return Apply(secs[0], v, false);
+  }
+  if (v < 0) return Apply(secs[1], v, false);
+  return Apply(secs[2], v, false);
+}
+
 }  // namespace
 
 std::string FormatValue(const Variant& value, std::string_view number_format) {
@@ -348,16 +363,25 @@ std::string FormatValue(const Variant& value, std::string_view number_format) {
     }
     default: break;
   }
-  double v = value.AsDouble();
+  const double v = value.AsDouble();
   if (!std::isfinite(v)) return "#NUM!";
-  const std::vector<Section>& secs =
-      ParsedSections(number_format.empty() ? std::string_view("General") : number_format);
-  if (secs.size() == 1 || (v > 0) || (v == 0 && secs.size() < 3)) {
-    if (v < 0 || secs.size() == 1) return Apply(secs[0], v, true);
-    return Apply(secs[0], v, false);
-  }
-  if (v < 0) return Apply(secs[1], v, false);
-  return Apply(secs[2], v, false);
+  // Values repeat (numbers read as labels, a column fitted to its texts): the last texts made are kept, each in
+  // the slot of its value's bits.
+  struct Shown {
+    std::uint64_t bits = 0;
+    std::string format, text;
+    bool used = false;
+  };
+  thread_local std::array<Shown, 256> shown;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  Shown& slot = shown[(bits * 0x9E3779B97F4A7C15ull) >> 56];
+  if (slot.used && slot.bits == bits && slot.format == number_format) return slot.text;
+  slot.text = ShowNumber(v, number_format);
+  slot.bits = bits;
+  slot.format = number_format;
+  slot.used = true;
+  return slot.text;
 }
 
 }  // namespace numbra::platform

@@ -1,6 +1,11 @@
 // Loading workbooks: the format dispatch. A file is taken as xlsx, ods or csv by what it holds (a zip package's
 // parts, or text), read through liborcus into the import target (spreadsheet_load_import.h) after the package
 // checks (spreadsheet_package.h), and its sheets handed to the workbook.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -105,15 +110,78 @@ enum class Format { Xlsx, Ods, Csv };
 
 // The text of a csv file as UTF-8: a byte order mark is dropped, and a file that is not valid UTF-8 is taken as
 // written in the Windows Western code page, as Windows programs save csv files.
-std::string CsvText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) Fail(path, "the file cannot be read");
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-  if (!IsValidUtf8(text)) text = Windows1252ToUtf8(text);
-  if (auto lines = CarriageReturnLines(text)) text = std::move(*lines);
-  return text;
-}
+// A csv file's text, mapped rather than read so that its pages can be let go of once read: a large file then
+// costs little beside its cells. A byte-order mark is skipped; a file that is not UTF-8 is read as Windows-1252,
+// and one whose lines end in a carriage return alone gets line feeds, each into a text of its own.
+class CsvText {
+ public:
+  explicit CsvText(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+      if (fd >= 0) ::close(fd);
+      Fail(path, "the file cannot be read");
+    }
+    size_ = static_cast<std::size_t>(st.st_size);
+    void* map = size_ ? ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
+    ::close(fd);
+    if (map == MAP_FAILED) Fail(path, "the file cannot be read");
+    map_ = static_cast<const char*>(map);
+    text_ = std::string_view(map_, size_);
+    if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0) text_.remove_prefix(3);
+    if (!IsValidUtf8InSteps()) {
+      converted_ = Windows1252ToUtf8(text_);
+      text_ = converted_;
+      Unmap();
+    }
+    if (auto lines = CarriageReturnLines(text_)) {
+      converted_ = std::move(*lines);
+      text_ = converted_;
+      Unmap();
+    }
+  }
+  ~CsvText() { Unmap(); }
+  CsvText(const CsvText&) = delete;
+  CsvText& operator=(const CsvText&) = delete;
+
+  std::string_view Text() const { return text_; }
+  // Lets go of the mapped pages below `offset` of Text() (they come back from the file if read again).
+  void Release(std::size_t offset) {
+    if (!map_) return;
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t end = std::min(size_, static_cast<std::size_t>(text_.data() - map_) + offset) / page * page;
+    if (end > released_) ::madvise(const_cast<char*>(map_) + released_, end - released_, MADV_DONTNEED);
+    released_ = std::max(released_, end);
+  }
+
+ private:
+  // Whether the text is UTF-8, checked a step at a time, each step's pages let go of before the next.
+  bool IsValidUtf8InSteps() {
+    constexpr std::size_t kStep = 8 << 20;
+    std::size_t at = 0;
+    while (at < text_.size()) {
+      std::size_t end = std::min(text_.size(), at + kStep);
+      // A step ends before the first byte of a character, never inside one.
+      while (end < text_.size() && end > at && (static_cast<unsigned char>(text_[end]) & 0xC0) == 0x80) --end;
+      if (end == at) end = std::min(text_.size(), at + kStep);
+      if (!IsValidUtf8(text_.substr(at, end - at))) return false;
+      at = end;
+      Release(at);
+    }
+    released_ = 0;  // the text is read again from its start
+    return true;
+  }
+
+  void Unmap() {
+    if (map_) ::munmap(const_cast<char*>(map_), size_);
+    map_ = nullptr;
+  }
+
+  const char* map_ = nullptr;
+  std::size_t size_ = 0, released_ = 0;
+  std::string_view text_;
+  std::string converted_;
+};
 
 std::string LowerExtension(const std::string& path) { return LowerCase(std::filesystem::path(path).extension().string()); }
 
@@ -189,9 +257,12 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
       reader.read_file(path);
       RepeatOdsRows(path, OdsRepeatedRows(entries), factory->sheets);
     } else {
-      const std::string text = CsvText(path);
+      CsvText csv(path);
       ss::iface::import_sheet* sheet = factory->append_sheet(0, "");
-      ReadCsv(text, DetectCsvDialect(text), [sheet](int row, int col, std::string_view s) { sheet->set_auto(row, col, s); });
+      ReadCsv(
+          csv.Text(), DetectCsvDialect(csv.Text()),
+          [sheet](int row, int col, std::string_view s) { sheet->set_auto(row, col, s); },
+          [&csv](std::size_t offset) { csv.Release(offset); });
     }
   } catch (const ESpreadsheetError&) {
     throw;

@@ -2,10 +2,9 @@
 #include "platform/spreadsheet_load_import.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <system_error>
 
+#include "platform/number_text.h"
 #include "platform/text.h"
 
 namespace numbra::platform::load_internal {
@@ -19,16 +18,7 @@ bool IsErrorText(std::string_view s) {
   return false;
 }
 
-// A strict decimal number as a csv cell holds it: optional sign, digits, point, exponent; nothing else.
-bool ParseCsvNumber(std::string_view s, double& out) {
-  if (s.empty()) return false;
-  const char* b = s.data();
-  const char* e = b + s.size();
-  if (*b == '+') ++b;
-  if (b == e || !((*b >= '0' && *b <= '9') || *b == '.' || *b == '-')) return false;
-  auto r = std::from_chars(b, e, out, std::chars_format::general);
-  return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
@@ -70,7 +60,8 @@ class SheetImport : public ss::iface::import_sheet {
     if (s.empty()) return;
     double v;
     // Blanks around a number in a csv file ("1, 2") are no part of it, as a spreadsheet program reads them.
-    if (ParseCsvNumber(csv_ ? TrimChars(s, " \t") : s, v)) sheet_.Set(row, col, Variant(v));
+    const bool blanks = csv_ && (IsBlank(s.front()) || IsBlank(s.back()));
+    if (ParseDecimalNumber(blanks ? TrimChars(s, " \t") : s, v)) sheet_.Set(row, col, Variant(v));
     else if (csv_ && SameText(s, "TRUE")) sheet_.Set(row, col, Variant(true));
     else if (csv_ && SameText(s, "FALSE")) sheet_.Set(row, col, Variant(false));
     else if (IsErrorText(s)) sheet_.Set(row, col, Variant::Error(std::string(s)));

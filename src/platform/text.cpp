@@ -1,6 +1,8 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace numbra::platform {
 
@@ -168,6 +170,15 @@ std::string EncodeUtf8(std::u32string_view text) {
 
 bool IsValidUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
+    // Plain ASCII, the bulk of most texts, eight bytes at a time.
+    std::uint64_t word = 0;
+    if (i + sizeof word <= text.size()) {
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
     char32_t cp = 0;
     const std::size_t len = Utf8Sequence(text, i, cp);
     if (len == 0) return false;

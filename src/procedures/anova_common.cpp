@@ -183,6 +183,12 @@ std::vector<Extended> TypeIIISumsOfSquares(const TGroupMoments& Cells, const std
   return ss;
 }
 
+Extended DifferenceSS(Extended SS, Extended Total) {
+  constexpr Extended kRounding = 64 * std::numeric_limits<double>::epsilon();
+  if (std::isnan(SS)) return SS;
+  return SS > kRounding * std::fabs(Total) ? SS : 0;
+}
+
 bool HasGroupsAndSpread(const a1d& Response, const std::vector<std::size_t>& LevelCounts) {
   const bool spread = std::any_of(Response.begin(), Response.end(), [&](double v) { return v != Response[0]; });
   const bool groups = std::all_of(LevelCounts.begin(), LevelCounts.end(), [](std::size_t n) { return n >= 2; });

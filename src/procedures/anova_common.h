@@ -80,6 +80,11 @@ using TEffect = std::vector<std::size_t>;
 std::vector<Extended> TypeIIISumsOfSquares(const TGroupMoments& Cells, const std::vector<std::size_t>& Levels,
                                            const std::vector<TEffect>& Model, Extended& ResidualSS);
 
+// A sum of squares found as a difference of others is exact only to the rounding of the sums it came from: within
+// a few units of the double's rounding of the table's total sum of squares it is 0, and it is never below 0.
+// NaN stays NaN.
+Extended DifferenceSS(Extended SS, Extended Total);
+
 // An analysis needs at least two levels of every factor and responses that are not all equal; otherwise it shows
 // "Cannot do the analysis. Check the data." and answers False.
 bool HasGroupsAndSpread(const a1d& Response, const std::vector<std::size_t>& LevelCounts);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frame/catalogue.h"
-#include "frame/globals.h"
+#include "frame/shared_types.h"
 #include "frame/messages.h"
 #include "numeric/arrays.h"
 #include "platform/format.h"
@@ -79,10 +79,25 @@ bool CheckEveryCellFilled(const TFactorialDesign& D) {
 }
 
 // A sum of squares found as a difference may come out a few units of rounding below 0; a value clearly below 0
-// means the design is too unbalanced for these formulas.
-Extended CheckedSS(Extended SS, Extended Total) {
-  if (std::isless(SS, -1e-9L * std::fabs(Total))) throw std::runtime_error(GetLangText("ANOVA_NEGSS", true));
+// means the design is too unbalanced for these formulas, which Unbalanced records for the report to say.
+Extended CheckedSS(Extended SS, Extended Total, bool& Unbalanced) {
+  if (std::isless(SS, -1e-9L * std::fabs(Total))) Unbalanced = true;
   return std::isless(SS, 0.0L) ? 0 : SS;
+}
+
+// The message of a design too unbalanced for the formulas of equal cells, given by the report step.
+void RefuseUnbalanced(bool Unbalanced) {
+  if (Unbalanced) throw std::runtime_error(GetLangText("ANOVA_NEGSS", true));
+}
+
+// The label of an effect's line: "Factor #1 + #2 (wool x tension)".
+std::string EffectLabel(const TFactorialDesign& D, const std::vector<std::size_t>& Factors) {
+  std::string numbers, names;
+  for (std::size_t f : Factors) {
+    numbers += (numbers.empty() ? "#" : " + #") + std::to_string(f + 1);
+    names += (names.empty() ? "" : " x ") + D.Names[f + 1];
+  }
+  return GetLangText("ANOVA_FACTOR", true) + " " + numbers + " (" + names + ")";
 }
 
 // --- report pieces shared by 2004 and 2005 --------------------------------------------------------------
@@ -175,9 +190,9 @@ Extended NotNegative(Extended w) { return std::isless(w, 0.0L) ? 0 : w; }
 // F = |MS / denominator| with its probability and its critical value at level Alpha.
 void FTest(TAnovaLine& Line, const TErrorTerm& Error, Extended Alpha) {
   Line.F = std::fabs(SafeDiv(*Line.MS, Error.MS));
-  Line.P = FUpperP(*Line.F, Error.DF, *Line.DF);
+  Line.P = FUpperP(*Line.F, TNumeratorDf(*Line.DF), TDenominatorDf(Error.DF));
   if (std::isgreater(*Line.P, 1.0L)) Line.P = 1;
-  Line.FCrit = FCritical(Alpha, Error.DF, *Line.DF);
+  Line.FCrit = FCritical(Alpha, TNumeratorDf(*Line.DF), TDenominatorDf(Error.DF));
 }
 
 // --- two-way ----------------------------------------------------------------------------------------------
@@ -200,9 +215,9 @@ TTwoWay ComputeTwoWay(const TFactorialDesign& D, bool NoInteraction, Extended Al
   Extended ssa, ssb, ssab, sse = t.Cells.SSWithin(), additiveSSE = kNaN;
   t.TypeIII = !EqualCellSizes(t.Cells);
   if (!t.TypeIII) {
-    ssa = CheckedSS(t.A.SSBetween(), sst);
-    ssb = CheckedSS(t.B.SSBetween(), sst);
-    ssab = CheckedSS(t.Cells.SSBetween() - ssa - ssb, sst);
+    ssa = CheckedSS(t.A.SSBetween(), sst, t.Unbalanced);
+    ssb = CheckedSS(t.B.SSBetween(), sst, t.Unbalanced);
+    ssab = CheckedSS(t.Cells.SSBetween() - ssa - ssb, sst, t.Unbalanced);
   } else if (NoInteraction) {
     const std::vector<Extended> ss = TypeIIISumsOfSquares(t.Cells, D.LevelCounts(), {{0}, {1}}, additiveSSE);
     ssa = ss[0];
@@ -217,10 +232,10 @@ TTwoWay ComputeTwoWay(const TFactorialDesign& D, bool NoInteraction, Extended Al
   }
   const Extended dfA = static_cast<Extended>(D.Levels(0)) - 1, dfB = static_cast<Extended>(D.Levels(1)) - 1;
   const Extended dfAB = dfA * dfB, dfT = t.Cells.N - 1;
-  t.LineA = {FactorCaption(0) + " (" + D.Names[1] + ")", ssa, dfA, SafeDiv(ssa, dfA), {}, {}, {}, {}};
-  t.LineB = {FactorCaption(1) + " (" + D.Names[2] + ")", ssb, dfB, SafeDiv(ssb, dfB), {}, {}, {}, {}};
-  t.LineAB = {FactorCaption(0) + " + #2 (" + D.Names[1] + " x " + D.Names[2] + ")", ssab, dfAB,
-              SafeDiv(ssab, dfAB), {}, {}, {}, {}};
+  // The effects' lines are labelled by the report (EffectLabel).
+  t.LineA = {{}, ssa, dfA, SafeDiv(ssa, dfA), {}, {}, {}, {}};
+  t.LineB = {{}, ssb, dfB, SafeDiv(ssb, dfB), {}, {}, {}, {}};
+  t.LineAB = {{}, ssab, dfAB, SafeDiv(ssab, dfAB), {}, {}, {}, {}};
   t.LineTotal = {"$TOTAL", sst, dfT, SafeDiv(sst, dfT), {}, {}, {}, {}};
   if (NoInteraction) {
     // The additive model: the interaction and the replicate variation together are the error.
@@ -258,7 +273,12 @@ void WriteAnovaHeader(IOutBufSheet& out, std::int32_t Row) {
   HeaderRow(out, Row + 1, {"VARIAT_SOURCE", "=SS", "=d.f.", "=MS", "=F", "PROB", "F_CRIT", "OMEGA_SQR"});
 }
 
-void WriteTwoWayReport(IOutBufSheet& out, const TFactorialDesign& D, const TTwoWay& t) {
+void WriteTwoWayReport(IOutBufSheet& out, const TFactorialDesign& D, const TTwoWay& Computed) {
+  RefuseUnbalanced(Computed.Unbalanced);
+  TTwoWay t = Computed;
+  t.LineA.Label = EffectLabel(D, {0});
+  t.LineB.Label = EffectLabel(D, {1});
+  t.LineAB.Label = EffectLabel(D, {0, 1});
   out.BeginSheet(kWidth, "$ANOVA2WAY");
   out.ReserveRows(250);
   WriteSheetTitle(out, "$ANOVA2WAY");
@@ -317,6 +337,8 @@ void TwoWayComparisons(IOutBufSheet& out, Extended Alpha, const TFactorialDesign
 // --- three-way --------------------------------------------------------------------------------------------
 
 enum : std::size_t { eA, eB, eC, eAB, eAC, eBC, eABC, eError };
+// The effects in the order of the table.
+const std::vector<TEffect> kThreeWayEffects = {{0}, {1}, {2}, {0, 1}, {0, 2}, {1, 2}, {0, 1, 2}};
 
 }  // namespace
 
@@ -332,15 +354,17 @@ TThreeWay ComputeThreeWay(const TFactorialDesign& D, Extended Alpha) {
   for (std::size_t f = 0; f < 3; ++f) df[f] = static_cast<Extended>(D.Levels(f)) - 1;
   t.TypeIII = !EqualCellSizes(t.Cells);
   if (!t.TypeIII) {
-    for (std::size_t f = 0; f < 3; ++f) ss[f] = CheckedSS(t.Levels[f].SSBetween(), sst);
-    ss[eAB] = CheckedSS(t.AB.SSBetween() - ss[eA] - ss[eB], sst);
-    ss[eAC] = CheckedSS(t.AC.SSBetween() - ss[eA] - ss[eC], sst);
-    ss[eBC] = CheckedSS(t.BC.SSBetween() - ss[eB] - ss[eC], sst);
-    ss[eABC] = CheckedSS(t.Cells.SSBetween() - ss[eA] - ss[eB] - ss[eC] - ss[eAB] - ss[eAC] - ss[eBC], sst);
+    bool& unbalanced = t.Unbalanced;
+    for (std::size_t f = 0; f < 3; ++f) ss[f] = CheckedSS(t.Levels[f].SSBetween(), sst, unbalanced);
+    ss[eAB] = CheckedSS(t.AB.SSBetween() - ss[eA] - ss[eB], sst, unbalanced);
+    ss[eAC] = CheckedSS(t.AC.SSBetween() - ss[eA] - ss[eC], sst, unbalanced);
+    ss[eBC] = CheckedSS(t.BC.SSBetween() - ss[eB] - ss[eC], sst, unbalanced);
+    ss[eABC] = CheckedSS(t.Cells.SSBetween() - ss[eA] - ss[eB] - ss[eC] - ss[eAB] - ss[eAC] - ss[eBC], sst,
+                         unbalanced);
   } else {
     Extended full = 0;
     const std::vector<Extended> adjusted =
-        TypeIIISumsOfSquares(t.Cells, D.LevelCounts(), {{0}, {1}, {2}, {0, 1}, {0, 2}, {1, 2}, {0, 1, 2}}, full);
+        TypeIIISumsOfSquares(t.Cells, D.LevelCounts(), kThreeWayEffects, full);
     for (std::size_t e = 0; e < 7; ++e) ss[e] = adjusted[e];
   }
   ss[eError] = t.Cells.SSWithin();
@@ -355,20 +379,11 @@ TThreeWay ComputeThreeWay(const TFactorialDesign& D, Extended Alpha) {
   const Extended mse = ms[eError];
   t.Error = {mse, df[eError]};
 
-  const std::string caption = GetLangText("ANOVA_FACTOR", true);
-  const std::string n1 = D.Names[1], n2 = D.Names[2], n3 = D.Names[3];
-  const std::string labels[7] = {caption + " #1 (" + n1 + ")",
-                                 caption + " #2 (" + n2 + ")",
-                                 caption + " #3 (" + n3 + ")",
-                                 caption + " #1 + #2 (" + n1 + " x " + n2 + ")",
-                                 caption + " #1 + #3 (" + n1 + " x " + n3 + ")",
-                                 caption + " #2 + #3 (" + n2 + " x " + n3 + ")",
-                                 caption + " #1 + #2 + #3 (" + n1 + " x " + n2 + " x " + n3 + ")"};
   const std::array<TErrorTerm, 7> errors = ThreeWayErrorTerms({D.Fixed[0], D.Fixed[1], D.Fixed[2]}, ms, df);
   t.EffectError = errors;
   for (std::size_t e = 0; e < 7; ++e) {
     TAnovaLine& line = t.Lines[e];
-    line = {labels[e], ss[e], df[e], ms[e], {}, {}, {}, {}};
+    line = {{}, ss[e], df[e], ms[e], {}, {}, {}, {}};  // labelled by the report (EffectLabel)
     const Extended w = Omega(ss[e], df[e], mse, sst);
     t.OmegaCombined += w;
     // A composite denominator must be positive and have positive degrees of freedom to give a test.
@@ -386,6 +401,7 @@ TThreeWay ComputeThreeWay(const TFactorialDesign& D, Extended Alpha) {
 namespace {
 
 void WriteThreeWayReport(IOutBufSheet& out, const TFactorialDesign& D, const TThreeWay& t) {
+  RefuseUnbalanced(t.Unbalanced);
   out.BeginSheet(kWidth, "$qnt.anova.3way");
   out.ReserveRows(250);
   WriteSheetTitle(out, "$qnt.anova.3way");
@@ -410,7 +426,11 @@ void WriteThreeWayReport(IOutBufSheet& out, const TFactorialDesign& D, const TTh
   row += 2;
   WriteAnovaHeader(out, row);
   row += 2;
-  for (const TAnovaLine& line : t.Lines) WriteAnovaLine(out, line, TAnovaOrder::SSThenDF, row++, fsItalic);
+  for (std::size_t e = 0; e < t.Lines.size(); ++e) {
+    TAnovaLine line = t.Lines[e];
+    line.Label = EffectLabel(D, kThreeWayEffects[e]);
+    WriteAnovaLine(out, line, TAnovaOrder::SSThenDF, row++, fsItalic);
+  }
   WriteAnovaLine(out, t.LineError, TAnovaOrder::SSThenDF, row++);
   WriteAnovaLine(out, t.LineTotal, TAnovaOrder::SSThenDF, row++);
   WriteKeyCell(out, 0, row, "OMEGA_COMB", 0, 0);

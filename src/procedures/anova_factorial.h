@@ -64,6 +64,7 @@ struct TTwoWay {
   std::array<TErrorTerm, 2> FactorError;  // of each factor's F test and comparisons
   bool NoInteraction = false;
   bool TypeIII = false;  // unequal cell sizes: the sums of squares of each effect adjusted for the others
+  bool Unbalanced = false;  // a sum of squares clearly below 0: the report refuses the design
 };
 // NoInteraction: the randomized block design, the interaction pooled into the error.
 TTwoWay ComputeTwoWay(const TFactorialDesign& D, bool NoInteraction, Extended Alpha);
@@ -78,6 +79,7 @@ struct TThreeWay {
   TErrorTerm Error;
   std::array<TErrorTerm, 7> EffectError;  // of each effect's F test and comparisons
   bool TypeIII = false;
+  bool Unbalanced = false;  // a sum of squares clearly below 0: the report refuses the design
 };
 TThreeWay ComputeThreeWay(const TFactorialDesign& D, Extended Alpha);
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "frame/catalogue.h"
-#include "frame/globals.h"
+#include "frame/shared_types.h"
 #include "frame/messages.h"
 #include "frame/procedure_runs.h"
 #include "numeric/arrays.h"
@@ -84,8 +84,8 @@ TOneWayShort ComputeOneWayShort(const a2d& Columns, Extended Alpha) {
   r.MSW = SafeDiv(r.SSW, r.dfW);
   if (std::isgreater(r.MSW, 0.0L)) {
     r.F = r.MSB / r.MSW;
-    r.P = FUpperP(r.F, r.dfW, r.dfB);
-    r.FCrit = FCritical(Alpha, r.dfW, r.dfB);
+    r.P = FUpperP(r.F, TNumeratorDf(r.dfB), TDenominatorDf(r.dfW));
+    r.FCrit = FCritical(Alpha, TNumeratorDf(r.dfB), TDenominatorDf(r.dfW));
   }
   return r;
 }
@@ -166,8 +166,8 @@ TOneWayResult ComputeOneWay(const a2d& Data, Extended Alpha) {
   r.TotalVariance = SafeDiv(r.SST, r.dfT);
   r.OmegaSquared = SafeDiv(r.SSB - r.dfB * r.MSW, r.SST + r.MSW);
   r.F = SafeDiv(r.MSB, r.MSW);
-  r.FCrit = FCritical(Alpha, r.dfW, r.dfB);
-  r.P = FUpperP(r.F, r.dfW, r.dfB);
+  r.FCrit = FCritical(Alpha, TNumeratorDf(r.dfB), TDenominatorDf(r.dfW));
+  r.P = FUpperP(r.F, TNumeratorDf(r.dfB), TDenominatorDf(r.dfW));
   return r;
 }
 
@@ -198,7 +198,7 @@ TVarianceTests VarianceTests(const TOneWayResult& r) {
     t.BartlettDF = static_cast<Extended>(varying) - 1;
     const Extended c = 1 + (invDf - 1 / r.dfW) / (3 * t.BartlettDF);
     t.Bartlett = (r.dfW * std::log(r.MSW) - logSum) / c;
-    t.BartlettP = ChiSquareUpperP(t.Bartlett, t.BartlettDF);
+    t.BartlettP = ChiSquareUpperP(t.Bartlett, TDf(t.BartlettDF));
   }
   return t;
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "frame/catalogue.h"
-#include "frame/globals.h"
+#include "frame/shared_types.h"
 #include "frame/messages.h"
 #include "numeric/arrays.h"
 #include "numeric/matrix.h"
@@ -21,6 +21,18 @@ namespace numbra {
 namespace {
 
 constexpr std::int32_t kRed = 255;
+
+// The determinant of a covariance matrix against the product of its diagonal, which is the determinant of its
+// correlation matrix: between 0 and 1 whatever the units of the measurements.
+Extended RelativeDeterminant(Extended Det, const a2d& M) {
+  Extended diagonal = 1;
+  for (std::size_t i = 0; i < M.size(); ++i) diagonal *= M[i][i];
+  return std::isgreater(diagonal, 0.0L) ? Det / diagonal : kNaN;
+}
+
+// A covariance matrix is singular to rounding when its relative determinant is below 1e-12: rank-deficient
+// matrices computed from doubles leave 1e-16 to 1e-13 there, while a full-rank one lies far above.
+bool Nonsingular(Extended Det, const a2d& M) { return std::isgreater(RelativeDeterminant(Det, M), 1e-12L); }
 
 // --- reading: one row per subject -----------------------------------------------------------------------
 
@@ -80,7 +92,7 @@ TGroupMoments MomentsBy(const TSubjects& S, std::size_t Groups, GroupOf g) {
 // positive.
 void FOver(TAnovaLine& Line, const TAnovaLine& Error) {
   Line.F = std::isgreater(*Error.MS, 0.0L) ? SafeDiv(*Line.MS, *Error.MS) : kNaN;
-  Line.P = FUpperP(*Line.F, *Error.DF, *Line.DF);
+  Line.P = FUpperP(*Line.F, TNumeratorDf(*Line.DF), TDenominatorDf(*Error.DF));
 }
 
 TAnovaLine Line(const std::string& Label, Extended SS, Extended DF, bool WithMS = true) {
@@ -147,11 +159,11 @@ std::vector<a1e> ToExtended(const a2d& M) {
   return e;
 }
 
-// "Matrix Determinant" and its value, red when the matrix is nearly singular.
-void WriteDeterminantRow(IOutBufSheet& out, Extended Det) {
+// "Matrix Determinant" and the value of M's, red when the matrix is nearly singular (relative to its diagonal).
+void WriteDeterminantRow(IOutBufSheet& out, Extended Det, const a2d& M) {
   WriteKeyCell(out, 0, 0, "DM_CALCDET", 0, 0);
   out.WriteNumber(1, 0, Det, false);
-  if (std::isless(Det, 1e-10L)) out.SetFontColor(1, 0, kRed);
+  if (!std::isgreater(RelativeDeterminant(Det, M), 1e-10L)) out.SetFontColor(1, 0, kRed);
   out.NextRow(1);
 }
 
@@ -200,13 +212,15 @@ TAxS ComputeAxS(const TSubjects& S) {
   const Extended n = static_cast<Extended>(N), kk = static_cast<Extended>(k), gg = static_cast<Extended>(g);
   const Extended ssBetween = subjects.SSBetween(), ssA = byGroup.SSBetween();
   const Extended ssWithin = subjects.SSWithin(), ssB = byMeasure.SSBetween();
-  const Extended ssAB = cells.SSBetween() - ssA - ssB;
+  // The sums of squares found as differences are 0 where they lie within rounding of the total.
+  const Extended total = subjects.SSTotal;
+  const Extended ssAB = DifferenceSS(cells.SSBetween() - ssA - ssB, total);
   t.A = Line("$qnt.anova.betw_groups", ssA, gg - 1);
-  t.Subjects = Line("$qnt.anova.betw_subj", ssBetween - ssA, n - gg);
+  t.Subjects = Line("$qnt.anova.betw_subj", DifferenceSS(ssBetween - ssA, total), n - gg);
   t.Between = Line("$qnt.anova.between", ssBetween, n - 1, false);
   t.B = Line("$qnt.anova.within_subj_b", ssB, kk - 1);
   t.AB = Line("$qnt.anova.within_subj_axb", ssAB, (gg - 1) * (kk - 1));
-  t.BxS = Line("$qnt.anova.within_subj_bxs", ssWithin - ssB - ssAB, (n - gg) * (kk - 1));
+  t.BxS = Line("$qnt.anova.within_subj_bxs", DifferenceSS(ssWithin - ssB - ssAB, total), (n - gg) * (kk - 1));
   t.Within = Line("$qnt.anova.within_subj", ssWithin, (kk - 1) * n, false);
   t.Total = Line("$TOTAL", subjects.SSTotal, kk * n - 1, false);
   FOver(t.A, t.Subjects);
@@ -263,7 +277,8 @@ TWithin ComputeWithin(const TSubjects& S) {
   t.Subjects = Line("$qnt.anova.subj", subjects.SSBetween(), n - 1);
   t.Within = Line("$qnt.anova.within_subj", subjects.SSWithin(), (kk - 1) * n);
   t.Treatments = Line("$qnt.anova.treat", t.ByTreatment.SSBetween(), kk - 1);
-  t.Residual = Line("$qnt.reg.residuals", subjects.SSWithin() - t.ByTreatment.SSBetween(), (n - 1) * (kk - 1));
+  const Extended residual = DifferenceSS(subjects.SSWithin() - t.ByTreatment.SSBetween(), subjects.SSTotal);
+  t.Residual = Line("$qnt.reg.residuals", residual, (n - 1) * (kk - 1));
   t.Total = Line("$TOTAL", subjects.SSTotal, n * kk - 1);
   FOver(t.Treatments, t.Residual);
   t.GrandMean = subjects.GrandMean;
@@ -387,7 +402,7 @@ TABRCovariance ComputeABRCovariance(const TSubjects& S, const TABRDesign& D) {
     const Extended det = Determinant(cov, static_cast<std::int32_t>(k));
     t.Groups.push_back(cov);
     t.GroupDets.push_back(det);
-    if (std::isgreater(det, 1e-35L))
+    if (Nonsingular(det, cov))
       sumLogDet += (fn - 1) * std::log(det);
     else
       allPositive = false;
@@ -397,16 +412,21 @@ TABRCovariance ComputeABRCovariance(const TSubjects& S, const TABRDesign& D) {
   // Box's M for equal group covariance matrices, each group weighted by its degrees of freedom n - 1.
   const Extended groups = fa * fb, errorDF = fn * fa * fb - groups;
   t.BoxChi = kNaN;
-  t.BoxDF = 0;
+  t.BoxDF = kNaN;  // no test, no degrees of freedom shown
   t.BoxP = kNaN;
-  if (std::isgreater(t.DetPooled, 0.0L) && allPositive) {
+  const bool pooledNonsingular = Nonsingular(t.DetPooled, t.Pooled);
+  if (pooledNonsingular && allPositive) {
     const Extended m = errorDF * std::log(t.DetPooled) - sumLogDet;
     const Extended c1 = (2 * fk * fk + 3 * fk - 1) / (6 * (fk + 1) * (groups - 1)) * (groups / (fn - 1) - 1 / errorDF);
     t.BoxDF = std::nearbyint((groups - 1) * fk * (fk + 1) / 2);
     t.BoxChi = m * (1 - c1);
-    t.BoxP = ChiSquareUpperP(t.BoxChi, t.BoxDF);
+    t.BoxP = ChiSquareUpperP(t.BoxChi, TDf(t.BoxDF));
   }
-  if (std::isgreater(t.DetPooled, 0.0L)) t.Compound = CompoundSymmetryTest(t.Pooled, errorDF);
+  // The pooled matrix estimated with fewer error degrees of freedom than measures has rank below k: its
+  // determinant is rounding noise and the compound-symmetry test is not computed.
+  t.ErrorDF = errorDF;
+  t.FewErrorDF = errorDF < fk;
+  if (pooledNonsingular && !t.FewErrorDF) t.Compound = CompoundSymmetryTest(t.Pooled, errorDF);
   return t;
 }
 
@@ -439,25 +459,27 @@ TABR ComputeABR(const TSubjects& S, const TABRDesign& D) {
   const Extended fa = static_cast<Extended>(a), fb = static_cast<Extended>(b), fk = static_cast<Extended>(k);
   const Extended fn = static_cast<Extended>(D.n), subjectsN = fn * fa * fb;
   const Extended ssA = mA.SSBetween(), ssB = mB.SSBetween(), ssC = mC.SSBetween();
-  const Extended ssAB = t.CellsAB.SSBetween() - ssA - ssB;
-  const Extended ssAC = t.CellsAC.SSBetween() - ssA - ssC, ssBC = t.CellsBC.SSBetween() - ssB - ssC;
-  const Extended ssABC = t.CellsABC.SSBetween() - ssA - ssB - ssC - ssAB - ssAC - ssBC;
+  // The sums of squares found as differences are 0 where they lie within rounding of the total.
+  const Extended total = subjects.SSTotal;
+  const Extended ssAB = DifferenceSS(t.CellsAB.SSBetween() - ssA - ssB, total);
+  const Extended ssAC = DifferenceSS(t.CellsAC.SSBetween() - ssA - ssC, total);
+  const Extended ssBC = DifferenceSS(t.CellsBC.SSBetween() - ssB - ssC, total);
+  const Extended ssABC = DifferenceSS(t.CellsABC.SSBetween() - ssA - ssB - ssC - ssAB - ssAC - ssBC, total);
   const Extended ssBetween = subjects.SSBetween(), ssWithin = subjects.SSWithin();
-  const std::string nameA = S.CodeNames[0], nameB = S.CodeNames[1];
-  auto effect = [](const std::string& name, const char* letters) {
-    return FormatLangText("qnt.anova.eff", {name, letters}, true);
-  };
+  // The effects' labels name the treatments; the report gives them (ABRLabelled).
   t.Between = Line("$qnt.anova.between", ssBetween, subjectsN - 1, false);
-  t.A = Line(effect(nameA, "A"), ssA, fa - 1);
-  t.B = Line(effect(nameB, "B"), ssB, fb - 1);
-  t.AB = Line(effect(nameA + "x" + nameB, "AB"), ssAB, (fa - 1) * (fb - 1));
-  t.BetweenError = Line("$qnt.anova.betw_err", ssBetween - t.CellsAB.SSBetween(), fa * fb * (fn - 1));
+  t.A = Line("", ssA, fa - 1);
+  t.B = Line("", ssB, fb - 1);
+  t.AB = Line("", ssAB, (fa - 1) * (fb - 1));
+  t.BetweenError =
+      Line("$qnt.anova.betw_err", DifferenceSS(ssBetween - t.CellsAB.SSBetween(), total), fa * fb * (fn - 1));
   t.Within = Line("$qnt.anova.within_subj", ssWithin, subjectsN * (fk - 1), false);
-  t.C = Line(FormatLangText("qnt.anova.repl", {"C"}, true), ssC, fk - 1);
-  t.AC = Line(effect(nameA + " x C", "AC"), ssAC, (fa - 1) * (fk - 1));
-  t.BC = Line(effect(nameB + " x C", "BC"), ssBC, (fb - 1) * (fk - 1));
-  t.ABC = Line(effect(nameA + " x" + nameB + " x C", "ABC"), ssABC, (fa - 1) * (fb - 1) * (fk - 1));
-  t.WithinError = Line("$qnt.anova.within_err", ssWithin - ssC - ssAC - ssBC - ssABC, fa * fb * (fn - 1) * (fk - 1));
+  t.C = Line("", ssC, fk - 1);
+  t.AC = Line("", ssAC, (fa - 1) * (fk - 1));
+  t.BC = Line("", ssBC, (fb - 1) * (fk - 1));
+  t.ABC = Line("", ssABC, (fa - 1) * (fb - 1) * (fk - 1));
+  t.WithinError = Line("$qnt.anova.within_err", DifferenceSS(ssWithin - ssC - ssAC - ssBC - ssABC, total),
+                       fa * fb * (fn - 1) * (fk - 1));
   t.Total = Line("$TOTAL", subjects.SSTotal, subjectsN * fk - 1, false);
   for (TAnovaLine* l : {&t.A, &t.B, &t.AB}) FOver(*l, t.BetweenError);
   for (TAnovaLine* l : {&t.C, &t.AC, &t.BC, &t.ABC}) FOver(*l, t.WithinError);
@@ -507,7 +529,7 @@ void WriteABRCovarianceTests(IOutBufSheet& out, const TSubjects& S, const TABRDe
     out.NextRow(2);
     BoldBlockTitle(out, ABRGroupLabel(S, D, g) + " " + GetLangText("qnt.anova.box_test2", true));
     WriteMatrixBlock(out, ToExtended(t.Groups[g]), S.MeasureNames, S.MeasureNames);
-    WriteDeterminantRow(out, t.GroupDets[g]);
+    WriteDeterminantRow(out, t.GroupDets[g], t.Groups[g]);
   }
   out.NextRow(2);
   BoldBlockTitle(out, "$qnt.anova.pooled");
@@ -516,15 +538,25 @@ void WriteABRCovarianceTests(IOutBufSheet& out, const TSubjects& S, const TABRDe
 
   BoldBlockTitle(out, "$qnt.anova.samepop_test");
   out.WriteRow({"$qnt.chi2", t.BoxChi}, 0, true);
-  out.WriteRow({"$DF", static_cast<std::int64_t>(t.BoxDF)}, 0, true);
+  out.WriteRow({"$DF", std::isnan(t.BoxDF) ? TCellValue(kNaN) : TCellValue(static_cast<std::int64_t>(t.BoxDF))}, 0,
+               true);
   const std::string probText = GetLangText("PROB", true) + " > Chi-sq.";
   out.WriteRow({probText, t.BoxP}, 0, true);
-  WriteDeterminantRow(out, t.DetPooled);
+  WriteDeterminantRow(out, t.DetPooled, t.Pooled);
   out.NextRow(2);
 
-  if (!std::isgreater(t.DetPooled, 0.0L)) return;
+  if (t.FewErrorDF) {
+    BoldBlockTitle(out, "$qnt.anova.eqvar_test");
+    for (const char* key : {"$qnt.chi2", "$DF"}) out.WriteRow({key, kNaN}, 0, true);
+    out.WriteRow({probText, kNaN}, 0, true);
+    const platform::FormatArgs sizes{static_cast<int>(t.ErrorDF), static_cast<int>(S.K())};
+    out.WriteText(0, 0, FormatLangText("qnt.anova.box_few_df", sizes, true), fsItalic, 0);
+    out.NextRow(1);
+    return;
+  }
+  if (!Nonsingular(t.DetPooled, t.Pooled)) return;
   const TCompoundSymmetryTest& test = t.Compound;
-  if (!std::isgreater(test.DetP, 1e-35L)) {
+  if (!test.Valid) {
     out.WriteRow({"$DM_CALCDET", test.DetP}, 0, true);
     return;
   }
@@ -534,7 +566,24 @@ void WriteABRCovarianceTests(IOutBufSheet& out, const TSubjects& S, const TABRDe
   out.WriteRow({probText, test.P_Value}, 0, true);
 }
 
-void WriteABRReport(IOutBufSheet& out, const TSubjects& S, const TABRDesign& D, const TABR& t) {
+// The table of 2007 with its effects labelled by the treatments' names.
+TABR ABRLabelled(const TSubjects& S, TABR t) {
+  const std::string nameA = S.CodeNames[0], nameB = S.CodeNames[1];
+  auto effect = [](const std::string& name, const char* letters) {
+    return TCellValue(FormatLangText("qnt.anova.eff", {name, letters}, true));
+  };
+  t.A.Label = effect(nameA, "A");
+  t.B.Label = effect(nameB, "B");
+  t.AB.Label = effect(nameA + "x" + nameB, "AB");
+  t.C.Label = TCellValue(FormatLangText("qnt.anova.repl", {"C"}, true));
+  t.AC.Label = effect(nameA + " x C", "AC");
+  t.BC.Label = effect(nameB + " x C", "BC");
+  t.ABC.Label = effect(nameA + " x" + nameB + " x C", "ABC");
+  return t;
+}
+
+void WriteABRReport(IOutBufSheet& out, const TSubjects& S, const TABRDesign& D, const TABR& Computed) {
+  const TABR t = ABRLabelled(S, Computed);
   BeginAnovaSheet(out, "$qnt.anova.abr.short", "$qnt.anova.abr", "d.f",
                   {&t.Between, &t.A, &t.B, &t.AB, &t.BetweenError});
   out.NextRow(1);
@@ -588,12 +637,12 @@ TCompoundSymmetryTest CompoundSymmetryTest(const a2d& S, Extended DF) {
   t.DetS = std::max<Extended>(0, Determinant(S, static_cast<std::int32_t>(k)));
   t.DetP = std::max<Extended>(0, Determinant(t.P, static_cast<std::int32_t>(k)));
   t.DF = std::nearbyint((fk * fk + fk - 4) / 2);
-  if (!(t.DetS > 0 && t.DetP > 0) || !(DF > 0)) return t;
+  if (!(Nonsingular(t.DetS, S) && Nonsingular(t.DetP, t.P)) || !(DF > 0)) return t;
   t.Valid = true;
   const Extended m = -DF * std::log(t.DetS / t.DetP);
   const Extended c = fk * (fk + 1) * (fk + 1) * (2 * fk - 3) / (6 * DF * (fk - 1) * (fk * fk + fk - 4));
   t.ChiSquare = (1 - c) * m;
-  t.P_Value = ChiSquareUpperP(t.ChiSquare, t.DF);
+  t.P_Value = ChiSquareUpperP(t.ChiSquare, TDf(t.DF));
   return t;
 }
 

@@ -41,7 +41,7 @@ struct TCompoundSymmetryTest {
   a2d P;
   Extended DetS = 0, DetP = 0;
   Extended ChiSquare = 0, DF = 0, P_Value = 0;
-  bool Valid = false;  // both determinants positive
+  bool Valid = false;  // both matrices nonsingular (determinants above rounding, relative to their diagonals)
 };
 TCompoundSymmetryTest CompoundSymmetryTest(const a2d& S, Extended DF);
 
@@ -89,6 +89,10 @@ struct TABRCovariance {
   a2d Pooled;
   Extended DetPooled = 0;
   Extended BoxChi = 0, BoxDF = 0, BoxP = 0;
+  // The error degrees of freedom of the pooled matrix; fewer than the measures leave it singular, and the
+  // compound-symmetry test is not computed.
+  Extended ErrorDF = 0;
+  bool FewErrorDF = false;
   TCompoundSymmetryTest Compound;
 };
 

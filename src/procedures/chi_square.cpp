@@ -239,7 +239,7 @@ qnt_chi_data ComputeChiSquare(qnt_chi_data Counted) {
   const bool testable = rowsTaking >= 2 && colsTaking >= 2;
   d.DF = testable ? (rowsTaking - 1) * (colsTaking - 1) : 0;
   // With a single row or column there is nothing to test.
-  d.PValue = d.DF > 0 ? ChiSquareProbability(d.ChiSquare, d.DF, TTail::Upper) : kNaN;
+  d.PValue = d.DF > 0 ? ChiSquareProbability(d.ChiSquare, TDf(d.DF), TTail::Upper) : kNaN;
   if (!testable) d.ChiSquare = kNaN;
   d.RowLabels[r] = GetLangText("TOTAL", true);
   d.ColLabels[c] = GetLangText("TOTAL", true);

@@ -31,4 +31,11 @@ void SortLabelsSafely(std::vector<T>& Items, LessFn Less) {
   }
 }
 
+// The labels in the groups that sorting them by CompareLabels and cutting the sorted list into runs of equal
+// labels gives: Group[i] is the group of Labels[i], the groups numbered in sorted order, Count of them. When the
+// labels are all numbers or all texts their order is consistent, and the groups come from the distinct labels
+// alone (one pass and a sort of those), each group's labels in their given order as a stable sort leaves them.
+// Labels that mix numbers and texts (or none at all) give an empty vector: only sorting them all tells their order.
+std::vector<std::size_t> LabelGroups(const std::vector<std::string_view>& Labels, std::size_t& Count);
+
 }  // namespace numbra

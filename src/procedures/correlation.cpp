@@ -133,6 +133,10 @@ void WriteCorrelationMatrix(IOutBufSheet& out, const TCorrelation& C, double Alp
       out.WriteNumber(i + 2, top + 1, std::sqrt(c.Variance), false);
       out.WriteNumber(i + 2, top + 2, c.T, false);
       out.WriteNumber(i + 2, top + 3, c.P, false);
+      if (C.N < 3) {
+        out.WriteNumber(i + 2, top + 4, kNaN, false);  // no test without a degree of freedom
+        continue;
+      }
       if (std::isnan(c.T)) continue;
       if (!std::isnan(C.TCritical) && std::fabs(c.T) < C.TCritical)
         out.WriteText(i + 2, top + 4, "$ACCEPTED", fsItalic, 255);
@@ -191,7 +195,7 @@ TCorrelation ComputeCorrelation(TPairedColumns Columns, double Alpha) {
   c.Names = NamesOf(s);
   const auto k = static_cast<std::int32_t>(s.size());
   const std::int32_t n = c.N;
-  c.TCritical = n > 2 ? TCritical(n - 2, Alpha) : kNaN;
+  c.TCritical = n > 2 ? TCritical(TDf(n - 2), Alpha) : kNaN;
 
   c.Cells.assign(k, std::vector<TCorrelationCell>(k));
   for (std::int32_t j = 0; j < k; ++j) {
@@ -200,9 +204,10 @@ TCorrelation ComputeCorrelation(TPairedColumns Columns, double Alpha) {
       TCorrelationCell& cell = c.Cells[j][i];
       PearsonCorrelation(s[j], s[i], cell.R, cell.Variance);
       if (std::isnan(cell.R)) continue;
-      if (std::fabs(cell.R) < 1) {
+      // Two cases leave no degree of freedom: t and p do not exist, whatever the last bit of r.
+      if (n > 2 && std::fabs(cell.R) < 1) {
         cell.T = cell.R * std::sqrt((n - 2) / (1 - cell.R * cell.R));
-        cell.P = TTwoTailP(std::fabs(cell.T), n - 2);
+        cell.P = TTwoTailP(std::fabs(cell.T), TDf(n - 2));
       }
       c.Strongest.emplace_back(j, i);
     }
@@ -429,7 +434,7 @@ TNormality ComputeNormality(SData Series, double Alpha) {
   const Extended p2 = std::isnan(z2) ? kNaN : NormalTwoSidedTail(z2);
   const bool omnibus = !std::isnan(z1) && !std::isnan(z2);
   const Extended k2 = omnibus ? z1 * z1 + z2 * z2 : kNaN;
-  const Extended pk = omnibus ? ChiSquareProbability(k2, 2, TTail::Upper) : kNaN;
+  const Extended pk = omnibus ? ChiSquareProbability(k2, TDf(2), TTail::Upper) : kNaN;
   // A D'Agostino test without a value says why: too few values (the skewness transformation needs 8, where
   // W2 = sqrt(2B - 2) - 1 first exceeds 1, the kurtosis 5), no spread, or a computation that failed.
   auto dagostinoWhy = [&](std::int32_t least, Extended p) {

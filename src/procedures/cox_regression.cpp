@@ -250,7 +250,7 @@ TCoxFit FitCoxRegression(const a2d& X, const a1d& T, const a1d& S) {
   fit.Converged = std::fabs(llPrev - ll) <= 1e-5L && !StepStillLarge(beta, step);
   fit.FullLL = ll;
   fit.ChiSquare = fit.NullLL - fit.FullLL;
-  fit.P = fit.ChiSquare > 0 ? ChiSquareProbability(fit.ChiSquare, static_cast<Extended>(k), TTail::Upper) : 1;
+  fit.P = fit.ChiSquare > 0 ? ChiSquareProbability(fit.ChiSquare, TDf(static_cast<Extended>(k)), TTail::Upper) : 1;
 
   fit.Beta.resize(k);
   fit.SE.resize(k);

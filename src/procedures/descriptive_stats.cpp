@@ -12,7 +12,6 @@
 #include "frame/input_read.h"
 #include "frame/messages.h"
 #include "frame/run_outcome.h"
-#include "frame/procedure_runs.h"
 #include "numeric/arrays.h"
 #include "numeric/series_stats.h"
 #include "platform/message_box.h"
@@ -105,9 +104,6 @@ std::optional<TDSHistogramOptions> ReadDSHistogramOptions(const std::vector<TAdv
   }
   return o;
 }
-
-bool PrepareDescriptiveStats1001() { return ApplyProcedureSetup(DescriptiveStatsSetup1001()); }
-bool PrepareDescriptiveStats1013() { return ApplyProcedureSetup(DescriptiveStatsSetup1013()); }
 
 // --- procedures -------------------------------------------------------------------------------------------
 

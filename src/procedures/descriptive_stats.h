@@ -63,9 +63,6 @@ void WriteDescriptiveStatsBlock(IOutBufSheet& Out, const SData& Stats, std::size
 // The rows, options, texts, help context and procedure of the run handlers of 1001 and 1013.
 const TProcedureSetup& DescriptiveStatsSetup1001();
 const TProcedureSetup& DescriptiveStatsSetup1013();
-// ApplyProcedureSetup of the above (True: the options were filled).
-bool PrepareDescriptiveStats1001();
-bool PrepareDescriptiveStats1013();
 
 // The bins of a descriptive-statistics histogram. Bin j covers [Start + j * Width, Start + (j + 1) * Width); a
 // value on an edge counts in the upper bin.

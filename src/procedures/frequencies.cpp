@@ -130,6 +130,17 @@ std::vector<std::size_t> AllCases(std::size_t N) {
 
 // Text layers: equal under CompareLabels ("a" and "A", "9" and "9.0") is one layer, named as first met.
 std::vector<TLayer> SplitLayers(const a1s& Layers, std::size_t N) {
+  std::size_t count = 0;
+  const std::vector<std::size_t> group = LabelGroups(std::vector<std::string_view>(Layers.begin(), Layers.begin() + N), count);
+  if (!group.empty()) {
+    std::vector<TLayer> out(count);
+    for (std::size_t i = 0; i < N; ++i) {
+      TLayer& layer = out[group[i]];
+      if (layer.Cases.empty()) layer.Name = Layers[i];
+      layer.Cases.push_back(i);
+    }
+    return out;
+  }
   std::vector<std::size_t> order = AllCases(N);
   SortLabelsSafely(order, [&Layers](std::size_t a, std::size_t b) { return CompareLabels(Layers[a], Layers[b]) < 0; });
   std::vector<TLayer> out;
@@ -232,6 +243,25 @@ TFreqTable DiscreteTable(const TFreqData<std::string, std::string>& D, std::size
   for (const auto& p : values) total += p.second;
   table.Total = total;
   if (total == 0) return table;
+  std::vector<std::string_view> labels;
+  labels.reserve(values.size());
+  for (const auto& p : values) labels.emplace_back(p.first);
+  std::size_t groups = 0;
+  if (const std::vector<std::size_t> group = LabelGroups(labels, groups); !group.empty()) {
+    // Each group's count summed in the order of its cases, labelled by its last, as the sort below leaves them.
+    a1d counts(groups, 0.0);
+    std::vector<std::size_t> last(groups);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      counts[group[i]] += values[i].second;
+      last[group[i]] = i;
+    }
+    double cumulative = 0;
+    for (std::size_t g = 0; g < groups; ++g) {
+      cumulative += counts[g];
+      table.Rows.push_back({values[last[g]].first, counts[g], cumulative});
+    }
+    return table;
+  }
   SortLabelsSafely(values, [](const auto& a, const auto& b) { return CompareLabels(a.first, b.first) < 0; });
   double cumulative = 0;
   for (std::size_t i = 0; i < values.size();) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "frame/globals.h"
+#include "frame/shared_types.h"
 #include "frame/messages.h"
 #include "platform/format.h"
 #include "platform/text.h"

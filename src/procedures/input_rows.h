@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/globals.h"
+#include "frame/shared_types.h"
 #include "frame/run_context.h"
 #include "numeric/arrays.h"
 #include "numeric/sdata.h"

@@ -11,10 +11,8 @@
 #include <vector>
 
 #include "frame/catalogue.h"
-#include "frame/globals.h"
+#include "frame/shared_types.h"
 #include "frame/messages.h"
-#include "frame/procedure_runs.h"
-#include "frame/nb_events.h"
 #include "numeric/arrays.h"
 #include "numeric/criteria_tables.h"
 #include "numeric/distributions.h"
@@ -182,7 +180,7 @@ const TProcedureSetup& OneSampleTTestSetup1002() {
                                      {{kColumnsRowKind, "qnt.in.ranges", ""},
                                       {kColumnRowKind, "TTEST_OS_CONST", "TTEST_OS_CONST.descr"}},
                                      {},
-                                     nullptr, ReaderCallback(&TNBEvents::ReadOneSampleTTest)};
+                                     DoTTestSingle};
   return setup;
 }
 
@@ -298,10 +296,10 @@ std::vector<TOneSampleTTestLine> ComputeOneSampleTTest(ArrayOfSData Series, cons
     if (std::isgreater(s.StdErr, 0.0L)) {
       l.T = l.Difference / s.StdErr;
       // The two-sided critical value, so the limits are those of the 1 - alpha interval.
-      const Extended c = TQuantile(1 - Alpha / 2, s.Count - 1);
+      const Extended c = TQuantile(1 - Alpha / 2, TDf(s.Count - 1));
       l.Lower = s.Mean - c * s.StdErr;
       l.Upper = s.Mean + c * s.StdErr;
-      l.P = TTwoTailP(std::fabs(l.T), s.Count - 1);
+      l.P = TTwoTailP(std::fabs(l.T), TDf(s.Count - 1));
     }
     lines.push_back(std::move(l));
   }
@@ -455,10 +453,10 @@ void WriteCompareMeans(IOutBufSheet& Out, const TCompareMeansInput& In, const TC
 
   const std::string critical = CriticalLabel(alphaPercent);
   WriteHeading(Out, "TTEST_TWO_TAIL", 4, 1);
-  WriteLineWithBorder(Out, {"$PROB", R.P2, "t " + critical, TQuantile(1 - alphaPercent / 200, R.Df)}, 1);
+  WriteLineWithBorder(Out, {"$PROB", R.P2, "t " + critical, TQuantile(1 - alphaPercent / 200, TDf(R.Df))}, 1);
   Out.NextRow(1);
   WriteHeading(Out, "TTEST_ONE_TAIL", 4, 1);
-  WriteLineWithBorder(Out, {"$PROB", R.P2 / 2, "t " + critical, TQuantile(1 - alphaPercent / 100, R.Df)}, 1);
+  WriteLineWithBorder(Out, {"$PROB", R.P2 / 2, "t " + critical, TQuantile(1 - alphaPercent / 100, TDf(R.Df))}, 1);
   if (In.TestType == kTTestPaired) WriteLine(Out, {"$PEARSON_COR", R.Correlation});
   Out.SetRowBorder(1, 0, bsTop);
   Out.NextRow(1);
@@ -541,7 +539,9 @@ TCompareMeansResult CompareMeans(SData S1, SData S2, Extended HypDiff, Extended 
       Extended cp = 0;
       for (std::size_t i = 0; i < n && i < S2.Deviations.size(); ++i)
         cp += static_cast<Extended>(S1.Deviations[i]) * S2.Deviations[i];
-      R.Correlation = cp / std::sqrt(S1.SumSqDev * S2.SumSqDev);
+      // A constant sample has no correlation with the other; the differences may still vary and be tested.
+      const Extended spread = S1.SumSqDev * S2.SumSqDev;
+      R.Correlation = std::isgreater(spread, 0.0L) ? cp / std::sqrt(spread) : kNaN;
       // The variance is that of the differences themselves: var1 + var2 - 2 cov cancels to noise when the pairs
       // are strongly correlated.
       const SData differences = PairDifferences(S1, S2, Level);
@@ -557,7 +557,7 @@ TCompareMeansResult CompareMeans(SData S1, SData S2, Extended HypDiff, Extended 
   }
   const Extended n2 = S2.Count;
   R.PooledVariance = ((n1 - 1) * S1.Variance + (n2 - 1) * S2.Variance) / (n1 + n2 - 2);
-  R.P2 = TTwoTailP(R.T, R.Df);
+  R.P2 = TTwoTailP(R.T, TDf(R.Df));
   R.Computed = true;
 
   R.G = R.GProb = R.GCritical = R.PagurovaC = R.PagurovaProb = R.PagurovaCritical = kNaN;
@@ -587,13 +587,13 @@ TFTestResult ComputeFTest(SData A, SData B, Extended Alpha) {
   r.Alpha = Alpha;
   const Extended dfA = A.Count - 1, dfB = B.Count - 1;
   // The test is two-sided with the larger variance on top: F is compared with the upper alpha/2 quantile.
-  r.FCritical = FQuantile(1 - Alpha / 2, dfA, dfB);
+  r.FCritical = FQuantile(1 - Alpha / 2, TNumeratorDf(dfB), TDenominatorDf(dfA));
   r.F = r.P1 = r.P2 = kNaN;
   if (A.Variance > 0) {
     r.F = B.Variance / A.Variance;
-    r.P1 = FProbability(r.F, dfA, dfB, TTail::Upper);
+    r.P1 = FProbability(r.F, TNumeratorDf(dfB), TDenominatorDf(dfA), TTail::Upper);
     // Both tails of the ratio count: P(F <= f) is the upper tail of the inverted ratio.
-    r.P2 = 2 * std::fmin(r.P1, FProbability(A.Variance / B.Variance, dfB, dfA, TTail::Upper));
+    r.P2 = 2 * std::fmin(r.P1, FProbability(A.Variance / B.Variance, TNumeratorDf(dfA), TDenominatorDf(dfB), TTail::Upper));
     r.Verdict = r.F < r.FCritical ? TFTestResult::TVerdict::Accepted : TFTestResult::TVerdict::Rejected;
   } else if (B.Variance > 0) {
     // A constant sample beside one that varies: the ratio is infinite, certainly beyond any critical value.

@@ -3,8 +3,8 @@
 // means with its three t-tests, the G-criterion and the Pagurova criterion (1003), the F-test for two variances
 // (1004) and the z-tests with known population variances (1011, 1012), with the run handlers' content of 1002,
 // 1004, 1011 and 1012. Each procedure is a function of its run context: it reads its samples from the run's rows,
-// computes its result record and writes it. 1002 and 1003 are started by the readers of TNBEvents
-// (frame/nb_events.h), which take the run context and, for 1003, the compare-means dialog's choices.
+// computes its result record and writes it. 1003 is started by a reader of TNBEvents (frame/nb_events.h), which
+// takes the run context and the compare-means dialog's choices.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,8 +21,7 @@ inline constexpr std::uint8_t kTTestEqualVariances = 0;
 inline constexpr std::uint8_t kTTestUnequalVariances = 1;
 inline constexpr std::uint8_t kTTestPaired = 2;
 
-// The rows, texts, help context and procedure of the run handlers of 1002, 1004, 1011 and 1012. 1002 has no
-// procedure of its own: its dialog runs the reader ReadOneSampleTTest.
+// The rows, texts, help context and procedure of the run handlers of 1002, 1004, 1011 and 1012.
 const TProcedureSetup& OneSampleTTestSetup1002();
 const TProcedureSetup& FTestSetup1004();
 const TProcedureSetup& ZTest1Setup1011();

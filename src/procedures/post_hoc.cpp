@@ -28,7 +28,7 @@ constexpr std::int32_t kTableWidth = 8;
 
 Extended RangeP(Extended q, Extended df, Extended r) {
   if (!std::isfinite(q) || !std::isgreater(df, 0.0L)) return kNaN;
-  return ValueOrNaN([&] { return StudentizedRangeP(q, df, r); });
+  return ValueOrNaN([&] { return StudentizedRangeP(q, TDf(df), r); });
 }
 
 // The usable degrees of freedom of the studentized range (at least 1, as StudentizedRangeP demands).
@@ -36,18 +36,18 @@ bool RangeDF(Extended df) { return std::isgreaterequal(df, 1.0L); }
 
 Extended RangeCritical(Extended alpha, Extended df, Extended r) {
   if (!RangeDF(df)) return kNaN;
-  return ValueOrNaN([&] { return StudentizedRangeCritical(alpha, df, r); });
+  return ValueOrNaN([&] { return StudentizedRangeCritical(alpha, TDf(df), r); });
 }
 
 // Tukey B's p: the level at which the mean of the critical values of k and of r means equals q.
 Extended MeanCriticalP(Extended q, Extended df, Extended r, Extended k) {
   if (!std::isfinite(q) || !RangeDF(df)) return kNaN;
-  return ValueOrNaN([&] { return StudentizedRangeMeanCriticalLevel(q, df, r, k); });
+  return ValueOrNaN([&] { return StudentizedRangeMeanCriticalLevel(q, TDf(df), r, k); });
 }
 
 Extended TwoSidedP(Extended t, Extended df) {
   if (!std::isfinite(t) || !std::isgreater(df, 0.0L)) return kNaN;
-  return ValueOrNaN([&] { return TTwoTailP(t, df); });
+  return ValueOrNaN([&] { return TTwoTailP(t, TDf(df)); });
 }
 
 void ThinBottomBorder(IOutBufSheet& Out) {
@@ -173,7 +173,7 @@ void WritePairTable(IOutBufSheet& Out, const TPairTable& Table) {
 
 TPairTable ScheffeComparisons(Extended Alpha, const TPostHocGroups& Groups, const TPostHocError& Error) {
   const Extended k = static_cast<Extended>(Groups.NonEmpty());
-  const Extended fq = FCritical(Alpha, Error.DF, k - 1);
+  const Extended fq = FCritical(Alpha, TNumeratorDf(k - 1), TDenominatorDf(Error.DF));
   const Extended s = SafeSqrt((k - 1) * fq);
   const std::string critical = "=" + FormatLangText("CRIT_CORR", {static_cast<double>(Alpha * 100)}, true);
   return PairTable("$qnt.sheffecontr", {"qnt.GvsG", "RANK_DIFF", "STATS", critical, "qnt.acceptedQ"}, false, Groups,

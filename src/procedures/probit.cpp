@@ -9,7 +9,7 @@
 #include <string>
 
 #include "frame/catalogue.h"
-#include "frame/globals.h"
+#include "frame/shared_types.h"
 #include "frame/messages.h"
 #include "numeric/arrays.h"
 #include "numeric/chi_square.h"
@@ -67,7 +67,7 @@ Extended FinneyLimitsT(std::int32_t Df, double Alpha) {
   const Extended alpha = Alpha;
   const bool tabled = alpha == 0.05;
   if (Df < 0) return tabled ? 1.96L : NormalQuantileOdehEvans(1 - alpha / 2);
-  return tabled ? TQuantile975Table(Df) : TQuantile(1 - alpha / 2, Df);
+  return tabled ? TQuantile975Table(Df) : TQuantile(1 - alpha / 2, TDf(Df));
 }
 
 }  // namespace
@@ -293,7 +293,7 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, double A
     Rec.LD50 = Rec.X50;
     Rec.LD84 = Rec.X84;
     Rec.LD90 = Rec.X90;
-    Rec.TCrit = TCritical(static_cast<std::int32_t>(nPrime - 1), Alpha);
+    Rec.TCrit = TCritical(TDf(static_cast<std::int32_t>(nPrime - 1)), Alpha);
     Rec.LD50SE = std::fabs(Rec.LD84 - Rec.LD16) / std::sqrt(2.0L * nPrime);
     Rec.LD50Lower = Rec.LD50 - Rec.LD50SE * Rec.TCrit;
     Rec.LD50Upper = Rec.LD50 + Rec.LD50SE * Rec.TCrit;
@@ -568,7 +568,7 @@ void WriteFinneyTable(IOutBufSheet& out, const recProbit& Rec) {
     out.NextRow(1);
   }
   const std::int32_t df = Rec.DoseCount - 2;
-  const Extended p = std::isnan(chi) || Rec.DoseCount < 3 ? kNaN : ChiSquareProbability(chi, df, TTail::Upper);
+  const Extended p = std::isnan(chi) || Rec.DoseCount < 3 ? kNaN : ChiSquareProbability(chi, TDf(df), TTail::Upper);
   WriteBoldRow(out, {"$qnt.chi2"}, 2);
   out.WriteRow({"$qnt.chi2", chi}, 0, true);
   out.WriteRow({"$DF", df}, 0, true);

@@ -100,38 +100,16 @@ TGuardedStep::TGuardedStep(std::string Where, std::function<void(TStageFlag& Sta
 
 namespace {
 
-// The messages of the run in progress that wait for its flush; null outside a run.
-std::vector<std::function<void()>>* AfterReport = nullptr;
-
-}  // namespace
-
-void ShowAfterReport(std::function<void()> Show) {
-  if (AfterReport)
-    AfterReport->push_back(std::move(Show));
-  else
-    Show();
-}
-
-namespace {
-
 // The frame after the acceptance: the read, the guarded steps (errors logged to Log), the flush of a pending sheet
 // of Out, then the messages kept for after the report.
 void RunReadAndSteps(IOutBufSheet& Out, IOutBufSheet* Log, const TReadStep& Read,
                      const std::vector<TGuardedStep>& Steps) {
   if (Read && !Read()) return;
-  std::vector<std::function<void()>> after;
-  {
-    // Restored however the run ends, so a message of a failed run never waits for another run's flush.
-    struct TRestore {
-      std::vector<std::function<void()>>* Outer;
-      ~TRestore() { AfterReport = Outer; }
-    } restore{AfterReport};
-    AfterReport = &after;
-    for (const TGuardedStep& step : Steps)
-      if (RunGuardedStageLogged(Log, step.Where, step.Body) != TGuardResult::Completed) break;
-    if (Out.SheetPending()) Out.Flush(1.1L);
-  }
-  for (const auto& show : after) show();
+  TAfterReportScope after;
+  for (const TGuardedStep& step : Steps)
+    if (RunGuardedStageLogged(Log, step.Where, step.Body) != TGuardResult::Completed) break;
+  if (Out.SheetPending()) Out.Flush(1.1L);
+  after.ShowKept();
 }
 
 }  // namespace

@@ -19,9 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "frame/globals.h"
+#include "frame/shared_types.h"
 #include "frame/out_buf_sheet.h"
 #include "frame/run_context.h"
+#include "frame/run_outcome.h"
 #include "numeric/arrays.h"
 #include "numeric/sdata.h"
 
@@ -119,11 +120,6 @@ using TReadStep = std::function<bool()>;
 // guarded, the first that does not complete ending them, then the flush of a pending sheet. The report and the
 // error log go to the context's sink.
 void RunProcedure(const TRunContext& Context, const TReadStep& Read, const std::vector<TGuardedStep>& Steps);
-
-// What belongs after the report: a message (a step that ends early with a note in the report and a box saying
-// why), or the progress reaching 100. Inside RunProcedure it is done once the pending sheet has been flushed;
-// outside, at once.
-void ShowAfterReport(std::function<void()> Show);
 
 // A level in percent as a label shows it, with the decimals it needs and no more: "95", "97.5", "99.9" (twelve
 // significant digits at most, so a level below 100 never reads "100"). The caller adds the "%" sign.

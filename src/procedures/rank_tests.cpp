@@ -107,7 +107,7 @@ TRankCorrelations RankCorrelations(const a1d& X, const a1d& Y) {
   r.T = t;
   const Extended n = static_cast<Extended>(X.size());
   r.PT = (X.size() < 3 || std::isnan(t)) ? kNaN
-                                          : OrOnFloatFault([&] { return TTwoTailP(std::fabs(t), n - 2); }, kNaN);
+                                          : OrOnFloatFault([&] { return TTwoTailP(std::fabs(t), TDf(n - 2)); }, kNaN);
   r.Tau = KendallTau(X, Y, r.Z, r.Concordant, r.Discordant);
   r.PZ = NormalTwoSidedP(r.Z);
   const std::int64_t pairs = r.Concordant + r.Discordant;

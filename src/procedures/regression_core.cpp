@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "frame/catalogue.h"
-#include "frame/globals.h"
+#include "frame/shared_types.h"
 #include "frame/messages.h"
 #include "numeric/arrays.h"
 #include "numeric/distributions.h"
@@ -561,7 +561,7 @@ void CompleteFitStatistics(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit, boo
   } else {
     d.FStat = kNaN;
   }
-  d.ProbF = std::isgreater(d.FStat, 0.0L) ? FProbability(d.FStat, d.DFE, d.DFR, TTail::Upper) : kNaN;
+  d.ProbF = std::isgreater(d.FStat, 0.0L) ? FProbability(d.FStat, TNumeratorDf(d.DFR), TDenominatorDf(d.DFE), TTail::Upper) : kNaN;
   const Extended centred = ZeroIntercept ? 0 : 1;
   d.AdjR2 = d.DFE > 0 && !std::isnan(d.R2) ? 1 - (d.FitCaseCount - centred) * (1 - d.R2) / d.DFE : kNaN;
 
@@ -575,7 +575,7 @@ void CompleteFitStatistics(qnt_lin_reg_data& d, const TLeastSquaresFit& Fit, boo
       const Extended t = d.Coefficients[i] / se;
       d.CoefStdErrors[i] = static_cast<double>(se);
       d.CoefT[i] = static_cast<double>(t);
-      d.CoefP[i] = static_cast<double>(FProbability(t * t, d.DFE, 1, TTail::Upper));
+      d.CoefP[i] = static_cast<double>(FProbability(t * t, TNumeratorDf(1), TDenominatorDf(d.DFE), TTail::Upper));
     } else {
       ++d.UnestimableCount;
     }
@@ -890,7 +890,7 @@ void WriteRegCoefficients(IOutBufSheet& Out, const qnt_lin_reg_data& d, const a1
                           double Alpha) {
   const double alpha = Alpha;
   const double percent = alpha * 100;
-  const Extended tCrit = d.DFE > 0 ? TQuantile(1 - alpha / 2, d.DFE) : static_cast<Extended>(kNaN);
+  const Extended tCrit = d.DFE > 0 ? TQuantile(1 - alpha / 2, TDf(d.DFE)) : static_cast<Extended>(kNaN);
   Out.NextRow(1);
   Out.WriteTitle("", 8);
   Out.WriteRow({TCellValue(), "$qnt.coeffs", "$STDERR", "LCL", "UCL", "$qnt.tstat", "$PROB",

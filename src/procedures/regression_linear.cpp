@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "frame/catalogue.h"
-#include "frame/globals.h"
+#include "frame/shared_types.h"
 #include "frame/messages.h"
 #include "numeric/arrays.h"
 #include "numeric/f_distribution.h"
@@ -278,7 +278,7 @@ void PolynomialInX(qnt_lin_reg_data& d, const a2d& Powers, const TPolynomialScal
     const Extended tStat = b / se;
     d.CoefStdErrors[slot] = static_cast<double>(se);
     d.CoefT[slot] = static_cast<double>(tStat);
-    d.CoefP[slot] = static_cast<double>(FProbability(tStat * tStat, d.DFE, 1, TTail::Upper));
+    d.CoefP[slot] = static_cast<double>(FProbability(tStat * tStat, TNumeratorDf(1), TDenominatorDf(d.DFE), TTail::Upper));
   }
 }
 

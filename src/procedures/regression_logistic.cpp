@@ -171,7 +171,7 @@ void FitLogit(TLogitData& d, std::int32_t MaxIter, TLogisticRegression& R) {
     return;
   }
   R.ChiSquare = d.LLNull - d.LL;
-  R.ChiP = ChiSquareProbability(R.ChiSquare, k, TTail::Upper);
+  R.ChiP = ChiSquareProbability(R.ChiSquare, TDf(k), TTail::Upper);
 }
 
 // The coefficients back on the scale of the data with their standard errors (index 0 the constant, its error

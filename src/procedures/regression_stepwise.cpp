@@ -81,7 +81,7 @@ TStepwiseModel ComputeStepwiseModel(const TStepwiseData& D, const a1i& Entered, 
   // No residual degrees of freedom, or an exact fit: no F test.
   step.F = dfe > 0 && step.R2 < 1 ? (step.R2 / dfr) / ((1 - step.R2) / dfe) : static_cast<Extended>(kNaN);
   step.ProbF =
-      std::isgreater(step.F, 0.0L) ? FProbability(step.F, dfe, dfr, TTail::Upper) : static_cast<Extended>(kNaN);
+      std::isgreater(step.F, 0.0L) ? FProbability(step.F, TNumeratorDf(dfr), TDenominatorDf(dfe), TTail::Upper) : static_cast<Extended>(kNaN);
   step.AdjR2 = dfe > 0 ? 1 - (1 - step.R2) * (n - 1) / dfe : static_cast<Extended>(kNaN);
 
   Extended constant = D.M.Means[dep];
@@ -98,7 +98,7 @@ TStepwiseModel ComputeStepwiseModel(const TStepwiseData& D, const a1i& Entered, 
     if (term.Estimable) {
       term.SE = std::sqrt(mse / ((1 / inv[i][i]) * ssx));
       term.T = term.B / term.SE;
-      term.P = FProbability(term.T * term.T, dfe, 1, TTail::Upper);
+      term.P = FProbability(term.T * term.T, TNumeratorDf(1), TDenominatorDf(dfe), TTail::Upper);
       term.VIF = inv[i][i];
       term.TOL = 1 / term.VIF;
     }
@@ -230,7 +230,7 @@ TEntryChoice WriteEntryCandidates(IOutBufSheet& Out, const TStepwiseData& d, con
     const Extended partial = R2Old < 1 ? (candidate.R2 - R2Old) / (1 - R2Old) : static_cast<Extended>(kNaN);
     const Extended f =
         candidate.R2 < 1 ? (candidate.R2 - R2Old) * dfe / (1 - candidate.R2) : static_cast<Extended>(kNaN);
-    const Extended prob = FProbability(std::fabs(f), dfe, 1, TTail::Upper);
+    const Extended prob = FProbability(std::fabs(f), TNumeratorDf(1), TDenominatorDf(dfe), TTail::Upper);
     // The partial correlation carries the sign of the candidate's coefficient in the model it would enter.
     const Extended root = std::sqrt(std::fabs(partial));
     WriteNamedRow(Out, d.Names[c - 1], {candidate.Terms.back().Beta < 0 ? -root : root, f, prob, 1, dfe});

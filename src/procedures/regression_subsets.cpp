@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "frame/catalogue.h"
-#include "frame/globals.h"
+#include "frame/shared_types.h"
 #include "frame/messages.h"
 #include "numeric/matrix.h"
 #include "platform/format.h"
@@ -237,7 +237,7 @@ void TestIncrement(TSubsetModel& M, double PEnter, TIncrement& Inc) {
     M.FIncrement = M.D1 > 0 && M.DFE > 0 && M.R2 < 1
                        ? ((M.R2 - Inc.PreviousR2) / M.D1) / ((1 - M.R2) / M.DFE)
                        : static_cast<Extended>(kNaN);
-    M.PIncrement = FProbability(M.FIncrement, M.DFE, M.D1, TTail::Upper);
+    M.PIncrement = FProbability(M.FIncrement, TNumeratorDf(M.D1), TDenominatorDf(M.DFE), TTail::Upper);
     if (std::isgreater(M.PIncrement, PEnter)) Inc.EntryPassed = false;
   }
   Inc.Previous = M.Members;
@@ -260,7 +260,7 @@ TSubsetModel SubsetModel(const TSubsetCrossProducts& D, std::int32_t N, const st
   m.SSE = (1 - fit.R2) * sst;
   m.MSE = m.DFE > 0 ? m.SSE / m.DFE : static_cast<Extended>(kNaN);
   m.F = m.DFE > 0 && std::isgreater(m.MSE, 0.0L) ? m.MSR / m.MSE : static_cast<Extended>(kNaN);
-  m.P = FProbability(m.F, m.DFE, c, TTail::Upper);
+  m.P = FProbability(m.F, TNumeratorDf(c), TDenominatorDf(m.DFE), TTail::Upper);
   for (std::int32_t i = 0; i < c; ++i) {
     const std::int32_t v = Best[i] - 1;
     TSubsetTerm t;
@@ -270,7 +270,7 @@ TSubsetModel SubsetModel(const TSubsetCrossProducts& D, std::int32_t N, const st
     t.SE = std::isgreater(var, 0.0L) ? std::sqrt(var) : static_cast<Extended>(kNaN);
     t.T = std::isnan(t.SE) ? static_cast<Extended>(kNaN) : fit.B[i] / t.SE;
     t.Beta = fit.B[i] * SD[v] / SD[k];
-    t.P = FProbability(t.T * t.T, m.DFE, 1, TTail::Upper);
+    t.P = FProbability(t.T * t.T, TNumeratorDf(1), TDenominatorDf(m.DFE), TTail::Upper);
     m.Terms.push_back(t);
   }
   m.Constant = D.Means[k];
@@ -363,7 +363,7 @@ TSimultaneousRegression ComputeSimultaneousRegression(const a2d& X) {
     // 1 - R2 is 1 / Q[i][i] itself, not the difference, which cancels for a variable nearly explained.
     const Extended r2 = 1 - 1 / q[i][i];
     const Extended f = df2 > 0 && r2 < 1 ? (r2 / df1) / ((1 / q[i][i]) / df2) : static_cast<Extended>(kNaN);
-    r.Fits.push_back({r2, f, FProbability(f, df2, df1, TTail::Upper)});
+    r.Fits.push_back({r2, f, FProbability(f, TNumeratorDf(df1), TDenominatorDf(df2), TTail::Upper)});
     for (std::int32_t j = 0; j < p; ++j) r.Beta[i][j] = static_cast<double>(-q[i][j] / q[j][j]);
   }
   for (std::int32_t i = 0; i < p; ++i) {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "frame/catalogue.h"
-#include "frame/globals.h"
+#include "frame/shared_types.h"
 #include "frame/messages.h"
 #include "numeric/arrays.h"
 #include "numeric/float_faults.h"

@@ -15,6 +15,9 @@ namespace {
 
 bool Usable(Extended x) { return std::isfinite(x); }
 
+// A degree of freedom the distributions can take: finite and above 0.
+bool UsableDf(Extended df) { return Usable(df) && std::isgreater(df, 0.0L); }
+
 }  // namespace
 
 Extended SafeDiv(Extended a, Extended b) {
@@ -27,21 +30,21 @@ Extended SafeSqrt(Extended x) {
   return std::sqrt(x);
 }
 
-Extended FUpperP(Extended F, Extended dfDen, Extended dfNum) {
-  if (!Usable(F) || !Usable(dfDen) || !Usable(dfNum) || !std::isgreater(dfDen, 0.0L) ||
-      !std::isgreater(dfNum, 0.0L))
-    return kNaN;
-  return ValueOrNaN([&] { return FProbability(F, dfDen, dfNum, TTail::Upper); });
+Extended FUpperP(Extended F, TNumeratorDf dfNum, TDenominatorDf dfDen) {
+  if (!Usable(F) || !UsableDf(dfNum.Value) || !UsableDf(dfDen.Value)) return kNaN;
+  return ValueOrNaN([&] { return FProbability(F, dfNum, dfDen, TTail::Upper); });
 }
 
-Extended FCritical(Extended alpha, Extended dfDen, Extended dfNum) {
-  if (!Usable(dfDen) || !Usable(dfNum) || !std::isgreater(dfDen, 0.0L) || !std::isgreater(dfNum, 0.0L))
-    return kNaN;
-  return ValueOrNaN([&] { return FQuantile(1 - alpha, dfDen, dfNum); });
+Extended FCritical(Extended alpha, TNumeratorDf dfNum, TDenominatorDf dfDen) {
+  if (!UsableDf(dfNum.Value) || !UsableDf(dfDen.Value)) return kNaN;
+  // A fraction of a denominator degree of freedom (Satterthwaite's) can put the quantile beyond the double range
+  // of the report: it does not exist there.
+  const Extended q = ValueOrNaN([&] { return FQuantile(1 - alpha, dfNum, dfDen); });
+  return std::fabs(q) <= std::numeric_limits<double>::max() ? q : kNaN;
 }
 
-Extended ChiSquareUpperP(Extended x, Extended df) {
-  if (!Usable(x) || !Usable(df) || !std::isgreater(df, 0.0L)) return kNaN;
+Extended ChiSquareUpperP(Extended x, TDf df) {
+  if (!Usable(x) || !UsableDf(df.Value)) return kNaN;
   return ValueOrNaN([&] { return ChiSquareProbability(x, df, TTail::Upper); });
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "numeric/arrays.h"
+#include "numeric/degrees_of_freedom.h"
 #include "numeric/float_faults.h"
 
 namespace numbra {
@@ -25,11 +26,12 @@ Extended SafeDiv(Extended a, Extended b);
 // sqrt(x), NaN for a negative or NaN x.
 Extended SafeSqrt(Extended x);
 // P(F' > F), the upper tail computed directly, NaN when F or a df is not a usable number or the routine fails.
-Extended FUpperP(Extended F, Extended dfDen, Extended dfNum);
-// FQuantile(1 - alpha, dfDen, dfNum), NaN when a df is not positive or the routine fails.
-Extended FCritical(Extended alpha, Extended dfDen, Extended dfNum);
+Extended FUpperP(Extended F, TNumeratorDf dfNum, TDenominatorDf dfDen);
+// FQuantile(1 - alpha, dfNum, dfDen), NaN when a df is not positive, the routine fails or the quantile lies beyond
+// the double range.
+Extended FCritical(Extended alpha, TNumeratorDf dfNum, TDenominatorDf dfDen);
 // P(chi2 > x), the upper tail computed directly, NaN when x or df is not usable or the routine fails.
-Extended ChiSquareUpperP(Extended x, Extended df);
+Extended ChiSquareUpperP(Extended x, TDf df);
 // P(|Z| > |z|), computed directly, NaN for a NaN z or when the routine fails.
 Extended NormalTwoSidedP(Extended z);
 

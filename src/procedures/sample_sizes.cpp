@@ -107,6 +107,21 @@ bool IsConfidence(Extended C) { return C >= 0.5L && C < 1; }
 // A prevalence of 0 or 100 %: the survey size comes from the one-sided bound at the end that holds it.
 bool IsBoundaryPrevalence(Extended P) { return P == 0 || P == 1; }
 
+// The rule every sample size is found by: a requirement computed in floating point carries a few units of
+// rounding, so a value within that of its bound (relative to their size) meets it. A size that is a whole number
+// in exact arithmetic (154 / 0.4) is then not pushed one up by the rounding of its quotient, nor a level met with
+// equality missed.
+constexpr Extended kRoundingUnits = 4 * std::numeric_limits<double>::epsilon();
+bool NotAbove(Extended Value, Extended Bound) {
+  return Value <= Bound + kRoundingUnits * std::max(std::fabs(Value), std::fabs(Bound));
+}
+
+// The least whole number that is not below N (to rounding).
+Extended LeastWhole(Extended N) {
+  const Extended below = std::floor(N);
+  return NotAbove(N, below) ? below : below + 1;
+}
+
 }  // namespace
 
 // --- computation ------------------------------------------------------------------------------------------
@@ -141,13 +156,13 @@ TCaseControlSize CaseControlSize(bool OneSided, bool Matched, Extended Alpha, Ex
   if (Matched) {
     const Extended P = OddsRatio / (OddsRatio + 1);
     const Extended root = zb * std::sqrt(P * (1 - P)) + za / 2;
-    r.DiscordantPairs = std::ceil(root * root / ((P - 0.5L) * (P - 0.5L)));
+    r.DiscordantPairs = LeastWhole(root * root / ((P - 0.5L) * (P - 0.5L)));
     r.DiscordanceProb = p0 * (1 - p1) + p1 * (1 - p0);
-    r.Pairs = std::ceil(r.DiscordantPairs / r.DiscordanceProb);
+    r.Pairs = LeastWhole(r.DiscordantPairs / r.DiscordanceProb);
   } else {
     const Extended pbar = (p1 + c * p0) / (c + 1);
     const Extended s = za * std::sqrt((1 - pbar) * pbar * (1 / c + 1)) + zb * std::sqrt(p1 * (1 - p1) + p0 * (1 - p0) / c);
-    r.Cases = std::ceil(s * s / ((p1 - p0) * (p1 - p0)));
+    r.Cases = LeastWhole(s * s / ((p1 - p0) * (p1 - p0)));
     r.MeanExposure = pbar;
   }
   return r;
@@ -161,7 +176,7 @@ std::int64_t MinTrialsToObserve(std::int32_t K, Extended P, Extended Level) {
   // chance moves by far less than a double's resolution from one n to the next.
   const Extended missLevel = 1 - Level;
   auto reaches = [&](std::int64_t n) {
-    return BetaLowerPair(static_cast<Extended>(n - K + 1), K, 1 - P, P) <= missLevel;
+    return NotAbove(BetaLowerPair(static_cast<Extended>(n - K + 1), K, 1 - P, P), missLevel);
   };
   std::int64_t lo = K - 1;  // does not reach (fewer than K trials cannot show K events)
   std::int64_t hi = K;
@@ -186,7 +201,7 @@ std::int64_t PrevalenceSampleSize(Extended Confidence, Extended Population, Exte
   } else {
     n = std::log((1 - Confidence) / 2) / std::log(1 - D);
   }
-  const Extended whole = std::ceil(n);
+  const Extended whole = LeastWhole(n);
   return whole > static_cast<Extended>(std::numeric_limits<std::int64_t>::max())
              ? std::numeric_limits<std::int64_t>::max()
              : static_cast<std::int64_t>(whole);

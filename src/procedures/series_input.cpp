@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-#include "frame/globals.h"
+#include "frame/shared_types.h"
 #include "frame/input_read.h"
 #include "frame/messages.h"
 #include "platform/locale.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "frame/catalogue.h"
-#include "frame/globals.h"
+#include "frame/shared_types.h"
 #include "frame/messages.h"
 #include "numeric/arrays.h"
 #include "numeric/ranking.h"
@@ -120,13 +120,13 @@ TKruskalWallis KruskalWallis(const a2d& Groups) {
   }
   const Extended df = static_cast<Extended>(k) - 1;
   r.MedianChi2 = MedianTestChiSquare(r.Sizes, r.AtOrBelow);
-  r.MedianP = ChiSquareUpperP(r.MedianChi2, df);  // 1 for a table as even as it can be, NaN with a single row
+  r.MedianP = ChiSquareUpperP(r.MedianChi2, TDf(df));  // 1 for a table as even as it can be, NaN with a single row
 
   r.H = 12 * sum / (N * (N + 1));
   const Extended ties = 1 - TieTerm(pooled) / (N * N * N - N);
   r.HCorrected = ties > 0 ? r.H / ties : kNaN;
   // H at or below 0: the rank sums are as even as they can be, nothing speaks against equal groups.
-  r.P = r.H > 0 ? ChiSquareUpperP(r.H, df) : 1;
+  r.P = r.H > 0 ? ChiSquareUpperP(r.H, TDf(df)) : 1;
   return r;
 }
 
@@ -157,7 +157,7 @@ TConcordance KendallConcordance(const a2d& Columns) {
   r.W = s / denominator;
   r.AverageCorrelation = n > 1 ? (nn * r.W - 1) / (nn - 1) : kNaN;
   r.Chi2 = nn * r.W * (kk - 1);
-  r.P = ChiSquareUpperP(r.Chi2, kk - 1);  // 1 when every column has the same rank sum
+  r.P = ChiSquareUpperP(r.Chi2, TDf(kk - 1));  // 1 when every column has the same rank sum
   return r;
 }
 
@@ -182,7 +182,7 @@ TCochranQ CochranQ(const a2d& Columns) {
   const Extended denominator = kk * sumL - sumL2;
   if (denominator > 0) {
     r.Q = (kk - 1) * (kk * sumG2 - sumG * sumG) / denominator;
-    r.P = ChiSquareUpperP(r.Q, kk - 1);
+    r.P = ChiSquareUpperP(r.Q, TDf(kk - 1));
   } else {
     r.Q = r.P = kNaN;
   }

@@ -88,14 +88,14 @@ TTwoByTwo TwoByTwoTable(std::int32_t A, std::int32_t B, std::int32_t C, std::int
     const Extended corrected = std::isnan(dev) ? dev : dev - std::min<Extended>(0.5L, dev);
     t.Yates += SafeDiv(corrected * corrected, expected[i]);
   }
-  t.PChi2 = ChiSquareUpperP(t.Chi2, 1);
-  t.PYates = ChiSquareUpperP(t.Yates, 1);
+  t.PChi2 = ChiSquareUpperP(t.Chi2, TDf(1));
+  t.PYates = ChiSquareUpperP(t.Yates, TDf(1));
 
   const Extended cross = a * d - b * c;
   t.McNemar = SafeDiv((c - b) * (c - b), c + b);
-  t.PMcNemar = ChiSquareUpperP(t.McNemar, 1);
+  t.PMcNemar = ChiSquareUpperP(t.McNemar, TDf(1));
   t.MantelHaenszel = SafeDiv(cross * cross * (n - 1), t.R1 * t.R2 * t.C1 * t.C2);
-  t.PMantelHaenszel = ChiSquareUpperP(t.MantelHaenszel, 1);
+  t.PMantelHaenszel = ChiSquareUpperP(t.MantelHaenszel, TDf(1));
   t.Fisher = FisherOneTailed(A, B, C, D);
 
   t.PhiSquare = SafeDiv(t.Chi2, n);

@@ -74,6 +74,7 @@ class CompareMeansDialogTest : public test::DialogEnvironment {
       rows_.clear();
       std::map<std::pair<int, int>, TCellValue> cells;
       for (const TBufCellRec& c : b.Cells()) cells[{c.Row, c.Col}] = c.Value;
+      cells_ = cells;
       title_ = cells[{0, 0}].AsText();
       for (int r : {3, 4}) {
         auto num = [&](int col) {
@@ -115,6 +116,7 @@ class CompareMeansDialogTest : public test::DialogEnvironment {
   std::shared_ptr<TOutBufSheet> buffer_;
   int flushes_ = 0;
   std::string title_;
+  std::map<std::pair<int, int>, TCellValue> cells_;  // the last report's cells by (row, column)
   std::vector<TSampleRow> rows_;
   std::string ok_;
   std::string labels_;  // variable 1's labels box at each "@labels"
@@ -203,6 +205,32 @@ TEST_F(CompareMeansDialogTest, TheLevelAndTheTestType) {
   EXPECT_EQ(ok_, "0001");
   ASSERT_EQ(flushes_, 1);
   EXPECT_EQ(title_, "Comparing Means [ t-test assuming unequal variances (heteroscedastic) ]");
+}
+
+// The hypothesized difference typed into the window's edit (focused, typed, left) is used as typed, not rounded
+// to two decimals on leaving: the report shows it and its t is R's t.test(x, y, mu = ...) on every test type
+// (tests/reference/means_tests.R; the report gives |t|).
+TEST_F(CompareMeansDialogTest, TheHypothesizedDifferenceIsUsedAsTyped) {
+  struct TCase {
+    const char* Typed;
+    double Hyp;
+    int Type;
+    double T;
+  };
+  const TCase cases[] = {{"1.834", 1.834, 0, 3.0026936183229291},  {"1.834", 1.834, 1, 3.0026936183229287},
+                         {"1.834", 1.834, 2, 8.0849999999999991},  {"0.004", 0.004, 0, 1.3035812740029045},
+                         {"0.004", 0.004, 2, 3.5099999999999998},  {"-0.125", -0.125, 1, 1.1838077808787058},
+                         {"-0.125", -0.125, 2, 3.1874999999999996}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Typed) + " type " + std::to_string(c.Type));
+    const int before = flushes_;
+    Run(std::string(kRange1) + kRange2 + "choose cbTTestType " + std::to_string(c.Type) +
+        "\nfocus gsHypMeanDiff\ntype " + c.Typed + "\nfocus cbAlpha\n" + kOk);
+    ASSERT_EQ(flushes_, before + 1);
+    const TCellValue hyp = cells_[{7, 3}], t = cells_[{8, 1}];
+    EXPECT_EQ(hyp.AsFloat(), c.Hyp);
+    EXPECT_NEAR(t.AsFloat(), c.T, 1e-12 * c.T);
+  }
 }
 
 TEST_F(CompareMeansDialogTest, TheLabelsBoxesMoveTogether) {

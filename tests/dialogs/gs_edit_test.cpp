@@ -183,6 +183,34 @@ TEST_F(GSEditTest, FormatFollowsTheFocus) {
   EXPECT_EQ(edit_->Text(), "4.250");
 }
 
+// A float edit without a display pattern keeps what was typed when it is left, to the double's precision: the
+// shortest text that reads back as the value (a two-decimal pattern made 1.834 into 1.83 and 0.004 into 0).
+TEST_F(GSEditTest, FloatTextKeepsWhatWasTyped) {
+  const struct {
+    const char* typed;
+    const char* kept;
+    double value;
+  } cases[] = {{"1.834", "1.834", 1.834},
+               {"0.004", "0.004", 0.004},
+               {"-12.3456789012345", "-12.3456789012345", -12.3456789012345},
+               {"0.1000000000000000055511151231257827", "0.1", 0.1},  // the same double
+               {"2.50", "2.5", 2.5},
+               {"1e-7", "1e-07", 1e-7},
+               {"-0", "0", 0}};
+  for (const auto& c : cases) {
+    edit_->SetAsString("");
+    edit_->SetEditType(etFloat);
+    Do("focus E1");
+    Do(std::string("type \"") + c.typed + "\"");
+    Do("focus Other");
+    EXPECT_EQ(edit_->Text(), c.kept) << c.typed;
+    EXPECT_EQ(edit_->AsFloat(), c.value) << c.typed;
+    Do("focus E1");
+    EXPECT_EQ(edit_->Text(), c.kept) << c.typed;  // focused: the same plain text
+    Do("focus Other");
+  }
+}
+
 TEST_F(GSEditTest, LimitsClampSettersAndSpinning) {
   edit_->SetOptions(eoAutoButton | eoUseMin | eoUseMax);
   edit_->SetNumMin(1);

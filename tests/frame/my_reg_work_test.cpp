@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/globals.h"
 #include "frame/test_support.h"
 
 namespace numbra {

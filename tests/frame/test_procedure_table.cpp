@@ -226,12 +226,12 @@ const std::vector<ExpectedHandler> kHandlers = {
      "descending rank.",
      "Rank and Percentile", {{0x17, "Variables", "Variable(s) for analysis."}}, {}, false, 80,
      &DoNPSRankRerc},
-    // Tests of means and variances (1002 runs a reader of its own, so its setup names no procedure).
+    // Tests of means and variances.
     {1002, "One-Sample T-Test", 1008,
      "Tests whether the mean of each variable equals a hypothesized value (one-sample t-test).", "One-Sample T-Test",
      {{0x17, "Variables", ""},
       {0x13, "Hypothesized value", "The hypothesized mean: one cell, or a range with one value for each variable."}},
-     {}, false, 80},
+     {}, false, 80, &DoTTestSingle},
     {1004, "F-Test Two-Sample for Variances", 1003, "Compares the variances of two variables (two-sample F-test).",
      "F-Test Two-Sample for Variances", {{0x13, "Variable #1", ""}, {0x13, "Variable #2", ""}}, {}, false, 80,
      &DoBSTFTest},
@@ -571,7 +571,7 @@ TEST_F(ProcedureTableTest, HandlersStartFromFreshRowsAndDefaults) {
     LeaveAnEarlierRun();
     seen = Captured{};
     platform::SpreadsheetApplication().SetEnableCancelKey(platform::xlInterrupt);
-    RunProcedure(h.number);
+    RunProcedureHandler(h.number);
 
     ASSERT_EQ(seen.calls, 1);
     EXPECT_EQ(seen.caption, h.caption);
@@ -613,7 +613,7 @@ TEST_F(ProcedureTableTest, HandlersStartFromFreshRowsAndDefaults) {
 TEST_F(ProcedureTableTest, NumbersWithoutHandlersDoNothing) {
   for (std::int32_t number : {0, -1, 1, 9999, 99999, 20104}) {
     LeaveAnEarlierRun();
-    RunProcedure(number);
+    RunProcedureHandler(number);
     EXPECT_EQ(seen.calls, 0) << number;
     EXPECT_EQ(SelSources.size(), 4u) << number;
     EXPECT_EQ(DialogComment, "old comment") << number;
@@ -624,7 +624,7 @@ TEST_F(ProcedureTableTest, AFailingHandlerIsLoggedAndShownNotRaised) {
   platform::RecordingMessageBoxes boxes;
   RegisterProcedure(424242, "qnt.DS", [] { throw std::runtime_error("Registry value SelectSource.X missing"); });
   const std::size_t logged = HasRunLog() ? RunLog().size() : 0;
-  EXPECT_NO_THROW(RunProcedure(424242));
+  EXPECT_NO_THROW(RunProcedureHandler(424242));
   ProcedureTable().erase(424242);
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_NE(boxes.last().text.find("Registry value SelectSource.X missing"), std::string::npos);
@@ -646,7 +646,7 @@ TEST_F(ProcedureTableTest, ARunNeverStartsInsideTheRangeSelectionOfAnEarlierOne)
     dialogSeen = CurrentSourceDialog;
     RangeSelectState = 1;  // and this one too
   };
-  RunProcedure(1001);
+  RunProcedureHandler(1001);
   EXPECT_EQ(stateSeen, 0);
   EXPECT_EQ(dialogSeen, nullptr);
   EXPECT_EQ(RangeSelectState, 0);
@@ -656,7 +656,7 @@ TEST_F(ProcedureTableTest, ARunNeverStartsInsideTheRangeSelectionOfAnEarlierOne)
 
 TEST_F(ProcedureTableTest, AHandlerRunsWithoutAConnectedSpreadsheet) {
   SpreadsheetApp = nullptr;
-  RunProcedure(1001);
+  RunProcedureHandler(1001);
   EXPECT_EQ(seen.calls, 1);
 }
 

@@ -2,6 +2,7 @@
 #include <set>
 #include <sstream>
 
+#include "frame/globals.h"
 #include "host/numbra_program.h"
 
 namespace {

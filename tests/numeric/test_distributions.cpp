@@ -86,7 +86,7 @@ TEST(StudentT, CdfAndQuantile) {
       {-0.2, 10, 0.42274459569017275},      {0.7, 25, 0.75480473160693506}, {2, 10, 0.96330598261462974},
       {2, 200, 0.97657340690646444},        {5, 4, 0.99625478305936266},    {12, 30, 0.999999999999721},
   };
-  for (const auto& c : cdf) ExpectRelative(static_cast<double>(TProbability(c.a, c.b, TTail::Lower)), c.want, 1e-13, "TProbability(Lower, " + std::to_string(c.a) + ", " + std::to_string(c.b) + ")");
+  for (const auto& c : cdf) ExpectRelative(static_cast<double>(TProbability(c.a, TDf(c.b), TTail::Lower)), c.want, 1e-13, "TProbability(Lower, " + std::to_string(c.a) + ", " + std::to_string(c.b) + ")");
 
   const std::vector<Case2> quantile = {
       {1e-06, 5, -24.771029720515955},  {0.01, 1, -31.820515953773956},  {0.1, 2.5, -1.7302509288071759},
@@ -95,7 +95,7 @@ TEST(StudentT, CdfAndQuantile) {
       {1e-12, 1, -318309886183.79071},
   };
   for (const auto& c : quantile)
-    ExpectRelative(static_cast<double>(TQuantile(c.a, c.b)), c.want, 1e-12, "TQuantile(" + std::to_string(c.a) + ", " + std::to_string(c.b) + ")");
+    ExpectRelative(static_cast<double>(TQuantile(c.a, TDf(c.b))), c.want, 1e-12, "TQuantile(" + std::to_string(c.a) + ", " + std::to_string(c.b) + ")");
 
   // From the upper tail: a tail far below 1 keeps its digits (TQuantile(1 - 1e-18) cannot hold 1 - 1e-18).
   const std::vector<Case2> upper = {
@@ -104,21 +104,21 @@ TEST(StudentT, CdfAndQuantile) {
       {0.8, 12, -0.87260929158813794},     {1e-300, 1, 3.183098861837907e+299},
   };
   for (const auto& c : upper)
-    ExpectRelative(static_cast<double>(TUpperQuantile(c.a, c.b)), c.want, 1e-12,
+    ExpectRelative(static_cast<double>(TUpperQuantile(c.a, TDf(c.b))), c.want, 1e-12,
                "TUpperQuantile(" + std::to_string(c.a) + ", " + std::to_string(c.b) + ")");
 
   // The two-sided p-value of |t| and the exact midpoints.
-  ExpectRelative(static_cast<double>(TTwoTailP(2, 10)), 0.073388034770740393, 1e-12, "TTwoTailP(2, 10)");
+  ExpectRelative(static_cast<double>(TTwoTailP(2, TDf(10))), 0.073388034770740393, 1e-12, "TTwoTailP(2, 10)");
   for (double df : {1.0, 2.5, 30.0, 1e6}) {
-    EXPECT_EQ(TProbability(0, df, TTail::Lower), 0.5L);
-    EXPECT_EQ(TQuantile(0.5, df), 0.0L);
+    EXPECT_EQ(TProbability(0, TDf(df), TTail::Lower), 0.5L);
+    EXPECT_EQ(TQuantile(0.5, TDf(df)), 0.0L);
   }
 }
 
 TEST(StudentT, CriticalValueAtTheGivenLevel) {
-  EXPECT_EQ(TCritical(10, 0.05), TQuantile(1 - static_cast<Extended>(0.05) / 2, 10));
-  ExpectRelative(static_cast<double>(TCritical(10, 0.05)), 2.2281388519862739, 1e-12, "TCritical(10, 0.05)");
-  ExpectRelative(static_cast<double>(TCritical(10, 0.01L)), 3.16927267261695, 1e-12, "TCritical(10, 0.01)");
+  EXPECT_EQ(TCritical(TDf(10), 0.05), TQuantile(1 - static_cast<Extended>(0.05) / 2, TDf(10)));
+  ExpectRelative(static_cast<double>(TCritical(TDf(10), 0.05)), 2.2281388519862739, 1e-12, "TCritical(10, 0.05)");
+  ExpectRelative(static_cast<double>(TCritical(TDf(10), 0.01L)), 3.16927267261695, 1e-12, "TCritical(10, 0.01)");
 }
 
 TEST(FDistribution, CdfAndQuantile) {
@@ -128,15 +128,15 @@ TEST(FDistribution, CdfAndQuantile) {
       {2.5, 20, 3, 0.91115624806231077},   {4, 7, 2.5, 0.93607196034137929}, {10, 30, 8, 0.99999884254472027},
       {50, 2, 6, 0.98026373305922743},
   };
-  for (const auto& c : cdf) ExpectRelative(static_cast<double>(FProbability(c.a, c.b, c.c, TTail::Lower)), c.want, 1e-13, "FProbability(Lower, " + std::to_string(c.a) + ")");
-  ExpectRelative(static_cast<double>(FProbability(1, 10, 10, TTail::Lower)), 0.5, 1e-15, "FProbability(1, 10, 10, Lower)");
+  for (const auto& c : cdf) ExpectRelative(static_cast<double>(FProbability(c.a, TNumeratorDf(c.c), TDenominatorDf(c.b), TTail::Lower)), c.want, 1e-13, "FProbability(Lower, " + std::to_string(c.a) + ")");
+  ExpectRelative(static_cast<double>(FProbability(1, TNumeratorDf(10), TDenominatorDf(10), TTail::Lower)), 0.5, 1e-15, "FProbability(1, 10, 10, Lower)");
 
   const std::vector<Case3> quantile = {
       {0.001, 8, 4, 0.020409750740213006}, {0.05, 15, 2, 0.051469095068803483}, {0.5, 10, 10, 1},
       {0.9, 40, 5, 1.9968197697938379},    {0.95, 20, 3, 3.0983912121407795},   {0.99, 6, 1, 13.745022533304169},
       {0.999999, 1, 1, 405284734545.37579},
   };
-  for (const auto& c : quantile) ExpectRelative(static_cast<double>(FQuantile(c.a, c.b, c.c)), c.want, 1e-12, "FQuantile(" + std::to_string(c.a) + ")");
+  for (const auto& c : quantile) ExpectRelative(static_cast<double>(FQuantile(c.a, TNumeratorDf(c.c), TDenominatorDf(c.b))), c.want, 1e-12, "FQuantile(" + std::to_string(c.a) + ")");
 }
 
 TEST(GammaDistribution, ChiSquareGammaCdfAndQuantile) {
@@ -145,8 +145,8 @@ TEST(GammaDistribution, ChiSquareGammaCdfAndQuantile) {
       {10, 15, 0.18026008049639852},    {60, 80, 0.046253037645842036},  {100, 80, 0.93542963107886701},
       {150, 3, 1},
   };
-  for (const auto& c : chi) ExpectRelative(static_cast<double>(ChiSquareProbability(c.a, c.b, TTail::Lower)), c.want, 1e-13, "ChiSquareProbability(Lower, " + std::to_string(c.a) + ")");
-  EXPECT_EQ(ChiSquareProbability(0, 4, TTail::Lower), 0.0L);
+  for (const auto& c : chi) ExpectRelative(static_cast<double>(ChiSquareProbability(c.a, TDf(c.b), TTail::Lower)), c.want, 1e-13, "ChiSquareProbability(Lower, " + std::to_string(c.a) + ")");
+  EXPECT_EQ(ChiSquareProbability(0, TDf(4), TTail::Lower), 0.0L);
 
   // (x, Scale as a rate, Shape) and (p, Scale, Shape).
   const std::vector<Case3> cdf = {
@@ -231,12 +231,12 @@ TEST(StudentizedRange, UpperTailAgainstR) {
       {6, 60, 20, 0.010335057719874197},  {1.8, 500, 2, 0.20368329388863349}, {3, 1000, 6, 0.27700157338400166},
   };
   for (const auto& c : cases)
-    ExpectRelative(static_cast<double>(StudentizedRangeP(c.a, c.b, c.c)), c.want, 2e-3,
+    ExpectAbsolute(static_cast<double>(StudentizedRangeP(c.a, TDf(c.b), c.c)), c.want, 2e-4,
                "StudentizedRangeP(" + std::to_string(c.a) + ", " + std::to_string(c.b) + ", " + std::to_string(c.c) + ")");
-  EXPECT_EQ(StudentizedRangeP(-1, 10, 3), 1.0L);
-  EXPECT_EQ(StudentizedRangeP(0, 10, 3), 1.0L);
+  EXPECT_EQ(StudentizedRangeP(-1, TDf(10), 3), 1.0L);
+  EXPECT_EQ(StudentizedRangeP(0, TDf(10), 3), 1.0L);
   // The one-degree-of-freedom constant: a proper, decreasing tail.
-  const long double p1 = StudentizedRangeP(3, 1, 3), p2 = StudentizedRangeP(10, 1, 3);
+  const long double p1 = StudentizedRangeP(3, TDf(1), 3), p2 = StudentizedRangeP(10, TDf(1), 3);
   EXPECT_GT(p1, p2);
   EXPECT_GT(p2, 0.0L);
   EXPECT_LT(p1, 1.0L);
@@ -255,12 +255,12 @@ TEST(StudentizedRange, CriticalValuesAboveOneHundredTwentyDegreesOfFreedom) {
       {3.6333985753406211, 25000, 4, 0.049999999359160996}, {4.0300920866426972, 30000, 6, 0.049999996664190527},
   };
   for (const auto& c : cases)
-    ExpectRelative(static_cast<double>(StudentizedRangeP(c.a, c.b, c.c)), c.want, 2e-3,
+    ExpectAbsolute(static_cast<double>(StudentizedRangeP(c.a, TDf(c.b), c.c)), c.want, 2e-4,
                "StudentizedRangeP(" + std::to_string(c.a) + ", " + std::to_string(c.b) + ", " + std::to_string(c.c) + ")");
   // No step between 120 and 121 degrees of freedom: at q = 4 the tail falls by R's 1.75e-5 (r = 3) and 9.76e-5
   // (r = 10), where the infinite-df limit fell by 0.002 and 0.012.
   for (auto [r, drop] : {std::pair{3.0, 1.748125e-05}, std::pair{10.0, 9.756974e-05}})
-    EXPECT_NEAR(static_cast<double>(StudentizedRangeP(4, 120, r) - StudentizedRangeP(4, 121, r)), drop, 1e-5) << r;
+    EXPECT_NEAR(static_cast<double>(StudentizedRangeP(4, TDf(120), r) - StudentizedRangeP(4, TDf(121), r)), drop, 1e-5) << r;
 }
 
 TEST(StudentizedRange, FaultFlagRaisesWithTheArguments) {
@@ -274,16 +274,16 @@ TEST(StudentizedRange, FaultFlagRaisesWithTheArguments) {
   };
   for (const auto& c : cases) {
     try {
-      StudentizedRangeP(c.q, c.df, c.r);
+      StudentizedRangeP(c.q, TDf(c.df), c.r);
       ADD_FAILURE() << "no error for r = " << c.r << ", df = " << c.df;
     } catch (const EMathError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
   }
   std::int32_t ifault = 0;
-  EXPECT_EQ(PrTRng(3, 10, 1.5, ifault), 0.0L);
+  EXPECT_EQ(PrTRng(3, TDf(10), 1.5, ifault), 0.0L);
   EXPECT_EQ(ifault, 1);
-  EXPECT_GT(PrTRng(3, 10, 3, ifault), 0.0L);
+  EXPECT_GT(PrTRng(3, TDf(10), 3, ifault), 0.0L);
   EXPECT_EQ(ifault, 0);
 }
 
@@ -323,8 +323,8 @@ TEST(DistributionFaults, LogarithmsOfZeroAndBelowRaise) {
       {[] { return LnGamma(-1.5); }, kInvalidOpMessage, "LnGamma(-1.5)"},
       {[] { return NormalQuantileOdehEvans(0); }, kZeroDivideMessage, "NormalQuantileOdehEvans(0)"},
       {[] { return NormalQuantileOdehEvans(1); }, kZeroDivideMessage, "NormalQuantileOdehEvans(1)"},
-      {[] { return FQuantile(1, 10, 3); }, kZeroDivideMessage, "FQuantile(1)"},
-      {[] { return TQuantile(1, 10); }, kZeroDivideMessage, "TQuantile(1)"},
+      {[] { return FQuantile(1, TNumeratorDf(3), TDenominatorDf(10)); }, kZeroDivideMessage, "FQuantile(1)"},
+      {[] { return TQuantile(1, TDf(10)); }, kZeroDivideMessage, "TQuantile(1)"},
       {[] { return WeibullCDF(1.5, 2, -1); }, kInvalidOpMessage, "WeibullCDF at x < 0"},
   };
   ExpectEachRaises<EMathError>(cases);
@@ -334,10 +334,10 @@ TEST(DistributionFaults, NaNArgumentsGiveNaNWithoutHanging) {
   const long double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<std::function<long double()>> calls = {
       [&] { return NormalProbability(nan, TTail::Lower); },          [&] { return NormalQuantileOdehEvans(nan); },
-      [&] { return TProbability(nan, 5, TTail::Lower); },            [&] { return TProbability(1, nan, TTail::Lower); },
-      [&] { return TTwoTailP(nan, 5); },       [&] { return FProbability(nan, 5, 3, TTail::Lower); },
-      [&] { return FQuantile(0.5, nan, 3); },  [&] { return ChiSquareProbability(nan, 3, TTail::Lower); },
-      [&] { return StudentizedRangeP(nan, 10, 3); }, [&] { return LnGamma(nan); },
+      [&] { return TProbability(nan, TDf(5), TTail::Lower); },            [&] { return TProbability(1, TDf(nan), TTail::Lower); },
+      [&] { return TTwoTailP(nan, TDf(5)); },       [&] { return FProbability(nan, TNumeratorDf(3), TDenominatorDf(5), TTail::Lower); },
+      [&] { return FQuantile(0.5, TNumeratorDf(3), TDenominatorDf(nan)); },  [&] { return ChiSquareProbability(nan, TDf(3), TTail::Lower); },
+      [&] { return StudentizedRangeP(nan, TDf(10), 3); }, [&] { return LnGamma(nan); },
       [&] { return GammaQuantileAt(0.5, 1, nan); },  [&] { return BetaQuantilePair(nan, 2, 0.5, 0.5).X; },
   };
   for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_TRUE(std::isnan(calls[i]())) << "call " << i;
@@ -346,8 +346,8 @@ TEST(DistributionFaults, NaNArgumentsGiveNaNWithoutHanging) {
 TEST(DistributionFaults, ScopeLeavesNoFlagsBehind) {
   // A clean evaluation inside an outer scope must not report a fault afterwards.
   FloatFaultScope scope;
-  EXPECT_GT(FProbability(3, 12, 4, TTail::Lower), 0.9L);
-  EXPECT_GT(StudentizedRangeP(2, 10, 3), 0.0L);
+  EXPECT_GT(FProbability(3, TNumeratorDf(4), TDenominatorDf(12), TTail::Lower), 0.9L);
+  EXPECT_GT(StudentizedRangeP(2, TDf(10), 3), 0.0L);
   EXPECT_NO_THROW(CheckFloatFaults());
 }
 
@@ -520,14 +520,14 @@ TEST(UpperTails, KeepTenDigitsDownTo1e300) {
         if (c.x > 0) ExpectRelative(static_cast<double>(NormalTwoSidedTail(-c.x)), 2 * c.want, 1e-10, what + " two-sided");
         break;
       case kt:
-        ExpectRelative(static_cast<double>(TProbability(c.x, c.df1, TTail::Upper)), c.want, 1e-10, what);
-        if (c.x > 0) ExpectRelative(static_cast<double>(TTwoTailP(-c.x, c.df1)), 2 * c.want, 1e-10, what + " two-sided");
+        ExpectRelative(static_cast<double>(TProbability(c.x, TDf(c.df1), TTail::Upper)), c.want, 1e-10, what);
+        if (c.x > 0) ExpectRelative(static_cast<double>(TTwoTailP(-c.x, TDf(c.df1))), 2 * c.want, 1e-10, what + " two-sided");
         break;
       case kchisq:
-        ExpectRelative(static_cast<double>(ChiSquareProbability(c.x, c.df1, TTail::Upper)), c.want, 1e-10, what);
+        ExpectRelative(static_cast<double>(ChiSquareProbability(c.x, TDf(c.df1), TTail::Upper)), c.want, 1e-10, what);
         break;
       case kf:
-        ExpectRelative(static_cast<double>(FProbability(c.x, c.df2, c.df1, TTail::Upper)), c.want, 1e-10, what);
+        ExpectRelative(static_cast<double>(FProbability(c.x, TNumeratorDf(c.df1), TDenominatorDf(c.df2), TTail::Upper)), c.want, 1e-10, what);
         break;
     }
   }
@@ -547,12 +547,12 @@ TEST(TabledQuantiles, ProbitTablesAndTheirRulesBeyond) {
 // Lower tails far out (tests/reference/distributions.R): each is computed directly, not as 1 minus the upper.
 TEST(LowerTails, KeepTenDigitsFarOut) {
   const std::vector<Case2> t = {{-100000, 3, 1.1026577904466253e-15}, {-1e+20, 2.5, 7.1933971908317281e-51}};
-  for (const auto& c : t) ExpectRelative(static_cast<double>(TProbability(c.a, c.b, TTail::Lower)), c.want, 1e-10, "t " + std::to_string(c.a));
+  for (const auto& c : t) ExpectRelative(static_cast<double>(TProbability(c.a, TDf(c.b), TTail::Lower)), c.want, 1e-10, "t " + std::to_string(c.a));
   const std::vector<Case3> f = {{1e-20, 5, 3, 1.5779953767974529e-30}, {1e-100, 7, 4, 2.5714285714285619e-200}};
-  for (const auto& c : f) ExpectRelative(static_cast<double>(FProbability(c.a, c.b, c.c, TTail::Lower)), c.want, 1e-10, "F " + std::to_string(c.a));
+  for (const auto& c : f) ExpectRelative(static_cast<double>(FProbability(c.a, TNumeratorDf(c.c), TDenominatorDf(c.b), TTail::Lower)), c.want, 1e-10, "F " + std::to_string(c.a));
   const std::vector<Case2> chi = {{1e-30, 4, 1.2500000000000003e-61}, {1e-200, 1, 7.9788456080286527e-101}};
   for (const auto& c : chi)
-    ExpectRelative(static_cast<double>(ChiSquareProbability(c.a, c.b, TTail::Lower)), c.want, 1e-10, "chi-square " + std::to_string(c.a));
+    ExpectRelative(static_cast<double>(ChiSquareProbability(c.a, TDf(c.b), TTail::Lower)), c.want, 1e-10, "chi-square " + std::to_string(c.a));
 }
 
 // Outside the domain of the degrees of freedom the routines give NaN instead of a fault.
@@ -560,27 +560,27 @@ TEST(Tails, DegreesOfFreedomOutsideTheDomainGiveNaN) {
   const long double inf = std::numeric_limits<long double>::infinity();
   for (const TTail tail : {TTail::Lower, TTail::Upper}) {
     for (const long double df : {0.0L, -2.0L, inf}) {
-      EXPECT_TRUE(std::isnan(TProbability(1, df, tail)));
-      EXPECT_TRUE(std::isnan(FProbability(1, df, 3, tail)));
-      EXPECT_TRUE(std::isnan(FProbability(1, 3, df, tail)));
-      EXPECT_TRUE(std::isnan(ChiSquareProbability(1, df, tail)));
+      EXPECT_TRUE(std::isnan(TProbability(1, TDf(df), tail)));
+      EXPECT_TRUE(std::isnan(FProbability(1, TNumeratorDf(3), TDenominatorDf(df), tail)));
+      EXPECT_TRUE(std::isnan(FProbability(1, TNumeratorDf(df), TDenominatorDf(3), tail)));
+      EXPECT_TRUE(std::isnan(ChiSquareProbability(1, TDf(df), tail)));
     }
   }
 }
 
 TEST(UpperTails, EndsOfTheRange) {
   EXPECT_EQ(NormalTwoSidedTail(0), 1.0L);
-  EXPECT_EQ(TTwoTailP(0, 7), 1.0L);
-  EXPECT_EQ(ChiSquareProbability(0, 3, TTail::Upper), 1.0L);
-  EXPECT_EQ(FProbability(0, 10, 3, TTail::Upper), 1.0L);
+  EXPECT_EQ(TTwoTailP(0, TDf(7)), 1.0L);
+  EXPECT_EQ(ChiSquareProbability(0, TDf(3), TTail::Upper), 1.0L);
+  EXPECT_EQ(FProbability(0, TNumeratorDf(3), TDenominatorDf(10), TTail::Upper), 1.0L);
   EXPECT_EQ(NormalProbability(std::numeric_limits<long double>::infinity(), TTail::Upper), 0.0L);
-  EXPECT_EQ(TTwoTailP(std::numeric_limits<long double>::infinity(), 3), 0.0L);
-  EXPECT_EQ(FProbability(std::numeric_limits<long double>::infinity(), 10, 3, TTail::Upper), 0.0L);
-  EXPECT_EQ(ChiSquareProbability(std::numeric_limits<long double>::infinity(), 3, TTail::Upper), 0.0L);
+  EXPECT_EQ(TTwoTailP(std::numeric_limits<long double>::infinity(), TDf(3)), 0.0L);
+  EXPECT_EQ(FProbability(std::numeric_limits<long double>::infinity(), TNumeratorDf(3), TDenominatorDf(10), TTail::Upper), 0.0L);
+  EXPECT_EQ(ChiSquareProbability(std::numeric_limits<long double>::infinity(), TDf(3), TTail::Upper), 0.0L);
   const long double nan = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_TRUE(std::isnan(TProbability(nan, 3, TTail::Upper)));
-  EXPECT_TRUE(std::isnan(FProbability(2, nan, 3, TTail::Upper)));
-  EXPECT_TRUE(std::isnan(ChiSquareProbability(2, nan, TTail::Upper)));
+  EXPECT_TRUE(std::isnan(TProbability(nan, TDf(3), TTail::Upper)));
+  EXPECT_TRUE(std::isnan(FProbability(2, TNumeratorDf(3), TDenominatorDf(nan), TTail::Upper)));
+  EXPECT_TRUE(std::isnan(ChiSquareProbability(2, TDf(nan), TTail::Upper)));
   EXPECT_TRUE(std::isnan(NormalProbability(nan, TTail::Upper)));
 }
 

@@ -136,7 +136,7 @@ TEST(RankCorrelation, PerfectNegativeGivesInfiniteT) {
   EXPECT_EQ(static_cast<double>(t), -std::numeric_limits<double>::infinity());
   // The caller's two-sided p-value of |T| is then 0, without a floating fault.
   FloatFaultScope scope;
-  EXPECT_EQ(TTwoTailP(std::fabs(t), 3), 0.0L);
+  EXPECT_EQ(TTwoTailP(std::fabs(t), TDf(3)), 0.0L);
   EXPECT_NO_THROW(CheckFloatFaults());
 }
 

@@ -353,9 +353,11 @@ TEST(Means, GeometricAndHarmonic) {
   EXPECT_NEAR(static_cast<double>(HarmonicMean({1, 4, 16})), 2.2857142857142856, 1e-15);
   EXPECT_NEAR(static_cast<double>(GeometricMean({0.5, 2, 7.25})), 1.9354383203138983, 1e-15);
   EXPECT_NEAR(static_cast<double>(HarmonicMean({0.5, 2, 7.25})), 1.1372549019607843, 1e-15);
-  EXPECT_NEAR(static_cast<double>(HarmonicMean({-1, 3, 6})), -6, 1e-14);
   for (const a1d& bad : {a1d{-1, 4}, a1d{0, 0}, a1d{}}) EXPECT_TRUE(std::isnan(GeometricMean(bad)));
-  for (const a1d& bad : {a1d{0, 0}, a1d{2, 0}, a1d{-2, 2}, a1d{}}) EXPECT_TRUE(std::isnan(HarmonicMean(bad)));
+  // Not every value positive: no harmonic mean, as no geometric one ({-1, 3, 6} would give -6, {-1, 2} -4,
+  // both outside the data's range).
+  for (const a1d& bad : {a1d{0, 0}, a1d{2, 0}, a1d{-2, 2}, a1d{}, a1d{-1, 3, 6}, a1d{-1, 2}, a1d{-3, -5}})
+    EXPECT_TRUE(std::isnan(HarmonicMean(bad)));
 }
 
 TEST(SumOfAndArithmeticMean, AccumulateInExtendedAndMeanOfNothingIsNaN) {

@@ -47,27 +47,27 @@ TEST(StudentizedRangeIntegral, UpperTailMatchesTheDirectIntegration) {
       {15, 10, 100, 0.00047746078922861066}, {6.5, kInf, 100, 0.015211262782642086},
   };
   for (const TCase& c : cases) {
-    const double got = static_cast<double>(StudentizedRangeUpper(c.a, c.df, c.r));
+    const double got = static_cast<double>(StudentizedRangeUpper(c.a, TDf(c.df), c.r));
     ExpectRelative(got, c.want, 1e-9, Name(c));
     // The entry point of the distribution routines gives the same tail, and its complement the lower one.
-    EXPECT_EQ(StudentizedRangeP(c.a, c.df, c.r), StudentizedRangeUpper(c.a, c.df, c.r)) << Name(c);
+    EXPECT_EQ(StudentizedRangeP(c.a, TDf(c.df), c.r), StudentizedRangeUpper(c.a, TDf(c.df), c.r)) << Name(c);
     std::int32_t fault = 1;
-    EXPECT_NEAR(static_cast<double>(PrTRng(c.a, c.df, c.r, fault)), 1 - c.want, 1e-12) << Name(c);
+    EXPECT_NEAR(static_cast<double>(PrTRng(c.a, TDf(c.df), c.r, fault)), 1 - c.want, 1e-12) << Name(c);
     EXPECT_EQ(fault, 0);
   }
 }
 
 TEST(StudentizedRangeIntegral, EdgesOfTheDomain) {
-  EXPECT_EQ(StudentizedRangeUpper(0, 10, 3), 1.0L);
-  EXPECT_EQ(StudentizedRangeUpper(-2, 10, 3), 1.0L);
+  EXPECT_EQ(StudentizedRangeUpper(0, TDf(10), 3), 1.0L);
+  EXPECT_EQ(StudentizedRangeUpper(-2, TDf(10), 3), 1.0L);
   EXPECT_EQ(NormalRangeUpper(0, 5), 1.0L);
   // Far beyond the double range the tail is 0, without a floating fault.
-  EXPECT_EQ(StudentizedRangeP(1e4, kInf, 3), 0.0L);
-  EXPECT_GE(StudentizedRangeP(1e4, 30, 3), 0.0L);
+  EXPECT_EQ(StudentizedRangeP(1e4, TDf(kInf), 3), 0.0L);
+  EXPECT_GE(StudentizedRangeP(1e4, TDf(30), 3), 0.0L);
   // Degrees of freedom on both sides of the former cut-offs give a smooth tail: the step across 120 (or 25000)
   // is the step just before it, within 2 %.
   for (double df : {120.0, 25000.0}) {
-    const auto p = [](double d) { return static_cast<double>(StudentizedRangeUpper(4, d, 5)); };
+    const auto p = [](double d) { return static_cast<double>(StudentizedRangeUpper(4, TDf(d), 5)); };
     const double across = p(df - 0.5) - p(df + 0.5), before = p(df - 1.5) - p(df - 0.5);
     EXPECT_GT(across, 0) << df;
     EXPECT_NEAR(across / before, 1, 0.02) << df;
@@ -83,7 +83,7 @@ TEST(StudentizedRangeIntegral, CriticalValueIsTheRootOfTheTail) {
       {0.05, 1, 2, 17.969287064187526},     {0.01, kInf, 100, 6.6355419074414854},
   };
   for (const TCase& c : cases)
-    EXPECT_NEAR(static_cast<double>(StudentizedRangeCritical(c.a, c.df, c.r)), c.want, 1e-9 * c.want) << Name(c);
+    EXPECT_NEAR(static_cast<double>(StudentizedRangeCritical(c.a, TDf(c.df), c.r)), c.want, 1e-9 * c.want) << Name(c);
 }
 
 TEST(StudentizedRangeIntegral, MeanCriticalLevelIsWhereTheMeanCriticalValueIsQ) {
@@ -97,16 +97,16 @@ TEST(StudentizedRangeIntegral, MeanCriticalLevelIsWhereTheMeanCriticalValueIsQ) 
   for (const TLevelCase& c : cases) {
     const std::string name = std::to_string(c.q) + ", " + std::to_string(c.df) + ", " + std::to_string(c.r) +
                              ", " + std::to_string(c.k);
-    const Extended p = StudentizedRangeMeanCriticalLevel(c.q, c.df, c.r, c.k);
+    const Extended p = StudentizedRangeMeanCriticalLevel(c.q, TDf(c.df), c.r, c.k);
     // Between the tails of r and of k means at q.
-    EXPECT_GE(p, StudentizedRangeUpper(c.q, c.df, c.r)) << name;
-    EXPECT_LE(p, StudentizedRangeUpper(c.q, c.df, c.k)) << name;
-    const Extended mean = (StudentizedRangeCritical(p, c.df, c.k) + StudentizedRangeCritical(p, c.df, c.r)) / 2;
+    EXPECT_GE(p, StudentizedRangeUpper(c.q, TDf(c.df), c.r)) << name;
+    EXPECT_LE(p, StudentizedRangeUpper(c.q, TDf(c.df), c.k)) << name;
+    const Extended mean = (StudentizedRangeCritical(p, TDf(c.df), c.k) + StudentizedRangeCritical(p, TDf(c.df), c.r)) / 2;
     EXPECT_NEAR(static_cast<double>(mean), c.q, 1e-9 * c.q) << name;
   }
   // All k means: the range's own tail; q <= 0: 1.
-  EXPECT_EQ(StudentizedRangeMeanCriticalLevel(4.2, 15, 5, 5), StudentizedRangeUpper(4.2, 15, 5));
-  EXPECT_EQ(StudentizedRangeMeanCriticalLevel(0, 15, 2, 5), 1.0L);
+  EXPECT_EQ(StudentizedRangeMeanCriticalLevel(4.2, TDf(15), 5, 5), StudentizedRangeUpper(4.2, TDf(15), 5));
+  EXPECT_EQ(StudentizedRangeMeanCriticalLevel(0, TDf(15), 2, 5), 1.0L);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <fstream>
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/spreadsheet.h"
 #include "spreadsheet_fixture.h"
@@ -79,6 +81,38 @@ TEST(CsvDialect, QuotesAndLineEnds) {
     ADD_FAILURE() << "no error";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("row 2"), std::string::npos) << e.what();
+  }
+}
+
+// Cells are handed over as views into the text; the unquoted copies of several cells of one record stay apart,
+// and a quote left open takes the rest of the file.
+TEST(CsvDialect, QuotedCopiesOfOneRecordStayApart) {
+  using Map = std::map<std::pair<int, int>, std::string>;
+  EXPECT_EQ(Cells("\"a\"\"\",\"b\"\"c\"\"\",\"\"\"\"\n\"d\"\"\",e,\"f\ng,h"),
+            (Map{{{0, 0}, "a\""},
+                 {{0, 1}, "b\"c\""},
+                 {{0, 2}, "\""},
+                 {{1, 0}, "d\""},
+                 {{1, 1}, "e"},
+                 {{1, 2}, "f\ng,h"}}));
+}
+
+// The reader tells how far it has read, in growing offsets at record starts, often enough for a large file.
+TEST(CsvDialect, TellsHowFarItHasRead) {
+  std::string text = "x,y\n";
+  for (int i = 0; i < 1000000; ++i) text += "123456,7.5\n";
+  std::vector<std::size_t> told;
+  std::size_t cells = 0;
+  ReadCsv(text, DetectCsvDialect(text), [&](int, int, std::string_view) { ++cells; },
+          [&](std::size_t offset) { told.push_back(offset); });
+  EXPECT_EQ(cells, 2000002u);
+  ASSERT_GE(told.size(), 1u);
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    EXPECT_LT(told[i], text.size());
+    EXPECT_EQ(text[told[i] - 1], '\n');
+    if (i > 0) {
+      EXPECT_GT(told[i], told[i - 1]);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "frame/globals.h"
 #include "platform/paths.h"
 #include "platform/temp_registry.h"
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "procedures/anova_factorial.h"
@@ -22,6 +23,15 @@ class AnovaFactorialTest : public ContextProcedureTest {
     for (std::size_t v = 0; v < csv.Names.size(); ++v) AddNumericRow({csv.Numbers(v)}, {csv.Names[v]});
     std::size_t f = 1;
     for (bool fixed : Fixed) Rows[f++].FixedFactor = fixed;
+  }
+  // The response Y of a 3 x 2 x 2 design with two cases per cell (a, b, c in data order), every factor fixed or
+  // every one random.
+  void AddThreeByTwoByTwo(a1d Y, bool Fixed) {
+    AddNumericRow({std::move(Y)}, {"y"});
+    AddNumericRow({{1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3}}, {"a"});
+    AddNumericRow({{1, 1, 1, 1, 2, 2, 2, 2, 1, 1, 1, 1, 2, 2, 2, 2, 1, 1, 1, 1, 2, 2, 2, 2}}, {"b"});
+    AddNumericRow({{1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2}}, {"c"});
+    for (int f = 1; f <= 3; ++f) Rows[f].FixedFactor = Fixed;
   }
   void SetNoInteraction(bool On) {
     Options.assign(1, TAdvOptValue{});
@@ -439,15 +449,30 @@ TEST_F(AnovaFactorialTest, ThreeWayWithoutErrorDegreesOfFreedom) {
   EXPECT_EQ(FindRow(r, "Comparisons among groups (Factor 1 - a)", false), -1);
 }
 
+// Three random factors whose composite error for factor 1, MS(AB) + MS(AC) - MS(ABC), nearly cancels
+// (tests/reference/anova_satterthwaite.py): Satterthwaite's 0.0059 degrees of freedom put the critical F beyond
+// the double range, so it is "#N/A"; F and p are R's pf, and the run completes without a message.
+TEST_F(AnovaFactorialTest, ACriticalValueBeyondTheDoubleRangeIsMissing) {
+  AddThreeByTwoByTwo({111.09, 110.49, 105.61, 104.81, 103.61, 102.81, 101.29, 100.29, 100.82, 100.02, 102.08,
+                      101.08, 102.08, 101.08, 97.02, 95.82, 98.29, 97.29, 96.81, 95.61, 92.81, 91.61, 94.49, 93.09},
+                     false);
+  DoANOVAThreeWay(Context());
+  EXPECT_EQ(Boxes.count(), 0u);
+  EXPECT_TRUE(spy_->Logged.empty());
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int a = FindRow(r, "Factor #1 (a)");
+  ExpectRelative(r.Number(a, 1), 400, 1e-12, "SS");
+  ExpectRelative(r.Number(a, 4), 195.77133907595928, 1e-9, "F");
+  ExpectRelative(r.Number(a, 5), 0.96765974050357839, 1e-9, "p");
+  EXPECT_TRUE(std::isnan(r.Number(a, 6)));  // the critical F
+}
+
 TEST_F(AnovaFactorialTest, ThreeWaySignificantACRunsOnlyItsBlocks) {
   // A x C interaction and an A effect, nothing in A x B or B x C (R: p(AC) = 5e-13, p(AB) = p(BC) = 1).
-  AddNumericRow({{5.33, 4.78, -0.89, -1.44, 5.275, 4.835, -0.945, -1.385, 5.36, 4.76, 5.12, 4.52, 5.3, 4.82, 5.06,
-                  4.58, 5.39, 4.74, 13.13, 12.48, 5.325, 4.805, 13.065, 12.545}},
-                {"y"});
-  AddNumericRow({{1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3}}, {"a"});
-  AddNumericRow({{1, 1, 1, 1, 2, 2, 2, 2, 1, 1, 1, 1, 2, 2, 2, 2, 1, 1, 1, 1, 2, 2, 2, 2}}, {"b"});
-  AddNumericRow({{1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2}}, {"c"});
-  for (int f = 1; f <= 3; ++f) Rows[f].FixedFactor = true;
+  AddThreeByTwoByTwo({5.33, 4.78, -0.89, -1.44, 5.275, 4.835, -0.945, -1.385, 5.36, 4.76, 5.12, 4.52, 5.3, 4.82,
+                      5.06, 4.58, 5.39, 4.74, 13.13, 12.48, 5.325, 4.805, 13.065, 12.545},
+                     true);
   DoANOVAThreeWay(Context());
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];

@@ -5,7 +5,9 @@
 // tests/reference/anova_repeated.R.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "procedures/anova_repeated.h"
@@ -103,6 +105,81 @@ TEST_F(AnovaRepeatedTest, ZeroErrorGivesAMissingFNotANumber) {
   EXPECT_TRUE(std::isnan(r.Number(b, 4)));
   EXPECT_TRUE(std::isnan(r.Number(b, 5)));
   EXPECT_TRUE(spy_->Logged.empty());
+}
+
+// Profiles without an error term: each subject is its own level plus the measure's effect, typed as decimals, so
+// the within-subject error and every interaction with the measures are 0 in exact arithmetic (fractions:
+// tests/reference/anova_repeated_exact.py). They are 0 in the report, not rounding noise, F and p over them are
+// "#N/A", and no sum of squares is shown below 0; the other lines are the exact ones.
+TEST_F(AnovaRepeatedTest, AnErrorTermZeroToRoundingIsZero) {
+  const a2d measures = {{10.2, 20.4, 30.8, 1.0, 15.6, 7.35, 12.7, 3.4},
+                        {10.35, 20.55, 30.95, 1.15, 15.75, 7.5, 12.85, 3.55},
+                        {11.8, 22.0, 32.4, 2.6, 17.2, 8.95, 14.3, 5.0}};
+  const a1d codesP = {1, 1, 1, 1, 2, 2, 2, 2}, codesQ = {1, 1, 2, 2, 1, 1, 2, 2};
+  struct TLine {
+    const char* Label;
+    double SS, F;  // F NaN: "#N/A", over a zero error
+  };
+  struct TCase {
+    const char* Name;
+    std::size_t Codes;
+    void (*Run)(const TRunContext&);
+    std::vector<TLine> Lines;
+  };
+  const TCase cases[] = {
+      {"2006", 1, ANOVA_AxS,
+       {{"Between Groups (A)", 204.4584375, 0.6985173773369163},
+        {"Between Subjects (within gr.)", 1756.220625, kNaN},
+        {"Within Subjects - B Treatments", 12.493333333333334, kNaN},
+        {"Within Subjects - A x B Interaction", 0, kNaN},
+        {"Within Subjects - B x Subjects within groups", 0, kNaN}}},
+      {"2007", 2, ANOVA_ABR,
+       {{"P (A) Effects", 204.4584375, 0.475498906580792},
+        {"Q (B) Effects", 11.9709375, 0.02784021907629515},
+        {"PxQ (AB) Effects", 24.3009375, 0.05651549210405252},
+        {"Between Error", 1719.94875, kNaN},
+        {"C Replications", 12.493333333333334, kNaN},
+        {"P x C (AC) Effects", 0, kNaN},
+        {"Q x C (BC) Effects", 0, kNaN},
+        {"P xQ x C (ABC) Effects", 0, kNaN},
+        {"Error Within", 0, kNaN}}},
+      {"2008", 0, ANOVA_Within,
+       {{"Subjects", 1960.6790625, kNaN}, {"Treatments", 12.493333333333334, kNaN}, {"Residuals", 0, kNaN}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Rows.clear();
+    Reports.clear();
+    if (c.Codes >= 1) AddNumericRow({codesP}, {"P"});
+    if (c.Codes >= 2) AddNumericRow({codesQ}, {"Q"});
+    AddNumericRow(measures, {"m1", "m2", "m3"});
+    c.Run(Context());
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    for (const TLine& l : c.Lines) {
+      SCOPED_TRACE(l.Label);
+      const int row = FindRow(r, l.Label);
+      if (l.SS == 0) {
+        EXPECT_EQ(r.Number(row, 2), 0);
+      } else {
+        ExpectRelative(r.Number(row, 2), l.SS, 1e-12);
+      }
+      if (std::isnan(l.F)) {
+        for (int col : {4, 5}) {
+          if (r.Has(row, col)) {
+            EXPECT_TRUE(std::isnan(r.Number(row, col))) << col;
+          }
+        }
+      } else {
+        ExpectRelative(r.Number(row, 4), l.F, 1e-10);
+      }
+    }
+    for (const auto& [at, value] : r.Cells) {
+      if (at.second == 2 && (value.IsFloat() || value.IsInteger())) {
+        EXPECT_GE(r.Number(at.first, 2), 0) << at.first;
+      }
+    }
+  }
 }
 
 TEST_F(AnovaRepeatedTest, SubjectsMissingAValueAreDroppedWhole) {
@@ -216,6 +293,103 @@ TEST_F(AnovaRepeatedTest, TwoTreatmentsCovarianceTestsArePublishedOnes) {
   ExpectRelative(r.Number(eq + 3, 1), 0.38615271706900023, 1e-9);
   // Group determinants, the first one's below the table of its matrix.
   ExpectNearScaled(r.Number(FindRow(r, "Matrix Determinant"), 1), 1.45603333333333373, 1e-9);
+}
+
+// Both covariance tests of 2007 in other units: every measure times 1e-8, 1e-12, 1e8 or 1e12 leaves the
+// chi-squares, their degrees of freedom and p (and the table's F and p) as they are, to 1e-9, and scales each
+// determinant by the factor's 2k-th power and each sum of squares by its square; the singularity of a matrix is
+// judged against its diagonal, not by a fixed threshold in the data's units.
+TEST_F(AnovaRepeatedTest, TwoTreatmentsCovarianceTestsAreTheSameInAnyUnits) {
+  auto run = [&](double factor) {
+    Rows.clear();
+    Reports.clear();
+    const TCsv csv = ReadCsv("co2.csv");
+    AddNumericRow({csv.Numbers(0)}, {csv.Names[0]});
+    AddNumericRow({csv.Numbers(1)}, {csv.Names[1]});
+    a2d measures;
+    for (std::size_t j = 0; j < 2; ++j) {
+      measures.push_back(csv.Numbers(2 + j));
+      for (double& v : measures.back()) v *= factor;
+    }
+    AddNumericRow(measures, {csv.Names[2], csv.Names[3]});
+    ANOVA_ABR(Context());
+    EXPECT_EQ(Reports.size(), 1u);
+    return Reports.empty() ? TReport{} : Reports[0];
+  };
+  const TReport unit = run(1);
+  for (double factor : {1e-8, 1e-12, 1e8, 1e12}) {
+    SCOPED_TRACE(factor);
+    const TReport r = run(factor);
+    for (const char* title :
+         {"Same population sample covariances test", "Equal variances and equal covariances test"}) {
+      const int u = FindRow(unit, title), t = FindRow(r, title);
+      for (int i = 1; i <= 3; ++i) ExpectRelative(r.Number(t + i, 1), unit.Number(u + i, 1), 1e-9, title);
+    }
+    // Every figure of the report is a location (c), a variance or covariance (c^2), a determinant (c^4) or free of
+    // the units (c^0); a missing figure stays missing.
+    ASSERT_EQ(r.Cells.size(), unit.Cells.size());
+    for (const auto& [at, value] : unit.Cells) {
+      if (!value.IsFloat() && !value.IsInteger()) continue;
+      const double u = unit.Number(at.first, at.second), v = r.Number(at.first, at.second);
+      if (std::isnan(u) || u == 0) {
+        EXPECT_TRUE(std::isnan(u) ? std::isnan(v) : v == 0) << at.first << "," << at.second;
+        continue;
+      }
+      constexpr int kPowers[] = {0, 1, 2, 4};
+      const bool scaled = std::any_of(std::begin(kPowers), std::end(kPowers), [&](int power) {
+        return std::fabs(v - u * std::pow(factor, power)) <= 1e-9 * std::fabs(u * std::pow(factor, power));
+      });
+      EXPECT_TRUE(scaled) << at.first << "," << at.second << ": " << u << " -> " << v;
+    }
+    // The published values of the unit run (TwoTreatmentsCovarianceTestsArePublishedOnes).
+    ExpectRelative(r.Number(FindRow(r, "Same population sample covariances test") + 1, 1), 11.10337077500291691, 1e-9);
+    ExpectRelative(r.Number(FindRow(r, "Equal variances and equal covariances test") + 1, 1), 0.75102242769183036,
+                   1e-9);
+    const int detU = FindRow(unit, "Matrix Determinant"), detR = FindRow(r, "Matrix Determinant");
+    ExpectRelative(r.Number(detR, 1), unit.Number(detU, 1) * std::pow(factor, 4), 1e-9, "determinant");
+    const int a = FindRow(r, "Type (A) Effects"), au = FindRow(unit, "Type (A) Effects");
+    for (int line = 0; line < 4; ++line) {
+      ExpectRelative(r.Number(a + line, 2), unit.Number(au + line, 2) * factor * factor, 1e-9, "SS");
+      if (line < 3)
+        for (int col : {4, 5}) ExpectRelative(r.Number(a + line, col), unit.Number(au + line, col), 1e-9, "F, p");
+    }
+  }
+}
+
+// The compound-symmetry test of 2007 needs at least as many error degrees of freedom as measures: six groups of
+// two CO2 plants (6 error degrees of freedom) over 6 concentrations give R's test (tests/reference/anova_repeated.R);
+// over all 7 the pooled matrix has rank 6, its determinant is rounding noise, and the test is "#N/A" with a note.
+TEST_F(AnovaRepeatedTest, TwoTreatmentsCompoundTestNeedsErrorDegreesOfFreedom) {
+  struct TCase {
+    std::size_t k;
+    double chi, df, p;
+  };
+  const TCase cases[] = {{6, 57.996898886520846, 19, 7.9915451915212367e-06}, {7, kNaN, kNaN, kNaN}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.k);
+    Rows.clear();
+    Reports.clear();
+    const TCsv csv = ReadCsv("co2.csv");
+    AddNumericRow({csv.Numbers(0)}, {"Type"});
+    AddNumericRow({{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}}, {"Block"});
+    a2d measures;
+    for (std::size_t j = 0; j < c.k; ++j) measures.push_back(csv.Numbers(2 + j));
+    AddNumericRow(measures, a1s(csv.Names.begin() + 2, csv.Names.begin() + 2 + static_cast<std::ptrdiff_t>(c.k)));
+    ANOVA_ABR(Context());
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    const int eq = FindRow(r, "Equal variances and equal covariances test");
+    ExpectRelative(r.Number(eq + 1, 1), c.chi, 1e-9, "chi-square");
+    ExpectRelative(r.Number(eq + 2, 1), c.df, 0, "df");
+    ExpectRelative(r.Number(eq + 3, 1), c.p, 1e-9, "p");
+    const std::string note =
+        "Not computed: the test needs as many error degrees of freedom as measurements (6 degrees of freedom, 7 "
+        "measurements).";
+    EXPECT_EQ(FindRow(r, note, false) == eq + 4, c.k == 7);
+    // Box's M: every group matrix of two plants is singular; chi-square, df and p are "#N/A" (df was 0).
+    const int same = FindRow(r, "Same population sample covariances test");
+    for (int i = 1; i <= 3; ++i) EXPECT_TRUE(std::isnan(r.Number(same + i, 1))) << i;
+  }
 }
 
 TEST_F(AnovaRepeatedTest, TwoTreatmentsRefuseUnequalGroups) {

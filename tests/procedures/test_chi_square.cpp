@@ -3,8 +3,10 @@
 // messages of bad input; the compute step also alone. Expected values: tests/reference/chi_square.R.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "procedures/chi_square.h"
@@ -35,6 +37,36 @@ TEST(CompareLabelsTest, MixedLabelsSortWithoutLeavingTheList) {
   std::vector<std::string> ordered = {"10", "9", "x", "2"};
   SortLabelsSafely(ordered, [](const std::string& a, const std::string& b) { return CompareLabels(a, b) < 0; });
   EXPECT_EQ(ordered, (std::vector<std::string>{"2", "9", "10", "x"}));
+}
+
+// The groups as sorting every label and cutting the runs of equal ones gives them.
+std::vector<std::size_t> GroupsBySortingAll(const std::vector<std::string_view>& Labels) {
+  std::vector<std::size_t> order(Labels.size()), group(Labels.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  SortLabelsSafely(order, [&](std::size_t a, std::size_t b) { return CompareLabels(Labels[a], Labels[b]) < 0; });
+  std::size_t g = 0;
+  for (std::size_t k = 0; k < order.size(); ++g)
+    for (const std::size_t first = order[k]; k < order.size() && CompareLabels(Labels[first], Labels[order[k]]) == 0; ++k)
+      group[order[k]] = g;
+  return group;
+}
+
+TEST(CompareLabelsTest, GroupsFromTheDistinctLabelsAreThoseOfSortingAll) {
+  const std::vector<std::vector<std::string_view>> cases = {
+      {"2", "10", "9.0", "9", "2", "-1", "1e1", "10"},  // numbers: "9" and "9.0", "10" and "1e1" are one
+      {"b", "A", "a", "B", "c", "a", "C b", ""},        // texts without regard to case
+      {"x"},
+  };
+  for (const auto& labels : cases) {
+    std::size_t count = 0;
+    const std::vector<std::size_t> groups = LabelGroups(labels, count);
+    EXPECT_EQ(groups, GroupsBySortingAll(labels));
+    EXPECT_EQ(count, groups.empty() ? 0 : *std::max_element(groups.begin(), groups.end()) + 1);
+  }
+  // Numbers mixed with texts have no consistent order: left to the sort of them all.
+  std::size_t count = 0;
+  EXPECT_TRUE(LabelGroups({"1a", "9", "10"}, count).empty());
+  EXPECT_TRUE(LabelGroups({}, count).empty());
 }
 
 a1s Texts(const std::vector<int>& v) {

@@ -155,6 +155,28 @@ TEST_F(CorrelationTest, BlanksDropThePairAndConstantColumnsHaveNoCorrelation) {
   EXPECT_DOUBLE_EQ(Reports[2].Number(2, 1), 1);
 }
 
+// Two cases leave no degree of freedom: t, p and the verdict are "#N/A" for every pair, whether r comes out as
+// exactly +-1 or a unit of rounding below (cor.test refuses fewer than three cases). The blank drops its row.
+TEST_F(CorrelationTest, TwoCasesGiveNoTestForAnyPair) {
+  AddNumericRow({{0.1, 0.7, kNaN}, {0.3, 0.2, 5}, {1e9 + 0.1, 1e9 + 0.3, 2}, {2, 4, 1}}, {"a", "b", "c", "d"});
+  DoBSTCorrelation(Context());
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  EXPECT_EQ(r.Number(1, 1), 2);
+  EXPECT_TRUE(std::isnan(r.Number(1, 3)));  // no critical value
+  for (int j = 1; j < 4; ++j)
+    for (int i = 0; i < j; ++i) {
+      SCOPED_TRACE(std::to_string(j) + " " + std::to_string(i));
+      const int top = 4 + 5 * j;
+      EXPECT_NEAR(std::fabs(r.Number(top, i + 2)), 1, 1e-15);
+      for (int row : {top + 2, top + 3, top + 4}) {
+        ASSERT_TRUE(r.Has(row, i + 2)) << row - top;
+        EXPECT_TRUE(std::isnan(r.Number(row, i + 2))) << row - top;
+      }
+    }
+  EXPECT_EQ(Boxes.count(), 0u);
+}
+
 TEST_F(CorrelationTest, AColumnWithoutValuesTakesNoPart) {
   AddNumericRow({{1, 2, 3, 4}, {kNaN, kNaN, kNaN, kNaN}, {10, 20, 30, 41}}, {"a", "empty", "b"});
   DoBSTCorrelation(Context());

@@ -16,6 +16,7 @@
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
 
+#include "frame/globals.h"
 #include "frame/procedure_runs.h"
 #include "frame/report_writer.h"
 #include "numeric/series_stats.h"
@@ -503,6 +504,56 @@ TEST_F(DescriptiveStatsTest, OneValueAndEqualValuesGetTheirBlockAndTheNoVariance
   const int constant = single + kBlockRows;  // no chart rows after b
   EXPECT_EQ(r.Text(constant, 0), "Variable #3 (c)");
   EXPECT_EQ(r.Number(constant + 5, 1), 0);  // variance
+}
+
+// The harmonic mean, like the geometric one, exists only for values that are all positive ({-1, 2} would give
+// -4, outside its data); exact values: 3 / (1 + 1/2 + 1/4) = 12/7 with a geometric mean of 2, and 2 / (1/9 + 1)
+// = 9/5 with 3. The same through 1001 (one series each) and 1013 (one group each).
+TEST_F(DescriptiveStatsTest, HarmonicMeanOnlyOfPositiveValues) {
+  struct Case {
+    a1d values;
+    const char* label;
+    double geometric, harmonic;
+  };
+  const Case cases[] = {{{-1, 2}, "a", kNaN, kNaN},
+                        {{1, 2, 4}, "b", 2, 12.0 / 7},
+                        {{3, -5, 7}, "c", kNaN, kNaN},
+                        {{0, 4}, "d", kNaN, kNaN},
+                        {{9, 1}, "e", 3, 9.0 / 5}};
+  for (bool grouped : {false, true}) {
+    SCOPED_TRACE(grouped ? "1013" : "1001");
+    Rows.clear();
+    Reports.clear();
+    a2d columns;
+    a1d all;
+    a1s labels, groups;
+    for (const Case& c : cases) {
+      columns.push_back(c.values);
+      labels.push_back(c.label);
+      for (double v : c.values) {
+        all.push_back(v);
+        groups.push_back(c.label);
+      }
+    }
+    if (grouped) {
+      AddNumericRow({all}, {"x"});
+      AddTextRow(groups, "g");
+      DoDescriptiveStats_Pre2(Context());
+    } else {
+      AddNumericRow(columns, labels);
+      DoDescriptiveStats_Pre1(Context());
+    }
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const int title = 1 + static_cast<int>(i) * kBlockRows;
+      SCOPED_TRACE(r.Text(title, 0));
+      EXPECT_EQ(r.Text(title + 15, 0), "Geometric Mean");
+      EXPECT_EQ(r.Text(title + 16, 0), "Harmonic Mean");
+      ExpectRelative(r.Number(title + 15, 1), cases[i].geometric, kRel, "geometric mean");
+      ExpectRelative(r.Number(title + 16, 1), cases[i].harmonic, kRel, "harmonic mean");
+    }
+  }
 }
 
 TEST_F(DescriptiveStatsTest, GroupsIgnoreCaseAndPairsAreDroppedWhole) {

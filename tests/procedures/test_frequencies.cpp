@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialogs/select_source.h"
+#include "frame/globals.h"
 #include "frame/procedure_table.h"
 #include "procedures/frequencies.h"
 #include "procedures/procedure_fixture.h"

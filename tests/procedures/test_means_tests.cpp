@@ -435,6 +435,33 @@ TEST_F(MeansTestsTest, PairedTestTakesTheVarianceOfTheDifferences) {
   }
 }
 
+// One sample constant, the other not: the differences vary and the paired test exists (t.test(paired = TRUE),
+// tests/reference/means_tests.R); only the correlation, which does not exist, is "#N/A". In either order, with
+// and without a hypothesized difference.
+TEST_F(MeansTestsTest, PairedTestWithOneConstantSampleIsReported) {
+  const a1d constant = {5, 5, 5, 5, 5}, varying = {2.1, 2.9, 4.2, 5.0, 5.8};
+  struct TCase {
+    const a1d &X, &Y;
+    double Hyp, T, P;
+  } cases[] = {{constant, varying, 0, 1.4824986333222026, 0.21234656862613691},
+               {varying, constant, 0.5, 2.2237479499833039, 0.090235496237917795}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Hyp);
+    Reports.clear();
+    Boxes.clear();
+    DoCompareMeans(Context(), Sample("x", c.X), Sample("y", c.Y), c.Hyp, 5, kTTestPaired);
+    EXPECT_EQ(Boxes.count(), 0u);
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    EXPECT_EQ(r.Number(7, 1), 4);
+    EXPECT_EQ(r.Number(7, 3), c.Hyp);
+    ExpectRelative(r.Number(8, 1), c.T, kStat, "t");
+    ExpectRelative(r.Number(11, 1), c.P, kProb, "p two-sided");
+    ExpectRelative(r.Number(14, 1), c.P / 2, kProb, "p one-sided");
+    EXPECT_TRUE(std::isnan(r.Number(15, 1)));  // the correlation
+  }
+}
+
 TEST_F(MeansTestsTest, PairedTestOfAConstantDifferenceEndsWithTheDataMessage) {
   // Every pair differs by 2, by 0, by 0.1 typed in decimals (equal up to the rounding of the values), and by
   // 1 on amounts near 1e9 (where that rounding made t 5e8): the differences have no variance.

@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "frame/globals.h"
 #include "numeric/float_faults.h"
 #include "frame/procedure_runs.h"
 #include "procedures/descriptive_stats.h"
@@ -161,7 +162,7 @@ TEST_F(DialogBoundaryTest, RunHandlerContentStartsEachRowAfresh) {
   AdvOptValues.assign(5, TAdvOptValue{});
   AdvOptValues[2].Value = std::int32_t{99};
   AdvOptValueWidth = 225;
-  EXPECT_TRUE(PrepareDescriptiveStats1013());
+  EXPECT_TRUE(ApplyProcedureSetup(DescriptiveStatsSetup1013()));
   ASSERT_EQ(SelSources.size(), 2u);
   EXPECT_EQ(SelSources[0].Kind, 0x13u);
   EXPECT_EQ(SelSources[0].Caption, "Variable");
@@ -180,7 +181,7 @@ TEST_F(DialogBoundaryTest, RunHandlerContentStartsEachRowAfresh) {
   EXPECT_EQ(AdvOptValues[2].Caption, "Number of intervals");
   EXPECT_EQ(AdvOptValues[2].Value, TVariant(std::int32_t{10}));
 
-  EXPECT_TRUE(PrepareDescriptiveStats1001());
+  EXPECT_TRUE(ApplyProcedureSetup(DescriptiveStatsSetup1001()));
   ASSERT_EQ(SelSources.size(), 1u);
   EXPECT_EQ(SelSources[0].Kind, 0x17u);
   EXPECT_EQ(SelSources[0].Caption, "Variables");

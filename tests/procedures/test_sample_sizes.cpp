@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/catalogue.h"
+#include "frame/globals.h"
 #include "frame/lifetime.h"
 #include "procedure_fixture.h"
 #include "procedures/report_rows.h"
@@ -180,6 +181,43 @@ TEST_F(SampleSizeTest, CaseControlSizes) {
     RunWithOptions(SampleSizeSetup7004(), c.typed);
     ASSERT_EQ(Reports.size(), 1u) << c.typed[0];
     for (const auto& [label, value] : c.rows) EXPECT_NEAR(NumberOf(Reports[0], label), value, 1e-9) << label;
+  }
+}
+
+// Sizes that are whole numbers in exact arithmetic (tests/reference/sample_sizes.R, fractions there): the least
+// whole number meeting the requirement is that number, not one more by the rounding of a quotient or of a level
+// met with equality. Every procedure takes its sizes through the same rule.
+TEST_F(SampleSizeTest, SizesThatAreWholeInExactArithmeticAreNotPushedUp) {
+  struct Case {
+    const TProcedureSetup& setup;
+    std::vector<std::string> typed;
+    bool matched;
+    std::vector<std::pair<std::string, double>> rows;
+  };
+  const Case cases[] = {
+      // 154 discordant pairs over a discordance of exactly 0.4: 385 pairs (the quotient's rounding gave 386).
+      {SampleSizeSetup7004(), {"2", "20", "95", "1"}, true,
+       {{"$qnt.pass.n_expdiscpairs", 154}, {"$qnt.pass.n_pairs", 385}, {"$TOTAL", 770}}},
+      // The chance of at least K events reaches the level exactly at n: 1 - 0.9^2 = 0.19, 1 - 0.7^2 = 0.51,
+      // 0.2^2 = 0.04, 1 - 0.9^3 = 0.271, P(2 or more of 3 at 10 %) = 0.028, P(3 or more of 5 at 50 %) = 0.5.
+      {SampleSizeSetup7003(), {"10", "1", "0.19"}, false, {{"n", 2}}},
+      {SampleSizeSetup7003(), {"30", "1", "0.51"}, false, {{"n", 2}}},
+      {SampleSizeSetup7003(), {"20", "2", "0.04"}, false, {{"n", 2}}},
+      {SampleSizeSetup7003(), {"10", "1", "0.271"}, false, {{"n", 3}}},
+      {SampleSizeSetup7003(), {"10", "2", "0.028"}, false, {{"n", 3}}},
+      {SampleSizeSetup7003(), {"50", "3", "0.5"}, false, {{"n", 5}}},
+      // No prevalence: n = log((1 - C) / 2) / log(1 - D) = log(1/64) / log(1/4) = 3 exactly.
+      {SampleSizeSetup7001(), {"75", "0", "0", "0.96875"}, false, {{"n", 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed[0] + " " + c.typed[1] + " " + c.typed[2]);
+    Reports.clear();
+    Options = SetupOptions(c.setup);
+    if (c.matched) Options[1].Value = true;
+    Alpha = 0.01;
+    RunWithOptions(c.setup, c.typed);
+    ASSERT_EQ(Reports.size(), 1u);
+    for (const auto& [label, value] : c.rows) EXPECT_EQ(NumberOf(Reports[0], label), value) << label;
   }
 }
 

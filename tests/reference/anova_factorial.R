@@ -65,3 +65,7 @@ print(bonf(ma[1:2], c(9, 9), msab, dfab))                                       
 mb <- tapply(q3$y, q3$b, mean)
 print(c(m4[2] / m4[6], pf(m4[2] / m4[6], d4[2], d4[6], lower.tail = FALSE)))        # random b over BC: significant
 print(bonf(mb[1:2], c(16, 16), m4[6], d4[6]))                                        # random_2x4x4: b over BC
+# Three random factors whose composite error for factor 1 nearly cancels (tests/reference/anova_satterthwaite.py):
+# F = 195.77133907595928 over 2 and 0.005923991792589198 degrees of freedom; its upper 5 % point is beyond the
+# double range (qf gives Inf).
+print(pf(195.77133907595928, 2, 0.005923991792589198, lower.tail = FALSE)); print(qf(0.95, 2, 0.005923991792589198))

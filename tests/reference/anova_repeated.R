@@ -37,3 +37,17 @@ Y <- as.matrix(w[1:8, 4:10]); n <- nrow(Y); k <- ncol(Y); S <- cov(Y)
 P <- matrix(mean(S[upper.tri(S)]), k, k); diag(P) <- mean(diag(S))
 M <- -(n - 1) * log(det(S) / det(P)); C <- k * (k + 1)^2 * (2 * k - 3) / (6 * (n - 1) * (k - 1) * (k^2 + k - 4))
 x2 <- (1 - C) * M; df <- (k^2 + k - 4) / 2; print(c(det(S), det(P), x2, df, pchisq(x2, df, lower.tail = FALSE)))
+# 2007 with six groups of two plants (A = Type, B = 1 2 3 1 2 3 ... in data order): the pooled matrix has
+# 6 error degrees of freedom. Over the first 6 concentrations it has full rank and the compound-symmetry test
+# is as above; over all 7 its rank is 6 (no test).
+b6 <- rep(1:3, 4); g6 <- interaction(w$Type, b6)
+pooled <- function(Y, g) { G <- nlevels(g); N <- nrow(Y)
+  Reduce(`+`, lapply(levels(g), function(l) cov(Y[g == l, ]))) / G }
+for (k in 6:7) {
+  Sp <- pooled(as.matrix(w[, 3 + 1:k]), g6); cat(k, "measures: rank", qr(Sp)$rank, "\n")
+  if (k == 6) {
+    P <- matrix(mean(Sp[upper.tri(Sp)]), k, k); diag(P) <- mean(diag(Sp)); dfe <- 6
+    M2 <- -dfe * log(det(Sp) / det(P)); c2 <- k * (k + 1)^2 * (2 * k - 3) / (6 * (k - 1) * (k^2 + k - 4) * dfe)
+    x2 <- M2 * (1 - c2); d <- (k^2 + k - 4) / 2; print(c(det(Sp), det(P), x2, d, pchisq(x2, d, lower.tail = FALSE)))
+  }
+}

@@ -145,3 +145,15 @@ for (a in list(c(1e9, 7654321987), c(1e8, 765432198))) {
   t <- t.test(x, y, paired = TRUE)
   row(t$statistic, t$p.value, cor(x, y))
 }
+
+cat("// 1003 paired with one sample constant: t, df, p; the correlation does not exist (cor gives NA)\n")
+k <- c(5, 5, 5, 5, 5); v <- c(2.1, 2.9, 4.2, 5.0, 5.8)
+t <- t.test(k, v, paired = TRUE); row(t$statistic, t$parameter, t$p.value)
+t <- t.test(v, k, paired = TRUE, mu = 0.5); row(t$statistic, t$parameter, t$p.value)
+
+cat("// 1003 through the window, the hypothesized difference as typed: x = 1..5, y = 2 4 5 4 7; per mu the t of\n")
+cat("// equal variances, unequal variances and paired (the report shows |t|)\n")
+x <- 1:5; y <- c(2, 4, 5, 4, 7)
+for (mu in c(1.834, 0.004, -0.125))
+  row(t.test(x, y, var.equal = TRUE, mu = mu)$statistic, t.test(x, y, mu = mu)$statistic,
+      t.test(x, y, paired = TRUE, mu = mu)$statistic)

@@ -40,3 +40,14 @@ least <- function(K, p, L) {
   hi
 }
 cat("least", sprintf("%.0f", c(least(1000, 1e-6, .999), least(50, 1e-4, .95), least(1, 1e-7, .5))), "\n")
+# Sizes that are whole numbers in exact arithmetic. Matched design, odds ratio 2, 20 % exposed, power 95 %,
+# alpha 1 %: 154 discordant pairs; the discordance is exactly 0.2 * 2/3 + 1/3 * 0.8 = 0.4, so 385 pairs (fractions:
+# Fraction(154) / (Fraction(1, 5) * Fraction(2, 3) + Fraction(1, 3) * Fraction(4, 5)) == 385).
+print(cc(2, .2, .95, 1, .01))
+# The least n whose chance of at least K events reaches a level met with equality (the exact binomial sums, in
+# fractions, give the same): 0.19, 0.51, 0.04, 0.271, 0.028 and 0.5.
+exact_least <- function(K, p, L) { n <- K; while (pbinom(K - 1, n, p, lower.tail = FALSE) < L - 1e-15) n <- n + 1; n }
+cat("equal levels", exact_least(1, .1, .19), exact_least(1, .3, .51), exact_least(2, .2, .04),
+    exact_least(1, .1, .271), exact_least(2, .1, .028), exact_least(3, .5, .5), "\n")
+# No prevalence, precision 75 %, confidence 0.96875: log(1/64) / log(1/4) = 3.
+cat("boundary", log((1 - .96875) / 2) / log(1 - .75), "\n")

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/globals.h"
 #include "platform/recording_message_boxes.h"
 #include "platform/registry.h"
 #include "../platform/temp_registry.h"
