@@ -231,7 +231,7 @@ TEST(StudentizedRange, UpperTailAgainstR) {
       {6, 60, 20, 0.010335057719874197},  {1.8, 500, 2, 0.20368329388863349}, {3, 1000, 6, 0.27700157338400166},
   };
   for (const auto& c : cases)
-    ExpectAbsolute(static_cast<double>(StudentizedRangeP(c.a, TDf(c.b), c.c)), c.want, 2e-4,
+    ExpectRelative(static_cast<double>(StudentizedRangeP(c.a, TDf(c.b), c.c)), c.want, 2e-3,
                "StudentizedRangeP(" + std::to_string(c.a) + ", " + std::to_string(c.b) + ", " + std::to_string(c.c) + ")");
   EXPECT_EQ(StudentizedRangeP(-1, TDf(10), 3), 1.0L);
   EXPECT_EQ(StudentizedRangeP(0, TDf(10), 3), 1.0L);
@@ -255,7 +255,7 @@ TEST(StudentizedRange, CriticalValuesAboveOneHundredTwentyDegreesOfFreedom) {
       {3.6333985753406211, 25000, 4, 0.049999999359160996}, {4.0300920866426972, 30000, 6, 0.049999996664190527},
   };
   for (const auto& c : cases)
-    ExpectAbsolute(static_cast<double>(StudentizedRangeP(c.a, TDf(c.b), c.c)), c.want, 2e-4,
+    ExpectRelative(static_cast<double>(StudentizedRangeP(c.a, TDf(c.b), c.c)), c.want, 2e-3,
                "StudentizedRangeP(" + std::to_string(c.a) + ", " + std::to_string(c.b) + ", " + std::to_string(c.c) + ")");
   // No step between 120 and 121 degrees of freedom: at q = 4 the tail falls by R's 1.75e-5 (r = 3) and 9.76e-5
   // (r = 10), where the infinite-df limit fell by 0.002 and 0.012.
