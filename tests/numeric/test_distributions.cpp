@@ -289,8 +289,9 @@ TEST(StudentizedRange, FaultFlagRaisesWithTheArguments) {
 
 TEST(NormalTailAndPower, HillsNormalTailAndThePowerHelper) {
   const std::vector<Case1> upper = {{-2, 0.97724986805182079}, {0.5, 0.30853753872598694}, {3, 0.0013498980316300946}};
-  // Hill's normal integral is good to about 1e-9 absolute near the centre, 1e-9 relative in the tails.
-  for (const auto& c : upper) ExpectRelative(static_cast<double>(NormalTailAS66(c.x, TTail::Upper)), c.want, 2e-9, "NormalTailAS66(" + std::to_string(c.x) + ")");
+  // Hill's normal integral is good to about 1e-9 absolute near the centre (3e-9 of the tail at 0.5), 1e-9
+  // relative in the tails.
+  for (const auto& c : upper) ExpectRelative(static_cast<double>(NormalTailAS66(c.x, TTail::Upper)), c.want, 4e-9, "NormalTailAS66(" + std::to_string(c.x) + ")");
   ExpectRelative(static_cast<double>(NormalTailAS66(0.5, TTail::Lower)), 0.69146246127401301, 2e-9, "NormalTailAS66(0.5, lower)");
   ExpectRelative(static_cast<double>(NormalTailAS66(10, TTail::Upper)), 7.6198530241605269e-24, 1e-9, "NormalTailAS66(10)");
   EXPECT_EQ(NormalTailAS66(-1.7, TTail::Upper) + NormalTailAS66(-1.7, TTail::Lower), 1.0L);
