@@ -108,11 +108,7 @@ inline const std::vector<InvarianceCase>& InvarianceTable() {
       {2004, {"m", "f0", "f1"}, {}, {{'d', kOneColumnRows}}},
       {2005, {"m", "f0", "f1", "f2"}, {}, {{'d', kOneColumnRows}}},
       {2006, {"g2", "m3"}},
-      {2007,
-       {"f0", "f1", "m3"},
-       {{'b',
-         "both Box tests turn to #N/A at 1e-8 by fixed determinant thresholds (mended by this round's analysis "
-         "of variance work: relative thresholds)"}}},
+      {2007, {"f0", "f1", "m3"}},
       {2008, {"m3"}},
       {.number = 3001, .rows = {"m", "m3"}, .listsCases = true, .offsetBound = kIntercept},
       // With the predictor moved, every coefficient of the polynomial but the highest moves with it.
