@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "frame/nb_events.h"
@@ -36,21 +37,28 @@ bool ReadList(const recSelSource* row, const std::vector<std::vector<T>>& column
   if (!row || columns.empty() || columns[0].empty()) return false;
   std::vector<std::vector<T>> data;
   a1s names;
+  bool anyCell = false;  // a column kept with its missing cells counts, as its procedure names it
   for (std::size_t i = 0; i < columns.size(); ++i) {
+    // Every column keeps its place and its name, an empty one included, so that a later column never takes
+    // the number or the name of an earlier one.
     std::vector<T> values = WithoutMissing(columns[i], KeepMissing);
-    if (values.empty()) continue;  // the column goes together with its name
+    anyCell = anyCell || !values.empty();
     data.push_back(std::move(values));
     // A row may hold fewer names than columns; such a column has no name rather than a stranger's.
     names.push_back(i < row->Names.size() ? row->Names[i] : std::string());
   }
-  if (CutToShortest && !data.empty()) {
-    std::size_t shortest = data[0].size();
-    for (const auto& c : data) shortest = std::min(shortest, c.size());
-    for (auto& c : data) c.resize(shortest);
+  if (!anyCell) return false;
+  if (CutToShortest) {
+    // Cut to the shortest column that holds a value; an empty column stays empty.
+    std::size_t shortest = SIZE_MAX;
+    for (const auto& c : data)
+      if (!c.empty()) shortest = std::min(shortest, c.size());
+    for (auto& c : data)
+      if (c.size() > shortest) c.resize(shortest);
   }
   Data = std::move(data);
   Names = std::move(names);
-  return !Data.empty() && !Data[0].empty();
+  return true;
 }
 
 }  // namespace

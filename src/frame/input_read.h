@@ -29,9 +29,10 @@ void ReadSourceSeries(const std::vector<recSelSource>& Sources, std::string_view
 void ReadSourceTextSeries(const std::vector<recSelSource>& Sources, std::string_view Ref, a1s& Values,
                           std::string& Name);
 
-// Every numeric column of the row with its name; a column left empty after dropping NaN goes with its name.
-// With CutToShortest every column is cut to the shortest (its first values kept). True when at least one
-// non-empty column came back; False (Data and Names unchanged) when Ref names no row with data.
+// Every numeric column of the row with its name, each at its place in the selection: a column without any value
+// stays, empty (or all missing with KeepMissing). With CutToShortest every column is cut to the shortest one that
+// holds a value (its first values kept). True when some column came back with a cell (a value, or a missing
+// one with KeepMissing); False (Data and Names unchanged) when Ref names no row with data.
 bool ReadSourceSeriesList(const std::vector<recSelSource>& Sources, std::string_view Ref, a2d& Data, a1s& Names,
                           bool CutToShortest, bool KeepMissing);
 

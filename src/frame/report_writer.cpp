@@ -188,6 +188,31 @@ void ApplyAxis(sp::Axis& axis, const TChartAxis& a, const std::string& NumberFor
   axis.SetTickLabelNumberFormat(NumberFormat);
   if (!std::isnan(a.Min)) axis.SetMinimumScale(a.Min);
   if (!std::isnan(a.Max)) axis.SetMaximumScale(a.Max);
+  if (a.HasUnit && std::isfinite(a.Unit) && a.Unit > 0) axis.SetMajorUnit(a.Unit);
+}
+
+bool AllScatter(const TBufChartRec& rec) {
+  return !rec.Series.empty() && std::all_of(rec.Series.begin(), rec.Series.end(), [](const TChartSeries& s) {
+           return s.Kind == serScatter || s.Kind == serScatter3 || s.Kind == serScatterLines;
+         });
+}
+
+// The categories of a chart of scatter series name its x values 1, 2, ... (a box plot's boxes): an unmarked
+// series at the foot of the value axis carries them as labels below its points, and the x axis' own numbers are
+// hidden.
+void NameScatterCategories(sp::Workbook& wb, sp::Worksheet& data, std::int32_t& k, sp::Chart& chart,
+                           const TBufChartRec& rec) {
+  const double foot = rec.ValueAxis.Min;
+  if (std::isnan(foot)) return;
+  const std::size_t n = rec.Categories.size();
+  a1d x(n), y(n, foot);
+  for (std::size_t j = 0; j < n; ++j) x[j] = static_cast<double>(j + 1);
+  sp::Series& names = chart.NewSeries();
+  names.SetChartType(sp::xlXYScatter);
+  names.SetValues(PutSeriesData(wb, data, ++k, y));
+  names.SetXValues(PutSeriesData(wb, data, ++k, x));
+  names.SetPointLabels(rec.Categories);
+  chart.Axes(sp::xlCategory, sp::xlPrimary).SetTickLabelsShown(false);
 }
 
 void WriteCharts(sp::Workbook& wb, sp::Worksheet& sheet, const TOutBufSheet& buffer, const std::string& NumberFormat) {
@@ -247,6 +272,7 @@ void WriteCharts(sp::Workbook& wb, sp::Worksheet& sheet, const TOutBufSheet& buf
       }
       if (s.Kind == serScatterLines) series.SetChartType(sp::xlXYScatterLinesNoMarkers);
     }
+    if (categories && AllScatter(rec)) NameScatterCategories(wb, data, k, chart, rec);
     chart.Location(sp::xlLocationAsObject, sheet.Name());
     sp::ChartObject& object = sheet.ChartObjects(static_cast<int>(i) + 1);
     object.SetLeft(x1);

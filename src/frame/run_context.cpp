@@ -44,6 +44,7 @@ TRunContext RunContextFromDialog() {
   context.LabelsInFirstRow = LabelsInFirstRow;
   context.IgnoreNonNumeric = IgnoreNonNumeric;
   context.Report = OutBufIntf;
+  context.Random = &RandomGenerator;
   return context;
 }
 

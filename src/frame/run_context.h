@@ -4,6 +4,7 @@
 // over them), the advanced options, the significance level, the labels and missing-values choices, and the sink
 // the report is written to. Reading goes through the rows, never through the sink.
 #include <cstddef>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct TRunContext {
   bool LabelsInFirstRow = false;      // the labels-in-first-row choice at OK
   bool IgnoreNonNumeric = false;      // the missing-values choice at OK
   IOutBufSheetRef Report;             // the sink of the report (and of the error log)
+  std::mt19937* Random = nullptr;     // the generator random sampling draws from (the library's own)
 
   IOutBufSheet& Out() const { return *Report; }
 
@@ -37,7 +39,7 @@ struct TRunContext {
 };
 
 // The context of the run whose dialog has just closed: copies of SelSources and AdvOptValues, the chosen
-// significance level, LabelsInFirstRow, IgnoreNonNumeric, and OutBufIntf as the sink. The one place where a run
+// significance level, LabelsInFirstRow, IgnoreNonNumeric, OutBufIntf as the sink and the library's generator. The one place where a run
 // reads the exchange globals.
 TRunContext RunContextFromDialog();
 

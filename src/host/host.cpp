@@ -559,6 +559,9 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   } catch (const std::exception& e) {
     err << "numbra: internal error: " << e.what() << "\n";
   } catch (...) {
+    // Safe to swallow: this is the last frame before main returns, no state outlives it, a report is saved only
+    // through a temporary file renamed into place (so nothing half-written is left), and the status says the
+    // run failed. Letting the exception go on would only turn it into std::terminate without a message.
     err << "numbra: internal error\n";
   }
   return kExitInternal;

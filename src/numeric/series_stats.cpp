@@ -250,6 +250,18 @@ bool HasNoSpread(const SData& Series) {
   return !(Series.Range > 1e-12L * size);
 }
 
+TAxisScale RoundAxisScale(double Lo, double Hi, double Preferred) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  if (!(std::isfinite(Lo) && std::isfinite(Hi) && Hi > Lo)) return {nan, nan, nan};
+  const double span = Hi - Lo, marks = span / Preferred;
+  double unit = Preferred;
+  if (!(std::isfinite(marks) && marks >= 2 && marks <= 100)) {
+    const double raw = span / 10, power = std::pow(10.0, std::floor(std::log10(raw))), f = raw / power;
+    unit = (f <= 1 ? 1 : f <= 2 ? 2 : f <= 5 ? 5 : 10) * power;
+  }
+  return {std::floor(Lo / unit) * unit, std::ceil(Hi / unit) * unit, unit};
+}
+
 Extended CeilToDigit(std::int8_t Digit, Extended X) { return RoundToDigit(Digit, X, true); }
 
 Extended FloorToDigit(std::int8_t Digit, Extended X) { return RoundToDigit(Digit, X, false); }

@@ -2,6 +2,7 @@
 // Descriptive statistics of a series, an in-place quicksort of doubles, median, mode, geometric and harmonic
 // means, and rounding to a power of ten.
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "numeric/arrays.h"
@@ -55,6 +56,15 @@ bool HasNoSpread(const SData& Series);
 // 10^Digit times the ceiling (floor) of X / 10^Digit; a negative Digit rounds to decimals (-2: hundredths).
 // A quotient within a few double rounding steps of a whole number counts as that number, so 0.3 stays 0.3.
 Extended CeilToDigit(std::int8_t Digit, Extended X);
+
+// A chart's value axis over Lo .. Hi: its ends whole multiples of its tick interval Unit, so that the ticks
+// stand at round values. The interval is Preferred when that draws 2 to 100 marks over the span, otherwise a
+// round step of about a tenth of it (1, 2 or 5 times a power of ten). All NaN (automatic) when Lo .. Hi is no
+// span of finite numbers.
+struct TAxisScale {
+  double Min, Max, Unit;
+};
+TAxisScale RoundAxisScale(double Lo, double Hi, double Preferred = std::numeric_limits<double>::quiet_NaN());
 Extended FloorToDigit(std::int8_t Digit, Extended X);
 
 }  // namespace numbra

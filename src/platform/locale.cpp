@@ -4,11 +4,14 @@
 
 #include <cerrno>
 #include <cfenv>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/decimal_digits.h"
@@ -142,10 +145,22 @@ bool TryStrToFloat(std::string_view s, long double& value) {
 }
 
 bool TryStrToFloat(std::string_view s, double& value) {
-  long double v;
-  if (!TryStrToFloat(s, v)) return false;
-  if (std::fabs(v) > static_cast<long double>(DBL_MAX)) return false;
-  value = static_cast<double>(v);
+  // Converted to double at once (correctly rounded), not through long double, whose second rounding can move
+  // the last digit.
+  std::string text;
+  if (!NormaliseFloatText(s, text)) return false;
+  const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
+  double v = 0;
+  const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), v);
+  if (ec == std::errc::result_out_of_range) {
+    // An underflow gives 0 or a tiny value, as the long double form does; beyond the range is no number.
+    long double wide;
+    if (!TryStrToFloat(s, wide) || std::fabs(wide) > static_cast<long double>(DBL_MAX)) return false;
+    value = static_cast<double>(wide);
+    return true;
+  }
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return false;
+  value = v;
   return true;
 }
 

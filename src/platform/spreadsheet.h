@@ -335,19 +335,26 @@ class Axis {
   void SetMinimumScale(double v) { min_ = v; }
   std::optional<double> MaximumScale() const { return max_; }
   void SetMaximumScale(double v) { max_ = v; }
+  // The interval of the major ticks (MajorUnit); none: automatic.
+  std::optional<double> MajorUnit() const { return major_unit_; }
+  void SetMajorUnit(double v) { major_unit_ = v; }
   // The number format of the tick labels (TickLabels.NumberFormat); empty: the format of the source data. Only
   // an axis of numbers the chart places itself shows it: the value axis, and the x axis of an XY scatter chart.
   const std::string& TickLabelNumberFormat() const { return tick_format_; }
   void SetTickLabelNumberFormat(std::string_view format) { tick_format_ = format; }
+  // Whether the axis shows its tick labels (TickLabelPosition other than none).
+  bool TickLabelsShown() const { return tick_labels_shown_; }
+  void SetTickLabelsShown(bool v) { tick_labels_shown_ = v; }
   int Type() const { return type_; }
 
  private:
   friend class Chart;
   explicit Axis(int type) : type_(type) {}
   int type_;
+  bool tick_labels_shown_ = true;
   bool has_title_ = false;
   std::string title_;
-  std::optional<double> min_, max_;
+  std::optional<double> min_, max_, major_unit_;
   std::string tick_format_;
 };
 
@@ -369,6 +376,10 @@ class Series {
   void SetMarkerStyle(int style) { marker_style_ = style; }
   bool Smooth() const { return smooth_; }
   void SetSmooth(bool v) { smooth_ = v; }
+  // Texts shown below the series' points, one a point, the points themselves unmarked and unjoined (the names
+  // of a chart's categories at their places); empty: no labels.
+  const std::vector<std::string>& PointLabels() const { return point_labels_; }
+  void SetPointLabels(std::vector<std::string> labels) { point_labels_ = std::move(labels); }
   void Delete();                                 // removes the series from its chart (the object dies)
 
  private:
@@ -382,6 +393,7 @@ class Series {
   int chart_type_;
   int marker_style_ = xlMarkerStyleAutomatic;
   bool smooth_ = false;
+  std::vector<std::string> point_labels_;
 };
 
 struct ChartGroup {

@@ -50,6 +50,22 @@ void SetInlineStrings(const std::map<std::string, std::vector<InlineCell>>& foun
   }
 }
 
+// Sets the correctly rounded value of every ods number cell over the one liborcus made of its text, where the
+// sheet holds a number.
+void SetOdsNumbers(const std::vector<OdsNumberCell>& cells, Factory& factory) {
+  for (const OdsNumberCell& c : cells) {
+    if (c.sheet >= factory.sheets.size()) continue;
+    LoadedSheet& sheet = *factory.sheets[c.sheet];
+    const int lastRow = std::min<long long>(static_cast<long long>(c.row) + c.rows, static_cast<long long>(sheet.rows.size()));
+    for (int r = c.row; r < lastRow; ++r) {
+      const long long width = static_cast<long long>(sheet.rows[static_cast<std::size_t>(r)].size());
+      const int lastCol = static_cast<int>(std::min<long long>(static_cast<long long>(c.col) + c.columns, width));
+      for (int k = c.col; k < lastCol; ++k)
+        if (const Variant* v = sheet.Find(r, k); v && v->kind() == Variant::Kind::Double) sheet.Set(r, k, Variant(c.value));
+    }
+  }
+}
+
 // Reads an xlsx package into `factory` with liborcus (as it stands or, when it names parts by absolute path or
 // relates its sheets to parts the loader does not need, through a copy with its .rels parts mended), then sets the inline strings, Booleans and errors that `scan` found in the
 // worksheet parts. liborcus parses a sheet's part only after the scan has found every part sound; a damaged part
@@ -256,6 +272,7 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
       orcus::orcus_ods reader(factory.get());
       reader.read_file(path);
       RepeatOdsRows(path, OdsRepeatedRows(entries), factory->sheets);
+      SetOdsNumbers(OdsNumberCells(entries), *factory);
     } else {
       CsvText csv(path);
       ss::iface::import_sheet* sheet = factory->append_sheet(0, "");

@@ -19,6 +19,7 @@ namespace numbra::platform::load_internal {
 
 namespace ss = orcus::spreadsheet;
 
+
 // Cells go straight into rows of the model's own cell type, which the worksheet then takes over whole: no
 // per-cell node, no second copy of the sheet.
 struct LoadedSheet {

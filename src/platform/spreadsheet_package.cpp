@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include "platform/paths.h"
+#include "platform/number_text.h"
 #include "platform/spreadsheet_load_import.h"
 #include "platform/text.h"
 #include "platform/zip_copy.h"
@@ -664,7 +665,8 @@ class InlineStringScanner {
       size_t close = gt + 1;
       const std::string_view type = empty ? std::string_view() : AttributeView(tag, "t");
       const bool inline_text = type == "inlineStr", boolean = type == "b", error = type == "e";
-      if ((inline_text || boolean || error) && (close = xml.find("</c>", gt)) == std::string_view::npos)
+      const bool number = !empty && (type.empty() || type == "n");
+      if ((inline_text || boolean || error || number) && (close = xml.find("</c>", gt)) == std::string_view::npos)
         return std::string_view::npos;
       int r = 0, c = 0;
       if (ReferenceResolver::PlainAddress(AttributeView(tag, "r"), r, c)) {
@@ -672,6 +674,14 @@ class InlineStringScanner {
         col_ = c - 1;
       } else {
         ++col_;
+      }
+      if (number) {
+        // liborcus's own conversion of a number's text can miss the nearest double by a unit in the last place:
+        // the value is converted here, correctly rounded, and replaces it.
+        const std::string_view inner = xml.substr(gt + 1, close - gt - 1);
+        CheckMarkup(inner, faults_);
+        if (double v = 0; ParseDecimalNumber(CachedValue(inner), v)) cells.push_back({row_, col_, Variant(v)});
+        return close + 4;
       }
       if (inline_text || boolean || error) {
         const std::string_view inner = xml.substr(gt + 1, close - gt - 1);
@@ -811,6 +821,53 @@ std::string XlsxSheetWithoutPart(const std::vector<std::pair<std::string, std::s
   for (const auto& [name, part] : sheets)
     if (!part.empty() && !FindEntry(entries, part)) return name;
   return {};
+}
+
+std::vector<OdsNumberCell> OdsNumberCells(const std::vector<ZipEntry>& entries) {
+  std::vector<OdsNumberCell> cells;
+  const ZipEntry* content = FindEntry(entries, "content.xml");
+  if (!content) return cells;
+  const std::string& xml = content->data;
+  const auto count = [](std::string_view tag, std::string_view attr) {
+    const std::string_view text = AttributeView(tag, attr);
+    int n = 1;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    return ec == std::errc() && ptr == text.data() + text.size() && n >= 1 ? n : 1;
+  };
+  std::size_t sheet = 0;
+  bool inTable = false;
+  int row = 0, rows = 1, col = 0;
+  for (std::size_t pos = 0; (pos = xml.find('<', pos)) != std::string::npos;) {
+    const std::size_t end = xml.find('>', pos);
+    if (end == std::string::npos) break;
+    const std::string_view tag(xml.data() + pos + 1, end - pos - 1);
+    pos = end + 1;
+    if (tag.rfind("/table:table", 0) == 0 && (tag.size() == 12 || tag[12] == ' ')) {
+      if (inTable) ++sheet;
+      inTable = false;
+      continue;
+    }
+    if (tag.empty() || tag[0] == '/') continue;
+    const std::string_view name = LocalName(tag);
+    if (name == "table" && tag.rfind("table:", 0) == 0) {
+      inTable = true;
+      row = 0;
+      rows = 0;
+    } else if (name == "table-row") {
+      row += rows;  // past the rows before
+      rows = count(tag, "table:number-rows-repeated");
+      col = 0;
+    } else if (name == "table-cell" || name == "covered-table-cell") {
+      const int columns = count(tag, "table:number-columns-repeated");
+      const std::string_view type = AttributeView(tag, "office:value-type");
+      double v = 0;
+      if ((type == "float" || type == "percentage" || type == "currency") &&
+          ParseDecimalNumber(AttributeView(tag, "office:value"), v))
+        cells.push_back({sheet, row, col, rows, columns, v});
+      col += columns;
+    }
+  }
+  return cells;
 }
 
 std::map<std::string, bool> OdsHiddenSheets(const std::vector<ZipEntry>& entries) {

@@ -57,9 +57,10 @@ bool MendRels(const std::string& rels_name, std::string& xml);
 // Empty when the package has no table.
 std::vector<std::string> XlsxSharedStrings(const std::vector<ZipEntry>& entries);
 
-// liborcus 0.17 drops inline strings (t="inlineStr", as streaming writers write every text) and hands over no
-// cached result for a formula whose result is a Boolean (t="b") or an error (t="e"). Those cells are read from
-// the worksheet parts beside liborcus, and set into the sheets once it has read them.
+// liborcus 0.17 drops inline strings (t="inlineStr", as streaming writers write every text), hands over no
+// cached result for a formula whose result is a Boolean (t="b") or an error (t="e"), and converts a number's
+// text without always reaching the nearest double. Those cells (every number cell and cached numeric result
+// included) are read from the worksheet parts beside liborcus, and set into the sheets once it has read them.
 struct InlineCell {
   int row, col;  // 0-based
   Variant value;  // an empty text is an empty cell, as an empty shared string is
@@ -67,7 +68,7 @@ struct InlineCell {
 
 // What the scan of an xlsx package's worksheet parts found.
 struct WorksheetFindings {
-  std::map<std::string, std::vector<InlineCell>> cells;  // part name -> its inline-string, Boolean and error cells
+  std::map<std::string, std::vector<InlineCell>> cells;  // part name -> its inline-string, Boolean, error and number cells
   std::string damaged;  // the first unsafe part and its fault ("... ends inside a tag"); empty when none is
 };
 
@@ -155,5 +156,15 @@ std::vector<std::vector<RowRepeat>> OdsRepeatedRows(const std::vector<ZipEntry>&
 
 // Sheet visibility of an ods: tables whose table style has table:display="false".
 std::map<std::string, bool> OdsHiddenSheets(const std::vector<ZipEntry>& entries);
+
+// A number cell of an ods (office:value of a float, percentage or currency cell), converted correctly rounded:
+// liborcus's own conversion can miss the nearest double by a unit in the last place. Sheet counts the tables
+// from 0; the cell stands for Rows x Columns cells from Row, Col (0-based) when it is repeated.
+struct OdsNumberCell {
+  std::size_t sheet;
+  int row, col, rows, columns;
+  double value;
+};
+std::vector<OdsNumberCell> OdsNumberCells(const std::vector<ZipEntry>& entries);
 
 }  // namespace numbra::platform::load_internal

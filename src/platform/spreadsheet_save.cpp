@@ -4,6 +4,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -17,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string_view>
 
 #include "platform/paths.h"
@@ -169,6 +172,67 @@ void CheckSavedPackage(const std::string& package, const std::string& path, cons
 
 constexpr std::size_t kMaxCellChars = 32767;
 
+// The shortest text that reads back as v bit for bit (at most 17 significant digits).
+std::string_view RoundTripText(double v, char (&buf)[32]) {
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string_view(buf, static_cast<std::size_t>(r.ptr - buf));
+}
+
+// True when v needs more significant digits than the 16 libxlsxwriter writes.
+bool NeedsAllDigits(double v) {
+  char buf[32];
+  const std::string_view text = RoundTripText(v, buf);
+  const std::string_view mantissa = text.substr(0, text.find('e'));
+  std::size_t first = mantissa.find_first_of("123456789"), last = mantissa.find_last_of("123456789");
+  if (first == std::string_view::npos) return false;
+  std::size_t digits = 0;
+  for (std::size_t i = first; i <= last; ++i) digits += mantissa[i] >= '0' && mantissa[i] <= '9';
+  return digits > 16;
+}
+
+// The row and column (1-based) of a plain address such as "AB12"; False for any other text.
+bool CellOfAddress(std::string_view a, int& row, int& col) {
+  std::size_t i = 0;
+  col = 0;
+  for (; i < a.size() && a[i] >= 'A' && a[i] <= 'Z'; ++i) col = col * 26 + (a[i] - 'A' + 1);
+  const auto [ptr, ec] = std::from_chars(a.data() + i, a.data() + a.size(), row);
+  return i > 0 && ec == std::errc() && ptr == a.data() + a.size() && row >= 1;
+}
+
+// A worksheet part as libxlsxwriter wrote it, each number cell's value (a <c> without a type, its <v> first)
+// rewritten with the digits its double in ws needs to read back bit for bit.
+std::string WithRoundTripNumbers(const std::string& xml, const Worksheet& ws) {
+  std::string out;
+  out.reserve(xml.size() + xml.size() / 8);
+  std::size_t pos = 0;
+  char buf[32];
+  for (std::size_t c; (c = xml.find("<c r=\"", pos)) != std::string::npos;) {
+    const std::size_t gt = xml.find('>', c);
+    if (gt == std::string::npos) break;
+    const std::string_view tag(xml.data() + c, gt - c);
+    const std::size_t value = gt + 4, end = xml.find("</v>", value);
+    if (tag.back() == '/' || tag.find(" t=\"") != std::string_view::npos || xml.compare(gt + 1, 3, "<v>") != 0 ||
+        end == std::string::npos) {
+      out.append(xml, pos, gt + 1 - pos);
+      pos = gt + 1;
+      continue;
+    }
+    const std::size_t quote = tag.find('"', 6);
+    int row = 0, col = 0;
+    const Cell* cell = quote != std::string_view::npos && CellOfAddress(tag.substr(6, quote - 6), row, col)
+                           ? ws.FindCell(row, col)
+                           : nullptr;
+    out.append(xml, pos, value - pos);
+    if (cell && cell->value.kind() == Variant::Kind::Double && std::isfinite(cell->value.AsDouble()))
+      out += RoundTripText(cell->value.AsDouble(), buf);
+    else
+      out.append(xml, value, end - value);
+    pos = end;
+  }
+  out.append(xml, pos);
+  return out;
+}
+
 class Writer {
  public:
   const std::vector<std::string>& Notes() const { return notes_; }
@@ -220,8 +284,10 @@ class Writer {
       Worksheet& ws = wb_.Worksheets(i);
       if (ws.IsHidden() && &ws != active) worksheet_hide(sheets[i - 1]);
       // libxlsxwriter names the sheet parts by the sheets' order
+      const std::string part = "xl/worksheets/sheet" + std::to_string(i) + ".xml";
       const long long rows = WriteSheet(ws, sheets[i - 1]);
-      contents_["xl/worksheets/sheet" + std::to_string(i) + ".xml"] = {"sheet \"" + ws.Name() + "\"", rows};
+      contents_[part] = {"sheet \"" + ws.Name() + "\"", rows};
+      if (needs_all_digits_) all_digits_[part] = &ws;
     }
     for (const DefinedName& n : wb_.Names()) {
       std::string formula = Utf8("=" + n.refers_to.ExternalAddress());
@@ -236,7 +302,29 @@ class Writer {
     try {
       if (err != LXW_NO_ERROR) SaveFailed(path_, lxw_strerror(err) + std::string(" (temporary folder ") + tmpdir + ")");
       CheckSavedPackage(out_, path_, tmpdir, contents_);
-      if (!combined_.empty()) ReplacePackageParts(out_, combined_);
+      std::map<std::string, PartRewrite> numbers;
+      for (const auto& [part, ws] : all_digits_)
+        numbers[part] = [this, ws = ws](const std::string& xml) -> std::optional<std::string> {
+          try {
+            return WithRoundTripNumbers(xml, *ws);
+          } catch (const std::bad_alloc&) {
+            // The report is saved all the same, its numbers with the 16 digits libxlsxwriter wrote.
+            notes_.push_back("the numbers of sheet \"" + ws->Name() + "\" are saved with 16 significant digits: " +
+                             "there was not enough memory to write all the digits they need");
+            return std::nullopt;
+          }
+        };
+      if (!combined_.empty()) {
+        ReplacePackageParts(out_, combined_, numbers);
+      } else if (!numbers.empty()) {
+        try {
+          ReplacePackageParts(out_, {}, numbers);
+        } catch (const std::bad_alloc&) {
+          // The package as libxlsxwriter wrote it stands, its numbers with 16 significant digits.
+          notes_.push_back("the numbers of the report are saved with 16 significant digits: there was not enough "
+                           "memory to write all the digits they need");
+        }
+      }
     } catch (...) {
       std::error_code ec;
       std::filesystem::remove(out_, ec);
@@ -318,6 +406,7 @@ class Writer {
 
   // Writes the sheet's cells, merges and column widths; returns the rows its part holds (those with a cell).
   long long WriteSheet(Worksheet& ws, lxw_worksheet* s) {
+    needs_all_digits_ = false;
     const std::string where = "sheet \"" + ws.Name() + "\"";
     std::vector<bool> has_cell;
     const auto mark = [&has_cell](int row) {
@@ -360,7 +449,11 @@ class Writer {
           case Variant::Kind::Integer:
           case Variant::Kind::Double:
             // A NaN or an infinity has no place in a cell: it is left empty (a gap in a chart's series).
-            if (std::isfinite(v.AsDouble())) err = worksheet_write_number(s, row, col, v.AsDouble(), fmt);
+            if (std::isfinite(v.AsDouble())) {
+              err = worksheet_write_number(s, row, col, v.AsDouble(), fmt);
+              // libxlsxwriter writes 16 digits: a double that needs 17 gets them when the part is rewritten.
+              needs_all_digits_ = needs_all_digits_ || (v.kind() == Variant::Kind::Double && NeedsAllDigits(v.AsDouble()));
+            }
             else if (fmt) err = worksheet_write_blank(s, row, col, fmt);
             else written = false;
             break;
@@ -457,6 +550,7 @@ class Writer {
       if (sr->ChartType() == xlLine && sr->MarkerStyle() == xlMarkerStyleNone)
         chart_series_set_marker_type(x, LXW_CHART_MARKER_NONE);
       if (sr->Smooth() && (sr->ChartType() == xlLine || fam == 1)) chart_series_set_smooth(x, LXW_TRUE);
+      if (!sr->PointLabels().empty()) SetPointLabels(x, sr->PointLabels(), point_labels_);
     }
     if (kind == LXW_CHART_COLUMN) {
       chart_set_series_overlap(primary, static_cast<int8_t>(std::clamp(ch.ChartGroups(1).overlap, -100, 100)));
@@ -474,8 +568,10 @@ class Writer {
       if (ax.HasTitle() && !ax.AxisTitle().empty()) chart_axis_set_name(a, Utf8(ax.AxisTitle()).c_str());
       if (ax.MinimumScale()) chart_axis_set_min(a, *ax.MinimumScale());
       if (ax.MaximumScale()) chart_axis_set_max(a, *ax.MaximumScale());
+      if (ax.MajorUnit()) chart_axis_set_major_unit(a, *ax.MajorUnit());
       if (numbers && !ax.TickLabelNumberFormat().empty())
         chart_axis_set_num_format(a, Utf8(ax.TickLabelNumberFormat()).c_str());
+      if (!ax.TickLabelsShown()) chart_axis_set_label_position(a, LXW_CHART_AXIS_LABEL_POSITION_NONE);
     };
     // a column chart's x axis takes no bounds; the x axis of a scatter chart is one of numbers
     if (!own_part) axis(primary->x_axis, ch.Axes(xlCategory), fam1 == 1);
@@ -502,8 +598,39 @@ class Writer {
   lxw_workbook* book_ = nullptr;
   std::vector<lxw_format*> formats_;
   int charts_placed_ = 0;
+  // The texts of one series' point labels as libxlsxwriter takes them: it keeps the pointers until it closes
+  // the workbook.
+  struct PointLabelTexts {
+    std::vector<std::string> texts;
+    std::vector<lxw_chart_data_label> labels;
+    std::vector<lxw_chart_data_label*> pointers;
+  };
+  // Labels below every point of series x, the points unmarked and unjoined.
+  static void SetPointLabels(lxw_chart_series* x, const std::vector<std::string>& Texts,
+                             std::vector<std::unique_ptr<PointLabelTexts>>& Kept) {
+    auto t = std::make_unique<PointLabelTexts>();
+    for (const std::string& text : Texts) t->texts.push_back(Utf8(text));
+    t->labels.resize(t->texts.size());
+    for (std::size_t i = 0; i < t->texts.size(); ++i) {
+      t->labels[i].value = t->texts[i].data();
+      t->pointers.push_back(&t->labels[i]);
+    }
+    t->pointers.push_back(nullptr);
+    chart_series_set_labels(x);
+    chart_series_set_labels_custom(x, t->pointers.data());
+    chart_series_set_labels_position(x, LXW_CHART_LABEL_POSITION_BELOW);
+    chart_series_set_marker_type(x, LXW_CHART_MARKER_NONE);
+    lxw_chart_line none{};
+    none.none = LXW_TRUE;
+    chart_series_set_line(x, &none);
+    Kept.push_back(std::move(t));
+  }
+
+  std::vector<std::unique_ptr<PointLabelTexts>> point_labels_;  // alive until the workbook is closed
   std::map<std::string, std::string> combined_;  // chart part -> its combined chart
   std::map<std::string, PartContent> contents_;   // sheet part -> the rows written to it
+  bool needs_all_digits_ = false;                 // the sheet being written holds a double of 17 digits
+  std::map<std::string, const Worksheet*> all_digits_;  // worksheet part -> its sheet, for such sheets
 };
 
 }  // namespace

@@ -260,21 +260,37 @@ std::string CombinedChartXml(Chart& chart) {
   return x;
 }
 
-void ReplacePackageParts(const std::string& path, const std::map<std::string, std::string>& parts) {
+void ReplacePackageParts(const std::string& path, const std::map<std::string, std::string>& parts,
+                         const std::map<std::string, PartRewrite>& rewrites) {
   namespace fs = std::filesystem;
   const std::string tmp = path + ".parts" + std::to_string(::getpid());
   std::set<std::string> done;
-  const ZipCopyResult copied =
-      CopyZipPackage(path, tmp, Z_DEFAULT_COMPRESSION, [&](const std::string& name, const ZipEntryReader&) {
-        auto replacement = parts.find(name);
-        if (replacement == parts.end()) return std::optional<std::string>();
-        done.insert(replacement->first);
-        return std::optional<std::string>(replacement->second);
-      });
+  bool unread = false;  // a part to rewrite could not be read
   const auto discard = [&]() {
     std::error_code ec;
     fs::remove(tmp, ec);
   };
+  ZipCopyResult copied = ZipCopyResult::kOk;
+  try {
+    copied = CopyZipPackage(path, tmp, Z_DEFAULT_COMPRESSION, [&](const std::string& name, const ZipEntryReader& read) {
+        if (auto replacement = parts.find(name); replacement != parts.end()) {
+          done.insert(replacement->first);
+          return std::optional<std::string>(replacement->second);
+        }
+        auto rewrite = rewrites.find(name);
+        if (rewrite == rewrites.end()) return std::optional<std::string>();
+        std::string text;
+        if (!read(text)) {
+          unread = true;
+          return std::optional<std::string>();
+        }
+        done.insert(rewrite->first);
+        return rewrite->second(text);
+      });
+  } catch (...) {  // a rewrite that fails (out of memory) leaves no temporary copy behind
+    discard();
+    throw;
+  }
   switch (copied) {
     case ZipCopyResult::kOk: break;
     case ZipCopyResult::kCannotOpenSource: SaveFailed(path, "the saved package cannot be read again");
@@ -285,11 +301,17 @@ void ReplacePackageParts(const std::string& path, const std::map<std::string, st
       SaveFailed(path, "the saved package cannot be rewritten");
     case ZipCopyResult::kCannotFinishTarget: break;  // a missing part is the fault reported first, as below
   }
-  for (const auto& [part, text] : parts)
-    if (!done.count(part)) {
-      discard();
-      SaveFailed(path, "the package has no part " + part);
-    }
+  if (unread) {
+    discard();
+    SaveFailed(path, "the saved package cannot be rewritten");
+  }
+  const auto require = [&](const std::string& part) {
+    if (done.count(part)) return;
+    discard();
+    SaveFailed(path, "the package has no part " + part);
+  };
+  for (const auto& entry : parts) require(entry.first);
+  for (const auto& entry : rewrites) require(entry.first);
   if (copied == ZipCopyResult::kCannotFinishTarget) {
     discard();
     SaveFailed(path, "the temporary file " + tmp + " cannot be written");

@@ -4,7 +4,9 @@
 // scatter) in one plot area, sharing one category axis and one value axis.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/spreadsheet.h"
@@ -30,10 +32,15 @@ bool ChartNeedsOwnPart(Chart& chart);
 // axis' title and bounds. Series without values are left out.
 std::string CombinedChartXml(Chart& chart);
 
-// Rewrites the zip package at path with the named parts' texts replaced; every other entry is copied as it is,
-// in its order. The new package is written beside the file and renamed over it, so a failure leaves the file as
-// it was. Raises ESpreadsheetError naming path when it cannot be read or written, or when a part is missing.
-void ReplacePackageParts(const std::string& path, const std::map<std::string, std::string>& parts);
+// The new text of a part made from its text as the package holds it; none: the part stays as it is.
+using PartRewrite = std::function<std::optional<std::string>(const std::string& text)>;
+
+// Rewrites the zip package at path with the named parts' texts replaced (parts: by a text of their own,
+// rewrites: by what the function makes of their text); every other entry is copied as it is, in its order. The
+// new package is written beside the file and renamed over it, so a failure leaves the file as it was. Raises
+// ESpreadsheetError naming path when it cannot be read or written, or when a part is missing.
+void ReplacePackageParts(const std::string& path, const std::map<std::string, std::string>& parts,
+                         const std::map<std::string, PartRewrite>& rewrites = {});
 
 // The error of a failed save of path: ESpreadsheetError "Cannot save "<path>": <what>".
 [[noreturn]] void SaveFailed(const std::string& path, const std::string& what);

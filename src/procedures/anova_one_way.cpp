@@ -31,6 +31,7 @@ bool ReadGroupColumns(const TRunContext& Context, a2d& Data, a1s& Names) {
     Context.Out().CancelRun();
     return false;
   }
+  if (EndsOnEmptyColumn(Context, 0, Data, labels)) return false;
   if (Data.size() < 2 || Data[0].size() < 2) {
     ShowDataReadError();
     return false;

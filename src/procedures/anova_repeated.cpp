@@ -59,6 +59,7 @@ bool ReadSubjects(const TRunContext& Context, std::size_t CodeRows, TSubjects& S
     Context.Out().CancelRun();
     return false;
   }
+  if (EndsOnEmptyColumn(Context, CodeRows, S.Measures, S.MeasureNames)) return false;
   S.MeasureNames.resize(S.Measures.size());
   for (std::size_t j = 0; j < S.Measures.size(); ++j)
     S.MeasureNames[j] = LabelledSeriesName(Context.LabelsInFirstRow, S.MeasureNames[j], j, TUnnamed::SeriesN);

@@ -16,6 +16,7 @@
 #include "numeric/series_stats.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
+#include "procedures/safe_stats.h"
 #include "procedures/series_input.h"
 
 namespace numbra {
@@ -104,13 +105,13 @@ Extended ACFCentre(Extended Mean, const TACFOptions& o) { return o.RemoveMean &&
 
 // Fills Original, X, Mean and Variance of A from the series x; answers the centre of the products.
 Extended PrepareACFSeries(a1d x, const TACFOptions& o, TAutocorrelation& A) {
+  A.Original = x;
   if (o.RemoveMean) {
     const Extended m0 = ArithmeticMean(x);
     for (double& v : x) v = static_cast<double>(v - m0);
   }
   A.X = o.Difference ? LagDifferences(x, static_cast<std::size_t>(o.DiffLag), static_cast<std::size_t>(o.DiffPasses))
                      : x;
-  A.Original = std::move(x);
   if (A.X.empty()) return 0;
   A.Mean = ArithmeticMean(A.X);
   const Extended centre = ACFCentre(A.Mean, o);
@@ -201,7 +202,9 @@ void WriteACF(IOutBufSheet& out, const TAutocorrelation& A, const std::string& N
   WriteKeyCell(out, 0, 0, "qnt.ds.mean_over", fsBold, 0);
   out.WriteNumber(1, 0, A.Mean, false);
   WriteKeyCell(out, 2, 0, "DS_VAR", fsItalic, 0);
-  out.WriteNumber(3, 0, A.Variance, false);
+  // The variance of values near the top of the double range lies beyond it: "#N/A" with a note under the table.
+  const double variance = InDoubleRange(A.Variance);
+  out.WriteNumber(3, 0, variance, false);
   WriteKeyCell(out, 4, 0, "qnt.time.part.stderr", fsItalic, 0);
   out.WriteNumber(5, 0, A.PartialSE, false);
   out.NextRow(1);
@@ -223,6 +226,7 @@ void WriteACF(IOutBufSheet& out, const TAutocorrelation& A, const std::string& N
     out.WriteText(0, 0, FormatLangText("qnt.time.pcf.singular", {A.FirstSingular}, true), fsItalic, 0);
     out.NextRow(1);
   }
+  if (std::isnan(variance)) WriteBeyondRangeNote(out, "DS_VAR");
 
   if (o.Difference) {
     out.EndChart(TBufRect{0, 0, 7, 20});
@@ -271,9 +275,9 @@ TAutocorrelation ComputeACF(a1d Series, long double Lags, const TACFOptions& Opt
   a.Partial = PartialAutocorrelations(r, a.FirstSingular);
   a.PartialSE = std::sqrt(1 / nx);
 
-  // The limits of every lag, in the table and on both charts, are z standard errors either side, z the normal
-  // quantile of the chosen level: the table's limits, the charts' lines and the standard errors shown agree on
-  // which correlations are significant.
+  // The limits of every lag, in the table and on both charts, are z standard errors either side of 0, z the
+  // normal quantile of the chosen level: the table's limits, the charts' lines and the standard errors shown
+  // agree on which correlations are significant (those outside the band).
   const Extended z = std::fabs(NormalQuantileOdehEvans(Alpha / 2));
   a.PartialLimit = static_cast<double>(z * a.PartialSE);
   for (a1d* column : {&a.LCL, &a.UCL, &a.SE, &a.Q, &a.Limit}) column->resize(a.R.size());
@@ -282,8 +286,9 @@ TAutocorrelation ComputeACF(a1d Series, long double Lags, const TACFOptions& Opt
     const Extended se = Options.WhiteNoise ? std::sqrt((nx - k) / (nx * (nx + 2))) : std::sqrt((1 + 2 * sumSq) / nx);
     sumSq += static_cast<Extended>(r[k]) * r[k];
     q2 += static_cast<Extended>(r[k]) * r[k] / (nx - k);
-    a.LCL[k - 1] = static_cast<double>(r[k] - z * se);
-    a.UCL[k - 1] = static_cast<double>(r[k] + z * se);
+    // Bartlett's error bounds r_k under no correlation from lag k on: the band about 0 the charts draw.
+    a.LCL[k - 1] = static_cast<double>(-z * se);
+    a.UCL[k - 1] = static_cast<double>(z * se);
     a.SE[k - 1] = static_cast<double>(se);
     a.Q[k - 1] = static_cast<double>(nx * (nx + 2) * q2);
     a.Limit[k - 1] = static_cast<double>(z * se);

@@ -41,9 +41,9 @@ struct TACFOptions {
 // leave no lag), or no variance to scale by (a constant series).
 enum class TACFOutcome { Correlated, TooFewValues, NoVariance };
 
-// The figures of one run of 5001. Original is the series read (less its mean when asked), X the series correlated
+// The figures of one run of 5001. Original is the series as read, X the series correlated
 // (its differences when asked), Mean its mean and Variance its variance about the centre of the products. The
-// columns hold lags 1 .. L: the autocorrelations R with their limits R -+ z SE (Limit = z SE, the chart's lines),
+// columns hold lags 1 .. L: the autocorrelations R with the band -+ z SE about 0 (LCL, UCL; Limit = z SE, the chart's lines),
 // the partial autocorrelations (PartialLimit = z / sqrt(n) either side) and the Box-Ljung Q. FirstSingular is
 // the order of the first singular Yule-Walker system (0 when none is).
 struct TAutocorrelation {

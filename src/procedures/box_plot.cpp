@@ -25,8 +25,9 @@ void AddPoint(a1d& X, a1d& Y, double x, double y) {
 }
 
 // The points of box b (counted from 0) added to the lists, each list opened by a separator after the first box.
+// The box stands about x = b + 1, where the chart's category b + 1 names it.
 void AddBoxPoints(TBoxChartData& d, const TBoxFigure& f, int b) {
-  const double x = b;
+  const double x = b + 0.5;
   const auto q1 = static_cast<double>(f.Q1), q3 = static_cast<double>(f.Q3), med = static_cast<double>(f.Median);
   if (b > 0) {
     AddPoint(d.OutlineX, d.OutlineY, kNaN, kNaN);
@@ -47,8 +48,24 @@ void AddBoxPoints(TBoxChartData& d, const TBoxFigure& f, int b) {
   addOutliers(d.ExtremeX, d.ExtremeY, f.Extreme);
 }
 
-void WriteBoxChart(IOutBufSheet& out, const TBoxChartData& d) {
+// The chart of the boxes: the x axis names each box under it, the value axis runs between round ticks that hold
+// every point drawn.
+void WriteBoxChart(IOutBufSheet& out, const TBoxChartData& d, const a1s& Names) {
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  for (const a1d* y : {&d.OutlineY, &d.MeanY, &d.MildY, &d.ExtremeY})
+    for (double v : *y)
+      if (std::isfinite(v)) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+  const double margin = (hi - lo) * 0.05;
+  const TAxisScale axis = RoundAxisScale(lo - margin, hi + margin);
   out.BeginChart("", 1);
+  out.SetChartAxis(kValueAxis, "", 2, axis.Min, axis.Max);
+  out.SetChartAxisUnit(kValueAxis, axis.Unit);
+  out.SetChartAxis(kCategoryAxis, "", 2, 0.5, static_cast<double>(Names.size()) + 0.5);
+  out.SetChartAxisUnit(kCategoryAxis, 1);
+  out.SetChartCategories(kCategoryAxis, Names);
   out.AddLineSeries(d.OutlineY, d.OutlineX, "Box", 0, 255, 0, 0, -1, -1);
   out.SetSeriesKind(serScatterLines, -1);
   out.SetSeriesColor(0, -1);
@@ -129,10 +146,13 @@ void WriteBoxPlot(IOutBufSheet& out, const TBoxPlot& Plot, const a1s& Names) {
   const std::vector<TBoxFigure>& figures = Plot.Figures;
   out.BeginSheet(0, "$qnt.chart.box");
   TBoxChartData chart;
-  int boxes = 0;
+  a1s drawn;
   for (std::size_t k = 0; k < figures.size(); ++k)
-    if (Plot.Drawn[k]) AddBoxPoints(chart, figures[k], boxes++);
-  WriteBoxChart(out, chart);
+    if (Plot.Drawn[k]) {
+      AddBoxPoints(chart, figures[k], static_cast<int>(drawn.size()));
+      drawn.push_back(Names[k]);
+    }
+  WriteBoxChart(out, chart, drawn);
 
   out.SetRowBorder(1, 0, bsBottom);
   out.NextRow(1);

@@ -440,14 +440,16 @@ namespace {
 
 // --- the chart with its limits -----------------------------------------------------------------------------
 
-// How a chart shows its lines: the title (formatted with the series name), the value axis's title and unit
-// (NaN: a twentieth of the axis), the legend and the S3 style of the limit lines.
+// How a chart shows its lines: the title (formatted with the series name), the value axis's title and tick
+// interval (NaN: a round step of about a tenth of the axis), the legend, the S3 style of the limit lines, and
+// whether the axis plots a proportion or a count (it then does not go below 0).
 struct TChartLook {
   const char* TitleKey = "";
   const char* AxisKey = "";
   std::uint8_t Legend = 0;
   double Unit = 0.05;
   std::uint8_t LimitStyle = 2;
+  bool NotBelowZero = false;
 };
 
 // The smallest and largest of the plotted points and limits (missing ones left out).
@@ -465,24 +467,24 @@ void PointsAndLimitsRange(const TChartLines& c, double& Lo, double& Hi) {
 // The share of the span of points and limits that the value axis shows beyond each of its ends.
 constexpr double kAxisMargin = 0.05;
 
-// The value axis of every control chart: from the lowest to the highest point or limit, a small margin either
-// side, so that lines close to each other stay apart; both ends automatic (NaN) when nothing spans an axis.
-void ValueAxisEnds(const TChartLines& c, double& Lower, double& Upper) {
+// The value axis of every control chart: from the lowest to the highest point or limit with a small margin
+// either side, so that lines close to each other stay apart, widened to whole multiples of its tick interval
+// (the chart's own unit, or a round step where that would draw fewer than two or more than a hundred marks), so
+// that the ticks stand at round values; an axis of a proportion or a count starts at 0 at the lowest. All NaN
+// (automatic) when nothing spans an axis.
+void ValueAxisScale(const TChartLines& c, const TChartLook& Look, double& Lower, double& Upper, double& Unit) {
   double lo = 0, hi = 0;
   PointsAndLimitsRange(c, lo, hi);
   const double margin = (hi - lo) * kAxisMargin;
-  Lower = lo - margin;
-  Upper = hi + margin;
-  if (!(std::isfinite(Lower) && std::isfinite(Upper) && Upper > Lower)) Lower = Upper = kNaN;
+  const TAxisScale axis = RoundAxisScale(lo - margin, hi + margin, Look.Unit);
+  Lower = Look.NotBelowZero && axis.Min < 0 ? 0 : axis.Min;
+  Upper = axis.Max;
+  Unit = axis.Unit;
 }
 
 void WriteLimitChart(IOutBufSheet& out, const TChartLook& Look, const std::string& Name, const TChartLines& c) {
-  double lower = kNaN, upper = kNaN;
-  ValueAxisEnds(c, lower, upper);
-  // A unit that would draw more than a hundred marks is left to the spreadsheet.
-  const double span = upper - lower;
-  const double given = std::isnan(Look.Unit) ? span / 20 : Look.Unit;
-  const double unit = std::isfinite(span) && span / given <= 100 ? given : kNaN;
+  double lower = kNaN, upper = kNaN, unit = kNaN;
+  ValueAxisScale(c, Look, lower, upper, unit);
   out.BeginChart(FormatLangText(Look.TitleKey, {Name}, true), Look.Legend);
   out.SetChartAxis(kValueAxis, GetLangText(Look.AxisKey, true), 2, lower, upper);
   out.SetChartAxisUnit(kValueAxis, unit);
@@ -589,7 +591,7 @@ void WritePChart(IOutBufSheet& out, const TSamples& in, const TAttributeChart& c
   out.NextRow(1);
   out.WriteRow({"$qnt.cc.p.prop.avg", Real(c.Average), "$qnt.cc.p.prop.target", Real(c.Target)}, 0, true);
   out.NextRow(1);
-  WriteLimitChart(out, {"qnt.cc.p.title", "qnt.cc.p.prop", 0, kNaN, 3}, in.Name, c.Lines);
+  WriteLimitChart(out, {"qnt.cc.p.title", "qnt.cc.p.prop", 0, kNaN, 3, true}, in.Name, c.Lines);
 }
 
 void WriteCChart(IOutBufSheet& out, const TSamples& in, const TAttributeChart& c) {
@@ -600,7 +602,7 @@ void WriteCChart(IOutBufSheet& out, const TSamples& in, const TAttributeChart& c
   out.WriteRow({"LCL", Real(c.LCL), "UCL", Real(c.UCL)}, 0, true);
   out.NextRow(1);
   // The axis shows the nonconformities it plots.
-  WriteLimitChart(out, {"qnt.cc.c.title", "qnt.cc.c.nonconf"}, in.Name, c.Lines);
+  WriteLimitChart(out, {"qnt.cc.c.title", "qnt.cc.c.nonconf", 0, 0.05, 2, true}, in.Name, c.Lines);
 }
 
 void WriteUChart(IOutBufSheet& out, const TSamples& in, const TAttributeChart& c) {
@@ -609,7 +611,7 @@ void WriteUChart(IOutBufSheet& out, const TSamples& in, const TAttributeChart& c
   out.NextRow(1);
   out.WriteRow({"$qnt.cc.c.total", Real(c.Total), "$DS_AVERAGE", Real(c.Average)}, 0, true);
   out.NextRow(1);
-  WriteLimitChart(out, {"qnt.cc.u.title", "qnt.cc.u.def.per_unit", 0, kNaN, 3}, in.Name, c.Lines);
+  WriteLimitChart(out, {"qnt.cc.u.title", "qnt.cc.u.def.per_unit", 0, kNaN, 3, true}, in.Name, c.Lines);
 }
 
 // Every chart: the read step, then one step guarded under Where that begins the chart's sheet and computes and

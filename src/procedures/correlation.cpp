@@ -43,7 +43,7 @@ bool ReadPairedColumns(const TRunContext& Context, a2d& Data, a1s& Names) {
     Context.Out().CancelRun();
     return false;
   }
-  DropEmptyColumns(Data, Names, [](double v) { return std::isnan(v); });
+  if (EndsOnEmptyColumn(Context, 0, Data, Names)) return false;
   if (Data.size() >= 2) RemoveMissing(Data);
   if (Data.size() < 2 || Data[0].size() < 2) {
     ShowDataReadError();

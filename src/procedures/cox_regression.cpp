@@ -394,6 +394,7 @@ bool ReadCoxInput(const TRunContext& Context, TCoxInput& In) {
     Context.Out().CancelRun();
     return false;
   }
+  if (EndsOnEmptyColumn(Context, 0, In.X, In.Names)) return false;
   const std::string timeRef = Context.Reference(1), statusRef = Context.Reference(2);
   std::string timeName, statusName;
   Context.ReadSeries(1, In.T, timeName, true);

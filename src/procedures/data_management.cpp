@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -11,9 +12,9 @@
 
 #include "frame/catalogue.h"
 #include "frame/input_read.h"
-#include "frame/lifetime.h"
 #include "frame/messages.h"
 #include "numeric/arrays.h"
+#include "numeric/series_stats.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
@@ -39,17 +40,17 @@ bool ReadColumns(const TRunContext& Context, a2d& Data, a1s& Names, bool CutToSh
 }
 
 // The columns of row 0 with their missing cells kept, so that position i of every column is input row i; a column
-// without any value is left out with its name. False after CancelRun when the row holds no data.
+// without any value keeps its place and its name (its output column stays blank). False after CancelRun when the
+// row holds no data.
 bool ReadColumnsByRow(const TRunContext& Context, a2d& Data, a1s& Names) {
-  a2d data;
-  a1s names;
-  if (!ReadColumns(Context, data, names, false, true)) return false;
-  for (std::size_t k = 0; k < data.size(); ++k) {
-    if (CountPresent(data[k]) == 0) continue;
-    Data.push_back(std::move(data[k]));
-    Names.push_back(names[k]);
-  }
-  return true;
+  return ReadColumns(Context, Data, Names, false, true);
+}
+
+// The number of values of the first column that holds any, 0 when none does.
+std::size_t FirstColumnCount(const a2d& Columns) {
+  for (const a1d& c : Columns)
+    if (const std::size_t n = CountPresent(c)) return n;
+  return 0;
 }
 
 // The names a sample sheet heads its columns with: a column without a label of its own is "Variable #k".
@@ -200,8 +201,10 @@ const std::vector<const TProcedureSetup*>& DataManagementSetups() {
 TStackedColumns ComputeStackedColumns(const a2d& Data) {
   TStackedColumns s;
   for (std::size_t k = 0; k < Data.size(); ++k) {
-    s.Values.insert(s.Values.end(), Data[k].begin(), Data[k].end());
-    s.Columns.insert(s.Columns.end(), Data[k].size(), k);
+    // A column without any value stands as one missing value of its group, so that it is named, not lost.
+    const a1d& values = Data[k].empty() ? a1d{kNaN} : Data[k];
+    s.Values.insert(s.Values.end(), values.begin(), values.end());
+    s.Columns.insert(s.Columns.end(), values.size(), k);
   }
   return s;
 }
@@ -328,12 +331,21 @@ void StandardizeColumn(a1d& x, TStandardizeMethod Method, double A, double B) {
   std::copy_if(x.begin(), x.end(), std::back_inserter(present), [](double v) { return !std::isnan(v); });
   const std::size_t n = present.size();
   if (n == 0) return;
-  const TMeanAndSS s = MeanAndSS(present);
+  TMeanAndSS s = MeanAndSS(present);
   const bool needsSD = Method == TStandardizeMethod::MeanAndSD || Method == TStandardizeMethod::SD;
   const Extended sd = n > 1 ? std::sqrt(s.SS / static_cast<Extended>(n - 1)) : 0;
   const auto [mn, mx] = std::minmax_element(present.begin(), present.end());
   const Extended lo = *mn, range = static_cast<Extended>(*mx) - *mn;
-  if ((needsSD && sd == 0) || (Method == TStandardizeMethod::Range && range == 0)) {
+  // A column without spread has no standard deviation to divide by, however many rows it has: the rounding of
+  // its mean is no spread.
+  SData spread;
+  spread.Count = static_cast<std::int32_t>(std::min<std::size_t>(n, INT32_MAX));
+  spread.Min = lo;
+  spread.Max = *mx;
+  spread.Range = range;
+  // The mean of a constant column is that constant, not its rounding: subtracting it leaves exactly 0.
+  if (range == 0) s.Mean = lo;
+  if ((needsSD && (HasNoSpread(spread) || sd == 0)) || (Method == TStandardizeMethod::Range && range == 0)) {
     std::fill(x.begin(), x.end(), kNaN);
     return;
   }
@@ -386,7 +398,7 @@ struct TStandardizeInput {
 
 bool ReadStandardize(const TRunContext& Context, TStandardizeInput& In) {
   if (!ReadColumnsByRow(Context, In.Data, In.Names)) return false;
-  if (In.Data.empty()) {
+  if (FirstColumnCount(In.Data) == 0) {  // no column holds a value
     ShowDataReadError();
     return false;
   }
@@ -451,8 +463,9 @@ TSampleRows DrawRandomSample(std::vector<std::size_t> Cases, std::size_t Size, b
 
 namespace {
 
-// The cases of the columns for sampling whole rows: row i holds the i-th cell of every column. Columns without
-// any value are left out with their names; a row missing a value in any other column is no case.
+// The cases of the columns for sampling whole rows: row i holds the i-th cell of every column. A column without
+// any value keeps its place (its sample column stays blank) and decides no case; a row missing a value in any
+// other column is no case.
 struct TCaseRows {
   a2d Columns;
   a1s Names;
@@ -465,8 +478,9 @@ bool ReadCaseRows(const TRunContext& Context, TCaseRows& c) {
   std::size_t longest = 0;
   for (const a1d& col : c.Columns) longest = std::max(longest, col.size());
   for (std::size_t i = 0; i < longest; ++i)
-    if (std::all_of(c.Columns.begin(), c.Columns.end(),
-                    [i](const a1d& col) { return i < col.size() && !std::isnan(col[i]); }))
+    if (std::all_of(c.Columns.begin(), c.Columns.end(), [i](const a1d& col) {
+          return (i < col.size() && !std::isnan(col[i])) || CountPresent(col) == 0;
+        }))
       c.Rows.push_back(i);
   return true;
 }
@@ -480,7 +494,7 @@ struct TRandomSampleInput {
 
 bool ReadRandomSample(const TRunContext& Context, TRandomSampleInput& In) {
   if (!ReadCaseRows(Context, In.Cases)) return false;
-  if (In.Cases.Columns.empty() || In.Cases.Rows.size() < 2) {
+  if (FirstColumnCount(In.Cases.Columns) == 0 || In.Cases.Rows.size() < 2) {
     ShowDataReadError();
     return false;
   }
@@ -506,7 +520,7 @@ void DoDataSamplingRandom(const TRunContext& Context) {
   const auto sample = [&] {
     const TCaseRows& cases = in.Cases;
     WriteSampleSheet(Context.Out(), "qnt.data.samp.rand", cases.Names, cases.Columns,
-                     DrawRandomSample(cases.Rows, in.Size, in.Replace, RandomGenerator));
+                     DrawRandomSample(cases.Rows, in.Size, in.Replace, *Context.Random));
   };
   RunProcedure(Context, [&] { return ReadRandomSample(Context, in); }, {{"qnt::DoDataSamplingRandom()", sample}});
 }
@@ -532,7 +546,7 @@ struct TPeriodicSampleInput {
 bool ReadPeriodicSample(const TRunContext& Context, TPeriodicSampleInput& In) {
   if (!ReadColumnsByRow(Context, In.Data, In.Names)) return false;
   In.Names = SampleSheetNames(Context, In.Names);
-  if (In.Data.empty() || CountPresent(In.Data[0]) < 2) {
+  if (FirstColumnCount(In.Data) < 2) {
     ShowDataReadError();
     return false;
   }
@@ -689,7 +703,7 @@ bool ConditionNumbersSuit(std::int32_t Cond, double A, double B, std::size_t n) 
 bool ReadConditionalSample(const TRunContext& Context, TConditionalSampleInput& In) {
   if (!ReadColumns(Context, In.Data, In.Names, true, true)) return false;
   In.Names = SampleSheetNames(Context, In.Names);
-  if (In.Data.empty() || CountPresent(In.Data[0]) < 2) {
+  if (FirstColumnCount(In.Data) < 2) {
     ShowDataReadError();
     return false;
   }

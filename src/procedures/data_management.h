@@ -32,7 +32,8 @@ a1d CompetitionRanks(const a1d& Values, bool Descending);
 // condition value is never selected.
 std::vector<bool> SelectByCondition(const a1d& C, std::int32_t Cond, double A, double B);
 
-// 20001: the values of every column in turn, each with the column (from 0) it came from.
+// 20001: the values of every column in turn, each with the column (from 0) it came from; a column without any
+// value gives one missing value (NaN), so that its group keeps its number and shows.
 struct TStackedColumns {
   a1d Values;
   std::vector<std::size_t> Columns;

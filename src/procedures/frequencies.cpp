@@ -65,7 +65,10 @@ bool ReadFreqData(const TRunContext& Context, std::size_t VarRow, std::size_t We
     Context.Out().CancelRun();
     return false;
   }
-  DropEmptyColumns(vars, names, [](const T& v) { return IsMissing(v); });
+  if (const std::size_t k = FirstEmptyColumn(vars, [](const T& v) { return IsMissing(v); }); k != kNoEmptyColumn) {
+    ShowEmptyColumn(Context, VarRow, k, names);
+    return false;
+  }
   if (vars.empty() || vars[0].size() < 2) {
     ShowDataReadError();
     return false;

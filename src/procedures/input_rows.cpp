@@ -4,8 +4,11 @@
 #include <cmath>
 #include <utility>
 
+#include "frame/input_read.h"
 #include "frame/shared_types.h"
 #include "frame/messages.h"
+#include "platform/message_box.h"
+#include "procedures/empty_columns.h"
 #include "platform/format.h"
 #include "platform/text.h"
 #include "procedures/qnt_methods.h"
@@ -24,14 +27,15 @@ TInputRowSetup GroupsRow(std::uint32_t Extra) { return {kColumnRowKind | Extra, 
 
 namespace {
 
-// The checks after the columns of row 0 were read (Read: the reader's answer), with Out for a cancelled run.
-bool CheckColumnList(bool Read, IOutBufSheet& Out, a2d& Data, a1s& Names, std::size_t MinValues,
-                     bool EmptyShowsReadError) {
+// The checks after the columns of row 0 were read (Read: the reader's answer).
+bool CheckColumnList(const TRunContext& Context, bool Read, a2d& Data, a1s& Names, std::size_t MinValues,
+                     bool EmptyShowsReadError, TEmptyColumn Empty) {
   if (!Read) {
-    Out.CancelRun();
+    Context.Out().CancelRun();
     return false;
   }
   if (EmptyShowsReadError) DropMissingCells(Data, Names);
+  if (Empty == TEmptyColumn::EndsRun && EndsOnEmptyColumn(Context, 0, Data, Names)) return false;
   if (Data.empty() || Data[0].size() < MinValues) {
     ShowDataReadError();
     return false;
@@ -42,9 +46,25 @@ bool CheckColumnList(bool Read, IOutBufSheet& Out, a2d& Data, a1s& Names, std::s
 }  // namespace
 
 bool ReadColumnList(const TRunContext& Context, a2d& Data, a1s& Names, std::size_t MinValues,
-                    bool EmptyShowsReadError) {
+                    bool EmptyShowsReadError, TEmptyColumn Empty) {
   const bool read = Context.ReadSeriesList(0, Data, Names, false, EmptyShowsReadError);
-  return CheckColumnList(read, Context.Out(), Data, Names, MinValues, EmptyShowsReadError);
+  return CheckColumnList(Context, read, Data, Names, MinValues, EmptyShowsReadError, Empty);
+}
+
+void ShowEmptyColumn(const TRunContext& Context, std::size_t Row, std::size_t Index, const a1s& Names) {
+  const std::string name =
+      LabelledSeriesName(Context.LabelsInFirstRow, Index < Names.size() ? Names[Index] : std::string(), Index,
+                         TUnnamed::VarN);
+  const recSelSource* row = FindSourceRow(Context.Rows, Context.Reference(Row));
+  const std::string cell = row ? SourceCellAddress(*row, Index, 0) : std::to_string(Index + 1);
+  MsgBoxText(FormatLangText("qnt.in.empty_col", {name, cell}, true), "", platform::MB_ICONINFORMATION);
+}
+
+bool EndsOnEmptyColumn(const TRunContext& Context, std::size_t Row, const a2d& Data, const a1s& Names) {
+  const std::size_t k = FirstEmptyColumn(Data, [](double v) { return std::isnan(v); });
+  if (k == kNoEmptyColumn) return false;
+  ShowEmptyColumn(Context, Row, k, Names);
+  return true;
 }
 
 ArrayOfSData NamedSeries(bool LabelsRead, a2d& Data, const a1s& Names) {
@@ -67,7 +87,6 @@ void DropMissingCells(a2d& Data, a1s& Names) {
     a1d values;
     for (double v : Data[i])
       if (!std::isnan(v)) values.push_back(v);
-    if (values.empty()) continue;
     data.push_back(std::move(values));
     names.push_back(i < Names.size() ? Names[i] : std::string());
   }

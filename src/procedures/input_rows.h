@@ -30,12 +30,23 @@ TInputRowSetup GroupsRow(std::uint32_t Extra = 0);
 
 // --- the rows of a run -------------------------------------------------------------------------------------
 
-// The columns of input row 0 of a run context, each with its missing cells left out, and their labels. False when the read was
-// refused (the run is cancelled) or no column came or the first holds fewer than MinValues values (the
-// "qnt.data.read_err" box is shown). With EmptyShowsReadError a range without any number also shows the box
-// (the reader alone refuses it, which cancels the run without a word).
+// What a reader of a column list does with a column of the selection that holds no value: end the run with the
+// message that names it, or keep it (empty, at its place) for a procedure that reports it.
+enum class TEmptyColumn { EndsRun, Kept };
+
+// The columns of input row 0 of a run context, each with its missing cells left out, and their labels, every
+// column at its place in the selection. False when the read was refused (the run is cancelled) or no column came
+// or the first holds fewer than MinValues values (the "qnt.data.read_err" box is shown), or a column is empty and
+// Empty is EndsRun (the "qnt.in.empty_col" box names it). With EmptyShowsReadError a range without any number
+// also shows the read-error box (the reader alone refuses it, which cancels the run without a word).
 bool ReadColumnList(const TRunContext& Context, a2d& Data, a1s& Names, std::size_t MinValues,
-                    bool EmptyShowsReadError = false);
+                    bool EmptyShowsReadError = false, TEmptyColumn Empty = TEmptyColumn::EndsRun);
+
+// True after the "qnt.in.empty_col" box when a column of Data (read from input row Row, missing cells as NaN or
+// left out) holds no value: it is named by its label, else "Var%d" of its place, and the cell it begins at.
+bool EndsOnEmptyColumn(const TRunContext& Context, std::size_t Row, const a2d& Data, const a1s& Names);
+// The same for a column Index already found empty.
+void ShowEmptyColumn(const TRunContext& Context, std::size_t Row, std::size_t Index, const a1s& Names);
 
 // One series a column, its values moved out of Data and named by LabelledSeriesName with the "Var%d" fallback
 // (LabelsRead: the run's labels switch).
@@ -44,8 +55,8 @@ ArrayOfSData NamedSeries(bool LabelsRead, a2d& Data, const a1s& Names);
 // The number of values of a column that are not missing (NaN), for columns read with their missing cells kept.
 std::size_t CountPresent(const a1d& Values);
 
-// Leaves out the missing cells of columns read with them kept; a column left with no value goes together with
-// its name, as the reader drops it.
+// Leaves out the missing cells of columns read with them kept; a column left with no value stays, empty, at its
+// place.
 void DropMissingCells(a2d& Data, a1s& Names);
 
 // What a series without a name of its own is called: "Var%d", the catalogue's "SERIES_N" ("Variable #%d"),

@@ -676,6 +676,7 @@ bool ReadRegressionInput(const TRunContext& Context, TRegressionInput& In, bool 
       Context.Out().CancelRun();
       return false;
     }
+    if (EndsOnEmptyColumn(Context, 1, In.X, In.XNames)) return false;
   } else {
     In.X.emplace_back();
     In.XNames.emplace_back();

@@ -537,6 +537,7 @@ bool ReadSimultaneousData(const TRunContext& Context, a2d& X, a1s& Names) {
     Context.Out().CancelRun();
     return false;
   }
+  if (EndsOnEmptyColumn(Context, 0, X, Names)) return false;
   // An observation with a blank in any variable is dropped as a whole.
   const std::int32_t n = X.empty() ? 0 : RemoveMissing(X);
   const auto p = static_cast<std::int32_t>(X.size());

@@ -30,6 +30,10 @@ Extended SafeSqrt(Extended x) {
   return std::sqrt(x);
 }
 
+double InDoubleRange(Extended x) {
+  return std::fabs(x) <= std::numeric_limits<double>::max() ? static_cast<double>(x) : kNaN;
+}
+
 Extended FUpperP(Extended F, TNumeratorDf dfNum, TDenominatorDf dfDen) {
   if (!Usable(F) || !UsableDf(dfNum.Value) || !UsableDf(dfDen.Value)) return kNaN;
   return ValueOrNaN([&] { return FProbability(F, dfNum, dfDen, TTail::Upper); });

@@ -25,6 +25,8 @@ Extended ValueOrNaN(F&& f) {
 Extended SafeDiv(Extended a, Extended b);
 // sqrt(x), NaN for a negative or NaN x.
 Extended SafeSqrt(Extended x);
+// x as a double, NaN when it lies beyond the double range (a cell cannot hold it).
+double InDoubleRange(Extended x);
 // P(F' > F), the upper tail computed directly, NaN when F or a df is not a usable number or the routine fails.
 Extended FUpperP(Extended F, TNumeratorDf dfNum, TDenominatorDf dfDen);
 // FQuantile(1 - alpha, dfNum, dfDen), NaN when a df is not positive, the routine fails or the quantile lies beyond

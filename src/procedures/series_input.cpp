@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "frame/catalogue.h"
 #include "frame/shared_types.h"
 #include "frame/input_read.h"
 #include "frame/messages.h"
@@ -79,6 +80,15 @@ TMeanAndSS MeanAndSS(const a1d& Values) {
   r.Mean = sum / static_cast<Extended>(Values.size());
   for (double v : Values) r.SS += (v - r.Mean) * (v - r.Mean);
   return r;
+}
+
+std::string BeyondRangeText(const std::string& Figure) {
+  return FormatLangText("qnt.beyond_range", {GetLangText(Figure, true)}, true);
+}
+
+void WriteBeyondRangeNote(IOutBufSheet& out, const std::string& Figure) {
+  out.WriteText(0, 0, BeyondRangeText(Figure), fsItalic, 0);
+  out.NextRow(1);
 }
 
 a1d LagDifferences(a1d Values, std::size_t Lag, std::size_t Passes) {

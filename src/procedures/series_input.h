@@ -47,4 +47,9 @@ TMeanAndSS MeanAndSS(const a1d& Values);
 // positive).
 a1d LagDifferences(a1d Values, std::size_t Lag, std::size_t Passes);
 
+// The note of a figure (named by its catalogue key, or a name of its own) that lies beyond the double range and
+// shows as "#N/A": its text, and that text written as an italic row of its own.
+std::string BeyondRangeText(const std::string& Figure);
+void WriteBeyondRangeNote(IOutBufSheet& out, const std::string& Figure);
+
 }  // namespace numbra

@@ -1,5 +1,6 @@
 #include "procedures/series_transforms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -10,6 +11,7 @@
 #include "numeric/arrays.h"
 #include "platform/locale.h"
 #include "procedures/input_rows.h"
+#include "procedures/safe_stats.h"
 #include "procedures/series_input.h"
 
 namespace numbra {
@@ -47,14 +49,21 @@ bool ReadSeriesOfAtLeast(const TRunContext& Context, std::size_t Count, a1d& x, 
   return ReadRowSeries(Context, x, Name, TimeSeries) && HasValues(x, Count);
 }
 
+// The series of 5005 (its blank input rows before the first value counted in Leading, so that each difference
+// stays on its input row), the lag, the passes and whether the mean is removed first.
 struct TDifferencesInput {
   a1d W;
+  std::size_t Leading = 0;
   std::int32_t Lag = 1, Times = 1;
   bool RemoveMean = false;
 };
 
 bool ReadDifferences(const TRunContext& Context, TDifferencesInput& In) {
   std::string name;
+  a1d byRow;
+  Context.ReadSeries(0, byRow, name, true);
+  In.Leading = static_cast<std::size_t>(
+      std::find_if(byRow.begin(), byRow.end(), [](double v) { return !std::isnan(v); }) - byRow.begin());
   if (!ReadSeriesOfAtLeast(Context, 2, In.W, name)) return false;
   const std::size_t n0 = In.W.size();
   std::string text;
@@ -178,7 +187,13 @@ void WriteExpSmooth(IOutBufSheet& out, const TExpSmoothInput& In, const TExpSmoo
   out.WriteRow({"MAD", Fit.MAD}, 0, true);
   out.SetRowBorder(2, 0x808080, bsBottom);
   out.WriteRow({"MSD", Fit.MSD}, 0, true);
-  out.NextRow(1);
+  // The notes stand in the blank row under the figures (a second one adds a row).
+  std::int32_t notes = 0;
+  const auto note = [&](const std::string& Text) { out.WriteText(0, notes++, Text, fsItalic, 0); };
+  if (Fit.Zeros > 0) note(FormatLangText("qnt.time.expsm.mape_zeros", {static_cast<std::int32_t>(Fit.Zeros)}, true));
+  for (const auto& [figure, value] : {std::pair{"MAD", Fit.MAD}, std::pair{"MSD", Fit.MSD}})
+    if (std::isnan(value)) note(BeyondRangeText(figure));
+  out.NextRow(std::max<std::int32_t>(notes, 1));
 
   out.BeginChart(GetLangText("qnt.time.dp.expsm", true), 1);
   out.SetChartAxis(kValueAxis, GetLangText("VALUE", true), 255, kNaN, kNaN);
@@ -308,13 +323,18 @@ TExpSmoothing ComputeExpSmoothing(const a1d& X, double Alpha) {
     }
     fit.Smoothed[j] = static_cast<double>(s);
     fit.Residuals[j] = static_cast<double>(e);
-    if (X[j] != 0) ape += std::fabs(e / X[j]);
+    if (X[j] != 0)
+      ape += std::fabs(e / X[j]);
+    else
+      ++fit.Zeros;
     ad += std::fabs(e);
     sd += e * e;
   }
-  fit.MAPE = static_cast<double>(100 * ape / nx);
-  fit.MAD = static_cast<double>(ad / nx);
-  fit.MSD = static_cast<double>(sd / nx);
+  // The percentage error of a zero value does not exist: MAPE is the mean over the others.
+  const std::size_t nonZero = n - fit.Zeros;
+  fit.MAPE = nonZero > 0 ? static_cast<double>(100 * ape / static_cast<Extended>(nonZero)) : kNaN;
+  fit.MAD = InDoubleRange(ad / nx);
+  fit.MSD = InDoubleRange(sd / nx);
   return fit;
 }
 
@@ -350,8 +370,9 @@ void DP_Differences(const TRunContext& Context) {
   TDifferencesInput in;
   RunProcedure(Context, [&] { return ReadDifferences(Context, in); },
                {{"qnt::DP_Differences())", [&] {
-                   WriteDifferences(Context.Out(),
-                                    ComputeDifferences(std::move(in.W), in.Lag, in.Times, in.RemoveMean));
+                   TDifferences d = ComputeDifferences(std::move(in.W), in.Lag, in.Times, in.RemoveMean);
+                   d.Offset += static_cast<std::int32_t>(in.Leading);
+                   WriteDifferences(Context.Out(), d);
                  }}});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Time-series transforms: the three-point moving average (5002), removing the mean (5004), differences (5005),
 // simple exponential smoothing (5006) and the direct and inverse fast Fourier transform (5007, 5008).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -44,11 +45,13 @@ struct TDifferences {
 TDifferences ComputeDifferences(a1d X, std::int32_t Lag, std::int32_t Times, bool RemoveMean);
 
 // 5006: simple exponential smoothing with constant Alpha started at the mean: the smoothed values, the residuals
-// (each value less its smoothed value) and the fit's mean absolute percentage error (values of 0 left out of its
-// sum), mean absolute deviation and mean squared deviation.
+// (each value less its smoothed value) and the fit's mean absolute percentage error (the mean over the values
+// that are not zero, NaN when every value is), mean absolute deviation and mean squared deviation (NaN beyond
+// the double range); Zeros counts the values of 0.
 struct TExpSmoothing {
   a1d Smoothed, Residuals;
   double MAPE = 0, MAD = 0, MSD = 0;
+  std::size_t Zeros = 0;
 };
 TExpSmoothing ComputeExpSmoothing(const a1d& X, double Alpha);
 

@@ -30,6 +30,7 @@ bool ReadColumns(const TRunContext& Context, a2d& Data, a1s& Names, bool KeepMis
     return false;
   }
   if (!KeepMissing) DropMissingCells(Data, Names);
+  if (EndsOnEmptyColumn(Context, 0, Data, Names)) return false;
   if (Data.size() < 2 || CountPresent(Data[0]) < 2) {
     ShowDataReadError();
     return false;

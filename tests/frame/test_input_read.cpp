@@ -105,9 +105,10 @@ TEST_F(InputReadTest, SeriesListTable) {
     a1s names;
   };
   const Case cases[] = {
-      // The all-missing column goes together with its name; the others keep their order.
-      {"@1", false, false, true, {{1, 2, 4, 5}, {7, 8, 9}}, {"A", "C"}},
-      {"@1", true, false, true, {{1, 2, 4}, {7, 8, 9}}, {"A", "C"}},
+      // The all-missing column keeps its place and its name, empty, so that the next keeps its own; it is not
+      // cut to (the shortest of the others).
+      {"@1", false, false, true, {{1, 2, 4, 5}, {}, {7, 8, 9}}, {"A", "B", "C"}},
+      {"@1", true, false, true, {{1, 2, 4}, {}, {7, 8, 9}}, {"A", "B", "C"}},
       {"@1", false, true, true, {{1, 2, NaN, 4, 5}, {NaN, NaN}, {7, 8, 9}}, {"A", "B", "C"}},
       {"@1", true, true, true, {{1, 2}, {NaN, NaN}, {7, 8}}, {"A", "B", "C"}},
       {"@2", false, false, true, {{4, 5}}, {""}},                 // no names: empty names
@@ -143,8 +144,8 @@ TEST_F(InputReadTest, TextReaders) {
   a2s data;
   a1s names;
   EXPECT_TRUE(intf->ReadTextSeriesList("@3", data, names, false, false, false, false));
-  EXPECT_EQ(data, (a2s{{"x", "y"}, {"p"}}));
-  EXPECT_EQ(names, (a1s{"Group", ""}));
+  EXPECT_EQ(data, (a2s{{"x", "y"}, {}, {"p"}}));  // the empty column keeps its place
+  EXPECT_EQ(names, (a1s{"Group", "", ""}));
   EXPECT_TRUE(intf->ReadTextSeriesList("@3", data, names, true, false, false, true));
   EXPECT_EQ(data, (a2s{{"x"}, {""}, {"p"}}));
 

@@ -4,11 +4,14 @@
 // Options with the dialog: the option flags go to that first window (expected values: the references of the
 // library's tests, tests/reference/control_charts.R and data_management.R).
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/numbra_program.h"
+#include "platform/spreadsheet.h"
 
 namespace {
 
@@ -205,6 +208,41 @@ TEST_F(SeriesProgram, RandomAndConditionalSamples) {
                      "--option", "1=Less than rank A (Ascending)", "--option", "2=3", "--print"});
   ASSERT_EQ(cond.status, 0) << cond.err;
   EXPECT_EQ(cond.out, "x\ty\n20.0000\t2.0000\n40.0000\t4.0000\n");
+}
+
+// A value copied into a report (a sample, stacked columns) is saved with the digits its double needs and reads
+// back bit for bit from the saved workbook: 11.489962011614764 was saved as 11.48996201161476.
+TEST_F(SeriesProgram, CopiedValuesReadBackBitForBit) {
+  const double values[] = {11.489962011614764, 0.9541906088730031, -3.0000000000000004, 1e-300 / 3, 2.0 / 3};
+  std::string csv = "x\n";
+  for (double v : values) {
+    char buf[32];
+    csv += std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr) + "\n";
+  }
+  WriteFile("digits.csv", csv);
+  const std::string book = dir_ + "/digits.csv";
+  const struct {
+    std::vector<std::string> args;
+  } runs[] = {{{"run", "20101", "--workbook", book, "--labels", "--select", "1=A1:A6", "--type", "2=5"}},
+              {{"run", "20001", "--workbook", book, "--labels", "--select", "1=A1:A6"}}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.args[1]);
+    std::vector<std::string> args = run.args;
+    args.insert(args.end(), {"--out", "copied.xlsx"});
+    Result r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    numbra::platform::Application app;
+    numbra::platform::Worksheet& ws = app.OpenWorkbook(dir_ + "/copied.xlsx").Worksheets(1);
+    std::vector<double> back;
+    for (int row = 1; row <= ws.LastRow(); ++row)
+      for (int col = 1; col <= ws.LastColumn(); ++col)
+        if (const numbra::platform::Variant v = ws.Cells(row, col).Value(); v.kind() == numbra::platform::Variant::Kind::Double)
+          back.push_back(v.AsDouble());
+    std::vector<double> expected(std::begin(values), std::end(values));
+    std::sort(back.begin(), back.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(back, expected);
+  }
 }
 
 // The subgroup sizes of the P and U charts typed as one number for every subgroup.

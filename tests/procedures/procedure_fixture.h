@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -269,6 +270,7 @@ class ContextProcedureTest : public ReportFixture {
     context.LabelsInFirstRow = Labels;
     context.IgnoreNonNumeric = IgnoreNonNumeric;
     context.Report = spy_;
+    context.Random = &Random;
     return context;
   }
 
@@ -278,6 +280,7 @@ class ContextProcedureTest : public ReportFixture {
   void AddEmptyRow() { Rows.emplace_back(); }
 
   std::vector<recSelSource> Rows;
+  mutable std::mt19937 Random{20101};  // the generator of the context's random sampling
   std::vector<TAdvOptValue> Options;
   double Alpha = 0.05;
   bool Labels = true;

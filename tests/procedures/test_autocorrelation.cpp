@@ -72,8 +72,9 @@ TEST_F(ACFTest, LakeHuronMatchesR) {
     EXPECT_EQ(r.Number(row, 0), k + 1);
     ExpectNearScaled(r.Number(row, 1), kR[k], 1e-10, "acf " + lag);
     // The limits use the library's normal quantile (Odeh and Evans), within about 1e-9 of qnorm.
-    ExpectNearScaled(r.Number(row, 2), kLcl[k], 1e-8, "lcl " + lag);
-    ExpectNearScaled(r.Number(row, 3), kUcl[k], 1e-8, "ucl " + lag);
+    // The band about 0: R's limits r -+ z SE less r, that is -+ z SE.
+    ExpectNearScaled(r.Number(row, 2), kLcl[k] - kR[k], 1e-8, "lcl " + lag);
+    ExpectNearScaled(r.Number(row, 3), kUcl[k] - kR[k], 1e-8, "ucl " + lag);
     ExpectNearScaled(r.Number(row, 4), kSe[k], 1e-10, "se " + lag);
     ExpectNearScaled(r.Number(row, 5), kPacf[k], 1e-10, "pacf " + lag);
     ExpectNearScaled(r.Number(row, 6), kQ[k], 1e-10, "Q " + lag);
@@ -109,8 +110,8 @@ TEST_F(ACFTest, WhiteNoiseChangesOnlyTheStandardErrors) {
     ExpectNearScaled(r.Number(kFirstLag + k, 4), kWn[k], 1e-12, "white-noise se");
     ExpectNearScaled(r.Number(kFirstLag + k, 1), kR[k], 1e-10, "acf");
     // The limits are those standard errors either side.
-    ExpectNearScaled(r.Number(kFirstLag + k, 2), kR[k] - kZ * kWn[k], 1e-8, "white-noise lcl");
-    ExpectNearScaled(r.Number(kFirstLag + k, 3), kR[k] + kZ * kWn[k], 1e-8, "white-noise ucl");
+    ExpectNearScaled(r.Number(kFirstLag + k, 2), -kZ * kWn[k], 1e-8, "white-noise lcl");
+    ExpectNearScaled(r.Number(kFirstLag + k, 3), kZ * kWn[k], 1e-8, "white-noise ucl");
   }
   ASSERT_EQ(r.Charts.size(), 1u);
   ExpectNearScaled(r.Charts[0].Series[1].Y[9], kZ * kWn[9], 1e-8, "limit");
@@ -143,7 +144,51 @@ TEST_F(ACFTest, DifferencedWithTheMeanRemovedIsTheAcfOfTheDifferences) {
   EXPECT_TRUE(std::isnan(differenced[0]));
   EXPECT_DOUBLE_EQ(differenced[1], original[1] - original[0]);
   EXPECT_DOUBLE_EQ(differenced[99], original[99] - original[98]);
+  EXPECT_EQ(original, kNile) << "the original line is the series as given, not the series less its mean";
   EXPECT_EQ(r.Charts[0].Rect.Top, kFirstLag + 10);
+}
+
+// The table's limits are the band -+ z SE about 0 that the chart draws, so a limit of a correlation never
+// leaves [-1, 1] (the series 1..10 showed an upper limit of 1.3198 at lag 1 as r + z SE). R: acf(1:10) with
+// Bartlett's errors (tests/reference/autocorrelation.R).
+TEST_F(ACFTest, LimitsAreTheBandAboutZero) {
+  SetOption(kACFOptPlotPACF, false);
+  Run({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "4");
+  ASSERT_EQ(Reports.size(), 1u) << BoxText();
+  const TReport& r = Reports[0];
+  const double kUpper[] = {0.61979503230456146, 0.87212891621447608, 0.94398014335450398, 0.95291007758694479};
+  const double kCorr[] = {0.70000000000000007, 0.41212121212121211, 0.1484848484848485, -0.078787878787878796};
+  ASSERT_EQ(LagRows(), 4);
+  for (int k = 0; k < 4; ++k) {
+    const int row = kFirstLag + k;
+    ExpectNearScaled(r.Number(row, 1), kCorr[k], 1e-12, "acf");
+    ExpectNearScaled(r.Number(row, 2), -kUpper[k], 1e-8, "lcl");
+    ExpectNearScaled(r.Number(row, 3), kUpper[k], 1e-8, "ucl");
+    // The chart's lines are the same band.
+    EXPECT_EQ(r.Charts.at(0).Series.at(1).Y[k], r.Number(row, 3));
+    EXPECT_EQ(r.Charts.at(0).Series.at(2).Y[k], r.Number(row, 2));
+  }
+}
+
+// Values near the top of the double range: the variance lies beyond it and is "#N/A" with a note under the
+// table; the correlations (ratios) are those of the same series scaled down, and the run ends without a box.
+TEST_F(ACFTest, VarianceBeyondTheDoubleRangeIsNotAvailable) {
+  const a1d small{1, 3, 2, 5, 4, 6, 8, 7, 9, 12};
+  a1d large;
+  for (double v : small) large.push_back(v * 1e160);
+  Run(small, "3");
+  ASSERT_EQ(Reports.size(), 1u) << BoxText();
+  const TReport base = Reports[0];
+  Reports.clear();
+  Rows.clear();
+  Run(large, "3");
+  ASSERT_EQ(Reports.size(), 1u) << BoxText();
+  EXPECT_EQ(Boxes.count(), 0u) << BoxText();
+  const TReport& r = Reports[0];
+  EXPECT_TRUE(std::isnan(r.Number(1, 3))) << "variance";
+  ExpectNearScaled(r.Number(1, 1), base.Number(1, 1) * 1e160, 1e-14, "mean");
+  for (int k = 0; k < 3; ++k) ExpectNearScaled(r.Number(kFirstLag + k, 1), base.Number(kFirstLag + k, 1), 1e-12, "acf");
+  EXPECT_EQ(r.Text(kFirstLag + 3, 0), "Variance lies beyond the range of numbers a cell can hold: it is not shown.");
 }
 
 // Every column of the table on the n - lag x passes differences, against R's acf, pacf and Box.test of
@@ -217,8 +262,8 @@ TEST_F(ACFTest, DifferencedSeriesMatchesRDiff) {
         const int row = kFirstLag + k;
         const std::string lag = what + " lag " + std::to_string(k + 1);
         ExpectNearScaled(r.Number(row, 1), c.r[k], 1e-10, "acf " + lag);
-        ExpectNearScaled(r.Number(row, 2), c.lcl[k], 1e-8, "lcl " + lag);
-        ExpectNearScaled(r.Number(row, 3), c.ucl[k], 1e-8, "ucl " + lag);
+        ExpectNearScaled(r.Number(row, 2), c.lcl[k] - c.r[k], 1e-8, "lcl " + lag);
+        ExpectNearScaled(r.Number(row, 3), c.ucl[k] - c.r[k], 1e-8, "ucl " + lag);
         ExpectNearScaled(r.Number(row, 5), c.pacf[k], 1e-10, "pacf " + lag);
         ExpectNearScaled(r.Number(row, 6), c.q[k], 1e-10, "Q " + lag);
       }
@@ -258,9 +303,9 @@ TEST_F(ACFTest, TableAndChartsGiveOneVerdict) {
     for (int k = 0; k < L; ++k) {
       const int row = kFirstLag + k;
       const double rk = r.Number(row, 1), se = r.Number(row, 4);
-      ExpectNearScaled(r.Number(row, 2), rk - kZ * se, 1e-8, std::string(c.file) + " lcl");
-      ExpectNearScaled(r.Number(row, 3), rk + kZ * se, 1e-8, std::string(c.file) + " ucl");
-      const bool byTable = r.Number(row, 2) > 0 || r.Number(row, 3) < 0;
+      ExpectNearScaled(r.Number(row, 2), -kZ * se, 1e-8, std::string(c.file) + " lcl");
+      ExpectNearScaled(r.Number(row, 3), kZ * se, 1e-8, std::string(c.file) + " ucl");
+      const bool byTable = rk < r.Number(row, 2) || rk > r.Number(row, 3);
       const bool byChart = acf.Series[0].Y[k] > acf.Series[1].Y[k] || acf.Series[0].Y[k] < acf.Series[2].Y[k];
       EXPECT_EQ(byTable, byChart) << c.file << " lag " << k + 1;
       table += byTable;
@@ -397,12 +442,17 @@ TEST(ComputeACF, LakeHuronRecordMatchesR) {
   ExpectNearScaled(a.PartialLimit, kZ * std::sqrt(1.0 / 98), 1e-8, "partial limit");
   EXPECT_EQ(a.FirstSingular, 0);
   ASSERT_EQ(a.Lags(), 20);
+  a1d lcl(20), ucl(20);
+  for (std::size_t k = 0; k < 20; ++k) {
+    lcl[k] = kLcl[k] - kR[k];
+    ucl[k] = kUcl[k] - kR[k];
+  }
   const struct {
     const char* name;
     const a1d& actual;
     const a1d& expected;
     double tol;
-  } columns[] = {{"acf", a.R, kR, 1e-10},      {"lcl", a.LCL, kLcl, 1e-8},      {"ucl", a.UCL, kUcl, 1e-8},
+  } columns[] = {{"acf", a.R, kR, 1e-10},      {"lcl", a.LCL, lcl, 1e-8},       {"ucl", a.UCL, ucl, 1e-8},
                  {"se", a.SE, kSe, 1e-10},     {"pacf", a.Partial, kPacf, 1e-10}, {"Q", a.Q, kQ, 1e-10}};
   for (const auto& c : columns) {
     ASSERT_EQ(c.actual.size(), 20u) << c.name;

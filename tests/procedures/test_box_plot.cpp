@@ -65,12 +65,13 @@ TEST_F(BoxPlotTest, MtcarsQuartilesAndOutliersMatchR) {
   EXPECT_EQ(outline.Name, "Box");
   EXPECT_EQ(outline.Kind, serScatterLines);
   ASSERT_EQ(outline.Y.size(), 4u * 13u + 3u);
-  // The second box (hp) after its separator: median at X 1.2, then Q1, then the lower whisker at X 1.5.
+  // The second box (hp) after its separator, about x = 2 where the category axis names it: median at X 1.7,
+  // then Q1, then the lower whisker at X 2.
   EXPECT_TRUE(std::isnan(outline.Y[13]));
-  EXPECT_DOUBLE_EQ(outline.X[14], 1.2);
+  EXPECT_DOUBLE_EQ(outline.X[14], 1.7);
   EXPECT_DOUBLE_EQ(outline.Y[14], 123);
   EXPECT_DOUBLE_EQ(outline.Y[15], 96.5);
-  EXPECT_DOUBLE_EQ(outline.X[17], 1.5);
+  EXPECT_DOUBLE_EQ(outline.X[17], 2);
   EXPECT_DOUBLE_EQ(outline.Y[17], 52);
   EXPECT_DOUBLE_EQ(outline.Y[22], 264);
   EXPECT_EQ(chart.Series[1].Name, "Mean Line");
@@ -80,8 +81,25 @@ TEST_F(BoxPlotTest, MtcarsQuartilesAndOutliersMatchR) {
   EXPECT_EQ(mild.Kind, serScatter);
   // One point per box with a NaN between boxes: 33.9 | 335 | three of wt | 22.9.
   EXPECT_EQ(mild.Y.size(), 1u + 1u + 1u + 1u + 3u + 1u + 1u);
-  EXPECT_DOUBLE_EQ(mild.X[2], 1.5);
+  EXPECT_DOUBLE_EQ(mild.X[2], 2);
   EXPECT_DOUBLE_EQ(mild.Y[2], 335);
+}
+
+// The category axis names the boxes (it showed 0.0000 .. 4.0000): one category per box at x = 1, 2, ..., the
+// axis from 0.5 to the boxes' count + 0.5; the value axis runs between round ticks holding every point drawn.
+TEST_F(BoxPlotTest, AxesNameTheBoxesAndStopAtRoundTicks) {
+  AddNumericRow({{1, 2, 3, 4, 100}, {7, 8, 9, 10, 11}}, {"first", "second"});
+  DoCharts_Box(Context());
+  ASSERT_EQ(Reports.size(), 1u) << BoxText();
+  const TBufChartRec& chart = Reports[0].Charts.at(0);
+  EXPECT_EQ(chart.Categories, (a1s{"first", "second"}));
+  EXPECT_EQ(chart.CategoryAxis.Min, 0.5);
+  EXPECT_EQ(chart.CategoryAxis.Max, 2.5);
+  EXPECT_EQ(chart.CategoryAxis.Unit, 1);
+  // Points from 1 to 100, 5 % beyond either end: -3.95 .. 104.95, out to ticks of 20.
+  EXPECT_EQ(chart.ValueAxis.Unit, 20);
+  EXPECT_EQ(chart.ValueAxis.Min, -20);
+  EXPECT_EQ(chart.ValueAxis.Max, 120);
 }
 
 TEST_F(BoxPlotTest, FencesWhiskersAndOutliersOfSmallSeries) {
@@ -123,12 +141,13 @@ TEST_F(BoxPlotTest, ColumnsOfOneValueAreListedButNotDrawn) {
   for (int c = 2; c < 6; ++c) EXPECT_EQ(r.Number(kFirstTableRow + 1, c), 7);
   EXPECT_EQ(r.Number(kFirstTableRow + 2, 4), 3);
   const TBufChartRec& chart = r.Charts.at(0);
-  // The third column is the second box drawn, at X 1.2 .. 1.8.
+  // The third column is the second box drawn, at X 1.7 .. 2.3, and the second category: "Var3".
   EXPECT_EQ(chart.Series[0].Y.size(), 2u * 13u + 1u);
-  EXPECT_DOUBLE_EQ(chart.Series[0].X[14], 1.2);
+  EXPECT_DOUBLE_EQ(chart.Series[0].X[14], 1.7);
+  EXPECT_EQ(chart.Categories, (a1s{"Var1", "Var3"}));
   ASSERT_EQ(chart.Series.size(), 4u);
   EXPECT_EQ(chart.Series[2].Y, (a1d{9}));
-  EXPECT_DOUBLE_EQ(chart.Series[2].X[0], 1.5);
+  EXPECT_DOUBLE_EQ(chart.Series[2].X[0], 2);
   EXPECT_EQ(chart.Series[3].Name, "Extreme outliers");
   EXPECT_EQ(chart.Series[3].Y, (a1d{100}));
 }

@@ -77,8 +77,10 @@ class ControlChartTest : public SeriesContextTest {
           EXPECT_LE(y, c.ValueAxis.Max) << s.Name;
         }
   }
-  // The value axis runs from the lowest to the highest point or limit and 5 % of that span beyond each end.
-  static void ExpectAxisFitsPointsAndLimits(const TBufChartRec& c, const std::string& Label) {
+  // The value axis holds the lowest to the highest point or limit and 5 % of that span beyond each end (but
+  // below 0 for a proportion or a count), its ends whole multiples of its tick interval, which is 0.05 or 1, 2 or
+  // 5 times a power of ten, and widened by less than one interval at each end.
+  static void ExpectAxisFitsPointsAndLimits(const TBufChartRec& c, const std::string& Label, bool Count = false) {
     double lo = INFINITY, hi = -INFINITY;
     for (const TChartSeries& s : c.Series)
       for (double y : s.Y)
@@ -87,8 +89,22 @@ class ControlChartTest : public SeriesContextTest {
           hi = std::max(hi, y);
         }
     ASSERT_LT(lo, hi) << Label;
-    EXPECT_DOUBLE_EQ(c.ValueAxis.Min, lo - 0.05 * (hi - lo)) << Label;
-    EXPECT_DOUBLE_EQ(c.ValueAxis.Max, hi + 0.05 * (hi - lo)) << Label;
+    const double unit = c.ValueAxis.Unit, low = lo - 0.05 * (hi - lo), high = hi + 0.05 * (hi - lo);
+    const double mantissa = unit / std::pow(10.0, std::floor(std::log10(unit)));
+    EXPECT_TRUE(unit == 0.05 || std::fabs(mantissa - 1) < 1e-12 || std::fabs(mantissa - 2) < 1e-12 ||
+                std::fabs(mantissa - 5) < 1e-12)
+        << Label << " unit " << unit;
+    for (double end : {c.ValueAxis.Min, c.ValueAxis.Max})
+      EXPECT_NEAR(end / unit, std::round(end / unit), 1e-9) << Label << " end " << end;
+    if (Count && low < 0) {
+      EXPECT_EQ(c.ValueAxis.Min, 0) << Label;
+    } else {
+      EXPECT_LE(c.ValueAxis.Min, low) << Label;
+      EXPECT_GT(c.ValueAxis.Min, low - unit) << Label;
+    }
+    EXPECT_GE(c.ValueAxis.Max, high) << Label;
+    EXPECT_LT(c.ValueAxis.Max, high + unit) << Label;
+    EXPECT_LE((high - low) / unit, 100) << Label;
   }
 };
 
@@ -123,10 +139,14 @@ TEST_F(ControlChartTest, XbarOfPistonRings) {
   EXPECT_EQ(chart.Series[2].Name, "LCL");
   EXPECT_EQ(chart.Series[3].Color, 255);
   EXPECT_EQ(chart.Series[0].X.front(), 1);
-  // The axis spans the limits (every mean lies within them) with a margin of 5 % of that span.
-  ExpectNearScaled(chart.ValueAxis.Min, kXbarAxis[0], 1e-15, "axis minimum");
-  ExpectNearScaled(chart.ValueAxis.Max, kXbarAxis[1], 1e-15, "axis maximum");
-  EXPECT_EQ(chart.ValueAxis.Unit, 0.05);
+  // The axis spans the limits (every mean lies within them) with a margin of 5 % of that span, out to round
+  // ticks: the span (0.0305) holds less than one of the chart's 0.05, so the tick interval is 0.005 (the axis
+  // began at 73.9858).
+  EXPECT_NEAR(chart.ValueAxis.Min, 73.985, 1e-12);
+  EXPECT_NEAR(chart.ValueAxis.Max, 74.02, 1e-12);
+  EXPECT_NEAR(chart.ValueAxis.Unit, 0.005, 1e-15);
+  EXPECT_LT(chart.ValueAxis.Min, kXbarAxis[0]);
+  EXPECT_GT(chart.ValueAxis.Max, kXbarAxis[1]);
   EXPECT_EQ(chart.Rect.Top, summary + 2);
 }
 
@@ -300,7 +320,9 @@ TEST_F(ControlChartTest, PChartAgainstItsFormula) {
     ExpectNearScaled(chart.Series[3].Y[j], kPUcl[j], 1e-14, "UCL");
   }
   ExpectAxisHoldsEverything(chart);
-  EXPECT_DOUBLE_EQ(chart.ValueAxis.Unit, (chart.ValueAxis.Max - chart.ValueAxis.Min) / 20);
+  // A proportion's axis does not go below 0 (it began at -0.0094).
+  ExpectAxisFitsPointsAndLimits(chart, "P chart", true);
+  EXPECT_GE(chart.ValueAxis.Min, 0);
 }
 
 TEST_F(ControlChartTest, PChartSizesTypedOnceAndProportionsAboveOne) {
@@ -333,8 +355,11 @@ TEST_F(ControlChartTest, CChartOfDiscoveries) {
   ExpectNearScaled(r.Number(row + 1, 3), kC[3], 1e-15, "UCL");
   const TBufChartRec& chart = r.Charts.at(0);
   EXPECT_EQ(chart.ValueAxis.Title, "Nonconformities");
-  // The largest count (12) lies above the UCL and the LCL is 0: 12 + 5 % of 12.
-  EXPECT_DOUBLE_EQ(chart.ValueAxis.Max, 12.6);
+  // The largest count (12) lies above the UCL and the LCL is 0: 12 + 5 % of 12 out to the next tick of 2, and a
+  // count's axis starts at 0.
+  EXPECT_DOUBLE_EQ(chart.ValueAxis.Max, 14);
+  EXPECT_EQ(chart.ValueAxis.Min, 0);
+  EXPECT_EQ(chart.ValueAxis.Unit, 2);
   ExpectAxisHoldsEverything(chart);
 }
 
@@ -445,7 +470,7 @@ TEST_F(ControlChartTest, ValueAxisOfEveryChartFitsPointsAndLimits) {
     else
       AddAttributes();
     Run(number);
-    ExpectAxisFitsPointsAndLimits(Only().Charts.at(0), std::to_string(number));
+    ExpectAxisFitsPointsAndLimits(Only().Charts.at(0), std::to_string(number), number >= 10105);
   }
 }
 

@@ -177,13 +177,13 @@ TEST_F(CorrelationTest, TwoCasesGiveNoTestForAnyPair) {
   EXPECT_EQ(Boxes.count(), 0u);
 }
 
-TEST_F(CorrelationTest, AColumnWithoutValuesTakesNoPart) {
+// A column without any value is named, not passed over (the columns after it would take its place).
+TEST_F(CorrelationTest, AColumnWithoutValuesIsNamed) {
   AddNumericRow({{1, 2, 3, 4}, {kNaN, kNaN, kNaN, kNaN}, {10, 20, 30, 41}}, {"a", "empty", "b"});
   DoBSTCorrelation(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  EXPECT_EQ(Reports[0].Number(1, 1), 4);
-  EXPECT_EQ(Reports[0].Text(3, 3), "b");
-  ExpectRelative(Reports[0].Number(4 + 5, 2), 0.99971734111650934, 1e-10, "r a b");
+  EXPECT_TRUE(Reports.empty());
+  EXPECT_EQ(BoxText(), "Cannot do the analysis: the variable \"empty\" (the column from cell B1) holds no number. Pick "
+                       "only columns that hold numbers.");
 }
 
 TEST_F(CorrelationTest, TooFewColumnsOrValues) {

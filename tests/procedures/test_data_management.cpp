@@ -244,7 +244,7 @@ TEST_F(DataManagementTest, RandomSamplesComeFromTheColumnAndRepeatWithTheSeed) {
       SetOption(0, replace);
       AddNumericRow({source}, {"x"});
       AddTypedRow("6");
-      RandomGenerator.seed(20101);
+      Random.seed(20101);
       Run(20101);
       EXPECT_EQ(Only().Text(0, 0), "x");
       const a1d got = Column(0);
@@ -535,6 +535,33 @@ TEST(DataManagementCompute, StandardizedColumnsKeepTheirRows) {
   ExpectNearScaled(s.Values[1][4], 1.5411871177630456, 1e-14, "y");
 }
 
+// A column without spread has no standardized values, however many rows it has: "#N/A" throughout (10^4 rows
+// of 0.1 gave 0.9999 on every row, 10^6 rows -1.0000: the rounding of the mean divided by itself); subtracting
+// the mean leaves exactly 0 (R: x - mean(x), tests/reference/data_management.R).
+TEST(DataManagementCompute, ConstantColumnsHaveNoStandardizedValues) {
+  for (const std::size_t n : {std::size_t{2}, std::size_t{10000}, std::size_t{1000000}}) {
+    for (const double c : {0.1, 1e9 + 0.3, -7.25}) {
+      SCOPED_TRACE(std::to_string(n) + " rows of " + std::to_string(c));
+      const a2d column{a1d(n, c)};
+      for (const auto method : {TStandardizeMethod::MeanAndSD, TStandardizeMethod::SD, TStandardizeMethod::Range}) {
+        const TStandardizedColumns s = ComputeStandardizedColumns(column, method, 0, 1);
+        EXPECT_TRUE(std::all_of(s.Values[0].begin(), s.Values[0].end(), [](double v) { return std::isnan(v); }));
+      }
+      const TStandardizedColumns centred = ComputeStandardizedColumns(column, TStandardizeMethod::Mean, 0, 0);
+      EXPECT_TRUE(std::all_of(centred.Values[0].begin(), centred.Values[0].end(), [](double v) { return v == 0; }));
+    }
+  }
+  // A spread tiny beside the values is still a spread: 1e9 + 0.01 k standardizes as 0.01 k does.
+  a1d offset, plain;
+  for (int k = 0; k < 5; ++k) {
+    offset.push_back(1e9 + 0.01 * k);
+    plain.push_back(0.01 * k);
+  }
+  const TStandardizedColumns a = ComputeStandardizedColumns({offset}, TStandardizeMethod::MeanAndSD, 0, 0);
+  const TStandardizedColumns b = ComputeStandardizedColumns({plain}, TStandardizeMethod::MeanAndSD, 0, 0);
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(a.Values[0][k], b.Values[0][k], 1e-6) << k;
+}
+
 TEST(DataManagementCompute, SampleRows) {
   // Without replacement every case at most once, a sample of all cases a permutation; the same seed, the same rows.
   const std::vector<std::size_t> cases{0, 2, 3, 5, 8, 9};
@@ -566,7 +593,7 @@ TEST_F(DataManagementTest, RandomSampleIsTheDrawOfItsSeed) {
   Prepare(20101);
   AddNumericRow({source}, {"x"});
   AddTypedRow("4");
-  RandomGenerator.seed(7);
+  Random.seed(7);
   Run(20101);
   std::mt19937 generator(7);
   const TSampleRows drawn = DrawRandomSample({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 4, false, generator);

@@ -183,6 +183,33 @@ TEST_F(TransformTest, DifferencesMatchDiff) {
   }
 }
 
+// Each difference stands on the input row of its later value: blank cells before the series stay blank rows
+// (they were passed over, so 4 - 1 stood on output row 2 of a series whose first two cells are blank). R:
+// diff(c(1, 4, 9, 16)) is 3 5 7; with lag 2, 8 12.
+TEST_F(TransformTest, DifferencesKeepTheirRows) {
+  const struct {
+    a1d series;
+    std::int32_t lag;
+    a1d expected;  // by output row, NaN for a blank row
+  } cases[] = {{{kNaN, kNaN, 1, 4, 9, 16}, 1, {kNaN, kNaN, kNaN, 3, 5, 7}},
+               {{kNaN, 1, 4, 9, 16, kNaN}, 2, {kNaN, kNaN, kNaN, 8, 12}},
+               {{1, 4, 9, 16}, 1, {kNaN, 3, 5, 7}}};
+  for (const auto& c : cases) {
+    Reports.clear();
+    Rows.clear();
+    Prepare(5005, c.series);
+    SetOption(kDiffOptLag, c.lag);
+    DP_Differences(Context());
+    ASSERT_EQ(Reports.size(), 1u) << BoxText();
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+      const double got = Reports[0].Number(static_cast<int>(i), 0);
+      if (std::isnan(c.expected[i])) EXPECT_TRUE(std::isnan(got)) << "row " << i;
+      else EXPECT_EQ(got, c.expected[i]) << "row " << i;
+    }
+    EXPECT_FALSE(Reports[0].Has(static_cast<int>(c.expected.size()), 0));
+  }
+}
+
 TEST_F(TransformTest, DifferencesThatWouldLeaveNoValueAreRefused) {
   const struct {
     std::int32_t lag, times;
@@ -239,6 +266,50 @@ TEST_F(TransformTest, ExponentialSmoothingEdgeCases) {
   DP_ExpSmooth(Context());
   EXPECT_TRUE(Reports.empty());
   EXPECT_EQ(BoxText(), "Incorrect value of 'Alpha' : '1.5'.");
+}
+
+// MAPE is the mean over the values that are not zero, with a note that zeros are left out; every value zero
+// leaves it "#N/A" (it divided by all n: 0,0,0,0,4 showed 17.38 and an all-zero series 0.0000). Expected: the
+// formula in exact arithmetic (tests/reference/series_transforms_mape.py).
+TEST_F(TransformTest, PercentageErrorLeavesOutZeros) {
+  const struct {
+    a1d series;
+    double mape;  // NaN: not available
+    int zeros;
+  } cases[] = {{{0, 0, 0, 0, 4}, 86.878, 4}, {{2, 0, 3, 0, 5, 4}, 38.10797916666667, 2}, {{0, 0, 0, 0}, kNaN, 4}};
+  for (const auto& c : cases) {
+    Reports.clear();
+    Rows.clear();
+    Prepare(5006, c.series);
+    DP_ExpSmooth(Context());
+    ASSERT_EQ(Reports.size(), 1u) << BoxText();
+    const TReport& r = Reports[0];
+    EXPECT_EQ(r.Text(6, 0), "MAPE");
+    if (std::isnan(c.mape)) EXPECT_TRUE(std::isnan(r.Number(6, 1)));
+    else ExpectNearScaled(r.Number(6, 1), c.mape, 1e-13, "MAPE");
+    EXPECT_EQ(r.Text(9, 0), "MAPE is the mean over the values that are not zero: " + std::to_string(c.zeros) +
+                                " zero values are left out.");
+    EXPECT_EQ(r.Charts.at(0).Rect.Top, 10) << "the note takes the blank row";
+  }
+  // Without a zero there is no note.
+  Reports.clear();
+  Rows.clear();
+  Prepare(5006, {1, 2, 6});
+  DP_ExpSmooth(Context());
+  EXPECT_FALSE(Reports.at(0).Has(9, 0));
+}
+
+// Values near the top of the double range: the mean squared deviation lies beyond it and is "#N/A" with a note;
+// the report completes without a box (a raw overflow box ended the run with the table written).
+TEST_F(TransformTest, SquaredDeviationBeyondTheDoubleRangeIsNotAvailable) {
+  Prepare(5006, {1e160, 3e160, 2e160, 5e160});
+  DP_ExpSmooth(Context());
+  ASSERT_EQ(Reports.size(), 1u) << BoxText();
+  EXPECT_EQ(Boxes.count(), 0u) << BoxText();
+  const TReport& r = Reports[0];
+  EXPECT_TRUE(std::isnan(r.Number(8, 1)));
+  EXPECT_FALSE(std::isnan(r.Number(7, 1))) << "MAD stays";
+  EXPECT_EQ(r.Text(9, 0), "MSD lies beyond the range of numbers a cell can hold: it is not shown.");
 }
 
 // The FFT reference: per length, the input and both transforms.
@@ -461,6 +532,8 @@ TEST_F(TransformTest, ABlankInsideASeriesEndsWithItsCell) {
     const auto alone = texts(Reports[0]);
     for (const auto& c : cases) {
       if (c.complexOnly && number < 5007) continue;
+      // The differences keep their input rows, blanks before the series included (DifferencesKeepTheirRows).
+      if (number == 5005 && !c.message) continue;
       SCOPED_TRACE(std::to_string(number) + " " + c.label);
       run(number, c.series, c.im);
       if (c.message) {

@@ -22,3 +22,10 @@ cat("m4:", f(2 + (x - min(x, na.rm = TRUE)) * (5 - 2) / diff(range(x, na.rm = TR
 # Periodic sampling by rows: rows 2, 4, 6, 8, 10 of two columns, each with a blank.
 px <- c(1:3, NA, 5:10); py <- c(10 * 1:5, NA, 10 * 7:10)
 cat("periodic_x:", f(px[seq(2, 10, by = 2)]), "\n"); cat("periodic_y:", f(py[seq(2, 10, by = 2)]), "\n")
+# A constant column has no spread: its standardized values do not exist ("#N/A"), however many rows it has.
+# scale() divides the rounding of its centring by itself (0.99995 for 10^4 rows of 0.1, -0.9999995 for 10^6);
+# mean() corrects its first pass, so x - mean(x) is exactly 0, which "Subtract the mean" keeps.
+for (n in c(1e4, 1e6)) {
+  x <- rep(0.1, n)
+  cat(sprintf("constant %g: scale %s, centred %s\n", n, f(unique(scale(x)[, 1])), f(unique(x - mean(x)))))
+}
