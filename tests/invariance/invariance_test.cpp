@@ -364,6 +364,19 @@ class Invariance : public NumbraProgram, public testing::WithParamInterface<Inva
     return same;
   }
 
+  // The same report bit for bit: the layout and every figure.
+  static void ExpectSameFigures(const Outcome& base, const Outcome& o, const std::string& what) {
+    if (!SameLayout(base, o, what)) return;
+    int failures = 0;
+    for (std::size_t i = 0; i < base.report.cells.size() && failures < kShownFailures; ++i) {
+      const ReportCell &x = base.report.cells[i], &y = o.report.cells[i];
+      if (!x.number || x.value == y.value || (std::isnan(x.value) && std::isnan(y.value))) continue;
+      ADD_FAILURE() << what << ": " << Where(base.report, x) << " is " << Digits(y.value) << " for "
+                    << Digits(x.value);
+      ++failures;
+    }
+  }
+
   // (a) Each figure either stays (to 1e-9 relative, or within rounding of its column's scale) or moves linearly
   // with the offset: its move at 1e9 is a thousand times its move at 1e6.
   void CheckOffset(const Outcome& base, const Data& d, const Shape& shape) {
@@ -464,15 +477,7 @@ class Invariance : public NumbraProgram, public testing::WithParamInterface<Inva
     const Outcome o = RunOn(WithBlankRow(d, at));
     const std::string what = "a blank row at row " + std::to_string(at + 2);
     if (!ic.times) {
-      if (!SameLayout(base, o, what)) return;
-      int failures = 0;
-      for (std::size_t i = 0; i < base.report.cells.size() && failures < kShownFailures; ++i) {
-        const ReportCell &x = base.report.cells[i], &y = o.report.cells[i];
-        if (!x.number || x.value == y.value || (std::isnan(x.value) && std::isnan(y.value))) continue;
-        ADD_FAILURE() << what << ": " << Where(base.report, x) << " is " << Digits(y.value) << " for "
-                      << Digits(x.value);
-        ++failures;
-      }
+      ExpectSameFigures(base, o, what);
       return;
     }
     // A report the same as the one without the blank row has closed up over it in silence.
@@ -495,16 +500,8 @@ class Invariance : public NumbraProgram, public testing::WithParamInterface<Inva
     for (const char* kind : {"xlsx", "ods"}) {
       const Outcome o = RunOn(d, kind);
       const std::string what = std::string("read from ") + kind;
-      if (!SameLayout(base, o, what)) continue;
       EXPECT_EQ(o.run.out, base.run.out) << what << ": the printed report differs";
-      int failures = 0;
-      for (std::size_t i = 0; i < base.report.cells.size() && failures < kShownFailures; ++i) {
-        const ReportCell &x = base.report.cells[i], &y = o.report.cells[i];
-        if (!x.number || x.value == y.value || (std::isnan(x.value) && std::isnan(y.value))) continue;
-        ADD_FAILURE() << what << ": " << Where(base.report, x) << " is " << Digits(y.value) << " for "
-                      << Digits(x.value);
-        ++failures;
-      }
+      ExpectSameFigures(base, o, what);
     }
   }
 
