@@ -75,25 +75,25 @@ void TOutBufSheet::AddFormat(std::int32_t Col, std::int32_t Row, std::uint8_t Ki
 
 // --- sheet -------------------------------------------------------------------------------------------------
 
-void TOutBufSheet::BeginSheet(std::int32_t ColCount, const std::string& SheetName) {
+void TOutBufSheet::StartPending(std::uint8_t Mode, std::int32_t ColCount) {
   SheetPending_ = true;
-  Mode_ = 0;
+  Mode_ = Mode;
   ColCount_ = ColCount;
-  SheetName_ = SheetName;
   OffsetCol_ = 0;
   OffsetRow_ = 0;
+}
+
+void TOutBufSheet::BeginSheet(std::int32_t ColCount, const std::string& SheetName) {
+  StartPending(0, ColCount);
+  SheetName_ = SheetName;
   CellList_.clear();
   FormatList_.clear();
   ChartList_.clear();
 }
 
 void TOutBufSheet::BeginSheetAt(std::int32_t ColCount, TCellPoint Origin) {
-  SheetPending_ = true;
-  Mode_ = 1;
-  ColCount_ = ColCount;
+  StartPending(1, ColCount);
   Origin_ = Origin;
-  OffsetCol_ = 0;
-  OffsetRow_ = 0;
 }
 
 void TOutBufSheet::EndSheetAt() {}

@@ -353,6 +353,8 @@ class TOutBufSheet final : public IOutBufSheet {
   void PutText(std::int32_t Col, std::int32_t Row, std::string Text, TFontStyles FontStyle,
                std::int32_t FontColor);
   TChartSeries* SeriesAt(std::int32_t Index);
+  // A sheet of ColCount columns pending in mode Mode (0 a new sheet, 1 at an origin), with no offset yet.
+  void StartPending(std::uint8_t Mode, std::int32_t ColCount);
   void AppendSeries(std::uint8_t Kind, const a1d& Y, const a1d& X, const std::string& Name, std::int32_t Style);
 
   double Scale_ = 1.0;

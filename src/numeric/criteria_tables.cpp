@@ -272,4 +272,54 @@ Extended LnBinomial(Extended N, Extended K) {
   return sum;
 }
 
+namespace {
+
+// ln n! - ln(sqrt(2 pi n) (n / e)^n) for a whole n >= 1: directly from log-gamma while the two sides are small,
+// else Stirling's series, whose next term lies below 1e-19 from n = 30 on.
+Extended StirlingRemainder(Extended N) {
+  constexpr Extended kLnSqrt2Pi = 0.918938533204672741780329736405617639861L;
+  if (N <= 30) return std::lgamma(N + 1) - (N + 0.5L) * std::log(N) + N - kLnSqrt2Pi;
+  const Extended n2 = N * N;
+  return (1.0L / 12 - (1.0L / 360 - (1.0L / 1260 - (1.0L / 1680 - 1.0L / (1188 * n2)) / n2) / n2) / n2) / N;
+}
+
+// X ln(X / M) + M - X, the deviance term of a binomial point probability, without the cancellation of its two
+// parts when X is near M (a series in (X - M) / (X + M) there).
+Extended DevianceTerm(Extended X, Extended M) {
+  if (std::fabs(X - M) >= 0.1L * (X + M)) return X * std::log(X / M) + M - X;
+  const Extended v = (X - M) / (X + M), v2 = v * v;
+  Extended sum = (X - M) * v, power = 2 * X * v;
+  for (int j = 1; j < 1000; ++j) {
+    power *= v2;
+    const Extended next = sum + power / (2 * j + 1);
+    if (next == sum) break;
+    sum = next;
+  }
+  return sum;
+}
+
+// ln of the binomial probability of X in M trials of probability P (Q = 1 - P, given apart so that it keeps its
+// digits), in the saddle-point form: no large logarithms cancel, so it is as exact for M = 1e10 as for M = 10.
+Extended LnBinomialProbability(Extended X, Extended M, Extended P, Extended Q) {
+  if (X == 0) return M == 0 ? 0 : M * std::log(Q);
+  if (X == M) return M * std::log(P);
+  constexpr Extended kLn2Pi = 1.837877066409345483560659472811235279723L;
+  const Extended lc = StirlingRemainder(M) - StirlingRemainder(X) - StirlingRemainder(M - X) -
+                      DevianceTerm(X, M * P) - DevianceTerm(M - X, M * Q);
+  return lc - 0.5L * (kLn2Pi + std::log(X) + std::log((M - X) / M));
+}
+
+}  // namespace
+
+Extended LnHypergeometric(Extended K, Extended Marked, Extended Drawn, Extended Total) {
+  const Extended rest = Total - Marked;
+  if (K < 0 || K > Marked || Drawn - K < 0 || Drawn - K > rest) return -std::numeric_limits<Extended>::infinity();
+  if (Drawn == 0 || Drawn == Total) return 0;
+  // C(Marked, K) C(Rest, Drawn - K) / C(Total, Drawn) is the same ratio of binomial probabilities for any p; at
+  // p = Drawn / Total the denominator is near its mode.
+  const Extended p = Drawn / Total, q = (Total - Drawn) / Total;
+  return LnBinomialProbability(K, Marked, p, q) + LnBinomialProbability(Drawn - K, rest, p, q) -
+         LnBinomialProbability(Drawn, Total, p, q);
+}
+
 }  // namespace numbra

@@ -64,4 +64,9 @@ Extended PagurovaLevel(Extended Stat, Extended C, Extended Df1, Extended Df2);
 // -infinity when K < 0 or K > N (the coefficient is 0).
 Extended LnBinomial(Extended N, Extended K);
 
+// ln of the hypergeometric probability that K of Drawn items taken from Total are among its Marked ones (whole
+// numbers); -infinity where K is not possible. Accurate to about 1e-17 of the probability for counts up to 1e10
+// and beyond, in a time that does not grow with them.
+Extended LnHypergeometric(Extended K, Extended Marked, Extended Drawn, Extended Total);
+
 }  // namespace numbra

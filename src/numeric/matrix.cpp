@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -116,6 +117,31 @@ Extended Determinant(const a2d& A, std::int32_t N) {
     for (std::size_t j = 0; j < n; ++j) flat[i * n + j] = A[i][j];
   }
   return OrOnFloatFault([&] { return LUProduct(flat, n); }, Extended{0});
+}
+
+}  // namespace numbra
+
+namespace numbra {
+
+TWeightedLine FitWeightedLine(const a1d& X, const a1d& Y, const a1d& W) {
+  TWeightedLine line;
+  Extended swx = 0, swy = 0;
+  for (std::size_t i = 0; i < X.size(); ++i) {
+    line.SumW += W[i];
+    swx += static_cast<Extended>(W[i]) * X[i];
+    swy += static_cast<Extended>(W[i]) * Y[i];
+  }
+  line.MeanX = swx / line.SumW;
+  line.MeanY = swy / line.SumW;
+  for (std::size_t i = 0; i < X.size(); ++i) {
+    const Extended dx = X[i] - line.MeanX, dy = Y[i] - line.MeanY;
+    line.Sxx += W[i] * dx * dx;
+    line.Sxy += W[i] * dx * dy;
+    line.Syy += W[i] * dy * dy;
+  }
+  line.Slope = line.Sxx > 0 ? line.Sxy / line.Sxx : std::numeric_limits<Extended>::quiet_NaN();
+  line.Intercept = line.MeanY - line.Slope * line.MeanX;
+  return line;
 }
 
 }  // namespace numbra

@@ -35,3 +35,17 @@ bool InvertWithSolution(TExtendedMatrix& A, std::int32_t N, Extended* Det = null
 Extended Determinant(const a2d& A, std::int32_t N);
 
 }  // namespace numbra
+
+namespace numbra {
+
+// The weighted least-squares line Y = Intercept + Slope X (weights W, all of one length): its sums are taken of
+// the values centred on their weighted means, so an offset of X or Y moves the intercept alone and no digits
+// cancel. Slope is NaN when the X have no weighted spread (Sxx = 0).
+struct TWeightedLine {
+  Extended SumW = 0, MeanX = 0, MeanY = 0;
+  Extended Sxx = 0, Sxy = 0, Syy = 0;  // weighted sums of centred squares and products
+  Extended Slope = 0, Intercept = 0;
+};
+TWeightedLine FitWeightedLine(const a1d& X, const a1d& Y, const a1d& W);
+
+}  // namespace numbra

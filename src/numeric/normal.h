@@ -37,8 +37,8 @@ double NormalQuantileAS241(double p);
 // error below 4.5e-4. 0 at p = 0.5. Probit's empirical probits and its lethal-dose levels.
 Extended NormalQuantileAS26_2_23(Extended p);
 
-// P(Z <= z) by Hastings' polynomial approximation (Abramowitz and Stegun 26.2.17): absolute error below 7.5e-8.
-// Probit's fitted proportions.
+// P(Z <= z) by Hastings' polynomial approximation (Abramowitz and Stegun 26.2.17): absolute error below 7.5e-8
+// (1 - P rounds to 0 from z = 9 on; probit takes both tails from NormalProbability instead).
 Extended NormalCdfAS26_2_17(Extended z);
 
 }  // namespace numbra

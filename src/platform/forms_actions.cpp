@@ -20,6 +20,21 @@ std::string Prefix(const ScriptAction& a) {
   return where.empty() ? a.ToString() + ": " : where + ": " + a.ToString() + ": ";
 }
 
+// The control an action names as a T; a control of another kind is a script error that says which kind is wanted.
+template <class T>
+T* TargetAs(Control* target, const ScriptAction& action, const char* kind) {
+  auto* typed = dynamic_cast<T*>(target);
+  if (!typed) throw EScriptError(Prefix(action) + "'" + action.target + "' is not " + kind, action.line);
+  return typed;
+}
+
+// An item or page index past the end of a control that has count of them.
+[[noreturn]] void ThrowNoSuch(const ScriptAction& action, const char* what, std::size_t count) {
+  throw EScriptError(Prefix(action) + "'" + action.target + "' has no such " + what + " (it has " +
+                         std::to_string(count) + ")",
+                     action.line);
+}
+
 bool UserCanReach(const Control* c, const std::vector<Form*>& reachable) {
   Form* f = c->ParentForm();
   if (!f || std::find(reachable.begin(), reachable.end(), f) == reachable.end()) return false;
@@ -169,9 +184,7 @@ void FormsApplication::Execute(const ScriptAction& action) {
       return;
     }
     case ScriptActionKind::Check: {
-      Control* target = ResolveTarget(action, false);
-      auto* box = dynamic_cast<CheckBox*>(target);
-      if (!box) throw EScriptError(Prefix(action) + "'" + action.target + "' is not a check box", action.line);
+      auto* box = TargetAs<CheckBox>(ResolveTarget(action, false), action, "a check box");
       if (!ResolveTarget(action, true)) return unreachable("cannot be ticked (hidden, disabled or behind a modal form)");
       if (box->Checked() == (action.number != 0)) return;
       focus_if_possible(box);
@@ -179,40 +192,29 @@ void FormsApplication::Execute(const ScriptAction& action) {
       return;
     }
     case ScriptActionKind::Choose: {
-      Control* target = ResolveTarget(action, false);
-      auto* list = dynamic_cast<ListControl*>(target);
-      if (!list) throw EScriptError(Prefix(action) + "'" + action.target + "' is not a combo or list box", action.line);
+      auto* list = TargetAs<ListControl>(ResolveTarget(action, false), action, "a combo or list box");
       int index = action.number >= 0 ? action.number : list->IndexOfItem(action.text);
-      if (index < 0 || index >= static_cast<int>(list->Items.size()))
-        throw EScriptError(Prefix(action) + "'" + action.target + "' has no such item (it has " +
-                               std::to_string(list->Items.size()) + ")",
-                           action.line);
+      if (index < 0 || index >= static_cast<int>(list->Items.size())) ThrowNoSuch(action, "item", list->Items.size());
       if (!ResolveTarget(action, true)) return unreachable("cannot be used (hidden, disabled or behind a modal form)");
       focus_if_possible(list);
       list->ChooseItem(index);
       return;
     }
     case ScriptActionKind::Page: {
-      Control* target = ResolveTarget(action, false);
-      auto* pages = dynamic_cast<PageControl*>(target);
-      if (!pages) throw EScriptError(Prefix(action) + "'" + action.target + "' is not a page control", action.line);
+      auto* pages = TargetAs<PageControl>(ResolveTarget(action, false), action, "a page control");
       int index = action.number;
       if (index < 0)
         for (int i = 0; i < pages->PageCount(); ++i)
           if (SameText(pages->Pages()[static_cast<std::size_t>(i)]->Caption(), action.text)) index = i;
       if (index < 0 || index >= pages->PageCount())
-        throw EScriptError(Prefix(action) + "'" + action.target + "' has no such page (it has " +
-                               std::to_string(pages->PageCount()) + ")",
-                           action.line);
+        ThrowNoSuch(action, "page", static_cast<std::size_t>(pages->PageCount()));
       if (!ResolveTarget(action, true)) return unreachable("cannot be used (hidden, disabled or behind a modal form)");
       if (!pages->Pages()[static_cast<std::size_t>(index)]->TabVisible) return unreachable("does not show that page's tab");
       pages->SelectPage(index);
       return;
     }
     case ScriptActionKind::Item: {
-      Control* target = ResolveTarget(action, false);
-      auto* grid = dynamic_cast<ItemListEditor*>(target);
-      if (!grid) throw EScriptError(Prefix(action) + "'" + action.target + "' is not a property grid", action.line);
+      auto* grid = TargetAs<ItemListEditor>(ResolveTarget(action, false), action, "a property grid");
       if (!ResolveTarget(action, true)) return unreachable("cannot be used (hidden, disabled or behind a modal form)");
       focus_if_possible(grid);
       if (!grid->UserSetValue(action.number, action.text)) {

@@ -17,10 +17,8 @@ void Button::Click() {
 }
 
 CheckBox::CheckBox(Component* owner, Control* parent) : Control(owner, parent) {
-  SetClassName("TCheckBox");
+  SetKind("TCheckBox", 97, 17);
   TabStop = true;
-  Width = 97;
-  Height = 17;
 }
 
 void CheckBox::SetChecked(bool checked) {

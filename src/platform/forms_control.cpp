@@ -165,19 +165,18 @@ void Control::SetBounds(int left, int top, int width, int height) {
 void Control::SetVisible(bool visible) {
   if (visible_ == visible) return;
   visible_ = visible;
-  if (!visible) {
-    Form* f = ParentForm();
-    if (f && f != this) f->ForgetControl(this);
-  }
+  if (!visible) LeaveParentForm();
 }
 
 void Control::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  if (!enabled) {
-    Form* f = ParentForm();
-    if (f && f != this) f->ForgetControl(this);
-  }
+  if (!enabled) LeaveParentForm();
+}
+
+void Control::LeaveParentForm() {
+  Form* f = ParentForm();
+  if (f && f != this) f->ForgetControl(this);
 }
 
 bool Control::Showing() const { return visible_ && parent_ && parent_->Showing(); }
@@ -209,8 +208,7 @@ void Control::SetParent(Control* parent) {
   for (const Control* p = parent; p; p = p->parent_)
     if (p == this) throw EInvalidOperation("A control cannot be placed inside itself");
   if (parent_) {
-    Form* old_form = ParentForm();
-    if (old_form && old_form != this) old_form->ForgetControl(this);
+    LeaveParentForm();
     EraseValue(parent_->controls_, this);
   }
   parent_ = parent;

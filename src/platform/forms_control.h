@@ -129,9 +129,19 @@ class Control : public Component {
  protected:
   // Stores the window text without any of the effects of SetText (no change event).
   void StoreText(std::string text) { text_ = std::move(text); }
+  // The class name and the size a kind of control starts with.
+  void SetKind(std::string class_name, int width, int height) {
+    SetClassName(std::move(class_name));
+    Width = width;
+    Height = height;
+  }
 
  private:
   friend class Form;
+  // The form that holds this control stops taking it as its active control (when it hides, is disabled or moves
+  // out).
+  void LeaveParentForm();
+
   std::string text_;
   Control* parent_ = nullptr;
   std::vector<Control*> controls_;

@@ -9,10 +9,8 @@
 namespace numbra::platform {
 
 Edit::Edit(Component* owner, Control* parent) : Control(owner, parent) {
-  SetClassName("TEdit");
+  SetKind("TEdit", 121, 21);
   TabStop = true;
-  Width = 121;
-  Height = 21;
 }
 
 void Edit::SetText(std::string text) {

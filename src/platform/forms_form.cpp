@@ -20,9 +20,7 @@ using forms_internal::LiveForms;
 // Frame
 
 Frame::Frame(Component* owner, std::string class_name, Control* parent) : Control(owner, parent) {
-  SetClassName(std::move(class_name));
-  Width = 320;
-  Height = 240;
+  SetKind(std::move(class_name), 320, 240);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -39,10 +37,8 @@ struct BusyScope {
 
 Form::Form(Component* owner, std::string class_name)
     : Control(owner ? owner : &FormsApplication::Current(), nullptr) {
-  SetClassName(std::move(class_name));
+  SetKind(std::move(class_name), 320, 240);
   visible_ = false;
-  Width = 320;
-  Height = 240;
   Component* o = Owner();
   if (auto* app = dynamic_cast<FormsApplication*>(o))
     app_ = app;

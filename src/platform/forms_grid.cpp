@@ -45,10 +45,8 @@ bool IsFloatText(const std::string& s) {
 }  // namespace
 
 ItemListEditor::ItemListEditor(Component* owner, Control* parent) : Control(owner, parent) {
-  SetClassName("TItemListEditor");
+  SetKind("TItemListEditor", 475, 200);
   TabStop = true;
-  Width = 475;
-  Height = 200;
 }
 
 InspectorItem& ItemListEditor::AddItem(std::string name) {

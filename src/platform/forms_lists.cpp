@@ -41,9 +41,7 @@ void ListControl::KeyDown(std::uint16_t& key, std::uint8_t shift) {
 }
 
 ComboBox::ComboBox(Component* owner, Control* parent) : ListControl(owner, parent) {
-  SetClassName("TComboBox");
-  Width = 145;
-  Height = 21;
+  SetKind("TComboBox", 145, 21);
 }
 
 void ComboBox::SetItemIndex(int index) {
@@ -95,9 +93,7 @@ void ComboBox::KeyPress(char32_t& key) {
 }
 
 ListBox::ListBox(Component* owner, Control* parent) : ListControl(owner, parent) {
-  SetClassName("TListBox");
-  Width = 121;
-  Height = 97;
+  SetKind("TListBox", 121, 97);
 }
 
 void ListBox::ChooseItem(int index) {

@@ -14,27 +14,19 @@ using forms_internal::IsInside;
 // Containers
 
 Panel::Panel(Component* owner, Control* parent) : Control(owner, parent) {
-  SetClassName("TPanel");
-  Width = 185;
-  Height = 41;
+  SetKind("TPanel", 185, 41);
 }
 
 ScrollBox::ScrollBox(Component* owner, Control* parent) : Control(owner, parent) {
-  SetClassName("TScrollBox");
-  Width = 185;
-  Height = 41;
+  SetKind("TScrollBox", 185, 41);
 }
 
 GroupBox::GroupBox(Component* owner, Control* parent) : Control(owner, parent) {
-  SetClassName("TGroupBox");
-  Width = 185;
-  Height = 105;
+  SetKind("TGroupBox", 185, 105);
 }
 
 Bevel::Bevel(Component* owner, Control* parent) : Control(owner, parent) {
-  SetClassName("TBevel");
-  Width = 50;
-  Height = 50;
+  SetKind("TBevel", 50, 50);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -74,10 +66,8 @@ bool TabSheet::Showing() const {
 }
 
 PageControl::PageControl(Component* owner, Control* parent) : Control(owner, parent) {
-  SetClassName("TPageControl");
+  SetKind("TPageControl", 289, 193);
   TabStop = true;
-  Width = 289;
-  Height = 193;
 }
 
 PageControl::~PageControl() {

@@ -5,15 +5,11 @@
 namespace numbra::platform {
 
 Label::Label(Component* owner, Control* parent) : Control(owner, parent) {
-  SetClassName("TLabel");
-  Width = 65;
-  Height = 13;
+  SetKind("TLabel", 65, 13);
 }
 
 Image::Image(Component* owner, Control* parent) : Control(owner, parent) {
-  SetClassName("TImage");
-  Width = 105;
-  Height = 105;
+  SetKind("TImage", 105, 105);
 }
 
 void Image::LoadPicture(std::string bytes, std::string format) {

@@ -119,12 +119,13 @@ struct TLabelSet {
   }
 };
 
+// The headings of a block's rows or columns: Key's text with each label, then "Total".
 a1s Headings(const a1s& Labels, const std::string& Key) {
   const std::string prefix = GetLangText(Key, true);
   a1s out;
   out.reserve(Labels.size() + 1);
   for (const std::string& l : Labels) out.push_back(prefix + " \"" + l + "\"");
-  out.emplace_back();
+  out.push_back(GetLangText("TOTAL", true));
   return out;
 }
 
@@ -157,12 +158,17 @@ bool CountChiCases(const TRunContext& Context, TChiInput Input, const std::strin
 }
 
 // One of the six blocks: an empty row, a heading across the table over a thin border, the matrix.
-void WriteChiBlock(IOutBufSheet& out, const qnt_chi_data& d, const std::string& Key, const a2d& Matrix,
-                   std::int32_t Rows, std::int32_t Cols) {
+// The headings of the rows and columns of every block.
+struct TChiHeadings {
+  a1s Rows, Cols;
+};
+
+void WriteChiBlock(IOutBufSheet& out, const qnt_chi_data& d, const TChiHeadings& Headings, const std::string& Key,
+                   const a2d& Matrix, std::int32_t Rows, std::int32_t Cols) {
   out.NextRow(1);
   out.SetRowBorder(1, 0, bsBottom);
   out.WriteRow({TCellValue("@" + std::to_string(d.ColCount + 2) + "@$" + Key)}, 0, true);
-  WriteLabelledMatrix(out, Matrix, Rows, Cols, "", d.ColLabels, d.RowLabels);
+  WriteLabelledMatrix(out, Matrix, Rows, Cols, "", Headings.Cols, Headings.Rows);
 }
 
 double Share(double Part, double Whole) { return Whole > 0 ? Part / Whole : 0.0; }
@@ -185,8 +191,8 @@ bool CountChiTable(const std::vector<TChiCase>& Cases, std::int32_t CaseCount, q
   d.ColCount = static_cast<std::int32_t>(cols.Labels.size());
   d.RowHi = d.RowCount - 1;
   d.ColHi = d.ColCount - 1;
-  d.RowLabels = Headings(rows.Labels, "qnt.chi.row.c");
-  d.ColLabels = Headings(cols.Labels, "qnt.chi.col.c");
+  d.RowLabels = rows.Labels;
+  d.ColLabels = cols.Labels;
   d.Observed = Zeros(d.RowCount + 1, d.ColCount + 1);
   d.Expected = Zeros(d.RowCount, d.ColCount);
   d.Contributions = Zeros(d.RowCount, d.ColCount);
@@ -234,15 +240,12 @@ qnt_chi_data ComputeChiSquare(qnt_chi_data Counted) {
       }
       d.ChiSquare += d.Contributions[i][j];
     }
-  // One box for the table, however many of its cells expect nothing.
-  if (zeroExpected) MsgBoxKey("qnt.nps.chi.err0", platform::MB_OK, platform::MB_ICONINFORMATION);
+  d.ZeroExpected = zeroExpected;
   const bool testable = rowsTaking >= 2 && colsTaking >= 2;
   d.DF = testable ? (rowsTaking - 1) * (colsTaking - 1) : 0;
   // With a single row or column there is nothing to test.
   d.PValue = d.DF > 0 ? ChiSquareProbability(d.ChiSquare, TDf(d.DF), TTail::Upper) : kNaN;
   if (!testable) d.ChiSquare = kNaN;
-  d.RowLabels[r] = GetLangText("TOTAL", true);
-  d.ColLabels[c] = GetLangText("TOTAL", true);
 
   d.RowShares = Zeros(r + 1, c + 1);
   d.ColShares = Zeros(r + 1, c + 1);
@@ -266,14 +269,17 @@ namespace {
 // The report: the six blocks and the summary of the statistic.
 void WriteChiSquare(IOutBufSheet& out, const qnt_chi_data& d) {
   const std::int32_t r = d.RowCount, c = d.ColCount;
+  // One box for the table, however many of its cells expect nothing.
+  if (d.ZeroExpected) MsgBoxKey("qnt.nps.chi.err0", platform::MB_OK, platform::MB_ICONINFORMATION);
+  const TChiHeadings headings{Headings(d.RowLabels, "qnt.chi.row.c"), Headings(d.ColLabels, "qnt.chi.col.c")};
   out.BeginSheet(c + 2, "$qnt.nps.chi");
   out.WriteTitle("$qnt.nps.chi", 0);
-  WriteChiBlock(out, d, "qnt.chi.obs_freq", d.Observed, r + 1, c + 1);
-  WriteChiBlock(out, d, "qnt.chi.exp_freq", d.Expected, r, c);
-  WriteChiBlock(out, d, "qnt.chi.row_prop", d.RowShares, r + 1, c + 1);
-  WriteChiBlock(out, d, "qnt.chi.col_prop", d.ColShares, r + 1, c + 1);
-  WriteChiBlock(out, d, "qnt.chi.tot_prop", d.TotalShares, r + 1, c + 1);
-  WriteChiBlock(out, d, "qnt.chi.vals", d.Contributions, r, c);
+  WriteChiBlock(out, d, headings, "qnt.chi.obs_freq", d.Observed, r + 1, c + 1);
+  WriteChiBlock(out, d, headings, "qnt.chi.exp_freq", d.Expected, r, c);
+  WriteChiBlock(out, d, headings, "qnt.chi.row_prop", d.RowShares, r + 1, c + 1);
+  WriteChiBlock(out, d, headings, "qnt.chi.col_prop", d.ColShares, r + 1, c + 1);
+  WriteChiBlock(out, d, headings, "qnt.chi.tot_prop", d.TotalShares, r + 1, c + 1);
+  WriteChiBlock(out, d, headings, "qnt.chi.vals", d.Contributions, r, c);
 
   out.NextRow(1);
   out.SetRowBorder(2, 0, bsBottom);

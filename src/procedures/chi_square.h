@@ -22,8 +22,8 @@ struct qnt_chi_data {
   std::int32_t RowCount = 0, ColCount = 0;
   double LastCount = 0;
   std::int32_t DF = 0;
-  a1s RowLabels;  // Row "label" per row, then "Total"
-  a1s ColLabels;  // Column "label" per column, then "Total"
+  a1s RowLabels;  // the label of each row as read (the writer adds the headings' texts and "Total")
+  a1s ColLabels;  // the label of each column as read
   a2d Observed;
   a2d RowShares, ColShares, TotalShares;  // of the row's, the column's and the grand total
   a2d Expected;
@@ -31,6 +31,7 @@ struct qnt_chi_data {
   Extended Proportion = 0;
   Extended ChiSquare = 0;
   Extended PValue = 0;
+  bool ZeroExpected = false;  // a cell expects no count (the writer says so in a box)
 };
 
 // One counted pair: its row and column labels as read and what it adds to their cell.
@@ -46,7 +47,7 @@ struct TChiCase {
 bool CountChiTable(const std::vector<TChiCase>& Cases, std::int32_t CaseCount, qnt_chi_data& Table);
 
 // Completes a counted table: totals, expected counts, contributions, statistic with its p-value, shares. A table
-// with zero expected counts shows one information box and is still reported.
+// with zero expected counts is marked (ZeroExpected) and still reported; nothing is shown here.
 qnt_chi_data ComputeChiSquare(qnt_chi_data Counted);
 
 // 4002 to 4004 on their run context: the pairs of the input rows counted, then the table and its report.

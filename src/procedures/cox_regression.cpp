@@ -13,6 +13,7 @@
 #include "numeric/chi_square.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
+#include "numeric/matrix.h"
 #include "numeric/normal.h"
 #include "platform/message_box.h"
 #include "procedures/input_rows.h"
@@ -72,26 +73,8 @@ std::vector<TCoxCase> SortedCases(const a2d& X, const a1d& T, const a1d& S, cons
   return cases;
 }
 
-// Elimination without exchanges over the k x (k + 1) matrix (the information is positive definite): the
-// information with the score as its last column becomes the inverse information with the Newton step.
-void EliminateInformation(std::vector<std::vector<Extended>>& Info) {
-  const std::size_t k = Info.size();
-  for (std::size_t p = 0; p < k; ++p) {
-    const Extended pivot = Info[p][p];
-    if (pivot == 0 || !std::isfinite(pivot)) throw EMathError(kZeroDivideMessage);
-    Info[p][p] = 1;
-    for (Extended& v : Info[p]) v /= pivot;
-    for (std::size_t i = 0; i < k; ++i) {
-      if (i == p) continue;
-      const Extended f = Info[i][p];
-      Info[i][p] = 0;
-      for (std::size_t c = 0; c <= k; ++c) Info[i][c] -= f * Info[p][c];
-    }
-  }
-}
-
 // The covariates that take part in a (near) linear dependence among the standardized covariates in Info, the
-// information at Beta = 0: elimination as EliminateInformation does it, a covariate whose pivot falls below
+// information at Beta = 0: elimination in the order of the covariates, a covariate whose pivot falls below
 // kCoxAliasTolerance of the largest diagonal element being left out, with the covariates its column then
 // expresses it by. Ascending indices; empty when the information is of full rank.
 std::vector<std::size_t> AliasedCovariates(std::vector<std::vector<Extended>> Info) {
@@ -236,7 +219,8 @@ TCoxFit FitCoxRegression(const a2d& X, const a1d& T, const a1d& S) {
     info.swap(trialInfo);
     if (pass == 1) fit.NullLL = ll;
     if (k == 0) continue;
-    EliminateInformation(info);
+    // The information with the score as its last column becomes the inverse information with the Newton step.
+    if (!InvertWithSolution(info, static_cast<std::int32_t>(k))) throw EMathError(kZeroDivideMessage);
     for (std::size_t j = 0; j < k; ++j) {
       step[j] = info[j][k];
       beta[j] += step[j];
@@ -301,6 +285,13 @@ struct TCoxInput {
   std::string TimeName, StatusName;
 };
 
+// e^X as a figure a cell can hold: NaN ("#N/A") where it lies beyond the double range (the coefficient of a fit
+// that did not converge may grow without bound).
+Extended RiskRatio(Extended X) {
+  static const Extended lnLargest = std::log(static_cast<Extended>(std::numeric_limits<double>::max()));
+  return X <= lnLargest ? std::exp(X) : kNaN;
+}
+
 // A bold heading merged across the table with a medium border above it.
 void WriteCoxHeading(IOutBufSheet& Out, const std::string& Key) {
   Out.SetRowBorder(2, 0, bsTop);
@@ -363,8 +354,8 @@ void WriteCoxReport(IOutBufSheet& out, const TCoxInput& In, const TCoxFit& Fit) 
   for (std::size_t j = 0; j < k; ++j) {
     const Extended b = Fit.Beta[j], se = Fit.SE[j];
     const Extended p = NormalTwoSidedTail(b / se);
-    out.WriteRow({TCellValue(), b, se, p, b - kZ975 * se, b + kZ975 * se, std::exp(b), std::exp(b - kZ975 * se),
-                  std::exp(b + kZ975 * se)},
+    out.WriteRow({TCellValue(), b, se, p, b - kZ975 * se, b + kZ975 * se, RiskRatio(b), RiskRatio(b - kZ975 * se),
+                  RiskRatio(b + kZ975 * se)},
                  0, false);
     WriteNameCell(out, 0, 0, In.Names[j]);
     out.NextRow(1);

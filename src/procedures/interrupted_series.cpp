@@ -37,7 +37,6 @@ bool SolveInterruptedSeries(TMatrix4& A, TVector4& B, Extended& Det) {
   }
   if (!InvertWithSolution(system, 4, &Det)) {
     Det = 0;
-    MsgBoxKey("qnt.reg.err.sing_mat", platform::MB_OK, platform::MB_ICONINFORMATION);
     return false;
   }
   for (std::size_t i = 0; i < 4; ++i) {
@@ -67,17 +66,23 @@ std::vector<Extended> LaggedCorrelations(const a1d& S) {
       r[j - 1] = kNaN;
       continue;
     }
-    Extended sa = 0, sc = 0, saa = 0, scc = 0, sac = 0;
+    // Two passes: the products are taken of values centred on their run's mean, so a common offset of the series
+    // does not cancel the digits of r.
+    Extended sa = 0, sc = 0;
     for (std::size_t t = 0; t < m; ++t) {
-      const Extended a = S[t], c = S[t + j];
-      sa += a;
-      sc += c;
+      sa += S[t];
+      sc += S[t + j];
+    }
+    const Extended ma = sa / static_cast<Extended>(m), mc = sc / static_cast<Extended>(m);
+    Extended saa = 0, scc = 0, sac = 0;
+    for (std::size_t t = 0; t < m; ++t) {
+      const Extended a = S[t] - ma, c = S[t + j] - mc;
       saa += a * a;
       scc += c * c;
       sac += a * c;
     }
-    const Extended num = sac - sa * sc / m;
-    const Extended den = (scc - sc * sc / m) * (saa - sa * sa / m);
+    const Extended num = sac;
+    const Extended den = scc * saa;
     r[j - 1] = den > 0 ? num / std::sqrt(den) : kNaN;
   }
   return r;
@@ -131,40 +136,79 @@ void NormalisePosterior(std::vector<TGammaFit>& Fits) {
 
 }  // namespace
 
-std::vector<TGammaFit> FitInterruptedSeries(const a1d& Y, std::size_t NPre) {
+namespace {
+
+// A sum of squares of residuals at most this share of the series' own sum of squares is rounding noise: the fit
+// is exact (a residual of about 1e-14 of the values, some hundred units in their last place).
+constexpr Extended kExactFitShare = 1e-28L;
+
+// The mean of Y and its sum of squares, in extended precision.
+std::pair<Extended, Extended> SeriesSize(const a1d& Y) {
+  Extended sum = 0, squares = 0;
+  for (double v : Y) {
+    sum += v;
+    squares += static_cast<Extended>(v) * v;
+  }
+  return {sum / static_cast<Extended>(Y.size()), squares};
+}
+
+// The fit of one gamma to the series Centred (the series less Centre). A common offset of the series enters the
+// filtered series only along the level column, so the fit of the centred series differs from the fit of the series
+// only in the level, which gets Centre back. S2 comes from the residuals themselves; a sum of squares of residuals
+// within the rounding level of the series (Squares: its sum of squares) is an exact fit, S2 = 0. False after a
+// singular system.
+bool FitGamma(const a1d& Centred, Extended Centre, Extended Squares, std::size_t NPre, Extended Gamma,
+              TGammaFit& Fit) {
+  const std::size_t n = Centred.size();
+  const Extended phi = 1 - Gamma;
+  const std::vector<Extended> yf = FilteredSeries(Centred, phi);
+  const std::vector<TVector4> x = InterruptedDesign(n, NPre, phi);
+  TMatrix4 inv{};
+  TVector4 beta{};
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t r = 0; r < 4; ++r) {
+      for (std::size_t c = 0; c < 4; ++c) inv[r][c] += x[i][r] * x[i][c];
+      beta[r] += x[i][r] * yf[i];
+    }
+  Fit.Gamma = Gamma;
+  if (!SolveInterruptedSeries(inv, beta, Fit.Det)) return false;
+  Extended sse = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    Extended e = yf[i];
+    for (std::size_t c = 0; c < 4; ++c) e -= x[i][c] * beta[c];
+    sse += e * e;
+  }
+  if (sse <= kExactFitShare * Squares) sse = 0;
+  Fit.S2 = sse / static_cast<Extended>(static_cast<std::int64_t>(n) - 4);
+  Fit.Beta = beta;
+  Fit.Beta[itLevel] += Centre;
+  if (Fit.S2 == 0) return true;  // an exact fit: no standard errors to divide by
+  for (std::size_t c = 0; c < 4; ++c) {
+    Fit.SE[c] = std::sqrt(inv[c][c] * Fit.S2);
+    Fit.T[c] = Fit.Beta[c] / Fit.SE[c];
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<TGammaFit> FitInterruptedSeries(const a1d& Y, std::size_t NPre, TSeriesFitEnd& End) {
   const std::size_t n = Y.size();
+  const auto [centre, squares] = SeriesSize(Y);
+  a1d centred(n);
+  for (std::size_t i = 0; i < n; ++i) centred[i] = static_cast<double>(Y[i] - centre);
   std::vector<TGammaFit> fits;
+  End = TSeriesFitEnd::Fitted;
   Extended gamma = 0.01L;
   for (std::size_t k = 0; k < kGammaCount; ++k, gamma += kGammaStep) {
-    const Extended phi = 1 - gamma;
-    const std::vector<Extended> yf = FilteredSeries(Y, phi);
-    const std::vector<TVector4> x = InterruptedDesign(n, NPre, phi);
-    TMatrix4 a{};
-    TVector4 b{};
-    Extended ssy = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      for (std::size_t r = 0; r < 4; ++r) {
-        for (std::size_t c = 0; c < 4; ++c) a[r][c] += x[i][r] * x[i][c];
-        b[r] += x[i][r] * yf[i];
-      }
-      ssy += yf[i] * yf[i];
-    }
     TGammaFit fit;
-    fit.Gamma = gamma;
-    TMatrix4 inv = a;
-    fit.Beta = b;
-    if (!SolveInterruptedSeries(inv, fit.Beta, fit.Det)) return {};
-    Extended q = 0;
-    for (std::size_t r = 0; r < 4; ++r)
-      for (std::size_t c = 0; c < 4; ++c) q += fit.Beta[r] * a[r][c] * fit.Beta[c];
-    // Time points the model fits exactly (a constant series, or straight lines before and after the change)
-    // leave no residual variance: no standard error, test or posterior can be computed from them.
-    if (!(ssy - q > ssy * 1e-15L))
-      throw EMathError("the model fits the time points exactly, so they leave no residual variance to test against");
-    fit.S2 = (ssy - q) / static_cast<Extended>(static_cast<std::int64_t>(n) - 4);
-    for (std::size_t c = 0; c < 4; ++c) {
-      fit.SE[c] = std::sqrt(inv[c][c] * fit.S2);
-      fit.T[c] = fit.Beta[c] / fit.SE[c];
+    if (!FitGamma(centred, centre, squares, NPre, gamma, fit)) {
+      End = TSeriesFitEnd::Singular;
+      return {};
+    }
+    if (fit.S2 == 0) {
+      End = TSeriesFitEnd::ExactFit;
+      return {};
     }
     fit.LogPost = kLog10e * (-0.5L * std::log(fit.Det) - 0.5L * static_cast<Extended>(n - 4) * std::log(fit.S2));
     // The first fault of a gamma is the one reported (a division by zero without degrees of freedom, say).
@@ -338,8 +382,16 @@ a1d TimePointMeans(const a2d& Pre, const a2d& Post) {
   return y;
 }
 
-// The report: the correlograms, then the fits of the gamma grid unless a singular system ended them with its
-// message; a fault of the fits ends the report after the correlograms.
+// The message of fits that stopped: a singular system, or a series the model fits exactly.
+void ShowFitEnd(TSeriesFitEnd End) {
+  if (End == TSeriesFitEnd::Singular)
+    MsgBoxKey("qnt.reg.err.sing_mat", platform::MB_OK, platform::MB_ICONINFORMATION);
+  else
+    MsgBoxText(GetLangText("qnt.time.int.exact_fit", true), "", platform::MB_ICONINFORMATION);
+}
+
+// The report: the correlograms, then the fits of the gamma grid unless they stopped (the report ends with the
+// correlograms and a message says why); a fault of the fits ends the report after the correlograms.
 void WriteInterruptedSeries(IOutBufSheet& out, const TInterruptedSeries& Result) {
   const std::size_t n = Result.Y.size();
   out.BeginSheet(12, "$qnt.time.int");
@@ -352,8 +404,10 @@ void WriteInterruptedSeries(IOutBufSheet& out, const TInterruptedSeries& Result)
   WriteCorrelogram(out, Result.Correlograms[2], n, "qnt.time.int.corr2", "qnt.time.int.pre");
   WriteCorrelogram(out, Result.Correlograms[3], n, "qnt.time.int.corr3", "qnt.time.int.post");
   if (Result.FitFault) std::rethrow_exception(Result.FitFault);
-  // A singular system has shown its message: the report ends with the correlograms.
-  if (Result.Fits.empty()) return;
+  if (Result.FitEnd != TSeriesFitEnd::Fitted) {
+    ShowAfterReport([End = Result.FitEnd] { ShowFitEnd(End); });
+    return;
+  }
   WriteGammaTable(out, Result.Fits);
   WriteGammaChart(out, Result.Fits);
   if (n >= 30) WriteLimitsTable(out, Result.Fits);
@@ -372,7 +426,7 @@ TInterruptedSeries ComputeInterruptedSeries(const a2d& Pre, const a2d& Post) {
   result.Correlograms[2] = LaggedCorrelations(Differences(y, 0, nPre));
   result.Correlograms[3] = LaggedCorrelations(Differences(y, nPre, n));
   try {
-    result.Fits = FitInterruptedSeries(y, nPre);
+    result.Fits = FitInterruptedSeries(y, nPre, result.FitEnd);
   } catch (...) {
     result.FitFault = std::current_exception();
   }

@@ -25,7 +25,7 @@ using TMatrix4 = std::array<std::array<Extended, 4>, 4>;
 using TVector4 = std::array<Extended, 4>;
 
 // The normal equations A beta = B by InvertWithSolution: A becomes its inverse, B the solution, Det the determinant
-// of A. A singular A shows the "qnt.reg.err.sing_mat" box and returns False with Det = 0 (A and B unchanged).
+// of A. A singular A returns False with Det = 0 (A and B unchanged); it shows nothing.
 bool SolveInterruptedSeries(TMatrix4& A, TVector4& B, Extended& Det);
 
 // r_j, j = 1 .. (3 Len) div 4, of the series S: the correlation of its first Len - j values with its last
@@ -42,19 +42,25 @@ struct TGammaFit {
   Extended Posterior = 0;  // normalised over the grid
 };
 
-// The 49 fits of the series Y whose first NPre positions are the pre-treatment phase, with their posterior.
-// Raises EMathError on a floating fault (no degrees of freedom left for S2, a logarithm of a value that is not
-// positive); returns an empty list after a singular system (its message already shown).
-std::vector<TGammaFit> FitInterruptedSeries(const a1d& Y, std::size_t NPre);
+// How the fits of the gamma grid ended: all made, or stopped by a singular system or by a series the model fits
+// exactly (a residual variance of 0 leaves no t and no posterior).
+enum class TSeriesFitEnd { Fitted, Singular, ExactFit };
+
+// The 49 fits of the series Y whose first NPre positions are the pre-treatment phase, with their posterior. The
+// sums are taken of the series centred on its mean, so a common offset changes the level alone. An empty list
+// when End is not Fitted; shows nothing. Raises EMathError on a floating fault (no degrees of freedom left for S2).
+std::vector<TGammaFit> FitInterruptedSeries(const a1d& Y, std::size_t NPre, TSeriesFitEnd& End);
 
 // Everything the report of 5003 shows. Y: the mean of each time point's values, its first NPre the pre-treatment
-// phase; the correlograms of the pre- and post-treatment values and of their differences; the fits (empty after a
-// singular system), or the fault that ended them (FitFault, raised again once the correlograms are written).
+// phase; the correlograms of the pre- and post-treatment values and of their differences; the fits (empty when
+// FitEnd says why they stopped), or the fault that ended them (FitFault, raised again once the correlograms are
+// written). The writer shows the message of a stopped fit.
 struct TInterruptedSeries {
   a1d Y;
   std::size_t NPre = 0;
   std::array<std::vector<Extended>, 4> Correlograms;
   std::vector<TGammaFit> Fits;
+  TSeriesFitEnd FitEnd = TSeriesFitEnd::Fitted;
   std::exception_ptr FitFault;
 };
 // The time points of the columns of both phases (each column with at least one value) and their figures.

@@ -15,6 +15,7 @@
 #include "numeric/chi_square.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
+#include "numeric/matrix.h"
 #include "numeric/normal.h"
 #include "numeric/t_distribution.h"
 #include "platform/format.h"
@@ -136,53 +137,47 @@ recProbit MakeProbitData(const a1d& Doses, const a1d& Effects, const a1d& GroupS
 
 namespace {
 
-struct TWeightedSums {
-  Extended W = 0, WX = 0, WX2 = 0, WY = 0, WY2 = 0, WXY = 0;
-  void Add(Extended w, Extended x, Extended y) {
-    W += w;
-    WX += w * x;
-    WX2 += w * x * x;
-    WY += w * y;
-    WY2 += w * y * y;
-    WXY += w * x * y;
-  }
-};
+// E ln P, with 0 ln 0 taken as 0 (no case of that kind, whatever its probability).
+Extended CountTimesLog10(Extended E, Extended P) { return E == 0 ? 0 : E * std::log10(P); }
 
-// Maximum likelihood from the unweighted line of the empirical probits; Sums are those of the last pass.
-void FitMaximumLikelihood(recProbit& Rec, TWeightedSums& Sums, int MaxPasses) {
+// What one dose level adds to a pass of the maximum-likelihood fit at the linear predictor Z (probit - 5).
+struct TWorkingProbit {
+  Extended LogLik, Weight, Probit;
+};
+// Both tails are taken directly, so a level far in a tail keeps its weight phi^2 g / (P Q) (no 1 - P that rounds
+// to 0); a density that underflows even in extended precision gives the level no weight.
+TWorkingProbit WorkingProbit(Extended Z, Extended E, Extended G) {
+  const Extended pf = NormalProbability(Z, TTail::Lower), qf = NormalProbability(Z, TTail::Upper);
+  const Extended phi = kInvSqrt2Pi * std::exp(-Z * Z / 2);
+  const Extended logLik = CountTimesLog10(E, pf) + CountTimesLog10(G - E, qf);
+  if (phi == 0) return {logLik, 0, Z + 5};
+  return {logLik, phi * phi * G / (pf * qf), (E / G - pf) / phi + Z + 5};
+}
+
+// Maximum likelihood from the unweighted line of the empirical probits; Line is the weighted line of the last
+// pass.
+void FitMaximumLikelihood(recProbit& Rec, TWeightedLine& Line, int MaxPasses) {
   const std::size_t n = Rec.Dose.size();
-  Extended sx = 0, sy = 0, sxy = 0, sxx = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    sx += Rec.X[i];
-    sy += Rec.Y[i];
-    sxy += Rec.X[i] * Rec.Y[i];
-    sxx += Rec.X[i] * Rec.X[i];
-  }
-  Extended b = (sxy - sx * sy / n) / (sxx - sx * sx / n);
-  Extended a = sy / n - b * sx / n;
+  const TWeightedLine start = FitWeightedLine(Rec.X, Rec.Y, a1d(n, 1.0));
+  Extended b = start.Slope, a = start.Intercept;
   Extended previous = 0;
   Rec.Passes = 0;
   Rec.Converged = false;
   while (!Rec.Converged && Rec.Passes < MaxPasses) {
     ++Rec.Passes;
     Extended logLik = 0;
-    Sums = TWeightedSums{};
     for (std::size_t i = 0; i < n; ++i) {
       const Extended z = a + b * Rec.X[i] - 5;
-      const Extended pf = NormalCdfAS26_2_17(z), qf = 1 - pf;
-      const Extended e = Rec.Effect[i], g = Rec.GroupSize[i];
-      logLik += std::log10(pf) * e + std::log10(qf) * (g - e);
-      const Extended phi = kInvSqrt2Pi * std::exp(-z * z / 2);
-      Rec.W[i] = static_cast<double>(phi * phi * g / (pf * qf));
-      Rec.Y[i] = static_cast<double>((e / g - pf) / phi + z + 5);
-      Sums.Add(Rec.W[i], Rec.X[i], Rec.Y[i]);
+      const TWorkingProbit w = WorkingProbit(z, Rec.Effect[i], Rec.GroupSize[i]);
+      logLik += w.LogLik;
+      Rec.W[i] = static_cast<double>(w.Weight);
+      Rec.Y[i] = static_cast<double>(w.Probit);
     }
     // A likelihood that cannot be computed ends the fit here with the math error, not after the last pass.
     CheckFloatFaults();
-    const Extended sxxW = Sums.WX2 - Sums.WX * Sums.WX / Sums.W;
-    const Extended sxyW = Sums.WXY - Sums.WX * Sums.WY / Sums.W;
-    b = sxyW / sxxW;
-    a = Sums.WY / Sums.W - b * Sums.WX / Sums.W;
+    Line = FitWeightedLine(Rec.X, Rec.Y, Rec.W);
+    b = Line.Slope;
+    a = Line.Intercept;
     Rec.Converged = std::fabs(logLik - previous) < 0.001L;
     previous = logLik;
   }
@@ -190,20 +185,21 @@ void FitMaximumLikelihood(recProbit& Rec, TWeightedSums& Sums, int MaxPasses) {
   Rec.InterceptA = a;
 }
 
-void FitLeastSquares(recProbit& Rec, TWeightedSums& Sums) {
-  Sums = TWeightedSums{};
-  for (std::size_t i = 0; i < Rec.Dose.size(); ++i) {
-    Rec.W[i] = static_cast<double>(ProbitWeight(Rec.Y[i]));
-    Sums.Add(Rec.W[i], Rec.X[i], Rec.Y[i]);
-  }
-  const Extended den = Sums.WX2 * Sums.W - Sums.WX * Sums.WX;
-  Rec.SlopeB = den == 0 ? 1 : (Sums.WXY * Sums.W - Sums.WX * Sums.WY) / den;
-  Rec.InterceptA = (Sums.WY - Sums.WX * Rec.SlopeB) / Sums.W;
+// The line of the empirical probits with the tabled weights; a slope of 1 when the doses have no spread.
+void FitLeastSquares(recProbit& Rec, TWeightedLine& Line) {
+  for (std::size_t i = 0; i < Rec.Dose.size(); ++i) Rec.W[i] = static_cast<double>(ProbitWeight(Rec.Y[i]));
+  Line = FitWeightedLine(Rec.X, Rec.Y, Rec.W);
+  Rec.SlopeB = Line.Sxx == 0 ? 1 : Line.Slope;
+  Rec.InterceptA = Line.MeanY - Rec.SlopeB * Line.MeanX;
   Rec.Passes = 0;
   Rec.Converged = true;
 }
 
 }  // namespace
+
+Extended DeltaLogSE(const recProbit& Rec, Extended D) {
+  return std::sqrt((D * D / Rec.Sxx + 1 / Rec.SumW) * Rec.Heterogeneity) / std::fabs(Rec.SlopeB);
+}
 
 void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, double Alpha, int MaxPasses) {
   const std::size_t n = Rec.Dose.size();
@@ -223,21 +219,16 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, double A
     Rec.Y[i] = static_cast<double>(ProbitOf(p));
   }
 
-  TWeightedSums sums;
+  TWeightedLine line;
   if (Lognormal)
-    FitMaximumLikelihood(Rec, sums, MaxPasses);
+    FitMaximumLikelihood(Rec, line, MaxPasses);
   else
-    FitLeastSquares(Rec, sums);
+    FitLeastSquares(Rec, line);
   const Extended b = Rec.SlopeB, a = Rec.InterceptA;
-  Rec.SumW = sums.W;
-  Rec.SumWX = sums.WX;
-  Rec.SumWX2 = sums.WX2;
-  Rec.SumWY = sums.WY;
-  Rec.SumWY2 = sums.WY2;
-  Rec.SumWXY = sums.WXY;
-  Rec.Sxx = sums.WX2 - sums.WX * sums.WX / sums.W;
-  const Extended syy = sums.WY2 - sums.WY * sums.WY / sums.W;
-  const Extended sxy = sums.WXY - sums.WX * sums.WY / sums.W;
+  Rec.SumW = line.SumW;
+  Rec.MeanX = line.MeanX;
+  Rec.Sxx = line.Sxx;
+  const Extended syy = line.Syy, sxy = line.Sxy;
 
   // Heterogeneity: the residual chi-square about the line against its tabled 0.95 quantile.
   const Extended chi = Rec.Sxx == 0 ? 0 : syy - sxy * sxy / Rec.Sxx;
@@ -258,7 +249,6 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, double A
   std::int64_t nPrime = 0;
   for (std::size_t i = 0; i < n; ++i)
     if (Rec.Y[i] > 3.5 && Rec.Y[i] < 6.5) nPrime += Rec.GroupSize[i];
-  if (nPrime < 1) throw std::runtime_error("Error: qnt::Probit-analysis(): N1<=0");
 
   if (Lognormal) {
     if (std::isnan(Rec.Heterogeneity) || std::isnan(Rec.TValue)) {
@@ -267,17 +257,20 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, double A
       // Standard errors and Fieller's limits take |b|, so a response that falls with the dose has positive
       // errors and its lower limit below the upper. With g >= 1 the slope is not significant and Fieller's
       // interval does not exist: the error is the delta method's and the limits are undefined.
-      const Extended h = Rec.Heterogeneity, t = Rec.TValue, xbar = sums.WX / sums.W;
+      // The standard error is the delta method's, which does not depend on the level; g, which does, enters
+      // only Fieller's limits.
+      const Extended h = Rec.Heterogeneity, t = Rec.TValue, xbar = Rec.MeanX;
       const Extended d = Rec.X50 - xbar;
       Rec.G = h * t * t / (b * b * Rec.Sxx);
+      Rec.LogLD50SE = DeltaLogSE(Rec, d);
       if (Rec.G >= 1) {
-        Rec.LogLD50SE = std::sqrt((d * d / Rec.Sxx + 1 / sums.W) * h / (b * b));
         Rec.LD50Lower = Rec.LD50Upper = kNaN;
       } else {
-        Rec.LogLD50SE = std::sqrt((d * d / Rec.Sxx + (1 - Rec.G) / sums.W) * h) / ((1 - Rec.G) * std::fabs(b));
+        const Extended fieller =
+            std::sqrt((d * d / Rec.Sxx + (1 - Rec.G) / Rec.SumW) * h) / ((1 - Rec.G) * std::fabs(b));
         const Extended f = Rec.G / (1 - Rec.G) * d + Rec.X50;
-        Rec.LD50Lower = std::pow(10.0L, f - Rec.LogLD50SE * t);
-        Rec.LD50Upper = std::pow(10.0L, f + Rec.LogLD50SE * t);
+        Rec.LD50Lower = std::pow(10.0L, f - fieller * t);
+        Rec.LD50Upper = std::pow(10.0L, f + fieller * t);
       }
     }
     Rec.LD10 = std::pow(10.0L, Rec.X10);
@@ -293,15 +286,22 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, double A
     Rec.LD50 = Rec.X50;
     Rec.LD84 = Rec.X84;
     Rec.LD90 = Rec.X90;
-    Rec.TCrit = TCritical(TDf(static_cast<std::int32_t>(nPrime - 1)), Alpha);
-    Rec.LD50SE = std::fabs(Rec.LD84 - Rec.LD16) / std::sqrt(2.0L * nPrime);
+    // The error of LD50 counts the cases at probits 3.5 to 6.5; without any it cannot be estimated.
+    Rec.NoCentralProbits = nPrime < 1;
+    Rec.TCrit = Rec.NoCentralProbits ? kNaN : TCritical(TDf(static_cast<std::int32_t>(nPrime - 1)), Alpha);
+    Rec.LD50SE = Rec.NoCentralProbits ? kNaN : std::fabs(Rec.LD84 - Rec.LD16) / std::sqrt(2.0L * nPrime);
     Rec.LD50Lower = Rec.LD50 - Rec.LD50SE * Rec.TCrit;
     Rec.LD50Upper = Rec.LD50 + Rec.LD50SE * Rec.TCrit;
   }
   Rec.LD100 = (3 * Rec.LD84 - Rec.LD50) / 2;
 }
 
-Extended ProbitSpread(const recProbit& Rec) { return (Rec.LD84 / Rec.LD50 + Rec.LD50 / Rec.LD16) / 2; }
+// The ratios of the spread are of doses, so each dose they take must be positive (a least-squares line on the
+// dose can put LD16 below 0).
+Extended ProbitSpread(const recProbit& Rec) {
+  if (!(Rec.LD16 > 0 && Rec.LD50 > 0 && Rec.LD84 > 0)) return kNaN;
+  return (Rec.LD84 / Rec.LD50 + Rec.LD50 / Rec.LD16) / 2;
+}
 
 Extended CumulationCoefficient(const recProbit& First, const recProbit& Cumulative) {
   return First.LD50 * ProbitSpread(First) / (Cumulative.LD50 * ProbitSpread(Cumulative));
@@ -310,10 +310,11 @@ Extended CumulationCoefficient(const recProbit& First, const recProbit& Cumulati
 std::vector<TProbitFitRow> ProbitGoodnessOfFit(const recProbit& Rec) {
   std::vector<TProbitFitRow> rows(Rec.Dose.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const Extended pf = OrOnFloatFault([&] { return NormalCdfAS26_2_17(Rec.SlopeB * Rec.X[i] + Rec.InterceptA - 5); },
-                                       kNaN);
+    // Both tails directly, as in the fit: a level far in a tail keeps a spread above 0.
+    const Extended z = Rec.SlopeB * Rec.X[i] + Rec.InterceptA - 5;
+    const Extended pf = NormalProbability(z, TTail::Lower), qf = NormalProbability(z, TTail::Upper);
     const Extended expected = Rec.GroupSize[i] * pf;
-    const Extended spread = expected * (1 - pf);
+    const Extended spread = expected * qf;
     const Extended diff = Rec.Effect[i] - expected;
     rows[i] = {pf, expected, std::isgreater(spread, 0.0L) ? diff * diff / spread : kNaN};
   }
@@ -512,6 +513,7 @@ void WriteLDTable(IOutBufSheet& out, const recProbit& Rec, bool Lognormal) {
   out.WriteRow({"$qnt.reg.beta", Rec.SlopeB, "$qnt.reg.intercept", Rec.InterceptA}, 0, true);
   out.WriteRow({GetLangText("qnt.reg.beta", true) + " " + stderrText, Rec.SlopeSE}, 0, true);
   if (!Lognormal) {
+    if (Rec.NoCentralProbits) out.WriteRow({"@4@$qnt.probit.no_central"}, 0, true);
     out.NextRow(1);
     out.WriteRow({label(10), Rec.LD10, label(16), Rec.LD16}, 0, true);
     out.WriteRow({label(84), Rec.LD84, label(90), Rec.LD90}, 0, true);
@@ -521,18 +523,9 @@ void WriteLDTable(IOutBufSheet& out, const recProbit& Rec, bool Lognormal) {
   out.NextRow(1);
 }
 
-// The standard error of a log dose D away from the weighted mean log dose: Fieller's form while g < 1, the
-// delta method's once g >= 1 (no Fieller interval), both with |b|.
-Extended PercentileLogSE(const recProbit& Rec, Extended D) {
-  const Extended absB = std::fabs(Rec.SlopeB);
-  if (std::isgreaterequal(Rec.G, 1.0L)) return std::sqrt((D * D / Rec.Sxx + 1 / Rec.SumW) * Rec.Heterogeneity) / absB;
-  return std::sqrt(std::fabs((D * D / Rec.Sxx + (1 - Rec.G) / Rec.SumW) * Rec.Heterogeneity)) /
-         ((1 - Rec.G) * absB);
-}
-
 // The percentile rows of the Finney fit: probit, log dose, its standard error, dose, its standard error.
 void WritePercentileRows(IOutBufSheet& out, const recProbit& Rec) {
-  const Extended xbar = Rec.SumWX / Rec.SumW;
+  const Extended xbar = Rec.MeanX;
   for (std::size_t k = 0; k < kLDPercentLevels.size(); ++k) {
     const std::int32_t level = kLDPercentLevels[k];
     std::array<Extended, 5> v{kNaN, kNaN, kNaN, kNaN, kNaN};
@@ -540,7 +533,7 @@ void WritePercentileRows(IOutBufSheet& out, const recProbit& Rec) {
         [&] {
           const Extended y = ProbitOf(level / 100.0L);
           const Extended x = (y - Rec.InterceptA) / Rec.SlopeB;
-          const Extended se = PercentileLogSE(Rec, x - xbar);
+          const Extended se = DeltaLogSE(Rec, x - xbar);
           return std::array<Extended, 5>{y, x, se, std::pow(10.0L, x),
                                          (std::pow(10.0L, x + se) - std::pow(10.0L, x - se)) / 2};
         },

@@ -38,10 +38,12 @@ struct recProbit {
   std::vector<std::int32_t> Effect;
   std::vector<std::int32_t> GroupSize;
   Extended SlopeB = 0, InterceptA = 0, SlopeSE = 0;
-  Extended SumW = 0, SumWX = 0, SumWX2 = 0, SumWY = 0, SumWY2 = 0, SumWXY = 0;
+  Extended SumW = 0, MeanX = 0;  // the sum of the weights and the weighted mean of X of the fitted line
   Extended G = 0, TValue = 0, Heterogeneity = 1, Sxx = 0, LogLD50SE = 0;
   Extended X10 = 0, LD10 = 0, X50 = 0, LD50 = 0, X16 = 0, LD16 = 0, X84 = 0, LD84 = 0, X90 = 0, LD90 = 0;
   Extended LD50Lower = 0, LD50Upper = 0, LD50SE = 0, TCrit = 0, LD100 = 0;
+  // Least squares: no empirical probit lies between 3.5 and 6.5, so LD50 has no standard error and no limits.
+  bool NoCentralProbits = false;
   std::int32_t DoseCount = 0;
   std::int32_t Passes = 0;  // maximum-likelihood passes made
   bool Converged = true;    // False when the passes reached kProbitMaxPasses
@@ -58,13 +60,17 @@ recProbit MakeProbitData(const a1d& Doses, const a1d& Effects, const a1d& GroupS
 void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, double Alpha = 0.05,
                int MaxPasses = kProbitMaxPasses);
 
-// S of a fitted record: (LD84 / LD50 + LD50 / LD16) / 2.
+// The delta method's standard error of a log dose D away from the weighted mean log dose of a fitted record:
+// sqrt((D^2 / Sxx + 1 / Sum W) h) / |b|, whatever the level.
+Extended DeltaLogSE(const recProbit& Rec, Extended D);
+
+// S of a fitted record: (LD84 / LD50 + LD50 / LD16) / 2; NaN unless the three doses are positive.
 Extended ProbitSpread(const recProbit& Rec);
-// LD50(first) S1 / (LD50(cumulative) Sn).
+// LD50(first) S1 / (LD50(cumulative) Sn); NaN when a dose it takes is not positive.
 Extended CumulationCoefficient(const recProbit& First, const recProbit& Cumulative);
 
-// The Pearson chi-square of the Finney fit and its terms: (r - nP)^2 / (nP (1 - P)) per dose, P the fitted
-// proportion; NaN where nP (1 - P) is not above 0.
+// The Pearson chi-square of the Finney fit and its terms: (r - nP)^2 / (nP Q) per dose, P the fitted
+// proportion and Q its upper tail, both taken directly; NaN where nP Q is not above 0.
 struct TProbitFitRow {
   Extended Fitted, Expected, Term;
 };

@@ -65,7 +65,8 @@ const TProcedureSetup& CochranSetup4010() {
 namespace {
 
 // Pearson's chi-square of the 2 x k table of counts above the pooled median and at or below it, with expected
-// counts from the margins; NaN when no value lies above the median (the table has a single row).
+// counts from the margins; NaN when no value lies above the median (the table has a single row). A group without
+// values adds nothing.
 Extended MedianTestChiSquare(const a1i& Sizes, const a1i& AtOrBelow) {
   Extended total = 0, below = 0;
   for (std::size_t g = 0; g < Sizes.size(); ++g) {
@@ -77,6 +78,7 @@ Extended MedianTestChiSquare(const a1i& Sizes, const a1i& AtOrBelow) {
   Extended chi2 = 0;
   for (std::size_t g = 0; g < Sizes.size(); ++g) {
     const Extended n = Sizes[g], c = AtOrBelow[g];
+    if (n == 0) continue;
     const Extended eBelow = n * below / total, eAbove = n * above / total;
     chi2 += (c - eBelow) * (c - eBelow) / eBelow + (n - c - eAbove) * (n - c - eAbove) / eAbove;
   }
@@ -112,22 +114,31 @@ TKruskalWallis KruskalWallis(const a2d& Groups) {
     if (pooled[i] <= r.Median) ++r.AtOrBelow[g];
   }
   Extended sum = 0;
+  std::int32_t groupsWithValues = 0;
   for (std::size_t g = 0; g < k; ++g) {
     const Extended n = r.Sizes[g];
+    // An empty column keeps its place in the report, with no rank sum, and takes no part in H.
+    if (n == 0) {
+      r.RankSums[g] = kNaN;
+      continue;
+    }
+    ++groupsWithValues;
     // Deviations of the rank sums from their expectation n_g (N + 1) / 2: the same H as
     // 12 / (N (N + 1)) sum R_g^2 / n_g - 3 (N + 1), without its cancellation, so that even sums give 0.
     const Extended dev2 = r.RankSums[g] - n * (N + 1) / 2;
     sum += dev2 * dev2 / n;
   }
-  const Extended df = static_cast<Extended>(k) - 1;
+  r.DF = groupsWithValues - 1;
+  const Extended df = r.DF;
   r.MedianChi2 = MedianTestChiSquare(r.Sizes, r.AtOrBelow);
   r.MedianP = ChiSquareUpperP(r.MedianChi2, TDf(df));  // 1 for a table as even as it can be, NaN with a single row
 
   r.H = 12 * sum / (N * (N + 1));
   const Extended ties = 1 - TieTerm(pooled) / (N * N * N - N);
   r.HCorrected = ties > 0 ? r.H / ties : kNaN;
-  // H at or below 0: the rank sums are as even as they can be, nothing speaks against equal groups.
-  r.P = r.H > 0 ? ChiSquareUpperP(r.H, TDf(df)) : 1;
+  // p is that of the H corrected for ties (the same as H's without ties). H at or below 0: the rank sums are as
+  // even as they can be, nothing speaks against equal groups.
+  r.P = r.H > 0 ? ChiSquareUpperP(r.HCorrected, TDf(df)) : 1;
   return r;
 }
 
@@ -220,7 +231,7 @@ void WriteKruskalWallis(IOutBufSheet& out, const a1s& GroupNames, const TKruskal
   }
   out.NextRow(1);
   out.WriteRow({"H", r.H, "N", r.N}, 0, true);
-  out.WriteRow({"$DF", k - 1, "$PROB", r.P}, 0, true);
+  out.WriteRow({"$DF", r.DF, "$PROB", r.P}, 0, true);
   out.WriteRow({"$H_CORRECTED", r.HCorrected}, 0, true);
 
   out.NextRow(2);

@@ -24,8 +24,9 @@ void DoNPSCochranQ(const TRunContext& Context);        // 4010
 struct TKruskalWallis {
   std::int32_t N = 0;
   a1i Sizes;                  // n_g
-  a1d RankSums;               // R_g
-  Extended H = 0, P = 0;      // P is 1 when H is not above 0 (all ranks alike)
+  a1d RankSums;               // R_g; NaN for a group without values (an empty column keeps its place)
+  std::int32_t DF = 0;        // the groups with values, less 1
+  Extended H = 0, P = 0;      // P of HCorrected; 1 when H is not above 0 (all ranks alike)
   Extended HCorrected = 0;    // H over 1 - T / (N^3 - N); NaN when every value is tied
   Extended Median = 0;        // of the pooled sample
   a1i AtOrBelow;              // c_g: values of group g at or below the median

@@ -29,24 +29,22 @@ std::vector<TInputRowSetup> TableRows() {
   return rows;
 }
 
-// The probability of the table with the given margins whose first cell is a (b = c1 - a, c = r1 - a).
-Extended TableProbability(Extended a, Extended r1, Extended r2, Extended c1, Extended n) {
-  return std::exp(LnBinomial(r1, a) + LnBinomial(r2, c1 - a) - LnBinomial(n, c1));
-}
-
-// The sum of the tables from the observed one on, A moving by Step, until a cell would go below zero. Beyond
-// the observed table the probabilities fall, so the walk stops once a term no longer changes the sum.
+// The sum of the tables from the observed one on, A moving by Step, until a cell would go below zero. The first
+// probability comes from its margins; each next one from the one before by their ratio (a table's neighbour with A
+// larger by one has probability p B C / ((A + 1) (D + 1))), so a table costs a few operations whatever its counts.
+// Beyond the observed table the probabilities fall, so the walk stops once a term no longer changes the sum.
 Extended FisherTail(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t D, int Step) {
   const Extended r1 = static_cast<Extended>(A) + C, r2 = static_cast<Extended>(B) + D;
   const Extended c1 = static_cast<Extended>(A) + B, n = r1 + r2;
   Extended a = A, b = B, c = C, d = D;
+  Extended term = std::exp(LnHypergeometric(a, r1, c1, n));
   Extended sum = 0;
   for (;;) {
-    const Extended term = TableProbability(a, r1, r2, c1, n);
     sum += term;
     if (term <= sum * 1e-20L) break;
+    if (Step > 0 ? b == 0 || c == 0 : a == 0 || d == 0) break;
+    term *= Step > 0 ? b * c / ((a + 1) * (d + 1)) : a * d / ((b + 1) * (c + 1));
     a += Step, d += Step, b -= Step, c -= Step;
-    if (a < 0 || b < 0 || c < 0 || d < 0) break;
   }
   return std::min<Extended>(sum, 1);
 }

@@ -176,6 +176,12 @@ struct FloatFormatCase {
   bool hide, sci;
   const char* format;
   const char* shown;
+  // Sets the output settings of the case.
+  void Apply() const {
+    Precision = precision;
+    HideTrailingZeros = hide;
+    OutputOpts_ScientificNotation = sci;
+  }
 };
 const FloatFormatCase kFloatFormatCases[] = {
     {4, false, false, "#,##0.0000", "2.5000"},
@@ -186,17 +192,12 @@ const FloatFormatCase kFloatFormatCases[] = {
 };
 
 TEST(FloatNumberFormat, FromTheOutputSettings) {
-  const std::int32_t p = Precision;
-  const bool h = HideTrailingZeros, s = OutputOpts_ScientificNotation;
+  const FloatFormatCase before{Precision, HideTrailingZeros, OutputOpts_ScientificNotation, "", ""};
   for (const FloatFormatCase& c : kFloatFormatCases) {
-    Precision = c.precision;
-    HideTrailingZeros = c.hide;
-    OutputOpts_ScientificNotation = c.sci;
+    c.Apply();
     EXPECT_EQ(FloatNumberFormat(), c.format);
   }
-  Precision = p;
-  HideTrailingZeros = h;
-  OutputOpts_ScientificNotation = s;
+  before.Apply();
 }
 
 TEST_F(ReportWriterTest, EmptyBufferGivesOneEmptyNamedSheet) {
@@ -475,9 +476,7 @@ TEST_F(ReportWriterTest, HostErrorLeavesTheApplicationSettingsRestored) {
 TEST_F(ReportWriterTest, SettingsChangeTheFloatFormat) {
   for (const FloatFormatCase& c : kFloatFormatCases) {
     SCOPED_TRACE(c.format);
-    Precision = c.precision;
-    HideTrailingZeros = c.hide;
-    OutputOpts_ScientificNotation = c.sci;
+    c.Apply();
     sp::Worksheet& ws = FlushTwoAndAHalf().Worksheets(1);
     EXPECT_EQ(ws.FormatAt(1, 1).number_format, c.format);
     EXPECT_EQ(ws.ShownText(1, 1), c.shown);
@@ -628,9 +627,7 @@ TEST_F(ReportWriterTest, SavedReportReadsBackThroughLiborcus) {
 TEST_F(ReportWriterTest, SavedFloatFormatsFollowTheSettings) {
   for (const FloatFormatCase& c : kFloatFormatCases) {
     SCOPED_TRACE(c.format);
-    Precision = c.precision;
-    HideTrailingZeros = c.hide;
-    OutputOpts_ScientificNotation = c.sci;
+    c.Apply();
     const std::string path = (dir_ / "formats.xlsx").string();
     FlushTwoAndAHalf().SaveAs(path);
     const OrcusBook saved(path);

@@ -186,5 +186,25 @@ TEST(LnBinomial, MatchesLchoose) {
   EXPECT_EQ(LnBinomial(5, 6), -std::numeric_limits<Extended>::infinity());
 }
 
+// ln of a hypergeometric point probability (K of Drawn from Total among its Marked) against 40-digit log-gamma
+// (mpmath; R's dhyper(log = TRUE) agrees to 4e-16): small tables and counts near 2^31, where log-gamma differences
+// in extended precision would keep only 9 digits.
+TEST(LnHypergeometric, MatchesExactLogGamma) {
+  const double rows[][5] = {
+      {3, 4, 4, 8, -1.4759065198095777515},
+      {0, 10, 5, 20, -4.1194242466191241626},
+      {1000, 2000, 1900, 4000, -8.690732637206701043},
+      {1000000, 2000000, 2000000, 4000000, -7.1335468191268644844},
+      {2147483647, 4294967294, 4294967294, 8589934588, -10.969572651178360576},
+      {5, 2147483647, 10, 4294967294, -1.4020427169238765674},
+  };
+  for (const auto& row : rows)
+    ExpectRelative(static_cast<double>(LnHypergeometric(row[0], row[1], row[2], row[3])), row[4], 1e-14,
+                   std::to_string(row[0]));
+  EXPECT_EQ(LnHypergeometric(5, 4, 6, 10), -std::numeric_limits<Extended>::infinity());  // more than marked
+  EXPECT_EQ(LnHypergeometric(0, 4, 8, 10), -std::numeric_limits<Extended>::infinity());  // too few unmarked
+  EXPECT_EQ(LnHypergeometric(4, 4, 10, 10), 0);                                         // every item drawn
+}
+
 }  // namespace
 }  // namespace numbra

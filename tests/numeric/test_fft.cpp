@@ -53,6 +53,19 @@ Extended MaxAbs(const TComplexArray& x) {
   return m;
 }
 
+// Transforms x into out and holds every bin to the direct sum within relTol of the largest output.
+void ExpectDirectSum(const TComplexArray& x, Extended relTol, TComplexArray& out) {
+  const std::int32_t n = static_cast<std::int32_t>(x.size());
+  out = TComplexArray(n);
+  FFT(x, out, n);
+  const TComplexArray expected = DirectDft(x);
+  const Extended tol = relTol * MaxAbs(expected);
+  for (std::int32_t k = 0; k < n; ++k) {
+    ASSERT_LE(std::fabs(out[k].Re - expected[k].Re), tol) << n << " bin " << k;
+    ASSERT_LE(std::fabs(out[k].Im - expected[k].Im), tol) << n << " bin " << k;
+  }
+}
+
 // Runs check on each path of the double passes: with AVX2 (where the processor has it) and without.
 template <class Check>
 void OnEachDoublePath(Check check) {
@@ -147,15 +160,8 @@ TEST(FFT, MatchesTheDirectSum) {
   // Every butterfly: 2, 3, 4, 5, 8, 10, the merged 4 * 4, and the odd-radix one for 7, 11, 13, 17, 1021.
   for (std::int32_t n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 20, 25, 30, 32, 49, 64, 80, 100, 112, 121, 128,
                          221, 243, 1000, 1021, 2042}) {
-    const TComplexArray x = Signal(n);
-    TComplexArray out(n);
-    FFT(x, out, n);
-    const TComplexArray expected = DirectDft(x);
-    const Extended tol = 1e-16L * MaxAbs(expected);
-    for (std::int32_t k = 0; k < n; ++k) {
-      ASSERT_LE(std::fabs(out[k].Re - expected[k].Re), tol) << n << " bin " << k;
-      ASSERT_LE(std::fabs(out[k].Im - expected[k].Im), tol) << n << " bin " << k;
-    }
+    TComplexArray out;
+    ASSERT_NO_FATAL_FAILURE(ExpectDirectSum(Signal(n), 1e-16L, out));
   }
 }
 
@@ -273,14 +279,8 @@ TEST(FFT, InPlaceAndInverse) {
 TEST(FFT, LargePrimeFactorsAreTransformed) {
   for (std::int32_t n : {1031, 2 * 1031, 1031 * 7}) {
     const TComplexArray x = Signal(n);
-    TComplexArray out(n);
-    FFT(x, out, n);
-    const TComplexArray expected = DirectDft(x);
-    const Extended tol = 1e-15L * MaxAbs(expected);
-    for (std::int32_t k = 0; k < n; ++k) {
-      ASSERT_LE(std::fabs(out[k].Re - expected[k].Re), tol) << n << " bin " << k;
-      ASSERT_LE(std::fabs(out[k].Im - expected[k].Im), tol) << n << " bin " << k;
-    }
+    TComplexArray out;
+    ASSERT_NO_FATAL_FAILURE(ExpectDirectSum(x, 1e-15L, out));
     TComplexArray back(n);
     InverseFFT(out, back, n);
     for (std::int32_t j = 0; j < n; ++j) ASSERT_LE(std::fabs(back[j].Re - x[j].Re), 1e-15L) << n << " " << j;

@@ -150,6 +150,17 @@ TEST_F(ChiSquareTest, ComputeStepAloneMatchesR) {
   ExpectRelative(d.Expected[0][0], 5.15625, 1e-12, "expected");
   ExpectRelative(d.RowShares[0][0], 0.090909090909090912, 1e-12, "row share");
   EXPECT_EQ(d.Observed[3][3], 32);
+  EXPECT_FALSE(d.ZeroExpected);
+  EXPECT_EQ(d.RowLabels, (a1s{"4", "6", "8"}));  // as read: the writer makes the headings
+}
+
+// The compute step only computes: a cell that expects nothing marks the table, and the writer's box says so.
+TEST_F(ChiSquareTest, ComputeStepMarksZeroExpectedWithoutABox) {
+  qnt_chi_data counted;
+  ASSERT_TRUE(CountChiTable({{"a", "x", 3}, {"a", "y", 5}, {"b", "x", 0}, {"b", "y", 0}}, 4, counted));
+  const qnt_chi_data d = ComputeChiSquare(counted);
+  EXPECT_TRUE(d.ZeroExpected);
+  EXPECT_EQ(Boxes.count(), 0u);
 }
 
 TEST_F(ChiSquareTest, FrequenciesAndProportionsMatchR) {

@@ -12,6 +12,7 @@
 
 #include "procedures/cox_regression.h"
 #include "procedures/procedure_fixture.h"
+#include "procedures/report_rows.h"
 
 namespace numbra::test {
 namespace {
@@ -270,6 +271,32 @@ TEST_F(CoxRegressionTest, NonConvergenceIsReported) {
     }
     EXPECT_EQ(Reports[0].Text(kNullRow - 1 + shift, 0), "Overall Model Fit");
   }
+}
+
+// A separating covariate measured in small units makes the coefficient of the last pass large: a risk ratio or a
+// limit beyond the double range is "#N/A" and the report completes, with no floating fault (it used to end after
+// the red row with "Floating point overflow").
+TEST_F(CoxRegressionTest, RiskRatioBeyondTheDoubleRangeIsNA) {
+  const a2d x = {{0.006, 0.005, 0.004, 0.003, 0.002, 0.001}};
+  const a1d time = {1, 2, 3, 4, 5, 6}, status = {1, 1, 1, 0, 0, 0};
+  const TCoxFit fit = FitCoxRegression(x, time, status);
+  ASSERT_FALSE(fit.Converged);
+  ASSERT_GT(fit.Beta[0], 710);  // e^Beta overflows a double
+  Arrange(x, {"x"}, time, status);
+  DoSurvCoxRegression(Context());
+  EXPECT_EQ(Boxes.count(), 0u);
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int coef = kFirstCoefRow + 1;  // below the red row of the fit that did not converge
+  EXPECT_NEAR(r.Number(coef, 1), fit.Beta[0], 1e-12 * fit.Beta[0]);
+  EXPECT_TRUE(std::isnan(r.Number(coef, 6)));
+  EXPECT_TRUE(std::isnan(r.Number(coef, 8)));
+  // A lower limit within the range keeps its value; the survivor function below is written.
+  const double lower = fit.Beta[0] - 1.96 * fit.SE[0];
+  if (lower < 709) {
+    EXPECT_NEAR(r.Number(coef, 7), std::exp(lower), 1e-9 * std::exp(lower));
+  }
+  EXPECT_GE(RowOf(r, 0, "Baseline Survivor Function (at mean of covariates)"), 0);
 }
 
 // Covariates that are collinear, or so nearly that coxph leaves one out as aliased (NA), end with a message that

@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "numeric/float_faults.h"
 #include "procedures/interrupted_series.h"
 #include "procedures/procedure_fixture.h"
 #include "procedures/report_rows.h"
@@ -168,8 +167,8 @@ TEST(InterruptedSeriesCompute, NileFitsMatchR) {
   }
 }
 
-// Time points the model fits exactly leave no residual variance: the fits end with a message in the user's terms
-// (after the correlograms), never with a raw floating fault.
+// Time points the model fits exactly leave no residual variance: the fits end, marked as an exact fit for the
+// writer's message in the user's terms (after the correlograms), never with a raw floating fault.
 TEST(InterruptedSeriesCompute, AnExactFitEndsWithItsOwnMessage) {
   const std::pair<const char*, a1d> cases[] = {
       {"constant", {5, 5, 5, 5, 5, 5, 5, 5}},
@@ -180,13 +179,10 @@ TEST(InterruptedSeriesCompute, AnExactFitEndsWithItsOwnMessage) {
     a2d pre, post;
     for (std::size_t i = 0; i < y.size(); ++i) (i < 4 ? pre : post).push_back({y[i]});
     const TInterruptedSeries s = ComputeInterruptedSeries(pre, post);
-    ASSERT_TRUE(s.FitFault);
-    try {
-      std::rethrow_exception(s.FitFault);
-    } catch (const EMathError& e) {
-      EXPECT_STREQ(e.what(),
-                   "the model fits the time points exactly, so they leave no residual variance to test against");
-    }
+    EXPECT_FALSE(s.FitFault);
+    EXPECT_EQ(s.FitEnd, TSeriesFitEnd::ExactFit);
+    EXPECT_TRUE(s.Fits.empty());
+    EXPECT_EQ(s.Correlograms[0].size(), 3u);
   }
 }
 
@@ -320,8 +316,85 @@ TEST_F(InterruptedSeriesTest, SolverInvertsAndFindsSingularSystems) {
   TVector4 rhs{};
   EXPECT_FALSE(SolveInterruptedSeries(singular, rhs, det));
   EXPECT_EQ(det, 0);
-  ASSERT_EQ(Boxes.count(), 1u);
-  EXPECT_EQ(Boxes.boxes()[0].text, "Analysis Error: Matrix is singular!");
+  EXPECT_EQ(Boxes.count(), 0u);  // the solver only computes; the writer says what went wrong
+}
+
+// A common offset of the series moves the level and nothing else: the Nile with 0, 1e6 and 1e8 added gives the same
+// correlograms, residual variances, slopes, changes, standard errors, t values and posterior to 1e-9, and a level
+// larger by the offset. (Summing the raw values gave a t of the change in level of 4.92 for 8.18 at 1e6, and no
+// autocorrelation and an "Invalid floating point operation" at 1e8.)
+TEST(InterruptedSeriesCompute, CommonOffsetMovesOnlyTheLevel) {
+  const a1d y = Nile();
+  const auto compute = [&](double Offset) {
+    a2d pre, post;
+    for (std::size_t i = 0; i < y.size(); ++i) (i < kPre ? pre : post).push_back({y[i] + Offset});
+    return ComputeInterruptedSeries(pre, post);
+  };
+  const TInterruptedSeries base = compute(0);
+  ASSERT_EQ(base.Fits.size(), kGammaCount);
+  for (double offset : {1e6, 1e8}) {
+    SCOPED_TRACE(offset);
+    const TInterruptedSeries s = compute(offset);
+    ASSERT_FALSE(s.FitFault);
+    ASSERT_EQ(s.Fits.size(), kGammaCount);
+    for (std::size_t b = 0; b < 4; ++b)
+      for (std::size_t j = 0; j < s.Correlograms[b].size(); ++j)
+        ExpectRelative(static_cast<double>(s.Correlograms[b][j]), static_cast<double>(base.Correlograms[b][j]),
+                       1e-9, "r");
+    for (std::size_t k = 0; k < kGammaCount; ++k) {
+      SCOPED_TRACE(k);
+      const TGammaFit &f = s.Fits[k], &g = base.Fits[k];
+      ExpectRelative(static_cast<double>(f.S2), static_cast<double>(g.S2), 1e-9, "S2");
+      ExpectRelative(static_cast<double>(f.Beta[itLevel]), static_cast<double>(g.Beta[itLevel]) + offset, 1e-9,
+                     "level");
+      for (std::size_t c : {itSlope, itChangeInSlope, itChangeInLevel}) {
+        ExpectRelative(static_cast<double>(f.Beta[c]), static_cast<double>(g.Beta[c]), 1e-9, "coefficient");
+        ExpectRelative(static_cast<double>(f.T[c]), static_cast<double>(g.T[c]), 1e-9, "t");
+      }
+      for (std::size_t c = 0; c < 4; ++c)
+        ExpectRelative(static_cast<double>(f.SE[c]), static_cast<double>(g.SE[c]), 1e-9, "SE");
+      ExpectRelative(static_cast<double>(f.LogPost), static_cast<double>(g.LogPost), 1e-9, "log posterior");
+      ExpectRelative(static_cast<double>(f.Posterior), static_cast<double>(g.Posterior), 1e-9, "posterior");
+    }
+  }
+}
+
+// A series the model fits exactly (a straight line with a step at the intervention, on any offset) has a residual
+// variance of 0: the report keeps its correlograms and a message says why there is no fit; never a raw floating
+// fault. A constant phase beside a varying one fits, with its correlogram undefined.
+TEST_F(InterruptedSeriesTest, ExactFitEndsWithItsMessage) {
+  struct Case {
+    const char* Title;
+    a2d Pre, Post;
+    bool Exact;
+  };
+  const Case cases[] = {
+      {"line with a step", {{1}, {2}, {3}, {4}}, {{15}, {16}, {17}, {18}}, true},
+      {"line with a step, offset 1e8", {{1e8 + 1}, {1e8 + 2}, {1e8 + 3}, {1e8 + 4}},
+       {{1e8 + 15}, {1e8 + 16}, {1e8 + 17}, {1e8 + 18}}, true},
+      {"constant series", {{7}, {7}, {7}}, {{7}, {7}, {7}}, true},
+      {"constant pre-treatment phase", {{5}, {5}, {5}, {5}}, {{3}, {8}, {2}, {9}, {4}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Reports.clear();
+    Boxes.clear();
+    Arrange(c.Pre, c.Post);
+    DoInterruptedSerAnalysis(Context());
+    ASSERT_EQ(Reports.size(), 1u);
+    const std::vector<int> lags = LagRows(Reports[0]);
+    ASSERT_EQ(lags.size(), 4u);
+    EXPECT_EQ(RowOf(Reports[0], 1, "Gamma") >= 0, !c.Exact);
+    if (c.Exact) {
+      ASSERT_EQ(Boxes.count(), 1u);
+      EXPECT_EQ(Boxes.boxes()[0].text,
+                "Cannot do the analysis: the model of level, slope and their changes fits the series exactly, so its "
+                "residual variance is 0 and there are no t values and no posterior. Check the data.");
+    } else {
+      EXPECT_EQ(Boxes.count(), 0u);
+      EXPECT_TRUE(std::isnan(Reports[0].Number(lags[0], 1)));
+    }
+  }
 }
 
 TEST_F(InterruptedSeriesTest, SkeletonPaths) {

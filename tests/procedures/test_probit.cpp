@@ -7,6 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "numeric/t_distribution.h"
 #include "procedures/probit.h"
@@ -70,7 +71,8 @@ TEST_F(ProbitTest, BlissDataAgainstR) {
   EXPECT_NEAR(r.Number(ld50 + 1, 1), 57.9581079293371104200, 1e-3);
   EXPECT_NEAR(r.Number(ld50 + 1, 3), 60.0058880733277177910, 1e-3);
   EXPECT_NEAR(r.Number(ld50 + 2, 1), 1.770852338127370, 1e-6);
-  ExpectRelative(r.Number(ld50 + 2, 3), 0.0038468541614361381, 0.003);
+  // The delta method's error of log10 LD50, glm's (tests/reference/probit_tails.R).
+  ExpectRelative(r.Number(ld50 + 2, 3), 0.0038033139387684319, 1e-3, "SE of log10 LD50");
   // Pearson's chi-square over responders and non-responders.
   const int chi = FindRow(r, "Chi-Square", 4);
   EXPECT_NEAR(r.Number(chi + 1, 1), 9.51340922855985838, 1e-3);
@@ -138,11 +140,11 @@ TEST_F(ProbitTest, CorrectionsAtNoneAndAllResponding) {
   for (const auto& [correction, low, high] : {std::tuple{25, 0.025, 0.975}, std::tuple{49, 0.049, 0.951}}) {
     recProbit rec = MakeProbitData({1, 2, 4, 8}, {0, 3, 6, 10}, {10, 10, 10, 10});
     FitProbit(rec, true, correction);
-    EXPECT_NEAR(rec.P[0], low, 1e-15);
-    EXPECT_NEAR(rec.P[3], high, 1e-15);
+    ExpectRelative(rec.P[0], low, 1e-15, "corrected proportion at 0");
+    ExpectRelative(rec.P[3], high, 1e-15, "corrected proportion at 1");
     FitProbit(rec, false, correction);
-    ExpectRelative(rec.P[0], 0.025, 4e-14);
-    ExpectRelative(rec.P[3], 0.975, 1e-14);
+    ExpectRelative(rec.P[0], 0.025, 1e-15, "least-squares proportion at 0");
+    ExpectRelative(rec.P[3], 0.975, 1e-15, "least-squares proportion at 1");
   }
 }
 
@@ -292,7 +294,7 @@ TEST_F(ProbitTest, FallingResponseHasPositiveErrors) {
   const TReport& r = Reports[0];
   const int percentiles = FindRow(r, "Percentile") + 1;
   for (int k = 0; k < 17; ++k) EXPECT_GT(r.Number(percentiles + k, 3), 0) << k;
-  ExpectRelative(r.Number(percentiles + 8, 3), 0.062402431700536991, 0.0002);
+  ExpectRelative(r.Number(percentiles + 8, 3), 0.059693541044295438, 1e-3, "SE of log10 LD50");
   const int ls = FindRow(r, "Probit Analysis - Least squares [Normal Distribution]");
   const int ld50 = FindRow(r, "LD50", ls);
   EXPECT_GT(r.Number(ld50, 3), 0);
@@ -346,25 +348,118 @@ TEST_F(ProbitTest, NoDoseResponseFitIsRefused) {
   }
 }
 
-// Groups responding wholly or not at all, alternating with the dose: the maximum-likelihood line is nearly flat and
-// its working probits lie within 3.5 .. 6.5, but every empirical probit lies outside, so the least-squares refit
-// has no group to count. It fails after the maximum-likelihood half, which is still flushed; the error is logged.
-TEST_F(ProbitTest, LeastSquaresRefitFailsAfterTheFirstHalf) {
-  const a1d dose = {1, 2, 4, 8}, effect = {100, 0, 100, 0}, group = {100, 100, 100, 100};
-  TProbitInput in;
-  in.First = MakeProbitData(dose, effect, group);
-  const TProbitAnalysis analysis = ComputeProbitAnalysis(in, 0.05);
-  ASSERT_TRUE(analysis.Fitted);
-  EXPECT_TRUE(analysis.LeastSquaresFault);
+// Groups responding wholly or not at all, alternating with the dose: the maximum-likelihood line is nearly flat,
+// and no empirical probit lies within 3.5 .. 6.5, so the least-squares line has no group to count for the error of
+// LD50. Both halves are written; the least-squares LD50 has no error and no limits ("#N/A") and one note row says
+// why (it used to end after the first half with "Error: qnt::Probit-analysis(): N1<=0").
+TEST_F(ProbitTest, LeastSquaresWithoutCentralProbitsHasNoErrorOfLD50) {
+  const std::string note = "No empirical probit lies between 3.5 and 6.5: the standard error and the limits of LD50 "
+                           "cannot be estimated.";
+  struct Case {
+    const char* Title;
+    a1d Dose, Effect, Group;
+  };
+  const Case cases[] = {
+      {"alternating", {1, 2, 4, 8}, {100, 0, 100, 0}, {100, 100, 100, 100}},
+      {"steep overlap", {1, 2, 4, 8}, {0, 1, 49, 50}, {50, 50, 50, 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Reports.clear();
+    Boxes.clear();
+    TProbitInput in;
+    in.First = MakeProbitData(c.Dose, c.Effect, c.Group);
+    const TProbitAnalysis analysis = ComputeProbitAnalysis(in, 0.05);
+    ASSERT_TRUE(analysis.Fitted);
+    EXPECT_FALSE(analysis.LeastSquaresFault);
+    EXPECT_TRUE(analysis.LeastSquares.First.NoCentralProbits);
 
-  Arrange(dose, effect, group);
+    Arrange(c.Dose, c.Effect, c.Group);
+    DoProbitAnalysis(Context());
+    EXPECT_EQ(Boxes.count(), 0u);
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    EXPECT_EQ(r.Text(1, 0), "Probit Analysis - Finney Method [Lognormal Distribution]");
+    const int ls = FindRow(r, "Probit Analysis - Least squares [Normal Distribution]");
+    const int ld50 = FindRow(r, "LD50", ls);
+    EXPECT_TRUE(std::isfinite(r.Number(ld50, 1)));
+    EXPECT_TRUE(std::isnan(r.Number(ld50, 3)));      // its standard error
+    EXPECT_TRUE(std::isnan(r.Number(ld50 + 1, 1)));  // and limits
+    EXPECT_TRUE(std::isnan(r.Number(ld50 + 1, 3)));
+    EXPECT_EQ(r.Text(FindRow(r, note, ls), 0), note);
+    EXPECT_TRUE(spy_->Logged.empty());
+  }
+  // The maximum-likelihood half of the steep set is glm's (tests/reference/probit_tails.R).
+  recProbit steep = MakeProbitData({1, 2, 4, 8}, {0, 1, 49, 50}, {50, 50, 50, 50});
+  FitProbit(steep, true, 49);
+  ExpectRelative(static_cast<double>(steep.LD50), 2.8284271247461898, 1e-5, "LD50");
+  ExpectRelative(static_cast<double>(steep.LogLD50SE), 0.021191043855082588, 1e-3, "SE of log10 LD50");
+}
+
+// A group far in the upper tail (20 of 20 at a dose of 30000 beside doses 1 to 16): its normal tail is taken
+// directly and 0 log 0 as 0, so the fit is glm's (it used to be refused as giving no dose-response fit).
+TEST_F(ProbitTest, GroupFarInATailIsFitted) {
+  Arrange({1, 2, 4, 8, 16, 30000}, {2, 5, 9, 14, 17, 20}, a1d(6, 20));
   DoProbitAnalysis(Context());
+  EXPECT_EQ(Boxes.count(), 0u);
   ASSERT_EQ(Reports.size(), 1u);
-  EXPECT_EQ(Reports[0].Text(1, 0), "Probit Analysis - Finney Method [Lognormal Distribution]");
-  EXPECT_LT(RowOf(Reports[0], 0, "Probit Analysis - Least squares [Normal Distribution]", 0), 0);
-  ASSERT_EQ(spy_->Logged.size(), 1u);
-  EXPECT_EQ(spy_->Logged[0].Where, "qnt::DoProbitAnalysis()");
-  EXPECT_EQ(spy_->Logged[0].Message, "Error: qnt::Probit-analysis(): N1<=0");
+  const TReport& r = Reports[0];
+  const int ld50 = FindRow(r, "LD50");
+  ExpectRelative(r.Number(ld50, 1), 4.5161875751355343, 1e-4, "LD50");
+  ExpectRelative(r.Number(ld50 + 1, 1), 3.2052227606163957, 1e-3, "LCL");
+  ExpectRelative(r.Number(ld50 + 1, 3), 6.5023164110471656, 1e-3, "UCL");
+  ExpectRelative(r.Number(ld50 + 2, 1), 0.65477197159538914, 1e-4, "log10 LD50");
+  ExpectRelative(r.Number(ld50 + 2, 3), 0.072837704564306716, 1e-3, "SE of log10 LD50");
+  ExpectRelative(r.Number(ld50 + 3, 1), 1.9410732914312323, 1e-4, "slope");
+  // Pearson's chi-square counts the far group with its (vanishing) term, as glm's Pearson residuals do.
+  const int chi = FindRow(r, "Chi-Square", 4);
+  ExpectRelative(r.Number(chi + 1, 1), 0.037516448272973235, 1e-3, "chi-square");
+}
+
+// The standard error of log10 LD50 (and of LD50) is the delta method's, glm's, at any level; only Fieller's
+// limits follow the level (at 10 % and 0.1 % the error used to differ: Fieller's g entered it).
+TEST_F(ProbitTest, StandardErrorOfLD50DoesNotMoveWithTheLevel) {
+  struct Case {
+    double Alpha, Lower, Upper;
+  };
+  const Case cases[] = {{0.10, 3.4034955929953532, 6.0804315836436258},
+                        {0.001, 2.3328972537760277, 9.519808580154578}};
+  std::vector<double> shownSE;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Alpha);
+    Alpha = c.Alpha;
+    Reports.clear();
+    Arrange({1, 2, 4, 8, 16}, {2, 5, 9, 14, 17}, a1d(5, 20));
+    DoProbitAnalysis(Context());
+    ASSERT_EQ(Reports.size(), 1u);
+    const TReport& r = Reports[0];
+    const int ld50 = FindRow(r, "LD50");
+    ExpectRelative(r.Number(ld50 + 2, 3), 0.072837692093786016, 1e-3, "SE of log10 LD50");
+    ExpectRelative(r.Number(ld50 + 1, 1), c.Lower, 1e-3, "LCL");
+    ExpectRelative(r.Number(ld50 + 1, 3), c.Upper, 1e-3, "UCL");
+    // The 50 % row of the percentiles has the same error.
+    const int percentiles = FindRow(r, "Percentile") + 1;
+    EXPECT_EQ(r.Number(percentiles + 8, 3), r.Number(ld50 + 2, 3));
+    shownSE.push_back(r.Number(ld50 + 2, 3));
+    shownSE.push_back(r.Number(ld50, 3));
+  }
+  EXPECT_EQ(shownSE[0], shownSE[2]);
+  EXPECT_EQ(shownSE[1], shownSE[3]);
+}
+
+// The least-squares line of a cumulative set can put LD16 below 0: the spreads S1 and Sn and the cumulation
+// coefficient, ratios of doses, are then "#N/A" (LD16 of -2.64 used to give S1 -0.73 and a coefficient 1.079).
+TEST_F(ProbitTest, SpreadOfANegativeDoseIsNA) {
+  recProbit positive, negative;
+  positive.LD16 = 2, positive.LD50 = 4, positive.LD84 = 8;
+  negative.LD16 = -2.64, negative.LD50 = 4, negative.LD84 = 10.64;
+  ExpectRelative(static_cast<double>(ProbitSpread(positive)), 2, 1e-15, "S of 2, 4, 8");
+  EXPECT_TRUE(std::isnan(static_cast<double>(ProbitSpread(negative))));
+  EXPECT_TRUE(std::isnan(static_cast<double>(CumulationCoefficient(positive, negative))));
+  EXPECT_TRUE(std::isnan(static_cast<double>(CumulationCoefficient(negative, positive))));
+  recProbit zero = positive;
+  zero.LD50 = 0;
+  EXPECT_TRUE(std::isnan(static_cast<double>(ProbitSpread(zero))));
 }
 
 TEST_F(ProbitTest, SkeletonPaths) {
@@ -409,7 +504,7 @@ TEST_F(ProbitTest, AnalysisAloneEqualsR) {
   EXPECT_NEAR(static_cast<double>(ml.LD50Lower), 57.9581079293371104200, 1e-3);
   EXPECT_NEAR(static_cast<double>(ml.LD50Upper), 60.0058880733277177910, 1e-3);
   EXPECT_NEAR(static_cast<double>(ml.X50), 1.770852338127370, 1e-6);
-  ExpectRelative(static_cast<double>(ml.LogLD50SE), 0.0038468541614361381, 0.003);
+  ExpectRelative(static_cast<double>(ml.LogLD50SE), 0.0038033139387684319, 1e-3, "SE of log10 LD50");
   const recProbit& ls = bliss.LeastSquares.First;
   ExpectRelative(static_cast<double>(ls.SlopeB), 0.14294445073747247, 7e-09);
   EXPECT_NEAR(static_cast<double>(ls.InterceptA), -3.48714889964893704, 1e-8);

@@ -48,7 +48,8 @@ TEST_F(SeveralSamplesTest, KruskalWallisAndMedianTestEqualR) {
   ExpectRelative(r.Number(8, 1), 29.251612808447589, kStatTol, "H");
   EXPECT_EQ(r.Number(8, 3), 116);
   EXPECT_EQ(r.Number(9, 1), 4);
-  ExpectRelative(r.Number(9, 3), 6.9492098182808653e-06, kProbTol, "p of H");
+  // p is kruskal.test's, of the corrected H (the uncorrected H's would be 6.9492098182808653e-06).
+  ExpectRelative(r.Number(9, 3), 6.9007141185467839e-06, kProbTol, "p of H corrected");
   ExpectRelative(r.Number(10, 1), 29.266576306116939, kStatTol, "H corrected");
   // Median test: heading at row 13, rows 14 (median, chi-square) and 15 (p); the table from row 17.
   EXPECT_EQ(r.Number(14, 1), 31.5);
@@ -84,6 +85,35 @@ TEST_F(SeveralSamplesTest, KruskalWallisOfGroupsFarApartKeepsTheTailOfP) {
   EXPECT_EQ(r.Number(14, 1), 208);
   ExpectRelative(r.Number(14, 3), 60.064011379800853, kStatTol, "median chi-square");
   ExpectRelative(r.Number(15, 1), 2.812389673389034e-12, kProbTol, "median p");
+}
+
+// Heavy ties: the p is that of the corrected H, as kruskal.test computes it.
+TEST(KruskalWallisTies, PIsOfTheCorrectedH) {
+  const TKruskalWallis r = KruskalWallis({{1, 1, 2, 2, 3}, {3, 3, 4, 4, 4, 5}, {5, 5, 6, 6, 6, 7, 7}});
+  ExpectRelative(static_cast<double>(r.HCorrected), 14.507007518796994, kStatTol, "H corrected");
+  ExpectRelative(static_cast<double>(r.P), 0.00070769046273391832, kProbTol, "p");
+}
+
+// A group without values (an empty column the reader keeps in its place) shows size 0 and no rank sum, and takes
+// no part in H, its degrees of freedom or the median test: the figures are those of the other groups.
+TEST(KruskalWallisTies, EmptyGroupKeepsItsPlaceAndTakesNoPart) {
+  const a2d groups = {{1, 1, 2, 2, 3}, {3, 3, 4, 4, 4, 5}, {5, 5, 6, 6, 6, 7, 7}};
+  const TKruskalWallis full = KruskalWallis(groups);
+  for (std::size_t at = 0; at <= groups.size(); ++at) {
+    SCOPED_TRACE(at);
+    a2d withEmpty = groups;
+    withEmpty.insert(withEmpty.begin() + static_cast<std::ptrdiff_t>(at), a1d{});
+    const TKruskalWallis r = KruskalWallis(withEmpty);
+    EXPECT_EQ(r.Sizes[at], 0);
+    EXPECT_TRUE(std::isnan(r.RankSums[at]));
+    EXPECT_EQ(r.DF, full.DF);
+    EXPECT_EQ(r.H, full.H);
+    EXPECT_EQ(r.HCorrected, full.HCorrected);
+    EXPECT_EQ(r.P, full.P);
+    EXPECT_EQ(r.MedianChi2, full.MedianChi2);
+    EXPECT_EQ(r.MedianP, full.MedianP);
+  }
+  EXPECT_EQ(full.DF, 2);
 }
 
 TEST_F(SeveralSamplesTest, KruskalWallisEdgeCases) {
@@ -249,7 +279,7 @@ TEST(SeveralSamplesCompute, StatisticsEqualRAlone) {
   const TKruskalWallis kw = KruskalWallis(months);
   EXPECT_EQ(kw.N, 116);
   ExpectRelative(static_cast<double>(kw.H), 29.251612808447589, 1e-10);
-  ExpectRelative(static_cast<double>(kw.P), 6.9492098182808653e-06, 1e-8);
+  ExpectRelative(static_cast<double>(kw.P), 6.9007141185467839e-06, 1e-8);  // kruskal.test: of the corrected H
   ExpectRelative(static_cast<double>(kw.HCorrected), 29.266576306116939, 1e-10);
   const TConcordance w = KendallConcordance(AnscombeColumns("y"));
   ExpectRelative(static_cast<double>(w.Chi2), 0.92727272727272725, 1e-10);

@@ -114,6 +114,30 @@ TEST(TwoByTwoCompute, TableEqualsRAlone) {
   }
 }
 
+// Fisher's p of large tables, each table's probability from its neighbour's, against the exact sum (50 digits)
+// and R's phyper; a count of 10^6 in every cell, and the largest count the input takes, in well under a second.
+// (The walk used to sum ln i afresh for every table: 51 s at 10^5.)
+TEST(TwoByTwoFisher, LargeCountsMatchTheExactSum) {
+  struct Case {
+    std::array<std::int32_t, 4> Counts;
+    double Exact, R;
+  };
+  const Case cases[] = {
+      {{1000, 950, 950, 1000}, 0.058288455723173338403, 0.058288455723173239},
+      {{1000000, 1000000, 1000000, 1000000}, 0.50039894220559976212, 0.500398942205593},
+      {{1000000, 998000, 998000, 1000000}, 0.022750111681306718263, 0.02275011168130639},
+      {{1001500, 1000000, 1000000, 1001500}, 0.067009715019464572534, 0.067009715019463525},
+      {{2147483647, 2147483647, 2147483647, 2147483647}, 0.50000860884984786769, 0.50000860884949527},
+  };
+  for (const Case& c : cases) {
+    const auto [a, b, cc, d] = c.Counts;
+    SCOPED_TRACE(testing::Message() << a << " " << b << " " << cc << " " << d);
+    const double p = static_cast<double>(FisherOneTailed(a, b, cc, d));
+    ExpectRelative(p, c.Exact, 1e-12, "exact");
+    ExpectRelative(p, c.R, 1e-10, "R");
+  }
+}
+
 TEST_F(TwoByTwoTest, MendedFaults) {
   // The edge case of the table 3, 1, 1, 3: 16/70 + 1/70.
   ExpectRelative(static_cast<double>(FisherOneTailed(3, 1, 1, 3)), 17.0 / 70, 1e-12);

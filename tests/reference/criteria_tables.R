@@ -61,3 +61,10 @@ rosenbaum <- function(x, y) {
 x <- c(12.1, 14.3, 9.8, 15.0, 11.1, 13.3, 10.4, 16.2, 12.8, 14.9, 13.0)
 y <- c(15.5, 17.2, 13.9, 18.8, 16.1, 19.4, 14.4, 17.7, 16.6, 20.3, 15.1, 18.0)
 cat(sprintf("Rosenbaum Q(x, y) = %d, Q(y, x) = %d\n", rosenbaum(x, y), rosenbaum(y, x)))
+
+# LnHypergeometric (test_criteria_tables.cpp): ln C(M, K) C(T - M, D - K) / C(T, D) to 40 digits with mpmath,
+#   lc = lambda n, k: mp.loggamma(n + 1) - mp.loggamma(k + 1) - mp.loggamma(n - k + 1)   (mp.mp.dps = 40)
+# and here the same from dhyper.
+for (a in list(c(3, 4, 4, 8), c(0, 10, 5, 20), c(1000, 2000, 1900, 4000), c(1e6, 2e6, 2e6, 4e6),
+               c(2147483647, 4294967294, 4294967294, 8589934588), c(5, 2147483647, 10, 4294967294)))
+  cat(sprintf("%.0f %.0f %.0f %.0f %.17g\n", a[1], a[2], a[3], a[4], dhyper(a[1], a[2], a[4] - a[2], a[3], log = TRUE)))

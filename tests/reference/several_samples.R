@@ -21,6 +21,9 @@ kw <- function(g) {
   p17("median c chi2 p", c(m, cg, mc, pchisq(mc, k - 1, lower.tail = FALSE)))
 }
 kw(g)
+# Heavy ties (KruskalWallisTies.PIsOfTheCorrectedH): kruskal.test's corrected H and its p.
+K2 <- kruskal.test(list(c(1, 1, 2, 2, 3), c(3, 3, 4, 4, 4, 5), c(5, 5, 6, 6, 6, 7, 7)))
+p17("ties H corrected p", c(K2$statistic, K2$p.value))
 
 # 4009: anscombe y1..y4 (no ties within a case) and x1..x4 (three of four tied in every case).
 fr <- function(m) {

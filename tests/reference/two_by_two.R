@@ -24,3 +24,15 @@ table22(adm[1, 1], adm[2, 1], adm[1, 2], adm[2, 2])
 table22(3, 1, 1, 3)
 table22(2, 10, 15, 3)
 table22(10, 1, 20, 5)
+
+# Large tables (TwoByTwoFisher.LargeCountsMatchTheExactSum): the one-tailed p from phyper (fisher.test itself
+# cannot allocate the support of counts near 2^31); the exact sums are tests/reference/two_by_two_large.py.
+tail22 <- function(A, B, C, D) {
+  r1 <- A + C; r2 <- B + D; c1 <- A + B
+  up <- phyper(A - 1, r1, r2, c1, lower.tail = FALSE); lo <- phyper(A, r1, r2, c1)
+  cr <- A * D - B * C
+  if (cr > 0) up else if (cr < 0) lo else min(up, lo)
+}
+for (t in list(c(1000, 950, 950, 1000), c(1e6, 1e6, 1e6, 1e6), c(1e6, 998000, 998000, 1e6),
+               c(1e6 + 1500, 1e6, 1e6, 1e6 + 1500), c(2147483647, 2147483647, 2147483647, 2147483647)))
+  p17(sprintf("phyper %.0f %.0f %.0f %.0f", t[1], t[2], t[3], t[4]), tail22(t[1], t[2], t[3], t[4]))

@@ -26,12 +26,18 @@ def path(name):
     return os.path.join(HERE, name)
 
 
-def write_openpyxl():
+def data_workbook(rows):
+    """An openpyxl workbook whose first sheet, "Data", holds rows."""
     wb = openpyxl.Workbook()
     ws = wb.active
     ws.title = "Data"
-    for row in ROWS:
+    for row in rows:
         ws.append(row)
+    return wb
+
+
+def write_openpyxl():
+    wb = data_workbook(ROWS)
     hidden = wb.create_sheet("Hidden")
     for row in HIDDEN:
         hidden.append(row)
@@ -46,12 +52,7 @@ BLANK_LABELS = [["Group", ""]] + [[g, v] for g, v in zip(["p", "q", "", "r", "",
 
 def write_blank_labels():
     # openpyxl writes an empty text cell as an inline string without text.
-    wb = openpyxl.Workbook()
-    ws = wb.active
-    ws.title = "Data"
-    for row in BLANK_LABELS:
-        ws.append(row)
-    wb.save(path("sheet_blank_labels.xlsx"))
+    data_workbook(BLANK_LABELS).save(path("sheet_blank_labels.xlsx"))
     # The same cells with a shared-string table holding empty entries (<t/>), as other programs write them.
     with zipfile.ZipFile(path("sheet_blank_labels.xlsx")) as src:
         items = {n: src.read(n) for n in src.namelist()}
