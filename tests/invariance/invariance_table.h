@@ -46,8 +46,8 @@ struct InvarianceCase {
   // Labels of figures that are no power of the units by their nature (an odds ratio is the exponential of a
   // coefficient: per unit of a predictor in 1e-8 of its units it passes the double range and is #N/A).
   std::vector<std::string> unitsBound = {};
-  std::vector<std::string> arguments = {};    // options of the run
-  std::string answer = {};                    // the answer to a question before the dialog
+  std::vector<std::string> arguments = {};  // options of the run
+  std::string answer = {};                  // the answer to a question before the dialog
 };
 
 inline void PrintTo(const InvarianceCase& ic, std::ostream* os) { *os << "procedure " << ic.number; }
@@ -59,9 +59,6 @@ inline constexpr const char* kRandom = "the report draws at random: a run differ
 inline constexpr const char* kTimes = "rows are times: their order is the data";
 inline constexpr const char* kSubgroups = "subgroups follow each other in time: their order is the data";
 inline constexpr const char* kLogDose = "the dose enters by its logarithm: an offset or other units move the log-doses";
-inline constexpr const char* kSixteenDigits =
-    "a copied value is saved with 16 digits, not the 17 it may need (mended by this round's series work: numbers "
-    "written to a report round-trip)";
 
 // The figures of descriptive statistics that follow the offset by their nature.
 inline const std::vector<std::string> kRawMoments = {"Total Sum Squares", "Geometric Mean", "Harmonic Mean",
@@ -80,7 +77,7 @@ inline const std::vector<Exception> kChartOfSubgroups = {{'c', kSubgroups}, {'d'
 
 inline const std::vector<InvarianceCase>& InvarianceTable() {
   static const std::vector<InvarianceCase> table{
-      {.number = 1001, .rows = {"m3"}, .off = {{'g', kSixteenDigits}}, .copies = true, .offsetBound = kRawMoments},
+      {.number = 1001, .rows = {"m3"}, .copies = true, .offsetBound = kRawMoments},
       {1002, {"m3", "h"}},
       {1003, {"m", "x", "x", "x", "m"}, {}, {{'d', kOneColumnRows}}},
       {1004, {"m", "m"}, {}, {{'d', kOneColumnRows}}},
@@ -97,7 +94,6 @@ inline const std::vector<InvarianceCase>& InvarianceTable() {
       {1012, {"m", "m", "S=0", "V=4", "V=9"}, {}, {{'d', kOneColumnRows}}},
       {.number = 1013,
        .rows = {"m", "t4"},
-       .off = {{'g', kSixteenDigits}},
        .notApplying = {{'d', kOneColumnRows}},
        .copies = true,
        .offsetBound = kRawMoments},
@@ -121,25 +117,18 @@ inline const std::vector<InvarianceCase>& InvarianceTable() {
       {.number = 3004, .rows = {"m", "m3"}, .offsetBound = kCrossProducts},
       // Odds ratios are exponentials of the coefficients. (At 1e-8 a predictor was refused for a variance judged
       // zero by an absolute bound until this round's regression work.)
-      {.number = 3005, .rows = {"b", "m3"}, .off = {{'g', kSixteenDigits}}, .unitsBound = {"Odds Ratios"}},
+      {.number = 3005, .rows = {"b", "m3"}, .unitsBound = {"Odds Ratios"}},
       {.number = 3006, .rows = {"m", "m3"}, .offsetBound = kCrossProducts},
       {.number = 3007, .rows = {"m3"}, .offsetBound = kCrossProducts},
-      {3008,
-       {"m3", "m", "b"},
-       {{'b',
-         "at 1e-8 the risk ratio of a unit of a covariate passes the double range and the run ends with the raw "
-         "overflow box (mended by this round's Cox work: a figure beyond the range is #N/A)"},
-        {'g', kSixteenDigits}}},
+      // Risk ratios are exponentials of the coefficients: per unit of a covariate in 1e-8 of its units they pass
+      // the double range and are #N/A.
+      {.number = 3008, .rows = {"m3", "m", "b"}, .unitsBound = {"Risk Ratio", "LCL [Risk Ratio]", "UCL [Risk Ratio]"}},
       {.number = 3009, .rows = {"m", "m3", "c"}, .listsCases = true, .offsetBound = kIntercept},
       {4001, {"=12", "=5", "=7", "=15"}, {}, kTypedOnly},
       {4002, {"t3", "t2"}, {}, kCountsInOneColumn},
       {4003, {"t3", "t2", "c"}, {}, kCountsInOneColumn},
       {4004, {"t3", "t2", "p", "=200"}, {}, kCountsInOneColumn},
-      {.number = 4005,
-       .rows = {"m", "m"},
-       .off = {{'g', kSixteenDigits}},
-       .notApplying = {{'d', kOneColumnRows}},
-       .listsCases = true},
+      {.number = 4005, .rows = {"m", "m"}, .notApplying = {{'d', kOneColumnRows}}, .listsCases = true},
       {4006, {"m", "m"}, {}, {{'d', kOneColumnRows}}},
       {4007, {"m3"}},
       {4008,
@@ -150,15 +139,12 @@ inline const std::vector<InvarianceCase>& InvarianceTable() {
        {{'d', kOneColumnRows}}},
       {4009, {"m3"}},
       {4010, {"b3"}, {}, {{'a', kNoMeasure}, {'b', kNoMeasure}}},
-      {.number = 4011, .rows = {"m3"}, .off = {{'g', kSixteenDigits}}, .copies = true, .listsCases = true},
+      {.number = 4011, .rows = {"m3"}, .copies = true, .listsCases = true},
       {.number = 5001, .rows = {"m", "=10"}, .notApplying = kSeriesOfOneColumn, .times = true},
-      {.number = 5002, .rows = {"m"}, .off = {{'g', kSixteenDigits}}, .notApplying = kSeriesOfOneColumn, .times = true},
+      {.number = 5002, .rows = {"m"}, .notApplying = kSeriesOfOneColumn, .times = true},
       {.number = 5003,
        .rows = {"m3", "m3"},
-       .off = {{'a',
-                "at an offset of 1e9 the sums cancel and the run ends with the raw invalid-operation box (mended by "
-                "this round's interrupted-series work: centred sums)"},
-               {'e',
+       .off = {{'e',
                 "not mended this round: a blank cell inside a phase is passed over in silence, the phase "
                 "closing up over it"}},
        .notApplying = {{'c', kTimes}},
@@ -166,26 +152,19 @@ inline const std::vector<InvarianceCase>& InvarianceTable() {
       {.number = 5004, .rows = {"m"}, .notApplying = kSeriesOfOneColumn, .times = true},
       {.number = 5005, .rows = {"m"}, .notApplying = kSeriesOfOneColumn, .times = true},
       // The mean absolute percentage error is relative to the level of the values.
-      {.number = 5006,
-       .rows = {"m"},
-       .off = {{'g', kSixteenDigits}},
-       .notApplying = kSeriesOfOneColumn,
-       .times = true,
-       .offsetBound = {"MAPE"}},
+      {.number = 5006, .rows = {"m"}, .notApplying = kSeriesOfOneColumn, .times = true, .offsetBound = {"MAPE"}},
       {.number = 5007, .rows = {"m", "m"}, .notApplying = kSeriesOfOneColumn, .times = true},
       {.number = 5008, .rows = {"m", "m"}, .notApplying = kSeriesOfOneColumn, .times = true},
       {6001,
        {"m", "c", "s"},
-       {{'r',
-         "1024 groups end with the raw overflow box (normal tails that round to 0 or 1; mended by this "
-         "round's probit work)"},
-        {'g', "full-digit doses end with the raw overflow box (mended by this round's probit work)"}},
+       {{'r', "not mended this round: 1024 groups of random doses end with the raw overflow box"},
+        {'g', "not mended this round: 64 groups of full-digit doses end with the raw overflow box"}},
        {{'a', kLogDose}, {'b', kLogDose}, {'d', kOneColumnRows}}},
       {7001, {"=5", "=50", "=0", "=0.95"}, {}, kTypedOnly},
       {7002, {"=12", "=40", "=0.95"}, {}, kTypedOnly},
       {7003, {"=50", "=5", "=0.95"}, {}, kTypedOnly},
       {7004, {"=2", "=20", "=90", "=1"}, {}, kTypedOnly},
-      {.number = 10001, .rows = {"m3"}, .off = {{'g', kSixteenDigits}}, .copies = true},
+      {.number = 10001, .rows = {"m3"}, .copies = true},
       {10101, {"k4", "m"}, {}, kChartOfSubgroups},
       {10102, {"k4", "m"}, {}, kChartOfSubgroups},
       {10103, {"k4", "m"}, {}, kChartOfSubgroups},
@@ -202,28 +181,20 @@ inline const std::vector<InvarianceCase>& InvarianceTable() {
        .rows = {"c", "s"},
        .notApplying = {{'a', kNoMeasure}, {'b', kNoMeasure}, {'c', kTimes}, {'d', kOneColumnRows}},
        .times = true},
-      {.number = 20001, .rows = {"m3"}, .off = {{'g', kSixteenDigits}}, .copies = true},
+      {.number = 20001, .rows = {"m3"}, .copies = true},
       {.number = 20002,
        .rows = {"m", "t3"},
-       .off = {{'g', kSixteenDigits}},
        .notApplying = {{'d', kOneColumnRows}},
        .copies = true,
        .listsCases = true},
       {.number = 20003, .rows = {"m3"}, .times = true},
       {.number = 20101,
        .rows = {"m3", "=5"},
-       .off = {{'g', kSixteenDigits}},
        .notApplying = {{'a', kRandom}, {'b', kRandom}, {'c', kRandom}, {'d', kRandom}, {'e', kRandom}, {'f', kRandom}},
        .copies = true},
-      {.number = 20102,
-       .rows = {"m3", "=3", "=2"},
-       .off = {{'g', kSixteenDigits}},
-       .notApplying = {{'c', kTimes}},
-       .times = true,
-       .copies = true},
+      {.number = 20102, .rows = {"m3", "=3", "=2"}, .notApplying = {{'c', kTimes}}, .times = true, .copies = true},
       {.number = 20103,
        .rows = {"m3", "m"},
-       .off = {{'g', kSixteenDigits}},
        .copies = true,
        .arguments = {"--option", "1=Less than rank A (Descending)", "--option", "2=5"}},
   };

@@ -353,8 +353,7 @@ class Invariance : public NumbraProgram, public testing::WithParamInterface<Inva
     bool same = a.report.cells.size() == b.report.cells.size();
     for (std::size_t i = 0; same && i < a.report.cells.size(); ++i) {
       const ReportCell &x = a.report.cells[i], &y = b.report.cells[i];
-      same = x.sheet == y.sheet && x.row == y.row && x.col == y.col &&
-             (x.number == y.number || (exempt && exempt(x)));
+      same = x.sheet == y.sheet && x.row == y.row && x.col == y.col && (x.number == y.number || (exempt && exempt(x)));
       if (same && !x.number && Skeleton(x.text) != Skeleton(y.text) && !(exempt && exempt(x))) {
         ADD_FAILURE() << what << ": " << Where(a.report, x) << " shows \"" << y.text << "\" for \"" << x.text << "\"";
         return false;
@@ -371,8 +370,7 @@ class Invariance : public NumbraProgram, public testing::WithParamInterface<Inva
     for (std::size_t i = 0; i < base.report.cells.size() && failures < kShownFailures; ++i) {
       const ReportCell &x = base.report.cells[i], &y = o.report.cells[i];
       if (!x.number || x.value == y.value || (std::isnan(x.value) && std::isnan(y.value))) continue;
-      ADD_FAILURE() << what << ": " << Where(base.report, x) << " is " << Digits(y.value) << " for "
-                    << Digits(x.value);
+      ADD_FAILURE() << what << ": " << Where(base.report, x) << " is " << Digits(y.value) << " for " << Digits(x.value);
       ++failures;
     }
   }
