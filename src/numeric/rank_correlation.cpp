@@ -150,7 +150,9 @@ struct TieGroupSums {
 };
 
 TieGroupSums TieGroups(a1d v) {
-  std::sort(v.begin(), v.end(), [](double a, double b) { return std::isnan(b) ? !std::isnan(a) : a < b; });
+  // Quiet comparisons: a NaN raises no flag that a later checked computation would take for its own.
+  std::sort(v.begin(), v.end(),
+            [](double a, double b) { return std::isnan(b) ? !std::isnan(a) : std::isless(a, b); });
   TieGroupSums sums;
   for (std::size_t i = 0; i < v.size();) {
     std::size_t j = i + 1;

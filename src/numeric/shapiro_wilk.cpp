@@ -107,12 +107,14 @@ std::int32_t swilk(bool& Init, std::int32_t N, std::int32_t N1, std::int32_t N2,
     const double range = X[N1] - X[1];
     if (!std::isgreaterequal(range, kSmall)) return kSwilkZeroRange;  // a NaN end value too
 
-    // Check the order on the range-scaled values and accumulate their mean and that of the coefficients.
-    double xx = X[1] / range;
+    // Check the order on the range-scaled values and accumulate their mean and that of the coefficients. The
+    // values are taken from the smallest one (exact for values near each other), so W does not move with an
+    // offset of the data.
+    double xx = 0;
     double sx = xx;
     double sa = -A[1];
     for (std::int32_t i = 2, j = N - 1; i <= N1; ++i, --j) {
-      const double xi = X[i] / range;
+      const double xi = (X[i] - X[1]) / range;
       // A NaN value has no place in the order either.
       if (!std::islessequal(xx - xi, kSmall)) throw std::runtime_error("swilk : x[" + std::to_string(i) + "]s out of order");
       sx += xi;
@@ -127,7 +129,7 @@ std::int32_t swilk(bool& Init, std::int32_t N, std::int32_t N1, std::int32_t N2,
     double ssa = 0, ssx = 0, sax = 0;
     for (std::int32_t i = 1, j = N; i <= N1; ++i, --j) {
       const double asa = (i != j) ? Sign(1.0, i - j) * A[std::min(i, j)] - sa : -sa;
-      const double xsx = X[i] / range - sx;
+      const double xsx = (X[i] - X[1]) / range - sx;
       ssa += asa * asa;
       ssx += xsx * xsx;
       sax += asa * xsx;

@@ -3,6 +3,7 @@
 #include <locale.h>
 
 #include <cerrno>
+#include <cfenv>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -132,7 +133,12 @@ bool TryStrToFloat(std::string_view s, long double& value) {
   std::string text;
   if (!NormaliseFloatText(s, text)) return false;
   errno = 0;
+  // A text beyond the range is refused here, not a fault of the arithmetic: the conversion's overflow flag would
+  // otherwise be taken by the next checked computation for its own.
+  std::fexcept_t flags;
+  std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
   long double v = ::strtold_l(text.c_str(), nullptr, CLocale());
+  std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
   if (std::isinf(v)) return false;  // beyond the range; an underflow gives 0 or a tiny value
   value = v;
   return true;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -201,9 +202,23 @@ class CsvText {
 
 std::string LowerExtension(const std::string& path) { return LowerCase(std::filesystem::path(path).extension().string()); }
 
+// The package readers (liborcus's number parsing among them) may raise floating-point flags on the way, which the
+// next checked computation would take for its own fault: a load is no computation, so the flags end as they began.
+class KeepFloatFlags {
+ public:
+  KeepFloatFlags() { std::fegetexceptflag(&flags_, FE_ALL_EXCEPT); }
+  ~KeepFloatFlags() { std::fesetexceptflag(&flags_, FE_ALL_EXCEPT); }
+  KeepFloatFlags(const KeepFloatFlags&) = delete;
+  KeepFloatFlags& operator=(const KeepFloatFlags&) = delete;
+
+ private:
+  std::fexcept_t flags_;
+};
+
 }  // namespace
 
 void LoadWorkbookFile(const std::string& path, Workbook& into) {
+  const KeepFloatFlags keep;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) Fail(path, "the file does not exist");
   if (std::filesystem::is_directory(path, ec)) Fail(path, "it is a folder, not a file");

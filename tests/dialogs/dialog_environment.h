@@ -22,6 +22,7 @@
 #include "platform/registry.h"
 #include "platform/spreadsheet.h"
 #include "platform/user_script.h"
+#include "exchange_globals.h"
 
 namespace numbra::test {
 
@@ -29,6 +30,7 @@ class DialogEnvironment : public ::testing::Test {
  protected:
   // Everything above; the sheet is empty for the caller to fill.
   void SetUpDialogEnvironment(const std::string& HivePrefix) {
+    saved_globals_ = std::make_unique<TSavedExchangeGlobals>();
     std::string templ = (std::filesystem::temp_directory_path() / (HivePrefix + "-XXXXXX")).string();
     hive_dir_ = mkdtemp(templ.data());
     setenv("NUMBRA_REGISTRY_DIR", hive_dir_.c_str(), 1);
@@ -76,9 +78,11 @@ class DialogEnvironment : public ::testing::Test {
     unsetenv("NUMBRA_REGISTRY_DIR");
     std::error_code ec;
     std::filesystem::remove_all(hive_dir_, ec);
+    saved_globals_.reset();
   }
 
   std::string hive_dir_;
+  std::unique_ptr<TSavedExchangeGlobals> saved_globals_;  // the dialog's exchange globals, put back at the end
   TNBEvents* own_events_ = nullptr;
   TExcelApplication excel_;
   platform::Worksheet* sheet_ = nullptr;

@@ -20,6 +20,8 @@ class HowItWorksTest : public ::testing::Test {
   std::string dir;
   std::string savedFolder = TutorialsFolder;
 
+  const char* launchBefore = std::getenv("NUMBRA_NO_LAUNCH");
+
   void SetUp() override {
     setenv("NUMBRA_NO_LAUNCH", "1", 1);
     std::string templ = (std::filesystem::temp_directory_path() / "numbra-tutorials-XXXXXX").string();
@@ -30,6 +32,7 @@ class HowItWorksTest : public ::testing::Test {
     platform::UserScript::Global().Clear();
   }
   void TearDown() override {
+    if (launchBefore == nullptr) unsetenv("NUMBRA_NO_LAUNCH");
     platform::UserScript::Global().Clear();
     TutorialsFolder = savedFolder;
     std::filesystem::remove_all(dir);

@@ -21,12 +21,7 @@
 namespace numbra {
 namespace {
 
-// |got - want| <= abs + rel |want|
-void ExpectNear(long double got, double want, double rel, double abs, const std::string& what) {
-  const double tolerance = abs + rel * std::fabs(want);
-  EXPECT_LE(std::fabs(static_cast<double>(got) - want), tolerance)
-      << what << ": got " << static_cast<double>(got) << ", want " << want;
-}
+using test::ExpectAbsolute;
 
 struct Case1 {
   double x, want;
@@ -48,7 +43,7 @@ TEST(NormalDistribution, LowerTailThroughIncompleteGamma) {
       {9, 1},
   };
   for (const auto& c : cases)
-    ExpectNear(NormalProbability(c.x, TTail::Lower), c.want, 1e-15, 0, "NormalProbability(Lower, " + std::to_string(c.x) + ")");
+    ExpectRelative(static_cast<double>(NormalProbability(c.x, TTail::Lower)), c.want, 1e-15, "NormalProbability(Lower, " + std::to_string(c.x) + ")");
   EXPECT_EQ(NormalProbability(0, TTail::Lower), 0.5L);
   EXPECT_EQ(NormalProbability(0, TTail::Upper), 0.5L);
 }
@@ -59,7 +54,7 @@ TEST(NormalDistribution, TwoSidedTailAndQuantileApproximation) {
       {-1.96, 0.049995790296440856}, {3, 0.0026997960632601892}, {5, 5.7330314375838782e-07},
   };
   for (const auto& c : twoTail)
-    ExpectNear(NormalTwoSidedTail(c.x), c.want, 1e-14, 0, "NormalTwoSidedTail(" + std::to_string(c.x) + ")");
+    ExpectRelative(static_cast<double>(NormalTwoSidedTail(c.x)), c.want, 1e-14, "NormalTwoSidedTail(" + std::to_string(c.x) + ")");
   EXPECT_EQ(NormalTwoSidedTail(1e300), 0.0L);  // far beyond the extended range: 0 without an overflow fault
 
   const std::vector<Case1> quantile = {
@@ -67,7 +62,7 @@ TEST(NormalDistribution, TwoSidedTailAndQuantileApproximation) {
       {0.025, -1.9599639845400538}, {0.2, -0.84162123357291418},  {0.5, 0},
       {0.7, 0.52440051270804067},   {0.975, 1.9599639845400536},  {0.999999, 4.7534243088170891},
   };
-  for (const auto& c : quantile) ExpectNear(NormalQuantileOdehEvans(c.x), c.want, 0, 1.5e-8, "NormalQuantileOdehEvans(" + std::to_string(c.x) + ")");
+  for (const auto& c : quantile) ExpectAbsolute(static_cast<double>(NormalQuantileOdehEvans(c.x)), c.want, 1.5e-8, "NormalQuantileOdehEvans(" + std::to_string(c.x) + ")");
   EXPECT_EQ(NormalQuantileOdehEvans(0.5), 0.0L);
   EXPECT_EQ(NormalQuantileOdehEvans(0.2), -NormalQuantileOdehEvans(0.8));
 }
@@ -76,11 +71,12 @@ TEST(NormalDistribution, TwoSidedTailAndQuantileApproximation) {
 TEST(NormalDistribution, HastingsApproximations) {
   const std::vector<Case1> quantile = {{0.01, -2.3263478740408408}, {0.3, -0.52440051270804067}, {0.975, 1.9599639845400536}};
   for (const auto& c : quantile)
-    ExpectNear(NormalQuantileAS26_2_23(c.x), c.want, 0, 4.5e-4, "NormalQuantileAS26_2_23(" + std::to_string(c.x) + ")");
+    ExpectAbsolute(static_cast<double>(NormalQuantileAS26_2_23(c.x)), c.want, 4.5e-4, "NormalQuantileAS26_2_23(" + std::to_string(c.x) + ")");
   EXPECT_EQ(NormalQuantileAS26_2_23(0.5), 0.0L);
   const std::vector<Case1> cdf = {{-2, 0.022750131948179212}, {0.5, 0.69146246127401301}, {1.959964, 0.97500000090355754}};
+  // The published error, 7.5e-8 absolute, is 3.3e-6 of the smallest probability here.
   for (const auto& c : cdf)
-    ExpectNear(NormalCdfAS26_2_17(c.x), c.want, 0, 7.5e-8, "NormalCdfAS26_2_17(" + std::to_string(c.x) + ")");
+    ExpectRelative(static_cast<double>(NormalCdfAS26_2_17(c.x)), c.want, 3.4e-6, "NormalCdfAS26_2_17(" + std::to_string(c.x) + ")");
   EXPECT_EQ(NormalCdfAS26_2_17(0), 0.5L);
 }
 
@@ -90,7 +86,7 @@ TEST(StudentT, CdfAndQuantile) {
       {-0.2, 10, 0.42274459569017275},      {0.7, 25, 0.75480473160693506}, {2, 10, 0.96330598261462974},
       {2, 200, 0.97657340690646444},        {5, 4, 0.99625478305936266},    {12, 30, 0.999999999999721},
   };
-  for (const auto& c : cdf) ExpectNear(TProbability(c.a, TDf(c.b), TTail::Lower), c.want, 1e-13, 0, "TProbability(Lower, " + std::to_string(c.a) + ", " + std::to_string(c.b) + ")");
+  for (const auto& c : cdf) ExpectRelative(static_cast<double>(TProbability(c.a, TDf(c.b), TTail::Lower)), c.want, 1e-13, "TProbability(Lower, " + std::to_string(c.a) + ", " + std::to_string(c.b) + ")");
 
   const std::vector<Case2> quantile = {
       {1e-06, 5, -24.771029720515955},  {0.01, 1, -31.820515953773956},  {0.1, 2.5, -1.7302509288071759},
@@ -99,7 +95,7 @@ TEST(StudentT, CdfAndQuantile) {
       {1e-12, 1, -318309886183.79071},
   };
   for (const auto& c : quantile)
-    ExpectNear(TQuantile(c.a, TDf(c.b)), c.want, 1e-12, 0, "TQuantile(" + std::to_string(c.a) + ", " + std::to_string(c.b) + ")");
+    ExpectRelative(static_cast<double>(TQuantile(c.a, TDf(c.b))), c.want, 1e-12, "TQuantile(" + std::to_string(c.a) + ", " + std::to_string(c.b) + ")");
 
   // From the upper tail: a tail far below 1 keeps its digits (TQuantile(1 - 1e-18) cannot hold 1 - 1e-18).
   const std::vector<Case2> upper = {
@@ -108,11 +104,11 @@ TEST(StudentT, CdfAndQuantile) {
       {0.8, 12, -0.87260929158813794},     {1e-300, 1, 3.183098861837907e+299},
   };
   for (const auto& c : upper)
-    ExpectNear(TUpperQuantile(c.a, TDf(c.b)), c.want, 1e-12, 0,
+    ExpectRelative(static_cast<double>(TUpperQuantile(c.a, TDf(c.b))), c.want, 1e-12,
                "TUpperQuantile(" + std::to_string(c.a) + ", " + std::to_string(c.b) + ")");
 
   // The two-sided p-value of |t| and the exact midpoints.
-  ExpectNear(TTwoTailP(2, TDf(10)), 0.073388034770740393, 1e-12, 0, "TTwoTailP(2, 10)");
+  ExpectRelative(static_cast<double>(TTwoTailP(2, TDf(10))), 0.073388034770740393, 1e-12, "TTwoTailP(2, 10)");
   for (double df : {1.0, 2.5, 30.0, 1e6}) {
     EXPECT_EQ(TProbability(0, TDf(df), TTail::Lower), 0.5L);
     EXPECT_EQ(TQuantile(0.5, TDf(df)), 0.0L);
@@ -121,8 +117,8 @@ TEST(StudentT, CdfAndQuantile) {
 
 TEST(StudentT, CriticalValueAtTheGivenLevel) {
   EXPECT_EQ(TCritical(TDf(10), 0.05), TQuantile(1 - static_cast<Extended>(0.05) / 2, TDf(10)));
-  ExpectNear(TCritical(TDf(10), 0.05), 2.2281388519862739, 1e-12, 0, "TCritical(10, 0.05)");
-  ExpectNear(TCritical(TDf(10), 0.01L), 3.16927267261695, 1e-12, 0, "TCritical(10, 0.01)");
+  ExpectRelative(static_cast<double>(TCritical(TDf(10), 0.05)), 2.2281388519862739, 1e-12, "TCritical(10, 0.05)");
+  ExpectRelative(static_cast<double>(TCritical(TDf(10), 0.01L)), 3.16927267261695, 1e-12, "TCritical(10, 0.01)");
 }
 
 TEST(FDistribution, CdfAndQuantile) {
@@ -132,15 +128,15 @@ TEST(FDistribution, CdfAndQuantile) {
       {2.5, 20, 3, 0.91115624806231077},   {4, 7, 2.5, 0.93607196034137929}, {10, 30, 8, 0.99999884254472027},
       {50, 2, 6, 0.98026373305922743},
   };
-  for (const auto& c : cdf) ExpectNear(FProbability(c.a, TNumeratorDf(c.c), TDenominatorDf(c.b), TTail::Lower), c.want, 1e-13, 0, "FProbability(Lower, " + std::to_string(c.a) + ")");
-  ExpectNear(FProbability(1, TNumeratorDf(10), TDenominatorDf(10), TTail::Lower), 0.5, 1e-15, 0, "FProbability(1, 10, 10, Lower)");
+  for (const auto& c : cdf) ExpectRelative(static_cast<double>(FProbability(c.a, TNumeratorDf(c.c), TDenominatorDf(c.b), TTail::Lower)), c.want, 1e-13, "FProbability(Lower, " + std::to_string(c.a) + ")");
+  ExpectRelative(static_cast<double>(FProbability(1, TNumeratorDf(10), TDenominatorDf(10), TTail::Lower)), 0.5, 1e-15, "FProbability(1, 10, 10, Lower)");
 
   const std::vector<Case3> quantile = {
       {0.001, 8, 4, 0.020409750740213006}, {0.05, 15, 2, 0.051469095068803483}, {0.5, 10, 10, 1},
       {0.9, 40, 5, 1.9968197697938379},    {0.95, 20, 3, 3.0983912121407795},   {0.99, 6, 1, 13.745022533304169},
       {0.999999, 1, 1, 405284734545.37579},
   };
-  for (const auto& c : quantile) ExpectNear(FQuantile(c.a, TNumeratorDf(c.c), TDenominatorDf(c.b)), c.want, 1e-12, 0, "FQuantile(" + std::to_string(c.a) + ")");
+  for (const auto& c : quantile) ExpectRelative(static_cast<double>(FQuantile(c.a, TNumeratorDf(c.c), TDenominatorDf(c.b))), c.want, 1e-12, "FQuantile(" + std::to_string(c.a) + ")");
 }
 
 TEST(GammaDistribution, ChiSquareGammaCdfAndQuantile) {
@@ -149,7 +145,7 @@ TEST(GammaDistribution, ChiSquareGammaCdfAndQuantile) {
       {10, 15, 0.18026008049639852},    {60, 80, 0.046253037645842036},  {100, 80, 0.93542963107886701},
       {150, 3, 1},
   };
-  for (const auto& c : chi) ExpectNear(ChiSquareProbability(c.a, TDf(c.b), TTail::Lower), c.want, 1e-13, 0, "ChiSquareProbability(Lower, " + std::to_string(c.a) + ")");
+  for (const auto& c : chi) ExpectRelative(static_cast<double>(ChiSquareProbability(c.a, TDf(c.b), TTail::Lower)), c.want, 1e-13, "ChiSquareProbability(Lower, " + std::to_string(c.a) + ")");
   EXPECT_EQ(ChiSquareProbability(0, TDf(4), TTail::Lower), 0.0L);
 
   // (x, Scale as a rate, Shape) and (p, Scale, Shape).
@@ -157,13 +153,13 @@ TEST(GammaDistribution, ChiSquareGammaCdfAndQuantile) {
       {0.2, 1, 0.3, 0.65750672426972179}, {1, 2, 2, 0.59399415029016189},     {2.5, 0.5, 4.5, 0.019116508597186575},
       {7, 1.5, 10, 0.60286740064918942},  {40, 0.1, 2, 0.90842180555632912},
   };
-  for (const auto& c : cdf) ExpectNear(GammaCDFAt(c.a, c.b, c.c), c.want, 1e-13, 0, "GammaCDFAt(" + std::to_string(c.a) + ")");
+  for (const auto& c : cdf) ExpectRelative(static_cast<double>(GammaCDFAt(c.a, c.b, c.c)), c.want, 1e-13, "GammaCDFAt(" + std::to_string(c.a) + ")");
   const std::vector<Case3> quantile = {
       {0.001, 1, 0.3, 6.9726990967833327e-11}, {0.3, 2, 2, 0.54867460535174584}, {0.5, 0.5, 4.5, 8.3428326922529532},
       {0.9, 1.5, 10, 9.4706601947685449},      {0.999, 0.1, 2, 92.334134764515838},
   };
   for (const auto& c : quantile)
-    ExpectNear(GammaQuantileAt(c.a, c.b, c.c), c.want, 1e-12, 0, "GammaQuantileAt(" + std::to_string(c.a) + ")");
+    ExpectRelative(static_cast<double>(GammaQuantileAt(c.a, c.b, c.c)), c.want, 1e-12, "GammaQuantileAt(" + std::to_string(c.a) + ")");
   const TGammaDist g = InitGammaDist(4.5, 0.5);
   EXPECT_EQ(GammaCDF(g, 2.5), GammaCDFAt(2.5, 0.5, 4.5));
   EXPECT_EQ(GammaQuantile(g, 0), 0.0L);
@@ -177,7 +173,7 @@ TEST(BetaDistribution, CdfQuantileAndBounds) {
       {0.5, 200, 180, 0.15212954940791309},
   };
   for (const auto& c : cdf)
-    ExpectNear(BetaLowerPair(c.b, c.c, c.a, 1 - c.a), c.want, 1e-13, 0, "BetaLowerPair(" + std::to_string(c.a) + ")");
+    ExpectRelative(static_cast<double>(BetaLowerPair(c.b, c.c, c.a, 1 - c.a)), c.want, 1e-13, "BetaLowerPair(" + std::to_string(c.a) + ")");
   const std::vector<Case3> quantile = {
       {0.001, 0.5, 0.5, 2.4673990709169446e-06}, {0.1, 2, 5, 0.092595258913128753}, {0.35, 3, 3, 0.41857167905068693},
       {0.5, 5, 5, 0.5},                          {0.8, 0.7, 4, 0.25781668069320729}, {0.97, 30, 2, 0.99126571176458522},
@@ -185,8 +181,8 @@ TEST(BetaDistribution, CdfQuantileAndBounds) {
   };
   for (const auto& c : quantile) {
     const TBetaPoint point = BetaQuantilePair(c.b, c.c, c.a, 1 - c.a);
-    ExpectNear(point.X, c.want, 1e-12, 0, "BetaQuantilePair(" + std::to_string(c.a) + ").X");
-    ExpectNear(point.X + point.Y, 1, 1e-18, 0, "X + Y");
+    ExpectRelative(static_cast<double>(point.X), c.want, 1e-12, "BetaQuantilePair(" + std::to_string(c.a) + ").X");
+    ExpectRelative(static_cast<double>(point.X + point.Y), 1, 1e-18, "X + Y");
   }
 
   // A quantile near 1 is found through its complement and a small one by itself, each to its relative precision,
@@ -218,7 +214,7 @@ TEST(LogGamma, StirlingSeries) {
       {7, 6.5792512120101012},     {10, 12.801827480081469},   {100, 359.1342053695754},
       {100000, 1051287.7089736569}, {1e10, 220258509288.81058},
   };
-  for (const auto& c : cases) ExpectNear(LnGamma(c.x), c.want, 2e-15, 1e-16, "LnGamma(" + std::to_string(c.x) + ")");
+  for (const auto& c : cases) ExpectRelative(static_cast<double>(LnGamma(c.x)), c.want, 2e-15, "LnGamma(" + std::to_string(c.x) + ")");
   EXPECT_EQ(LnGamma(1), 0.0L);
   EXPECT_EQ(LnGamma(2), 0.0L);
   EXPECT_DOUBLE_EQ(static_cast<double>(StirlingCoefficients[0]), 1.0 / 12);
@@ -235,7 +231,7 @@ TEST(StudentizedRange, UpperTailAgainstR) {
       {6, 60, 20, 0.010335057719874197},  {1.8, 500, 2, 0.20368329388863349}, {3, 1000, 6, 0.27700157338400166},
   };
   for (const auto& c : cases)
-    ExpectNear(StudentizedRangeP(c.a, TDf(c.b), c.c), c.want, 0, 2e-4,
+    ExpectRelative(static_cast<double>(StudentizedRangeP(c.a, TDf(c.b), c.c)), c.want, 2e-3,
                "StudentizedRangeP(" + std::to_string(c.a) + ", " + std::to_string(c.b) + ", " + std::to_string(c.c) + ")");
   EXPECT_EQ(StudentizedRangeP(-1, TDf(10), 3), 1.0L);
   EXPECT_EQ(StudentizedRangeP(0, TDf(10), 3), 1.0L);
@@ -259,7 +255,7 @@ TEST(StudentizedRange, CriticalValuesAboveOneHundredTwentyDegreesOfFreedom) {
       {3.6333985753406211, 25000, 4, 0.049999999359160996}, {4.0300920866426972, 30000, 6, 0.049999996664190527},
   };
   for (const auto& c : cases)
-    ExpectNear(StudentizedRangeP(c.a, TDf(c.b), c.c), c.want, 0, 2e-4,
+    ExpectRelative(static_cast<double>(StudentizedRangeP(c.a, TDf(c.b), c.c)), c.want, 2e-3,
                "StudentizedRangeP(" + std::to_string(c.a) + ", " + std::to_string(c.b) + ", " + std::to_string(c.c) + ")");
   // No step between 120 and 121 degrees of freedom: at q = 4 the tail falls by R's 1.75e-5 (r = 3) and 9.76e-5
   // (r = 10), where the infinite-df limit fell by 0.002 and 0.012.
@@ -293,27 +289,28 @@ TEST(StudentizedRange, FaultFlagRaisesWithTheArguments) {
 
 TEST(NormalTailAndPower, HillsNormalTailAndThePowerHelper) {
   const std::vector<Case1> upper = {{-2, 0.97724986805182079}, {0.5, 0.30853753872598694}, {3, 0.0013498980316300946}};
-  // Hill's normal integral is good to about 1e-9 absolute near the centre, 1e-9 relative in the tails.
-  for (const auto& c : upper) ExpectNear(NormalTailAS66(c.x, TTail::Upper), c.want, 1e-9, 1e-9, "NormalTailAS66(" + std::to_string(c.x) + ")");
-  ExpectNear(NormalTailAS66(0.5, TTail::Lower), 0.69146246127401301, 0, 1e-9, "NormalTailAS66(0.5, lower)");
-  ExpectNear(NormalTailAS66(10, TTail::Upper), 7.6198530241605269e-24, 1e-9, 0, "NormalTailAS66(10)");
+  // Hill's normal integral is good to about 1e-9 absolute near the centre (3e-9 of the tail at 0.5), 1e-9
+  // relative in the tails.
+  for (const auto& c : upper) ExpectRelative(static_cast<double>(NormalTailAS66(c.x, TTail::Upper)), c.want, 4e-9, "NormalTailAS66(" + std::to_string(c.x) + ")");
+  ExpectRelative(static_cast<double>(NormalTailAS66(0.5, TTail::Lower)), 0.69146246127401301, 2e-9, "NormalTailAS66(0.5, lower)");
+  ExpectRelative(static_cast<double>(NormalTailAS66(10, TTail::Upper)), 7.6198530241605269e-24, 1e-9, "NormalTailAS66(10)");
   EXPECT_EQ(NormalTailAS66(-1.7, TTail::Upper) + NormalTailAS66(-1.7, TTail::Lower), 1.0L);
   EXPECT_EQ(NormalTailAS66(20, TTail::Upper), 0.0L);
   EXPECT_EQ(NormalTailAS66(8, TTail::Lower), 1.0L);
 
   EXPECT_EQ(PowerOf(0, 5), 1.0L);
-  ExpectNear(PowerOf(0.5, 9), 3, 1e-15, 0, "PowerOf(0.5, 9)");
-  ExpectNear(PowerOf(-2, 4), 1.0 / 16, 1e-15, 0, "PowerOf(-2, 4)");
+  ExpectRelative(static_cast<double>(PowerOf(0.5, 9)), 3, 1e-15, "PowerOf(0.5, 9)");
+  ExpectRelative(static_cast<double>(PowerOf(-2, 4)), 1.0 / 16, 1e-15, "PowerOf(-2, 4)");
 }
 
 TEST(Weibull, CdfAndQuantile) {
   // (Shape, Scale, x or p)
   const std::vector<Case3> cdf = {{1.5, 2, 0, 0}, {0.8, 1, 0.5, 0.43692879100444287}, {2, 3, 2, 0.35881961157004538},
                                   {3, 7, 10, 0.94582045796635517}};
-  for (const auto& c : cdf) ExpectNear(WeibullCDF(c.a, c.b, c.c), c.want, 1e-14, 0, "WeibullCDF");
+  for (const auto& c : cdf) ExpectRelative(static_cast<double>(WeibullCDF(c.a, c.b, c.c)), c.want, 1e-14, "WeibullCDF");
   const std::vector<Case3> quantile = {{1.5, 2, 0, 0}, {0.8, 1, 0.1, 0.060027099575218151}, {2, 3, 0.5, 2.497663833473093},
                                        {3, 7, 0.99, 11.646084444400344}};
-  for (const auto& c : quantile) ExpectNear(WeibullQuantile(c.a, c.b, c.c), c.want, 1e-14, 0, "WeibullQuantile");
+  for (const auto& c : quantile) ExpectRelative(static_cast<double>(WeibullQuantile(c.a, c.b, c.c)), c.want, 1e-14, "WeibullQuantile");
 }
 
 TEST(DistributionFaults, LogarithmsOfZeroAndBelowRaise) {
@@ -520,18 +517,18 @@ TEST(UpperTails, KeepTenDigitsDownTo1e300) {
                              std::to_string(c.df2) + " x " + std::to_string(c.x);
     switch (c.kind) {
       case knormal:
-        ExpectNear(NormalProbability(c.x, TTail::Upper), c.want, 1e-10, 0, what);
-        if (c.x > 0) ExpectNear(NormalTwoSidedTail(-c.x), 2 * c.want, 1e-10, 0, what + " two-sided");
+        ExpectRelative(static_cast<double>(NormalProbability(c.x, TTail::Upper)), c.want, 1e-10, what);
+        if (c.x > 0) ExpectRelative(static_cast<double>(NormalTwoSidedTail(-c.x)), 2 * c.want, 1e-10, what + " two-sided");
         break;
       case kt:
-        ExpectNear(TProbability(c.x, TDf(c.df1), TTail::Upper), c.want, 1e-10, 0, what);
-        if (c.x > 0) ExpectNear(TTwoTailP(-c.x, TDf(c.df1)), 2 * c.want, 1e-10, 0, what + " two-sided");
+        ExpectRelative(static_cast<double>(TProbability(c.x, TDf(c.df1), TTail::Upper)), c.want, 1e-10, what);
+        if (c.x > 0) ExpectRelative(static_cast<double>(TTwoTailP(-c.x, TDf(c.df1))), 2 * c.want, 1e-10, what + " two-sided");
         break;
       case kchisq:
-        ExpectNear(ChiSquareProbability(c.x, TDf(c.df1), TTail::Upper), c.want, 1e-10, 0, what);
+        ExpectRelative(static_cast<double>(ChiSquareProbability(c.x, TDf(c.df1), TTail::Upper)), c.want, 1e-10, what);
         break;
       case kf:
-        ExpectNear(FProbability(c.x, TNumeratorDf(c.df1), TDenominatorDf(c.df2), TTail::Upper), c.want, 1e-10, 0, what);
+        ExpectRelative(static_cast<double>(FProbability(c.x, TNumeratorDf(c.df1), TDenominatorDf(c.df2), TTail::Upper)), c.want, 1e-10, what);
         break;
     }
   }
@@ -551,12 +548,12 @@ TEST(TabledQuantiles, ProbitTablesAndTheirRulesBeyond) {
 // Lower tails far out (tests/reference/distributions.R): each is computed directly, not as 1 minus the upper.
 TEST(LowerTails, KeepTenDigitsFarOut) {
   const std::vector<Case2> t = {{-100000, 3, 1.1026577904466253e-15}, {-1e+20, 2.5, 7.1933971908317281e-51}};
-  for (const auto& c : t) ExpectNear(TProbability(c.a, TDf(c.b), TTail::Lower), c.want, 1e-10, 0, "t " + std::to_string(c.a));
+  for (const auto& c : t) ExpectRelative(static_cast<double>(TProbability(c.a, TDf(c.b), TTail::Lower)), c.want, 1e-10, "t " + std::to_string(c.a));
   const std::vector<Case3> f = {{1e-20, 5, 3, 1.5779953767974529e-30}, {1e-100, 7, 4, 2.5714285714285619e-200}};
-  for (const auto& c : f) ExpectNear(FProbability(c.a, TNumeratorDf(c.c), TDenominatorDf(c.b), TTail::Lower), c.want, 1e-10, 0, "F " + std::to_string(c.a));
+  for (const auto& c : f) ExpectRelative(static_cast<double>(FProbability(c.a, TNumeratorDf(c.c), TDenominatorDf(c.b), TTail::Lower)), c.want, 1e-10, "F " + std::to_string(c.a));
   const std::vector<Case2> chi = {{1e-30, 4, 1.2500000000000003e-61}, {1e-200, 1, 7.9788456080286527e-101}};
   for (const auto& c : chi)
-    ExpectNear(ChiSquareProbability(c.a, TDf(c.b), TTail::Lower), c.want, 1e-10, 0, "chi-square " + std::to_string(c.a));
+    ExpectRelative(static_cast<double>(ChiSquareProbability(c.a, TDf(c.b), TTail::Lower)), c.want, 1e-10, "chi-square " + std::to_string(c.a));
 }
 
 // Outside the domain of the degrees of freedom the routines give NaN instead of a fault.

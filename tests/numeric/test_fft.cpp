@@ -217,6 +217,8 @@ TEST(FFT, LongTransformsKeepExactAndSpecialValues) {
     bad[3] = {std::numeric_limits<Extended>::quiet_NaN(), std::numeric_limits<Extended>::quiet_NaN()};
     FFT(bad, out, n);
     for (std::int32_t k : {0, 1, n - 1}) EXPECT_TRUE(std::isnan(out[k].Re) && std::isnan(out[k].Im)) << k;
+    // The infinity and the NaN raise the invalid flag on purpose; the next test starts clean.
+    ClearFloatFaults();
   });
 }
 

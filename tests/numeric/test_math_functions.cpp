@@ -15,10 +15,6 @@
 namespace numbra {
 namespace {
 
-void ExpectRel(double got, double want, double rel, const std::string& what) {
-  EXPECT_LE(std::fabs(got - want), rel * std::fabs(want) + std::numeric_limits<double>::denorm_min())
-      << what << ": got " << got << ", want " << want;
-}
 
 struct Case1 {
   double x, want;
@@ -29,7 +25,7 @@ TEST(SpecialNormal, NdtriAllThreeRanges) {
       {0.9, 1.2815515655446008},    {1e-10, -6.3613409024040557}, {1e-20, -9.2623400897984052},
       {1e-300, -37.047096299361201}, {0.999999, 4.7534243088170891},
   };
-  for (const auto& c : cases) ExpectRel(ndtri(c.x), c.want, 5e-15, "ndtri(" + std::to_string(c.x) + ")");
+  for (const auto& c : cases) ExpectRelative(ndtri(c.x), c.want, 5e-15, "ndtri(" + std::to_string(c.x) + ")");
   EXPECT_EQ(ndtri(0.5), 0.0);
 }
 
@@ -43,7 +39,7 @@ TEST(SpecialBinomial, BdtriAndTheSmallArgumentForms) {
       {7, 30, 0.9, 0.16197721076418883},  {1, 2, 0.3, 0.83666002653407534},    {50, 100, 0.5, 0.50498330061544749},
       {2, 50, 1e-200, 0.99994125130739553},
   };
-  for (const auto& c : cases) ExpectRel(bdtri(c.k, c.n, c.y), c.want, 1e-13, "bdtri(" + std::to_string(c.k) + ", " + std::to_string(c.n) + ")");
+  for (const auto& c : cases) ExpectRelative(bdtri(c.k, c.n, c.y), c.want, 1e-13, "bdtri(" + std::to_string(c.k) + ", " + std::to_string(c.n) + ")");
   EXPECT_DOUBLE_EQ(bdtri(0, 10, 0.5), 1 - std::pow(0.5, 0.1));
 
 }

@@ -170,11 +170,13 @@ TEST(KendallTau, LongSamplesWithTiesCountAsEveryPairDoes) {
     std::int64_t c = 0, d = 0, tx = 0, ty = 0;
     for (std::size_t i = 0; i < x.size(); ++i)
       for (std::size_t j = 0; j < i; ++j) {
-        const bool eqx = !(x[i] < x[j]) && !(x[i] > x[j]), eqy = !(y[i] < y[j]) && !(y[i] > y[j]);
+        // Quiet comparisons: the NaN raises no flag.
+        const bool eqx = !std::isless(x[i], x[j]) && !std::isgreater(x[i], x[j]),
+                   eqy = !std::isless(y[i], y[j]) && !std::isgreater(y[i], y[j]);
         if (eqx && eqy) continue;
         if (eqx) ++tx;
         else if (eqy) ++ty;
-        else if ((x[i] < x[j]) == (y[i] < y[j])) ++c;
+        else if (std::isless(x[i], x[j]) == std::isless(y[i], y[j])) ++c;
         else ++d;
       }
     Extended z;

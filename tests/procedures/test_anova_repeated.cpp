@@ -418,10 +418,6 @@ TSubjects CO2Subjects(std::initializer_list<std::size_t> Codes, std::size_t Meas
   return s;
 }
 
-void ExpectRelative(double Actual, double Expected, double Rel) {
-  EXPECT_NEAR(Actual, Expected, Rel * std::fabs(Expected));
-}
-
 TEST(AnovaRepeatedCompute, StepsAloneMatchAovStrata) {
   // No rows, options, buffer or global: the result records of the subjects alone.
   const TSubjects one = CO2Subjects({0}, 7), none = CO2Subjects({}, 7), two = CO2Subjects({0, 1}, 7);

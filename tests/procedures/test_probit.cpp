@@ -87,7 +87,7 @@ TEST_F(ProbitTest, BlissDataAgainstR) {
   // Least squares on the dose.
   const int ls = FindRow(r, "Probit Analysis - Least squares [Normal Distribution]");
   const int lsBeta = FindRow(r, "Beta", ls);
-  EXPECT_NEAR(r.Number(lsBeta, 1), 0.14294445073747247, 1e-9);
+  ExpectRelative(r.Number(lsBeta, 1), 0.14294445073747247, 7e-09);
   EXPECT_NEAR(r.Number(lsBeta, 3), -3.48714889964893704, 1e-8);
   EXPECT_NEAR(r.Number(FindRow(r, "LD50", ls), 1), 59.373755720228566, 1e-7);
   EXPECT_TRUE(r.Has(FindRow(r, "LD100", ls), 1));
@@ -310,7 +310,7 @@ TEST_F(ProbitTest, InsignificantSlopeHasNoFiellerLimits) {
   ASSERT_EQ(Reports.size(), 1u);
   const TReport& r = Reports[0];
   const int ld50 = FindRow(r, "LD50");
-  EXPECT_NEAR(r.Number(ld50, 1), 0.50196874695940041, 1e-3);
+  ExpectRelative(r.Number(ld50, 1), 0.50196874695940041, 0.002);
   EXPECT_TRUE(std::isnan(r.Number(ld50 + 1, 1)));
   EXPECT_TRUE(std::isnan(r.Number(ld50 + 1, 3)));
   EXPECT_EQ(r.Text(ld50 + 2, 0), "The slope is not significant (g >= 1): Fieller's limits of LD50 do not exist; the "
@@ -506,7 +506,7 @@ TEST_F(ProbitTest, AnalysisAloneEqualsR) {
   EXPECT_NEAR(static_cast<double>(ml.X50), 1.770852338127370, 1e-6);
   ExpectRelative(static_cast<double>(ml.LogLD50SE), 0.0038033139387684319, 1e-3, "SE of log10 LD50");
   const recProbit& ls = bliss.LeastSquares.First;
-  EXPECT_NEAR(static_cast<double>(ls.SlopeB), 0.14294445073747247, 1e-9);
+  ExpectRelative(static_cast<double>(ls.SlopeB), 0.14294445073747247, 7e-09);
   EXPECT_NEAR(static_cast<double>(ls.InterceptA), -3.48714889964893704, 1e-8);
   EXPECT_NEAR(static_cast<double>(ls.LD50), 59.373755720228566, 1e-7);
 

@@ -274,25 +274,22 @@ TEST_F(SeveralSamplesTest, KendallConcordanceAndFriedmanEqualR) {
 
 // The compute steps alone, on the columns as the read step leaves them: no rows, buffer or global.
 TEST(SeveralSamplesCompute, StatisticsEqualRAlone) {
-  auto relative = [](double Actual, double Expected, double Rel) {
-    EXPECT_NEAR(Actual, Expected, Rel * std::fabs(Expected));
-  };
   a2d months = OzoneByMonth();
   for (a1d& m : months) m.erase(std::remove_if(m.begin(), m.end(), [](double v) { return std::isnan(v); }), m.end());
   const TKruskalWallis kw = KruskalWallis(months);
   EXPECT_EQ(kw.N, 116);
-  relative(static_cast<double>(kw.H), 29.251612808447589, 1e-10);
-  relative(static_cast<double>(kw.P), 6.9007141185467839e-06, 1e-8);  // kruskal.test: of the corrected H
-  relative(static_cast<double>(kw.HCorrected), 29.266576306116939, 1e-10);
+  ExpectRelative(static_cast<double>(kw.H), 29.251612808447589, 1e-10);
+  ExpectRelative(static_cast<double>(kw.P), 6.9007141185467839e-06, 1e-8);  // kruskal.test: of the corrected H
+  ExpectRelative(static_cast<double>(kw.HCorrected), 29.266576306116939, 1e-10);
   const TConcordance w = KendallConcordance(AnscombeColumns("y"));
-  relative(static_cast<double>(w.Chi2), 0.92727272727272725, 1e-10);
-  relative(static_cast<double>(w.P), 0.81884177948339043, 1e-8);
-  relative(static_cast<double>(w.W), 0.028099173553719006, 1e-10);
+  ExpectRelative(static_cast<double>(w.Chi2), 0.92727272727272725, 1e-10);
+  ExpectRelative(static_cast<double>(w.P), 0.81884177948339043, 1e-8);
+  ExpectRelative(static_cast<double>(w.W), 0.028099173553719006, 1e-10);
   const TCsv binary = ReadCsv("mtcars_binary.csv");
   const TCochranQ q = CochranQ({binary.Numbers(0), binary.Numbers(1)});
   EXPECT_EQ(q.N, 32);
-  relative(static_cast<double>(q.Q), 0.076923076923076927, 1e-10);
-  relative(static_cast<double>(q.P), 0.7815112949987133, 1e-8);
+  ExpectRelative(static_cast<double>(q.Q), 0.076923076923076927, 1e-10);
+  ExpectRelative(static_cast<double>(q.P), 0.7815112949987133, 1e-8);
 }
 
 // "Mean" is each whole column's mean as read, also when a blank cell or a longer column leaves fewer matched
