@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <deque>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/number_text.h"
 
 namespace numbra::platform {
 namespace {
@@ -113,7 +117,8 @@ class CsvReader {
     std::size_t size() const { return cells.size(); }
   };
 
-  CsvReader(std::string_view text, char separator) : text_(text), separator_(separator) {
+  CsvReader(std::string_view text, char separator)
+      : text_(text), separator_(separator), separators_(static_cast<unsigned char>(separator) * 0x0101010101010101) {
     for (char c : {'\n', '\r', separator}) ends_[static_cast<unsigned char>(c)] = true;
   }
 
@@ -141,13 +146,27 @@ class CsvReader {
   bool IsDelimiter(char c) const { return c == separator_ || c == '\r'; }
   bool IsBlank(char c) const { return (c == ' ' || c == '\t') && c != separator_; }
 
+  // Eight bytes at a time while eight remain, then byte by byte.
   Cell PlainCell() {
     const std::size_t start = pos_;
     const char* p = text_.data() + pos_;
     const char* const end = text_.data() + text_.size();
+    for (; end - p >= 8; p += 8)
+      if (const std::uint64_t found = EndsIn(TextWord(p))) {
+        pos_ = static_cast<std::size_t>(p - text_.data()) + static_cast<std::size_t>(std::countr_zero(found) / 8);
+        return {text_.substr(start, pos_ - start), false};
+      }
     while (p != end && !ends_[static_cast<unsigned char>(*p)]) ++p;
     pos_ = static_cast<std::size_t>(p - text_.data());
     return {text_.substr(start, pos_ - start), false};
+  }
+
+  // The high bit of each byte of `w` that ends a plain cell, exact up to the first such byte (a byte's borrow may
+  // flag a byte after it): its lowest set bit is the first end. Bytes are in text order from the lowest.
+  std::uint64_t EndsIn(std::uint64_t w) const {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+    auto zero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+    return zero(w ^ separators_) | zero(w ^ ('\n' * kOnes)) | zero(w ^ ('\r' * kOnes));
   }
 
   Cell QuotedCell(Record& record) {
@@ -188,6 +207,7 @@ class CsvReader {
   std::string_view text_;
   char separator_;
   std::array<bool, 256> ends_{};  // the bytes that end a plain cell: the separator, CR and LF
+  std::uint64_t separators_;      // the separator in every byte
   std::size_t pos_ = 0;
   int row_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -220,6 +221,9 @@ struct Cell {
   Variant value;                       // never an Array
   std::uint32_t format = 0;            // index into the workbook's formats; 0 is the default format
 };
+// A row of a sheet's cells. A loaded sheet's rows share a few large blocks of memory; a row made later takes
+// memory of its own.
+using CellRow = std::pmr::vector<Cell>;
 
 class Range {
  public:
@@ -502,8 +506,9 @@ class Worksheet {
   const Cell* FindCell(int row, int col) const;
   const CellFormat& FormatAt(int row, int col) const;  // the default format for a cell never written
   Cell& CellAt(int row, int col);                // creates the cell
-  // The loader's cells, rows[row-1][col-1], in place of the sheet's (which must still be empty).
-  void TakeLoadedCells(std::vector<std::vector<Cell>>&& rows);
+  // The loader's cells, rows[row-1][col-1], in place of the sheet's (which must still be empty), and the memory
+  // they were allocated from, which the sheet keeps as long as them.
+  void TakeLoadedCells(std::vector<CellRow>&& rows, std::shared_ptr<std::pmr::memory_resource> memory);
   int LastRow() const;                           // 0 when empty
   int LastColumn() const;
   double ColumnWidth(int col) const;             // characters
@@ -529,7 +534,8 @@ class Worksheet {
   Workbook* workbook_;
   std::string name_;
   int visible_ = xlSheetVisible;
-  std::vector<std::vector<Cell>> rows_;          // rows_[row-1][col-1], grown on demand
+  std::shared_ptr<std::pmr::memory_resource> cell_memory_;  // the loaded rows' blocks: outlives rows_
+  std::vector<CellRow> rows_;                    // rows_[row-1][col-1], grown on demand
   std::vector<double> col_widths_;               // 0 = default
   std::vector<double> row_heights_;
   std::vector<CellRect> merged_;

@@ -325,7 +325,7 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
     } catch (const ESpreadsheetError& e) {
       Fail(path, e.what());
     }
-    ws.TakeLoadedCells(std::move(loaded->rows));
+    ws.TakeLoadedCells(std::move(loaded->rows), std::move(loaded->memory));
   }
   // Hide after all sheets exist, keeping at least one visible.
   int visible = into.WorksheetsCount();

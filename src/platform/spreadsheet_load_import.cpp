@@ -1,8 +1,11 @@
 // The import target of liborcus: the sheets it fills cell by cell, formula results and dates included.
 #include "platform/spreadsheet_load_import.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "platform/number_text.h"
 #include "platform/text.h"
@@ -20,7 +23,35 @@ bool IsErrorText(std::string_view s) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Blocks of memory from the system: those of a huge page or more mapped on their own, in whole huge pages, with
+// the kernel asked to back them with huge pages; smaller ones from the heap.
+class SystemBlocks final : public std::pmr::memory_resource {
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static std::size_t Mapped(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+    if (bytes < kHugePage) return ::operator new(bytes, std::align_val_t(alignment));
+    void* p = ::mmap(nullptr, Mapped(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(p, Mapped(bytes), MADV_HUGEPAGE);  // a hint: without huge pages the block works as well
+    return p;
+  }
+  void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override {
+    if (bytes < kHugePage) ::operator delete(p, bytes, std::align_val_t(alignment));
+    else ::munmap(p, Mapped(bytes));
+  }
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
+
 }  // namespace
+
+std::shared_ptr<std::pmr::memory_resource> LoadedCellMemory() {
+  struct Memory {
+    SystemBlocks system;
+    std::pmr::monotonic_buffer_resource cells{16 << 10, &system};  // the first block: 16 KB
+  };
+  auto memory = std::make_shared<Memory>();
+  return {memory, &memory->cells};
+}
 
 class FormulaImport : public ss::iface::import_formula {
  public:

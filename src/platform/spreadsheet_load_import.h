@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,25 +21,32 @@ namespace numbra::platform::load_internal {
 namespace ss = orcus::spreadsheet;
 
 
-// Cells go straight into rows of the model's own cell type, which the worksheet then takes over whole: no
-// per-cell node, no second copy of the sheet.
+// The memory of a loaded sheet's cells: carved in order from blocks that grow by half each time, the large ones
+// mapped from the system with transparent huge pages asked for, so that a sheet of millions of cells costs a few
+// allocations and page faults, not one of each per row. Nothing is given back before the sheet goes.
+std::shared_ptr<std::pmr::memory_resource> LoadedCellMemory();
+
+// Cells go straight into rows of the model's own cell type, which the worksheet then takes over whole with their
+// memory: no per-cell node, no second copy of the sheet.
 struct LoadedSheet {
   std::string name;
-  std::vector<std::vector<Cell>> rows;  // rows[row][col], 0-based, grown on demand
+  std::shared_ptr<std::pmr::memory_resource> memory = LoadedCellMemory();  // before rows: outlives them
+  std::vector<CellRow> rows;  // rows[row][col], 0-based, grown on demand
   void Set(int row, int col, Variant v) {
     if (row < 0 || col < 0 || row >= kMaxRows || col >= kMaxCols) return;
-    if (static_cast<size_t>(row) >= rows.size()) rows.resize(static_cast<size_t>(row) + 1);
-    std::vector<Cell>& cells = rows[static_cast<size_t>(row)];
+    while (rows.size() <= static_cast<size_t>(row)) rows.emplace_back(memory.get());
+    CellRow& cells = rows[static_cast<size_t>(row)];
     if (static_cast<size_t>(col) >= cells.size()) {
       // A new row is usually as wide as the one above it: one allocation instead of a doubling series.
       if (cells.empty() && row > 0) cells.reserve(std::max<size_t>(rows[static_cast<size_t>(row) - 1].size(), 1));
-      cells.resize(static_cast<size_t>(col) + 1);
+      if (static_cast<size_t>(col) == cells.size()) cells.emplace_back();  // the next cell of a row read in order
+      else cells.resize(static_cast<size_t>(col) + 1);
     }
     cells[static_cast<size_t>(col)].value = std::move(v);
   }
   const Variant* Find(int row, int col) const {
     if (row < 0 || col < 0 || static_cast<size_t>(row) >= rows.size()) return nullptr;
-    const std::vector<Cell>& cells = rows[static_cast<size_t>(row)];
+    const CellRow& cells = rows[static_cast<size_t>(row)];
     return static_cast<size_t>(col) < cells.size() ? &cells[static_cast<size_t>(col)].value : nullptr;
   }
 };

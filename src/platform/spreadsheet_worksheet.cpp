@@ -159,8 +159,9 @@ Cell& Worksheet::CellAt(int row, int col) {
   return cells[col - 1];
 }
 
-void Worksheet::TakeLoadedCells(std::vector<std::vector<Cell>>&& rows) {
+void Worksheet::TakeLoadedCells(std::vector<CellRow>&& rows, std::shared_ptr<std::pmr::memory_resource> memory) {
   if (!rows_.empty()) Fail("The sheet " + name_ + " already holds cells");
+  cell_memory_ = std::move(memory);
   rows_ = std::move(rows);
 }
 
