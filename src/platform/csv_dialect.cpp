@@ -128,7 +128,8 @@ class CsvReader {
     record.start = pos_;
     if (pos_ >= text_.size()) return false;
     for (;;) {
-      record.cells.push_back(Current() == '"' ? QuotedCell(record) : PlainCell());
+      const bool quoted = Current() == '"';
+      record.cells.emplace_back(quoted ? QuotedCell(record) : PlainCell(), quoted);
       if (AtEnd()) break;
       const char c = Current();
       ++pos_;
@@ -147,18 +148,18 @@ class CsvReader {
   bool IsBlank(char c) const { return (c == ' ' || c == '\t') && c != separator_; }
 
   // Eight bytes at a time while eight remain, then byte by byte.
-  Cell PlainCell() {
+  std::string_view PlainCell() {
     const std::size_t start = pos_;
     const char* p = text_.data() + pos_;
     const char* const end = text_.data() + text_.size();
     for (; end - p >= 8; p += 8)
       if (const std::uint64_t found = EndsIn(TextWord(p))) {
         pos_ = static_cast<std::size_t>(p - text_.data()) + static_cast<std::size_t>(std::countr_zero(found) / 8);
-        return {text_.substr(start, pos_ - start), false};
+        return text_.substr(start, pos_ - start);
       }
     while (p != end && !ends_[static_cast<unsigned char>(*p)]) ++p;
     pos_ = static_cast<std::size_t>(p - text_.data());
-    return {text_.substr(start, pos_ - start), false};
+    return text_.substr(start, pos_ - start);
   }
 
   // The high bit of each byte of `w` that ends a plain cell, exact up to the first such byte (a byte's borrow may
@@ -169,14 +170,14 @@ class CsvReader {
     return zero(w ^ separators_) | zero(w ^ ('\n' * kOnes)) | zero(w ^ ('\r' * kOnes));
   }
 
-  Cell QuotedCell(Record& record) {
+  std::string_view QuotedCell(Record& record) {
     const std::size_t start = ++pos_;  // after the opening quote
     std::size_t close = text_.find('"', pos_);
     // A quote left open takes the rest of the file.
     if (close == std::string_view::npos) close = text_.size();
-    Cell cell{text_.substr(start, close - start), true};
+    std::string_view cell = text_.substr(start, close - start);
     pos_ = close;
-    if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '"') cell.text = Unquote(record, start);
+    if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '"') cell = Unquote(record, start);
     if (!AtEnd()) ++pos_;  // the closing quote
     while (!AtEnd() && IsBlank(Current())) ++pos_;
     return cell;

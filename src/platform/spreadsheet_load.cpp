@@ -200,6 +200,15 @@ class CsvText {
   std::string converted_;
 };
 
+// The rows a csv text holds, estimated from the lines of its first 64 KB with a quarter more, capped at a sheet's
+// rows: room reserved for them spares moving the rows as they grow (room never filled costs no memory).
+std::size_t EstimatedCsvRows(std::string_view text) {
+  const std::string_view head = text.substr(0, 64 << 10);
+  const auto lines = static_cast<std::size_t>(std::count(head.begin(), head.end(), '\n')) + 1;
+  if (head.size() == text.size()) return lines;
+  return std::min<std::size_t>(lines * (text.size() / head.size() + 1) / 4 * 5, kMaxRows);
+}
+
 std::string LowerExtension(const std::string& path) { return LowerCase(std::filesystem::path(path).extension().string()); }
 
 // The package readers (liborcus's number parsing among them) may raise floating-point flags on the way, which the
@@ -291,6 +300,7 @@ void LoadWorkbookFile(const std::string& path, Workbook& into) {
     } else {
       CsvText csv(path);
       ss::iface::import_sheet* sheet = factory->append_sheet(0, "");
+      factory->sheets.back()->rows.reserve(EstimatedCsvRows(csv.Text()));
       ReadCsv(
           csv.Text(), DetectCsvDialect(csv.Text()),
           [sheet](int row, int col, std::string_view s) { sheet->set_auto(row, col, s); },

@@ -36,12 +36,13 @@ struct LoadedSheet {
     if (row < 0 || col < 0 || row >= kMaxRows || col >= kMaxCols) return;
     while (rows.size() <= static_cast<size_t>(row)) rows.emplace_back(memory.get());
     CellRow& cells = rows[static_cast<size_t>(row)];
-    if (static_cast<size_t>(col) >= cells.size()) {
-      // A new row is usually as wide as the one above it: one allocation instead of a doubling series.
-      if (cells.empty() && row > 0) cells.reserve(std::max<size_t>(rows[static_cast<size_t>(row) - 1].size(), 1));
-      if (static_cast<size_t>(col) == cells.size()) cells.emplace_back();  // the next cell of a row read in order
-      else cells.resize(static_cast<size_t>(col) + 1);
+    // A new row is usually as wide as the one above it: one allocation instead of a doubling series.
+    if (cells.empty() && row > 0) cells.reserve(std::max<size_t>(rows[static_cast<size_t>(row) - 1].size(), 1));
+    if (static_cast<size_t>(col) == cells.size()) {  // the next cell of a row read in order
+      cells.push_back({std::move(v)});
+      return;
     }
+    if (static_cast<size_t>(col) > cells.size()) cells.resize(static_cast<size_t>(col) + 1);
     cells[static_cast<size_t>(col)].value = std::move(v);
   }
   const Variant* Find(int row, int col) const {

@@ -116,6 +116,22 @@ TEST(CsvDialect, TellsHowFarItHasRead) {
   }
 }
 
+// Plain cells of every length from 1 to 20, so that each kind of cell end (separator, CR, LF, the end of the text)
+// falls at every place of an eight-byte word: each cell ends where it should, and never past the end of the text
+// (which is cut from a longer one here).
+TEST(CsvDialect, CellEndsAtEveryPlaceOfAWord) {
+  using Map = std::map<std::pair<int, int>, std::string>;
+  for (int length = 1; length <= 20; ++length)
+    for (const std::string end : {",z\n", "\r\n", "\n", ""}) {
+      const std::string cell(static_cast<std::size_t>(length), 'a');
+      const std::string text = "h,i\n" + cell + end;
+      const std::string longer = text + "qqqqqqqqqqqqqqqq";
+      Map expected{{{0, 0}, "h"}, {{0, 1}, "i"}, {{1, 0}, cell}};
+      if (end[0] == ',') expected[{1, 1}] = "z";
+      EXPECT_EQ(Cells(std::string_view(longer).substr(0, text.size())), expected) << length << " " << end;
+    }
+}
+
 // Through the loader: the semicolon file with decimal commas and the tab file give the comma file's cells.
 TEST_F(SpreadsheetTest, CsvDialectsLoadToTheSameCells) {
   const char* files[][2] = {{"comma.csv", "x,y,label\r\n1.5,-2e3,\"a;b\"\r\n,3.25,c\r\n"},
@@ -137,6 +153,43 @@ TEST_F(SpreadsheetTest, CsvDialectsLoadToTheSameCells) {
   EXPECT_EQ(sheets[0][5], Variant(3.25));
   EXPECT_EQ(sheets[1], sheets[0]);
   EXPECT_EQ(sheets[2], sheets[0]);
+}
+
+// A loaded sheet's rows share large blocks of memory. Rows of changing width (a row wider than the one above it
+// outgrows the room it was given), blank lines and text cells, over enough rows to fill several blocks and the
+// large ones mapped of their own, keep every cell; a loaded row and the sheet then still grow.
+TEST_F(SpreadsheetTest, LoadedRowsKeepTheirCellsAcrossBlocks) {
+  constexpr int kRows = 40001;  // the last row is not blank
+  auto width = [](int r) { return r % 500 == 0 ? 0 : 1 + r * 7 % 13; };  // 0: a blank line
+  auto value = [](int r, int c) { return r * 100.0 + c + 0.5; };
+  std::string text = "h\n";
+  for (int r = 2; r <= kRows; ++r) {
+    for (int c = 1; c <= width(r); ++c) {
+      if (c > 1) text += ',';
+      text += c == 3 && r % 7 == 0 ? "t" + std::to_string(r) : std::to_string(value(r, c));
+    }
+    text += '\n';
+  }
+  std::ofstream(Temp("ragged.csv"), std::ios::binary) << text;
+  Worksheet& ws = SpreadsheetApplication().OpenWorkbook(Temp("ragged.csv")).Worksheets(1);
+  ASSERT_EQ(ws.LastRow(), kRows);
+  EXPECT_EQ(ws.LastColumn(), 13);
+  int wrong = 0;
+  for (int r = 2; r <= kRows; ++r) {
+    for (int c = 1; c <= width(r); ++c) {
+      const Cell* cell = ws.FindCell(r, c);
+      const Variant want = c == 3 && r % 7 == 0 ? Variant("t" + std::to_string(r)) : Variant(value(r, c));
+      wrong += !cell || !(cell->value == want);
+    }
+    wrong += ws.FindCell(r, width(r) + 1) != nullptr;
+  }
+  EXPECT_EQ(wrong, 0);
+  ws.CellAt(2, 40).value = Variant(1.0);
+  ws.CellAt(kRows + 3, 2).value = Variant("after");
+  EXPECT_EQ(ws.FindCell(2, 1)->value, Variant(value(2, 1)));
+  EXPECT_EQ(ws.FindCell(2, 40)->value, Variant(1.0));
+  EXPECT_EQ(ws.LastRow(), kRows + 3);
+  EXPECT_EQ(ws.LastColumn(), 40);
 }
 
 // Only text without a line feed has its carriage returns taken as line ends (a quoted CR LF stays as it is).

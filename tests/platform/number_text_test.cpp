@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace numbra::platform {
 namespace {
@@ -61,6 +63,31 @@ TEST(NumberText, ShortDecimalsAsFromChars) {
     ASSERT_TRUE(ParseDecimalNumber(text, v)) << text;
     ASSERT_EQ(v, expected) << text;
   }
+}
+
+// Digits are read eight at a time where eight bytes of the text remain, and the text's last word may begin before
+// the digits still to read: numbers cut from a longer text at every length read as std::from_chars reads the cut,
+// never the bytes after it, and a stray byte at any place of a long number refuses it.
+TEST(NumberText, WordsOfDigitsAtEveryPlace) {
+  const std::string digits = "-1234567.8901234567899999";
+  for (std::size_t length = 1; length <= digits.size(); ++length) {
+    const std::string_view cut = std::string_view(digits).substr(0, length);
+    double expected = 0, v = 0;
+    const auto r = std::from_chars(cut.data(), cut.data() + cut.size(), expected);
+    const bool number = r.ec == std::errc() && r.ptr == cut.data() + cut.size();
+    EXPECT_EQ(ParseDecimalNumber(cut, v), number) << cut;
+    if (number) {
+      EXPECT_EQ(v, expected) << cut;
+    }
+  }
+  const std::string number = "12345678.123456789";
+  for (std::size_t at = 0; at < number.size(); ++at)
+    for (const char stray : {' ', ',', '/', ':', 'a', '\x80', '\xff', '\0'}) {
+      std::string text = number;
+      text[at] = stray;
+      double v = 0;
+      EXPECT_FALSE(ParseDecimalNumber(text, v)) << at << " " << static_cast<int>(stray);
+    }
 }
 
 TEST(NumberText, RefusesWhatIsNoNumber) {
