@@ -71,8 +71,10 @@ class VariantArray;
 
 // A cell value or a range value: empty, number (double, or a 32-bit integer as the library passes it),
 // text, Boolean, error (its text, such as "#N/A"), or a 2-D array of values (Range::Value of several cells).
-// Sixteen bytes: a number or Boolean is held in place; a text or an array is held once on the heap and shared by
-// copies (it never changes), so that a sheet of numbers costs little and copying a text costs no allocation.
+// Twelve bytes (packed to four, so that a cell with its format is sixteen): a number or Boolean is held in place;
+// a text or an array is held once on the heap and shared by copies (it never changes), so that a sheet of numbers
+// costs little and copying a text costs no allocation.
+#pragma pack(push, 4)
 class Variant {
  public:
   enum class Kind : std::uint8_t { Empty, Integer, Double, String, Boolean, Error, Array };
@@ -133,9 +135,13 @@ class Variant {
   bool HoldsShared() const { return kind_ == Kind::String || kind_ == Kind::Error || kind_ == Kind::Array; }
   void Retain() const;
   void Release();
-  void Swap(Variant& o) noexcept {
-    std::swap(kind_, o.kind_);
-    std::swap(v_, o.v_);
+  void Swap(Variant& o) noexcept {  // by copies: a packed member binds to no reference
+    const Kind kind = kind_;
+    const Payload v = v_;
+    kind_ = o.kind_;
+    v_ = o.v_;
+    o.kind_ = kind;
+    o.v_ = v;
   }
 
   Kind kind_ = Kind::Empty;
@@ -146,6 +152,8 @@ class Variant {
     Shared* shared_;
   } v_;
 };
+#pragma pack(pop)
+static_assert(sizeof(Variant) == 12);
 
 // A 2-D array of values with 1-based bounds, rows first.
 class VariantArray {
