@@ -38,8 +38,11 @@ std::uint64_t LeadingValue(std::uint64_t w, int n) {
 
 // The digits from p on, appended to `mantissa` (which wraps, unnoticed, past 19 digits); returns where they end.
 // A word at a time while eight bytes of the text (from `begin` to `end`) cover them: the last word of a text may
-// start before p, its bytes before p then counted as zeros in front of the digits.
-const char* ReadDigits(const char* begin, const char* p, const char* end, std::uint64_t& mantissa) {
+// start before p, its bytes before p then counted as zeros in front of the digits. Inline, with the mantissa in a
+// register: the conversion of a cell's number is the reader's most frequent work.
+[[gnu::always_inline]] inline const char* ReadDigits(const char* begin, const char* p, const char* end,
+                                                     std::uint64_t& mantissa) {
+  std::uint64_t m = mantissa;
   while (p != end && end - begin >= 8) {
     std::uint64_t w;
     int skip = 0;  // bytes of the word before p
@@ -51,11 +54,15 @@ const char* ReadDigits(const char* begin, const char* p, const char* end, std::u
       w = (TextWord(end - 8) & ~before) | (0x30 * kEachByte & before);
     }
     const int n = LeadingDigits(w);
-    if (n > skip) mantissa = mantissa * kPowers[n - skip] + LeadingValue(w, n);
-    if (n > skip) p += n - skip;
-    if (n < 8 || skip) return p;
+    if (n > skip) {
+      m = m * kPowers[n - skip] + LeadingValue(w, n);
+      p += n - skip;
+    }
+    if (n < 8 || skip) break;
   }
-  for (; p != end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+  if (end - begin < 8)  // a short text, byte by byte
+    for (; p != end && IsDigit(*p); ++p) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+  mantissa = m;
   return p;
 }
 
@@ -78,7 +85,8 @@ bool ParseShortDecimal(const char* p, const char* end, double& value) {
   }
   if (p != end || digits == 0 || digits > 19 || mantissa > kExactMantissa || decimals > 22) return false;
   const double v = static_cast<double>(mantissa) / kExactPowers[decimals < 0 ? 0 : decimals];
-  value = negative ? -v : v;
+  // The sign set as a bit, not chosen by a branch: signs at random would mislead the branch predictor.
+  value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) | std::uint64_t{negative} << 63);
   return true;
 }
 
