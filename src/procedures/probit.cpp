@@ -15,7 +15,7 @@
 #include "numeric/chi_square.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
-#include "numeric/matrix.h"
+#include "numeric/least_squares.h"
 #include "numeric/normal.h"
 #include "numeric/t_distribution.h"
 #include "platform/format.h"
@@ -154,12 +154,21 @@ TWorkingProbit WorkingProbit(Extended Z, Extended E, Extended G) {
   return {logLik, phi * phi * G / (pf * qf), (E / G - pf) / phi + Z + 5};
 }
 
+// The weighted line Y = a + b X of one pass (W empty: unweighted), by the library's least-squares solver: it
+// centres X and Y on their weighted means, so an offset of either moves the intercept alone. Doses whose X the
+// solver cannot tell apart give no line: a math error, which ends the fit as a likelihood that cannot be computed.
+TLeastSquaresFit FitLine(const a1d& X, const a1d& Y, const a1d& W) {
+  TLeastSquaresFit fit = SolveLeastSquares(a2d{X}, Y, W, true);
+  if (fit.Failure != TFitFailure::None) throw EMathError("Probit Error : the doses cannot be told apart");
+  return fit;
+}
+
 // Maximum likelihood from the unweighted line of the empirical probits; Line is the weighted line of the last
 // pass.
-void FitMaximumLikelihood(recProbit& Rec, TWeightedLine& Line, int MaxPasses) {
+void FitMaximumLikelihood(recProbit& Rec, TLeastSquaresFit& Line, int MaxPasses) {
   const std::size_t n = Rec.Dose.size();
-  const TWeightedLine start = FitWeightedLine(Rec.X, Rec.Y, a1d(n, 1.0));
-  Extended b = start.Slope, a = start.Intercept;
+  const TLeastSquaresFit start = FitLine(Rec.X, Rec.Y, {});
+  Extended b = start.Coef[0], a = start.Coef[1];
   Extended previous = 0;
   Rec.Passes = 0;
   Rec.Converged = false;
@@ -175,9 +184,9 @@ void FitMaximumLikelihood(recProbit& Rec, TWeightedLine& Line, int MaxPasses) {
     }
     // A likelihood that cannot be computed ends the fit here with the math error, not after the last pass.
     CheckFloatFaults();
-    Line = FitWeightedLine(Rec.X, Rec.Y, Rec.W);
-    b = Line.Slope;
-    a = Line.Intercept;
+    Line = FitLine(Rec.X, Rec.Y, Rec.W);
+    b = Line.Coef[0];
+    a = Line.Coef[1];
     Rec.Converged = std::fabs(logLik - previous) < 0.001L;
     previous = logLik;
   }
@@ -185,12 +194,12 @@ void FitMaximumLikelihood(recProbit& Rec, TWeightedLine& Line, int MaxPasses) {
   Rec.InterceptA = a;
 }
 
-// The line of the empirical probits with the tabled weights; a slope of 1 when the doses have no spread.
-void FitLeastSquares(recProbit& Rec, TWeightedLine& Line) {
+// The line of the empirical probits with the tabled weights.
+void FitLeastSquares(recProbit& Rec, TLeastSquaresFit& Line) {
   for (std::size_t i = 0; i < Rec.Dose.size(); ++i) Rec.W[i] = static_cast<double>(ProbitWeight(Rec.Y[i]));
-  Line = FitWeightedLine(Rec.X, Rec.Y, Rec.W);
-  Rec.SlopeB = Line.Sxx == 0 ? 1 : Line.Slope;
-  Rec.InterceptA = Line.MeanY - Rec.SlopeB * Line.MeanX;
+  Line = FitLine(Rec.X, Rec.Y, Rec.W);
+  Rec.SlopeB = Line.Coef[0];
+  Rec.InterceptA = Line.Coef[1];
   Rec.Passes = 0;
   Rec.Converged = true;
 }
@@ -219,19 +228,18 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, double A
     Rec.Y[i] = static_cast<double>(ProbitOf(p));
   }
 
-  TWeightedLine line;
+  TLeastSquaresFit line;
   if (Lognormal)
     FitMaximumLikelihood(Rec, line, MaxPasses);
   else
     FitLeastSquares(Rec, line);
   const Extended b = Rec.SlopeB, a = Rec.InterceptA;
-  Rec.SumW = line.SumW;
-  Rec.MeanX = line.MeanX;
-  Rec.Sxx = line.Sxx;
-  const Extended syy = line.Syy, sxy = line.Sxy;
+  Rec.SumW = line.TotalWeight;
+  Rec.MeanX = line.Means[0];
+  Rec.Sxx = 1 / line.CovFactor[0];  // the slope's covariance factor is 1 / Sxx
 
   // Heterogeneity: the residual chi-square about the line against its tabled 0.95 quantile.
-  const Extended chi = Rec.Sxx == 0 ? 0 : syy - sxy * sxy / Rec.Sxx;
+  const Extended chi = line.ResidualSS;
   if (chi < ChiSquareQuantile95Table(dc - 2)) {
     Rec.Heterogeneity = 1;
     Rec.TValue = FinneyLimitsT(-1, Alpha);
