@@ -21,6 +21,7 @@
 #include "platform/format.h"
 #include "platform/message_box.h"
 #include "procedures/input_rows.h"
+#include "procedures/safe_stats.h"
 
 namespace numbra {
 
@@ -506,6 +507,14 @@ void WriteHeaderRow(IOutBufSheet& Out, const std::vector<TCellValue>& Cells) {
   Out.WriteRow(Cells, 0, true);
 }
 
+// A figure as a cell holds it: NaN (#N/A) when computing it faults or it passes the double range, as the doses of
+// a slope near 0 do (the outer percentiles lie hundreds of decades away), so that no overflow is raised.
+template <class F>
+double ComputedInCell(F&& Figure) {
+  return OrOnFloatFault([&] { return InDoubleRange(Figure()); }, kNaN);
+}
+double InCell(Extended Figure) { return InDoubleRange(Figure); }
+
 void WriteLDTable(IOutBufSheet& out, const recProbit& Rec, bool Lognormal) {
   const std::string ld = GetLangText("LD", true);
   const std::string stderrText = GetLangText("STDERR", true);
@@ -514,8 +523,10 @@ void WriteLDTable(IOutBufSheet& out, const recProbit& Rec, bool Lognormal) {
     out.WriteText(0, 0, FormatLangText("qnt.probit.no_conv", {static_cast<int>(Rec.Passes)}, true), fsBold, 255);
     out.NextRow(1);
   }
-  WriteBoldRow(out, {label(50), Rec.LD50, label(50) + " " + stderrText, Rec.LD50SE});
-  out.WriteRow({GetLangText("LD_LCL", true), Rec.LD50Lower, GetLangText("LD_UCL", true), Rec.LD50Upper}, 0, true);
+  WriteBoldRow(out, {label(50), InCell(Rec.LD50), label(50) + " " + stderrText, InCell(Rec.LD50SE)});
+  out.WriteRow(
+      {GetLangText("LD_LCL", true), InCell(Rec.LD50Lower), GetLangText("LD_UCL", true), InCell(Rec.LD50Upper)}, 0,
+      true);
   if (Lognormal && std::isgreaterequal(Rec.G, 1.0L)) out.WriteRow({"@4@$qnt.probit.no_fieller"}, 0, true);
   if (Lognormal) out.WriteRow({LogLabel(label(50)), Rec.X50, "$STDERR", Rec.LogLD50SE}, 0, true);
   out.WriteRow({"$qnt.reg.beta", Rec.SlopeB, "$qnt.reg.intercept", Rec.InterceptA}, 0, true);
@@ -523,9 +534,9 @@ void WriteLDTable(IOutBufSheet& out, const recProbit& Rec, bool Lognormal) {
   if (!Lognormal) {
     if (Rec.NoCentralProbits) out.WriteRow({"@4@$qnt.probit.no_central"}, 0, true);
     out.NextRow(1);
-    out.WriteRow({label(10), Rec.LD10, label(16), Rec.LD16}, 0, true);
-    out.WriteRow({label(84), Rec.LD84, label(90), Rec.LD90}, 0, true);
-    out.WriteRow({label(100), Rec.LD100}, 0, true);
+    out.WriteRow({label(10), InCell(Rec.LD10), label(16), InCell(Rec.LD16)}, 0, true);
+    out.WriteRow({label(84), InCell(Rec.LD84), label(90), InCell(Rec.LD90)}, 0, true);
+    out.WriteRow({label(100), InCell(Rec.LD100)}, 0, true);
   }
   out.SetRowBorder(1, 0, bsTop);
   out.NextRow(1);
@@ -536,18 +547,19 @@ void WritePercentileRows(IOutBufSheet& out, const recProbit& Rec) {
   const Extended xbar = Rec.MeanX;
   for (std::size_t k = 0; k < kLDPercentLevels.size(); ++k) {
     const std::int32_t level = kLDPercentLevels[k];
-    std::array<Extended, 5> v{kNaN, kNaN, kNaN, kNaN, kNaN};
+    std::array<Extended, 3> v{kNaN, kNaN, kNaN};
     v = OrOnFloatFault(
         [&] {
           const Extended y = ProbitOf(level / 100.0L);
           const Extended x = (y - Rec.InterceptA) / Rec.SlopeB;
-          const Extended se = DeltaLogSE(Rec, x - xbar);
-          return std::array<Extended, 5>{y, x, se, std::pow(10.0L, x),
-                                         (std::pow(10.0L, x + se) - std::pow(10.0L, x - se)) / 2};
+          return std::array<Extended, 3>{y, x, DeltaLogSE(Rec, x - xbar)};
         },
         v);
+    const Extended x = v[1], se = v[2];
+    const double dose = ComputedInCell([&] { return std::pow(10.0L, x); });
+    const double doseSE = ComputedInCell([&] { return (std::pow(10.0L, x + se) - std::pow(10.0L, x - se)) / 2; });
     if (k + 1 == kLDPercentLevels.size()) out.SetRowBorder(1, 0, bsTop);
-    out.WriteRow({level, v[0], v[1], v[2], v[3], v[4]}, 0, true);
+    out.WriteRow({level, v[0], x, se, dose, doseSE}, 0, true);
   }
 }
 
@@ -616,8 +628,8 @@ void WriteProbitResults(IOutBufSheet& out, const TProbitHalf& Half) {
   WriteBoldRow(out, {stat + " - #N"});
   WriteLDTable(out, fits.Cumulative, Half.Lognormal);
   WriteBoldRow(out, {"@6@$PROBIT_CUMUL"});
-  out.WriteRow({"$PROBIT_CUMUL", fits.Coefficient}, 0, true);
-  out.WriteRow({"S1", ProbitSpread(fits.First), "Sn", ProbitSpread(fits.Cumulative)}, 0, true);
+  out.WriteRow({"$PROBIT_CUMUL", InCell(fits.Coefficient)}, 0, true);
+  out.WriteRow({"S1", InCell(ProbitSpread(fits.First)), "Sn", InCell(ProbitSpread(fits.Cumulative))}, 0, true);
   out.NextRow(1);
 }
 

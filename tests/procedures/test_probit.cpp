@@ -416,6 +416,35 @@ TEST_F(ProbitTest, GroupFarInATailIsFitted) {
   ExpectRelative(r.Number(chi + 1, 1), 0.037516448272973235, 1e-3, "chi-square");
 }
 
+// A flat response puts the slope near 0 and the outer percentiles hundreds of decades of dose away: those doses
+// pass the double range and show as #N/A, with no overflow box; the rest of the report is glm's (probit_tails.R).
+TEST_F(ProbitTest, FlatResponsePutsOuterPercentilesBeyondTheDoubleRange) {
+  Arrange({1, 10, 100, 1000, 10000}, {50, 51, 49, 50, 50}, a1d(5, 100));
+  DoProbitAnalysis(Context());
+  EXPECT_EQ(Boxes.count(), 0u);
+  ASSERT_EQ(Reports.size(), 1u);
+  const TReport& r = Reports[0];
+  const int ld50 = FindRow(r, "LD50");
+  ExpectRelative(r.Number(ld50, 1), 100.00039523668877, 1e-4, "LD50");
+  ExpectRelative(r.Number(ld50 + 3, 1), 2.0000017164877377, 1e-4, "log10 LD50");
+  ExpectRelative(r.Number(ld50 + 3, 3), 22.360697260224722, 1e-3, "SE of log10 LD50");
+  ExpectRelative(r.Number(ld50 + 4, 1), -0.0025066320365288853, 1e-4, "slope");
+  // Each percentile's log dose lies on glm's line at the report's probit: at 1 % and 5 % beyond 10^308.
+  const double slope = -0.0025066320365288853, intercept = 5.0050132683756612;
+  const int first = FindRow(r, "Percentile") + 1;
+  for (const int row : {0, 1, 7, 9}) {
+    SCOPED_TRACE(r.Number(first + row, 0));
+    const double logDose = (r.Number(first + row, 1) - intercept) / slope;
+    ExpectRelative(r.Number(first + row, 2), logDose, 1e-4, "log10 dose");
+    const double dose = r.Number(first + row, 4);
+    if (logDose > 308)
+      EXPECT_TRUE(std::isnan(dose)) << dose;
+    else
+      ExpectRelative(std::log10(dose), r.Number(first + row, 2), 1e-12, "dose");
+  }
+  EXPECT_GT(r.Number(first, 2), 308);
+}
+
 // The standard error of log10 LD50 (and of LD50) is the delta method's, glm's, at any level; only Fieller's
 // limits follow the level (at 10 % and 0.1 % the error used to differ: Fieller's g entered it).
 TEST_F(ProbitTest, StandardErrorOfLD50DoesNotMoveWithTheLevel) {
