@@ -50,6 +50,14 @@ class ProbitTest : public ContextProcedureTest {
       if (column->empty()) Rows.back().Reference.clear();
     }
   }
+  // The report of a run on the first set alone, which shows no box.
+  const TReport& ReportOf(const a1d& Dose, const a1d& Effect, const a1d& Group) {
+    Arrange(Dose, Effect, Group);
+    DoProbitAnalysis(Context());
+    EXPECT_EQ(Boxes.count(), 0u);
+    if (Reports.size() != 1u) throw std::runtime_error("the run gave no single report");
+    return Reports[0];
+  }
 };
 
 TEST_F(ProbitTest, BlissDataAgainstR) {
@@ -399,11 +407,7 @@ TEST_F(ProbitTest, LeastSquaresWithoutCentralProbitsHasNoErrorOfLD50) {
 // A group far in the upper tail (20 of 20 at a dose of 30000 beside doses 1 to 16): its normal tail is taken
 // directly and 0 log 0 as 0, so the fit is glm's (it used to be refused as giving no dose-response fit).
 TEST_F(ProbitTest, GroupFarInATailIsFitted) {
-  Arrange({1, 2, 4, 8, 16, 30000}, {2, 5, 9, 14, 17, 20}, a1d(6, 20));
-  DoProbitAnalysis(Context());
-  EXPECT_EQ(Boxes.count(), 0u);
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = ReportOf({1, 2, 4, 8, 16, 30000}, {2, 5, 9, 14, 17, 20}, a1d(6, 20));
   const int ld50 = FindRow(r, "LD50");
   ExpectRelative(r.Number(ld50, 1), 4.5161875751355343, 1e-4, "LD50");
   ExpectRelative(r.Number(ld50 + 1, 1), 3.2052227606163957, 1e-3, "LCL");
@@ -419,11 +423,7 @@ TEST_F(ProbitTest, GroupFarInATailIsFitted) {
 // A flat response puts the slope near 0 and the outer percentiles hundreds of decades of dose away: those doses
 // pass the double range and show as #N/A, with no overflow box; the rest of the report is glm's (probit_tails.R).
 TEST_F(ProbitTest, FlatResponsePutsOuterPercentilesBeyondTheDoubleRange) {
-  Arrange({1, 10, 100, 1000, 10000}, {50, 51, 49, 50, 50}, a1d(5, 100));
-  DoProbitAnalysis(Context());
-  EXPECT_EQ(Boxes.count(), 0u);
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = ReportOf({1, 10, 100, 1000, 10000}, {50, 51, 49, 50, 50}, a1d(5, 100));
   const int ld50 = FindRow(r, "LD50");
   ExpectRelative(r.Number(ld50, 1), 100.00039523668877, 1e-4, "LD50");
   ExpectRelative(r.Number(ld50 + 3, 1), 2.0000017164877377, 1e-4, "log10 LD50");
