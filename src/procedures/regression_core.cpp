@@ -10,7 +10,6 @@
 #include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "numeric/f_distribution.h"
-#include "numeric/matrix.h"
 #include "numeric/t_distribution.h"
 #include "platform/format.h"
 #include "platform/locale.h"

@@ -53,10 +53,9 @@ class ProbitTest : public ContextProcedureTest {
   // The report of a run on the first set alone, which shows no box.
   const TReport& ReportOf(const a1d& Dose, const a1d& Effect, const a1d& Group) {
     Arrange(Dose, Effect, Group);
-    DoProbitAnalysis(Context());
+    const TReport& r = RunToOneReport(DoProbitAnalysis);
     EXPECT_EQ(Boxes.count(), 0u);
-    if (Reports.size() != 1u) throw std::runtime_error("the run gave no single report");
-    return Reports[0];
+    return r;
   }
 };
 
