@@ -214,7 +214,8 @@ THouseholder TriangleProblem(const ExtMatrix& R, const a1i& Subset, std::int32_t
 
 }  // namespace
 
-TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, bool Intercept) {
+TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, bool Intercept,
+                                   TConstantTest NearConstant) {
   TLeastSquaresFit fit;
   const std::size_t k = X.size();
   const std::size_t n = Y.size();
@@ -260,7 +261,7 @@ TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, boo
   a1i all(k);
   for (std::size_t j = 0; j < k; ++j) all[j] = static_cast<std::int32_t>(j);
   THouseholder h = TriangleProblem(triangle, all, static_cast<std::int32_t>(k));
-  if (!Reduce(h, rawNorm, Intercept, fit)) return fit;
+  if (!Reduce(h, rawNorm, Intercept && NearConstant == TConstantTest::Refuse, fit)) return fit;
   fit.Coef.assign(k + 1, 0);
   for (std::size_t j = 0; j < k; ++j) fit.Coef[j] = h.Beta[j];
   if (Intercept) {

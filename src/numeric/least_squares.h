@@ -45,9 +45,12 @@ struct TLeastSquaresFit {
   Extended ResidualSS = 0;
 };
 // W empty: every weight 1. With Intercept a predictor that keeps no more than 1e-10 of its length about its mean
-// cannot be told from the constant (ConstantCollinear); one within the rounding of its values is constant
-// (ZeroVariance).
-TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, bool Intercept);
+// cannot be told from the constant (ConstantCollinear) unless the test is Kept off (a line whose X are far from 0
+// beside their spread, as log doses with an offset are, is still solved about its mean); one within the rounding of
+// its values is constant (ZeroVariance) in any case.
+enum class TConstantTest { Refuse, Keep };
+TLeastSquaresFit SolveLeastSquares(const a2d& X, const a1d& Y, const a1d& W, bool Intercept,
+                                   TConstantTest NearConstant = TConstantTest::Refuse);
 
 // The triangular factor of a set of columns about their means, formed in one pass over the cases (Givens
 // rotations in extended precision): R'R is the matrix of deviation cross products. Every model on a subset of

@@ -156,10 +156,11 @@ TWorkingProbit WorkingProbit(Extended Z, Extended E, Extended G) {
 }
 
 // The weighted line Y = a + b X of one pass (W empty: unweighted), by the library's least-squares solver: it
-// centres X and Y on their weighted means, so an offset of either moves the intercept alone. Doses whose X the
-// solver cannot tell apart give no line: a math error, which ends the fit as a likelihood that cannot be computed.
+// centres X and Y on their weighted means, so an offset of either moves the intercept alone (X far from 0 beside
+// their spread are kept). Doses whose X are equal to their rounding give no line: a math error, which ends the fit
+// as a likelihood that cannot be computed.
 TLeastSquaresFit FitLine(const a1d& X, const a1d& Y, const a1d& W) {
-  TLeastSquaresFit fit = SolveLeastSquares(a2d{X}, Y, W, true);
+  TLeastSquaresFit fit = SolveLeastSquares(a2d{X}, Y, W, true, TConstantTest::Keep);
   if (fit.Failure != TFitFailure::None) throw EMathError("Probit Error : the doses cannot be told apart");
   return fit;
 }

@@ -444,6 +444,17 @@ TEST_F(ProbitTest, FlatResponsePutsOuterPercentilesBeyondTheDoubleRange) {
   EXPECT_GT(r.Number(first, 2), 308);
 }
 
+// Doses far from 0 beside their spread (Bliss's doses + 1e10: their log doses keep 4e-11 of their size about their
+// mean) are still fitted about their means: the least-squares line keeps lm's slope and its LD50 moves by the offset.
+TEST_F(ProbitTest, AnOffsetOfTheDosesMovesOnlyTheLeastSquaresLocations) {
+  a1d dose = kDose;
+  for (double& d : dose) d += 1e10;
+  const TReport& r = ReportOf(dose, kEffect, kGroup);
+  const int ls = FindRow(r, "Probit Analysis - Least squares [Normal Distribution]");
+  ExpectRelative(r.Number(FindRow(r, "Beta", ls), 1), 0.14294445073747247, 1e-7, "slope");
+  ExpectRelative(r.Number(FindRow(r, "LD50", ls), 1) - 1e10, 59.373755720228566, 1e-7, "LD50 - offset");
+}
+
 // The standard error of log10 LD50 (and of LD50) is the delta method's, glm's, at any level; only Fieller's
 // limits follow the level (at 10 % and 0.1 % the error used to differ: Fieller's g entered it).
 TEST_F(ProbitTest, StandardErrorOfLD50DoesNotMoveWithTheLevel) {
