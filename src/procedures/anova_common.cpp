@@ -10,9 +10,9 @@
 #include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
+#include "numeric/least_squares.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
-#include "procedures/regression_core.h"
 
 namespace numbra {
 
@@ -226,6 +226,19 @@ void WriteAnovaLine(IOutBufSheet& out, const TAnovaLine& Line, TAnovaOrder Order
   number(5, Line.P, true);
   number(6, Line.FCrit, false);
   number(7, Line.Omega, false);
+}
+
+void WriteBlockTitle(IOutBufSheet& Out, const std::string& Title, std::uint8_t Border) {
+  Out.SetRowBorder(Border, 0, bsBottom);
+  Out.SetNextFontStyle(fsBold);
+  Out.WriteRow({"@6@" + Title}, 0, true);
+}
+
+void WriteBlockHead(IOutBufSheet& Out, const std::string& Title, const std::vector<TCellValue>& Headings) {
+  WriteBlockTitle(Out, Title);
+  Out.SetRowBorder(1, 0, bsBottom);
+  Out.SetNextAlign(haCenter);
+  Out.WriteRow(Headings, 0, true);
 }
 
 }  // namespace numbra
