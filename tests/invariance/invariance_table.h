@@ -131,12 +131,9 @@ inline const std::vector<InvarianceCase>& InvarianceTable() {
       {.number = 4005, .rows = {"m", "m"}, .notApplying = {{'d', kOneColumnRows}}, .listsCases = true},
       {4006, {"m", "m"}, {}, {{'d', kOneColumnRows}}},
       {4007, {"m3"}},
-      {4008,
-       {"m", "m"},
-       {{'b',
-         "not mended this round: at 1e-8 the signed-rank T moves (38 to 38.5), differences being judged tied "
-         "or zero by an absolute bound"}},
-       {{'d', kOneColumnRows}}},
+      // At 1e-8 differences equal in exact arithmetic differ in their last digits: they are tied by the rounding
+      // level of their pairs (the signed-rank T moved from 38 to 38.5 while they were compared exactly).
+      {4008, {"m", "m"}, {}, {{'d', kOneColumnRows}}},
       {4009, {"m3"}},
       {4010, {"b3"}, {}, {{'a', kNoMeasure}, {'b', kNoMeasure}}},
       {.number = 4011, .rows = {"m3"}, .copies = true, .listsCases = true},
