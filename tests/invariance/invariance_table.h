@@ -139,13 +139,9 @@ inline const std::vector<InvarianceCase>& InvarianceTable() {
       {.number = 4011, .rows = {"m3"}, .copies = true, .listsCases = true},
       {.number = 5001, .rows = {"m", "=10"}, .notApplying = kSeriesOfOneColumn, .times = true},
       {.number = 5002, .rows = {"m"}, .notApplying = kSeriesOfOneColumn, .times = true},
-      {.number = 5003,
-       .rows = {"m3", "m3"},
-       .off = {{'e',
-                "not mended this round: a blank cell inside a phase is passed over in silence, the phase "
-                "closing up over it"}},
-       .notApplying = {{'c', kTimes}},
-       .times = true},
+      // Each column is a time point and its rows are replicates (the point is their mean): rows are cases, so a
+      // blank row or rows in another order change nothing. A time point without a value is refused by name.
+      {5003, {"m3", "m3"}},
       {.number = 5004, .rows = {"m"}, .notApplying = kSeriesOfOneColumn, .times = true},
       {.number = 5005, .rows = {"m"}, .notApplying = kSeriesOfOneColumn, .times = true},
       // The mean absolute percentage error is relative to the level of the values.
