@@ -24,9 +24,7 @@ constexpr double kAlpha = 0.05;
 
 TEST_F(RankTest, RankAndPercentileListsValuesInOrderWithAveragedTies) {
   AddNumericRow({{3, 1, 3, 2}, {7}}, {"x", "single"});
-  DoNPSRankRerc(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoNPSRankRerc);
   EXPECT_EQ(r.SheetName, "$qnt.rankperc");
   // Row 0 title, row 1 empty, row 2 heading, row 3 header, rows 4..7 values.
   EXPECT_EQ(r.Text(2, 0), "x");
@@ -117,9 +115,7 @@ TEST_F(RankTest, RankCorrelationsEqualR) {
     Reports.clear();
     AddNumericRow({c.X}, {"x"});
     AddNumericRow({c.Y}, {"y"});
-    DoNPSRankCorr(Context());
-    ASSERT_EQ(Reports.size(), 1u);
-    const TReport& r = Reports[0];
+    const TReport& r = RunToOneReport(DoNPSRankCorr);
     EXPECT_EQ(r.SheetName, "$RANKCOR");
     EXPECT_EQ(r.Text(1, 1), "x");
     EXPECT_EQ(r.Text(1, 6), "Spearman R");
