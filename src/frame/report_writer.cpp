@@ -77,10 +77,8 @@ class TCellWriter {
   explicit TCellWriter(sp::Worksheet& sheet) : sheet_(sheet), book_(sheet.Parent()) {}
 
   sp::Cell& At(std::int32_t row, std::int32_t col) { return sheet_.CellAt(row + 1, col + 1); }
-  void Change(std::int32_t row, std::int32_t col, const sp::FormatChange& change) {
-    sp::Cell& cell = At(row, col);
-    cell.format = book_.ChangedFormat(cell.format, change);
-  }
+  void Change(sp::Cell& cell, const sp::FormatChange& change) { cell.format = book_.ChangedFormat(cell.format, change); }
+  void Change(std::int32_t row, std::int32_t col, const sp::FormatChange& change) { Change(At(row, col), change); }
 
  private:
   sp::Worksheet& sheet_;
@@ -102,9 +100,9 @@ void WriteCells(TCellWriter& out, const TOutBufSheet& buffer, const std::string&
         out.At(rec.Row, rec.Col).value = missing;
       } else {
         // Cells hold numbers as doubles, integers too.
-        out.Change(rec.Row, rec.Col, v.IsFloat() ? floatChange : integerChange);
-        out.At(rec.Row, rec.Col).value =
-            sp::Variant(v.IsFloat() ? v.AsFloat() : static_cast<double>(v.AsInteger()));
+        sp::Cell& cell = out.At(rec.Row, rec.Col);
+        out.Change(cell, v.IsFloat() ? floatChange : integerChange);
+        cell.value = sp::Variant(v.IsFloat() ? v.AsFloat() : static_cast<double>(v.AsInteger()));
       }
     } else if (v.IsText()) {
       out.At(rec.Row, rec.Col).value = sp::Variant(v.AsText());
