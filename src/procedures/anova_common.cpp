@@ -228,4 +228,17 @@ void WriteAnovaLine(IOutBufSheet& out, const TAnovaLine& Line, TAnovaOrder Order
   number(7, Line.Omega, false);
 }
 
+void WriteBlockTitle(IOutBufSheet& Out, const std::string& Title, std::uint8_t Border) {
+  Out.SetRowBorder(Border, 0, bsBottom);
+  Out.SetNextFontStyle(fsBold);
+  Out.WriteRow({"@6@" + Title}, 0, true);
+}
+
+void WriteBlockHead(IOutBufSheet& Out, const std::string& Title, const std::vector<TCellValue>& Headings) {
+  WriteBlockTitle(Out, Title);
+  Out.SetRowBorder(1, 0, bsBottom);
+  Out.SetNextAlign(haCenter);
+  Out.WriteRow(Headings, 0, true);
+}
+
 }  // namespace numbra

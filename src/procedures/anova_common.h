@@ -110,4 +110,12 @@ enum class TAnovaOrder { SSThenDF, DFThenSS };
 void WriteAnovaLine(IOutBufSheet& Out, const TAnovaLine& Line, TAnovaOrder Order, std::int32_t Row,
                     TFontStyles Style = 0);
 
+// The title of a block written row by row: bold, merged across six columns, over a bottom border of weight
+// Border (2 thick, 1 thin, 0 none).
+void WriteBlockTitle(IOutBufSheet& Out, const std::string& Title, std::uint8_t Border = 2);
+
+// The head of a table written row by row: its title as WriteBlockTitle writes it, then its column headings
+// centred over a thin bottom border.
+void WriteBlockHead(IOutBufSheet& Out, const std::string& Title, const std::vector<TCellValue>& Headings);
+
 }  // namespace numbra

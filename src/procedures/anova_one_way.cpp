@@ -211,12 +211,7 @@ void WriteOneWayFullReport(IOutBufSheet& out, const TOneWayResult& r, const a1s&
   out.BeginSheet(8, "$ANOVAS");
   out.WriteTitle("$ANOVAS", 0);
   out.NextRow(1);
-  out.SetRowBorder(2, 0, bsBottom);
-  out.SetNextFontStyle(fsBold);
-  out.WriteRow({"@6@$qnt.DS"}, 0, true);
-  out.SetRowBorder(1, 0, bsBottom);
-  out.SetNextAlign(haCenter);
-  out.WriteRow({"$GROUPS", "$qnt.size", "$SUM", "$DS_AVERAGE", "$DS_VAR"}, 0, true);
+  WriteBlockHead(out, "$qnt.DS", {"$GROUPS", "$qnt.size", "$SUM", "$DS_AVERAGE", "$DS_VAR"});
   for (std::size_t g = 0; g < r.Counts.size(); ++g) {
     if (r.Counts[g] == 0) continue;
     out.WriteRow({UserText(GroupNames[g]), static_cast<std::int64_t>(r.Counts[g]), r.Sums[g], r.Means[g],
@@ -227,12 +222,7 @@ void WriteOneWayFullReport(IOutBufSheet& out, const TOneWayResult& r, const a1s&
   out.SetRowBorder(2, 0, bsBottom);
   out.WriteRow({"$TOTAL", static_cast<std::int64_t>(r.N), "", r.GrandMean, r.TotalVariance}, 0, true);
   out.NextRow(1);
-  out.SetRowBorder(2, 0, bsBottom);
-  out.SetNextFontStyle(fsBold);
-  out.WriteRow({"@6@$ANOVA_SHORT"}, 0, true);
-  out.SetRowBorder(1, 0, bsBottom);
-  out.SetNextAlign(haCenter);
-  out.WriteRow({"$VARIAT_SOURCE", "d.f.", "SS", "MS", "F", "$PROB", "$F_CRIT", "$OMEGA_SQR"}, 0, true);
+  WriteBlockHead(out, "$ANOVA_SHORT", {"$VARIAT_SOURCE", "d.f.", "SS", "MS", "F", "$PROB", "$F_CRIT", "$OMEGA_SQR"});
   WriteAnovaLine(out, {"$GROUP0", r.SSB, r.dfB, r.MSB, r.F, r.P, r.FCrit, r.OmegaSquared}, TAnovaOrder::DFThenSS,
                  0);
   out.NextRow(1);

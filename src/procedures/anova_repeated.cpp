@@ -104,21 +104,8 @@ TAnovaLine Line(const std::string& Label, Extended SS, Extended DF, bool WithMS 
 
 // --- report pieces --------------------------------------------------------------------------------------
 
-void BoldBlockTitle(IOutBufSheet& out, const std::string& Text, std::uint8_t Border = 2) {
-  out.SetRowBorder(Border, 0, bsBottom);
-  out.SetNextFontStyle(fsBold);
-  out.WriteRow({"@6@" + Text}, 0, true);
-}
-
-void CentredHeader(IOutBufSheet& out, const std::vector<TCellValue>& Cells) {
-  out.SetRowBorder(1, 0, bsBottom);
-  out.SetNextAlign(haCenter);
-  out.WriteRow(Cells, 0, true);
-}
-
 void AnovaTableHead(IOutBufSheet& out, const char* DFText) {
-  BoldBlockTitle(out, "$ANOVA_SHORT");
-  CentredHeader(out, {"$VARIAT_SOURCE", DFText, "SS", "MS", "F", "$PROB"});
+  WriteBlockHead(out, "$ANOVA_SHORT", {"$VARIAT_SOURCE", DFText, "SS", "MS", "F", "$PROB"});
 }
 
 void WriteLine(IOutBufSheet& out, const TAnovaLine& L) {
@@ -174,7 +161,7 @@ void WriteGroupByMeasureBlock(IOutBufSheet& out, const std::string& TitleKey, co
                               const std::vector<a1e>& Cells, const a1e& GroupTotals, const a1e& MeasureTotals,
                               Extended Overall) {
   const auto k = static_cast<std::int32_t>(MeasureNames.size());
-  BoldBlockTitle(out, "$" + TitleKey);
+  WriteBlockTitle(out, "$" + TitleKey);
   WriteKeyCell(out, 0, 0, "qnt.anova.treat", fsBold, 0);
   for (std::int32_t j = 0; j < k; ++j) out.WriteLiteralText(j + 1, 0, MeasureNames[j], fsBold, 0);
   WriteKeyCell(out, k + 1, 0, "TOTAL", fsBold, 0);
@@ -301,7 +288,7 @@ namespace {
 // The reliability estimates from the subjects', within-subjects and residual mean squares.
 void WriteReliabilityEstimates(IOutBufSheet& out, const TWithin& t, Extended k) {
   const Extended msSubj = *t.Subjects.MS, msWithin = *t.Within.MS, msResid = *t.Residual.MS;
-  BoldBlockTitle(out, "$qnt.anova.reliab_est");
+  WriteBlockTitle(out, "$qnt.anova.reliab_est");
   out.WriteRow({"$qnt.anova.reliab_est.unadj_total", 1 - SafeDiv(msWithin, msSubj)}, 0, true);
   out.WriteRow({"$qnt.anova.reliab_est.unadj_item", SafeDiv(msSubj - msWithin, (k - 1) * msWithin + msSubj)}, 0,
                true);
@@ -313,13 +300,13 @@ void WriteReliabilityEstimates(IOutBufSheet& out, const TWithin& t, Extended k) 
 
 // Box's test that the covariance matrix has equal variances and equal covariances.
 void WriteCompoundSymmetryTest(IOutBufSheet& out, const TSubjects& S, const TWithin& t) {
-  BoldBlockTitle(out, "$qnt.anova.box_test", 0);
+  WriteBlockTitle(out, "$qnt.anova.box_test", 0);
   out.NextRow(1);
-  BoldBlockTitle(out, "$qnt.anova.sample_cov_m", 1);
+  WriteBlockTitle(out, "$qnt.anova.sample_cov_m", 1);
   WriteMatrixBlock(out, ToExtended(t.Covariance), S.MeasureNames, S.MeasureNames);
   if (t.ZeroVariance) MsgBoxKey("qnt.anova.zero_var", platform::MB_OK, platform::MB_ICONINFORMATION);
   if (!t.Test.Valid && !t.FewSubjects) MsgBoxKey("qnt.anova.zero_det", platform::MB_OK, platform::MB_ICONINFORMATION);
-  BoldBlockTitle(out, "$qnt.anova.assum_pop_cov_m", 1);
+  WriteBlockTitle(out, "$qnt.anova.assum_pop_cov_m", 1);
   WriteMatrixBlock(out, ToExtended(t.Test.P), S.MeasureNames, S.MeasureNames);
   out.WriteRow({"$qnt.anova.varcovar_determ", t.Test.DetS}, 0, true);
   out.WriteRow({"$qnt.anova.hom_mat_determ", t.Test.DetP}, 0, true);
@@ -346,8 +333,7 @@ void WriteWithinReport(IOutBufSheet& out, const TSubjects& S, const TWithin& t) 
   WriteLine(out, t.Total);
   out.NextRow(2);
 
-  BoldBlockTitle(out, "$SUMMARY");
-  CentredHeader(out, {"$qnt.anova.treat", "$DS_AVERAGE", "$DS_STDDEV"});
+  WriteBlockHead(out, "$SUMMARY", {"$qnt.anova.treat", "$DS_AVERAGE", "$DS_STDDEV"});
   for (std::size_t j = 0; j < S.K(); ++j)
     out.WriteRow({UserText(S.MeasureNames[j]), t.ByTreatment.Mean[j], SafeSqrt(t.ByTreatment.Variance(j))}, 0, true);
   out.SetRowBorder(2, 0, bsTop);
@@ -500,7 +486,7 @@ template <class RowName>
 void WriteMeansBlock(IOutBufSheet& out, const std::string& Title, std::size_t Rows, std::size_t Cols, const TGroupMoments& M,
                      RowName rowName, const a1s& ColNames) {
   out.NextRow(1);
-  BoldBlockTitle(out, Title + GetLangText("qnt.anova.means", true));
+  WriteBlockTitle(out, Title + GetLangText("qnt.anova.means", true));
   std::vector<a1e> values(Rows, a1e(Cols));
   a1s names;
   for (std::size_t r = 0; r < Rows; ++r) {
@@ -528,16 +514,16 @@ void WriteABRMeans(IOutBufSheet& out, const TSubjects& S, const TABRDesign& D, c
 void WriteABRCovarianceTests(IOutBufSheet& out, const TSubjects& S, const TABRDesign& D, const TABRCovariance& t) {
   for (std::size_t g = 0; g < t.Groups.size(); ++g) {
     out.NextRow(2);
-    BoldBlockTitle(out, ABRGroupLabel(S, D, g) + " " + GetLangText("qnt.anova.box_test2", true));
+    WriteBlockTitle(out, ABRGroupLabel(S, D, g) + " " + GetLangText("qnt.anova.box_test2", true));
     WriteMatrixBlock(out, ToExtended(t.Groups[g]), S.MeasureNames, S.MeasureNames);
     WriteDeterminantRow(out, t.GroupDets[g], t.Groups[g]);
   }
   out.NextRow(2);
-  BoldBlockTitle(out, "$qnt.anova.pooled");
+  WriteBlockTitle(out, "$qnt.anova.pooled");
   WriteMatrixBlock(out, ToExtended(t.Pooled), S.MeasureNames, S.MeasureNames);
   out.NextRow(2);
 
-  BoldBlockTitle(out, "$qnt.anova.samepop_test");
+  WriteBlockTitle(out, "$qnt.anova.samepop_test");
   out.WriteRow({"$qnt.chi2", t.BoxChi}, 0, true);
   out.WriteRow({"$DF", std::isnan(t.BoxDF) ? TCellValue(kNaN) : TCellValue(static_cast<std::int64_t>(t.BoxDF))}, 0,
                true);
@@ -547,7 +533,7 @@ void WriteABRCovarianceTests(IOutBufSheet& out, const TSubjects& S, const TABRDe
   out.NextRow(2);
 
   if (t.FewErrorDF) {
-    BoldBlockTitle(out, "$qnt.anova.eqvar_test");
+    WriteBlockTitle(out, "$qnt.anova.eqvar_test");
     for (const char* key : {"$qnt.chi2", "$DF"}) out.WriteRow({key, kNaN}, 0, true);
     out.WriteRow({probText, kNaN}, 0, true);
     const platform::FormatArgs sizes{static_cast<int>(t.ErrorDF), static_cast<int>(S.K())};
@@ -561,7 +547,7 @@ void WriteABRCovarianceTests(IOutBufSheet& out, const TSubjects& S, const TABRDe
     out.WriteRow({"$DM_CALCDET", test.DetP}, 0, true);
     return;
   }
-  BoldBlockTitle(out, "$qnt.anova.eqvar_test");
+  WriteBlockTitle(out, "$qnt.anova.eqvar_test");
   out.WriteRow({"$qnt.chi2", test.ChiSquare}, 0, true);
   out.WriteRow({"$DF", static_cast<std::int64_t>(test.DF)}, 0, true);
   out.WriteRow({probText, test.P_Value}, 0, true);
@@ -594,7 +580,7 @@ void WriteABRReport(IOutBufSheet& out, const TSubjects& S, const TABRDesign& D, 
   WriteLine(out, t.Total);
   // Means of every margin.
   out.NextRow(2);
-  BoldBlockTitle(out, "$qnt.anova.rep_mes");
+  WriteBlockTitle(out, "$qnt.anova.rep_mes");
   WriteABRMeans(out, S, D, t);
   WriteABRCovarianceTests(out, S, D, t.Covariance);
 }

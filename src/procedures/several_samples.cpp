@@ -5,6 +5,7 @@
 #include <limits>
 #include <numeric>
 #include <string>
+#include <utility>
 
 #include "frame/catalogue.h"
 #include "frame/shared_types.h"
@@ -85,6 +86,16 @@ Extended MedianTestChiSquare(const a1i& Sizes, const a1i& AtOrBelow) {
   return chi2;
 }
 
+// The k columns of a table of equally long columns and its n cases (none without columns), kept in the
+// record's K and N.
+template <class TRecord>
+std::pair<std::size_t, std::size_t> ColumnsAndCases(const a2d& Columns, TRecord& r) {
+  const std::size_t k = Columns.size(), n = k == 0 ? 0 : Columns[0].size();
+  r.N = static_cast<std::int32_t>(n);
+  r.K = static_cast<std::int32_t>(k);
+  return {k, n};
+}
+
 }  // namespace
 
 TKruskalWallis KruskalWallis(const a2d& Groups) {
@@ -144,9 +155,7 @@ TKruskalWallis KruskalWallis(const a2d& Groups) {
 
 TConcordance KendallConcordance(const a2d& Columns) {
   TConcordance r;
-  const std::size_t k = Columns.size(), n = k == 0 ? 0 : Columns[0].size();
-  r.N = static_cast<std::int32_t>(n);
-  r.K = static_cast<std::int32_t>(k);
+  const auto [k, n] = ColumnsAndCases(Columns, r);
   r.RankSums.assign(k, 0.0);
   Extended tieSum = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -175,9 +184,7 @@ TConcordance KendallConcordance(const a2d& Columns) {
 
 TCochranQ CochranQ(const a2d& Columns) {
   TCochranQ r;
-  const std::size_t k = Columns.size(), n = k == 0 ? 0 : Columns[0].size();
-  r.N = static_cast<std::int32_t>(n);
-  r.K = static_cast<std::int32_t>(k);
+  const auto [k, n] = ColumnsAndCases(Columns, r);
   Extended sumG = 0, sumG2 = 0, sumL = 0, sumL2 = 0;
   for (std::size_t j = 0; j < k; ++j) {
     const Extended g = std::accumulate(Columns[j].begin(), Columns[j].end(), 0.0L);

@@ -252,7 +252,7 @@ class DialogBoundaryTest : public ReportFixture {
   static void AddTypedRow(std::string Text) { AppendTypedRow(SelSources, std::move(Text)); }
   // A row left empty.
   static void AddEmptyRow() { SelSources.emplace_back(); }
-  // One numeric row of the first four columns of mtcars (mpg, cyl, disp, hp) with their names.
+  // One numeric row of the four columns of mtcars.csv (mpg, hp, wt, qsec) with their names.
   static void AddMtcars();
 
  private:
@@ -278,6 +278,17 @@ class ContextProcedureTest : public ReportFixture {
   void AddTextRow(a1s Texts, std::string Name = {}) { AppendTextRow(Rows, std::move(Texts), std::move(Name)); }
   void AddTypedRow(std::string Text) { AppendTypedRow(Rows, std::move(Text)); }
   void AddEmptyRow() { Rows.emplace_back(); }
+  // The columns of the CSV file FileName of tests/procedures/data as one row, named by its header.
+  void AddCsvAsOneRow(const std::string& FileName);
+  // Each column of the CSV file FileName as a row of its own, named by its header.
+  void AddCsvColumnsAsRows(const std::string& FileName);
+  // Runs Procedure on Context() and returns its report; the test ends unless the run wrote exactly one.
+  const TReport& RunToOneReport(TContextProcedure Procedure) {
+    Procedure(Context());
+    if (Reports.size() != 1)
+      throw std::runtime_error(std::to_string(Reports.size()) + " reports where one was due; box: " + BoxText());
+    return Reports[0];
+  }
 
   std::vector<recSelSource> Rows;
   mutable std::mt19937 Random{20101};  // the generator of the context's random sampling
@@ -319,6 +330,18 @@ inline TCsv ReadCsv(const std::string& FileName) {
     for (std::size_t i = 0; i < csv.Names.size(); ++i) csv.Columns[i].push_back(i < fields.size() ? fields[i] : "");
   }
   return csv;
+}
+
+inline void ContextProcedureTest::AddCsvAsOneRow(const std::string& FileName) {
+  const TCsv csv = ReadCsv(FileName);
+  a2d columns;
+  for (std::size_t v = 0; v < csv.Names.size(); ++v) columns.push_back(csv.Numbers(v));
+  AddNumericRow(std::move(columns), csv.Names);
+}
+
+inline void ContextProcedureTest::AddCsvColumnsAsRows(const std::string& FileName) {
+  const TCsv csv = ReadCsv(FileName);
+  for (std::size_t v = 0; v < csv.Names.size(); ++v) AddNumericRow({csv.Numbers(v)}, {csv.Names[v]});
 }
 
 inline void DialogBoundaryTest::AddMtcars() {

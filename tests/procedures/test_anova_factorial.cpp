@@ -19,8 +19,7 @@ namespace {
 class AnovaFactorialTest : public ContextProcedureTest {
  protected:
   void LoadDesign(const std::string& File, std::initializer_list<bool> Fixed) {
-    const TCsv csv = ReadCsv(File);
-    for (std::size_t v = 0; v < csv.Names.size(); ++v) AddNumericRow({csv.Numbers(v)}, {csv.Names[v]});
+    AddCsvColumnsAsRows(File);
     std::size_t f = 1;
     for (bool fixed : Fixed) Rows[f++].FixedFactor = fixed;
   }
@@ -42,9 +41,7 @@ class AnovaFactorialTest : public ContextProcedureTest {
 TEST_F(AnovaFactorialTest, TwoWayFixedMatchesAov) {
   LoadDesign("warpbreaks.csv", {true, true});
   SetNoInteraction(false);
-  DoANOVATwoWay(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoANOVATwoWay);
   const int a = FindRow(r, "Factor #1 (wool)");
   const double ss[] = {450.66666666666691, 2034.25925925925799, 1002.77777777777624, 5745.11111111111313};
   const double df[] = {1, 2, 2, 48};
@@ -88,9 +85,7 @@ TEST_F(AnovaFactorialTest, TwoWayFixedMatchesAov) {
 
 TEST_F(AnovaFactorialTest, RandomFactorsTakeTheInteractionAsTheirError) {
   LoadDesign("warpbreaks.csv", {true, false});
-  DoANOVATwoWay(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoANOVATwoWay);
   const int a = FindRow(r, "Factor #1 (wool)");
   EXPECT_EQ(r.Text(4 + 1, 2), "Random");
   ExpectNearScaled(r.Number(a, 4), 0.89883656509695475, 1e-10);  // fixed wool over MS(AB)
@@ -114,9 +109,7 @@ TEST_F(AnovaFactorialTest, RandomFactorsTakeTheInteractionAsTheirError) {
 TEST_F(AnovaFactorialTest, AFixedFactorOverARandomOneIsComparedOnItsOwnErrorTerm) {
   // a fixed (3 levels), b random: a's F test and its comparisons use MS(AB) = 0.4239 on 4 df, not MSE.
   LoadDesign("random_3x3.csv", {true, false});
-  DoANOVATwoWay(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoANOVATwoWay);
   const int among = FindRow(r, "Comparisons among groups (Factor 1 - a)");
   const int lsd = FindRow(r, "Fisher LSD", true, among) + 1;
   EXPECT_EQ(r.Text(lsd + 1, 0), "1 vs 2");
@@ -160,12 +153,7 @@ TEST_F(AnovaFactorialTest, BonferroniComparisonsUseTheErrorTermOfTheEffect) {
     LoadDesign(c.file, {});
     for (std::size_t f = 0; f < c.fixed.size(); ++f) Rows[f + 1].FixedFactor = c.fixed[f];
     SetNoInteraction(false);
-    if (c.fixed.size() == 2)
-      DoANOVATwoWay(Context());
-    else
-      DoANOVAThreeWay(Context());
-    ASSERT_EQ(Reports.size(), 1u);
-    const TReport& r = Reports[0];
+    const TReport& r = RunToOneReport(c.fixed.size() == 2 ? DoANOVATwoWay : DoANOVAThreeWay);
     const int table = FindRow(r, "Bonferroni Test for Differences Between Means", true, FindRow(r, c.block));
     const int row = FindRow(r, c.pair, true, table);
     ExpectNearScaled(r.Number(row, 2), c.t, 1e-10);
@@ -177,9 +165,7 @@ TEST_F(AnovaFactorialTest, QuasiFTestsTakeSatterthwaiteDegreesOfFreedom) {
   // a fixed (2 levels), b and c random (4 levels): a over MS(AB) + MS(AC) - MS(ABC), whose degrees of freedom by
   // subtraction were 3 + 3 - 9 = -3 (no test); Satterthwaite's are 1.7726.
   LoadDesign("random_2x4x4.csv", {true, false, false});
-  DoANOVAThreeWay(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoANOVAThreeWay);
   const int a = FindRow(r, "Factor #1 (a)");
   ExpectNearScaled(r.Number(a, 4), 53.148040033360288703, 1e-10);
   ExpectRelative(r.Number(a, 5), 0.025156655118243706, 1e-10);
@@ -189,9 +175,7 @@ TEST_F(AnovaFactorialTest, QuasiFTestsTakeSatterthwaiteDegreesOfFreedom) {
 TEST_F(AnovaFactorialTest, RandomizedBlockDesignPoolsTheError) {
   LoadDesign("warpbreaks.csv", {true, true});
   SetNoInteraction(true);
-  DoANOVATwoWay(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoANOVATwoWay);
   const int a = FindRow(r, "Factor #1 (wool)");
   ExpectNearScaled(r.Number(a, 4), 3.3393160000658666, 1e-10);
   ExpectRelative(r.Number(a, 5), 0.073613668980604202, 1e-10);
@@ -238,9 +222,7 @@ TEST_F(AnovaFactorialTest, UnbalancedDesignsTakeTypeIIISumsOfSquares) {
     Reports.clear();
     LoadDesign(c.file, {true, c.fixedB});
     SetNoInteraction(c.noInteraction);
-    DoANOVATwoWay(Context());
-    ASSERT_EQ(Reports.size(), 1u);
-    const TReport& r = Reports[0];
+    const TReport& r = RunToOneReport(DoANOVATwoWay);
     EXPECT_TRUE(spy_->Logged.empty());
     const int a = FindRow(r, "Factor #1 (" + std::string(c.file[0] == 't' ? "supp" : "a") + ")");
     for (std::size_t e = 0; e < c.ss.size(); ++e)
@@ -301,12 +283,7 @@ TEST_F(AnovaFactorialTest, TypeIIISumsOfSquaresIgnoreALargeOffset) {
         Rows[static_cast<std::size_t>(f)].FixedFactor = true;
       }
       SetNoInteraction(c.noInteraction);
-      if (c.factors == 2)
-        DoANOVATwoWay(Context());
-      else
-        DoANOVAThreeWay(Context());
-      ASSERT_EQ(Reports.size(), 1u);
-      const TReport& r = Reports[0];
+      const TReport& r = RunToOneReport(c.factors == 2 ? DoANOVATwoWay : DoANOVAThreeWay);
       const int a = FindRow(r, "Factor #1 (" + csv.Names[1] + ")");
       for (std::size_t e = 0; e < c.ss.size(); ++e)
         ExpectNearScaled(r.Number(a + static_cast<int>(e), 1), c.ss[e], 1e-10);
@@ -369,9 +346,7 @@ TEST_F(AnovaFactorialTest, AnEmptyCellIsRefusedByName) {
 
 TEST_F(AnovaFactorialTest, UnbalancedThreeWayTakesTypeIIISumsOfSquares) {
   LoadDesign("npk_unbalanced.csv", {true, true, true});
-  DoANOVAThreeWay(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoANOVAThreeWay);
   const int a = FindRow(r, "Factor #1 (N)");
   const double ss[] = {220.2822222222224, 17.83142857142866, 46.567936507936565, 1.4250793650793412,
                        61.739999999999895, 5.2828571428570967, 6.1336507936508156, 324.02666666666693};
@@ -391,9 +366,7 @@ TEST_F(AnovaFactorialTest, UnbalancedThreeWayTakesTypeIIISumsOfSquares) {
 
 TEST_F(AnovaFactorialTest, ThreeWayFixedMatchesAov) {
   LoadDesign("npk.csv", {true, true, true});
-  DoANOVAThreeWay(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoANOVAThreeWay);
   const int a = FindRow(r, "Factor #1 (N)");
   const double ss[] = {189.28166666666660944, 8.40166666666665840, 95.20166666666651167, 21.28166666666669471,
                        33.13500000000005485,  0.48166666666666597, 37.00166666666655857, 491.58000000000004093};
@@ -418,9 +391,7 @@ TEST_F(AnovaFactorialTest, ThreeWayFixedMatchesAov) {
 
 TEST_F(AnovaFactorialTest, ThreeWayRandomFactorsUseTheirExpectedMeanSquares) {
   LoadDesign("npk.csv", {true, false, false});
-  DoANOVAThreeWay(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoANOVAThreeWay);
   const int a = FindRow(r, "Factor #1 (N)");
   // N over NP + NK - NPK, with Satterthwaite's 0.1039 denominator degrees of freedom (1 + 1 - 1 before).
   ExpectNearScaled(r.Number(a, 4), 10.868886974830005, 1e-10);
@@ -438,9 +409,7 @@ TEST_F(AnovaFactorialTest, ThreeWayWithoutErrorDegreesOfFreedom) {
   AddNumericRow({{1, 1, 2, 2, 1, 1, 2, 2}}, {"b"});
   AddNumericRow({{1, 2, 1, 2, 1, 2, 1, 2}}, {"c"});
   for (int f = 1; f <= 3; ++f) Rows[f].FixedFactor = true;
-  DoANOVAThreeWay(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoANOVAThreeWay);
   EXPECT_TRUE(spy_->Logged.empty());
   const int a = FindRow(r, "Factor #1 (a)");
   ExpectNearScaled(r.Number(a, 1), 2 * 4 * std::pow((9 + 6 + 7 + 12) / 4.0 - 6.75, 2), 1e-10);
@@ -473,9 +442,7 @@ TEST_F(AnovaFactorialTest, ThreeWaySignificantACRunsOnlyItsBlocks) {
   AddThreeByTwoByTwo({5.33, 4.78, -0.89, -1.44, 5.275, 4.835, -0.945, -1.385, 5.36, 4.76, 5.12, 4.52, 5.3, 4.82,
                       5.06, 4.58, 5.39, 4.74, 13.13, 12.48, 5.325, 4.805, 13.065, 12.545},
                      true);
-  DoANOVAThreeWay(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoANOVAThreeWay);
   EXPECT_GE(FindRow(r, "Comparisons among groups (Factor 1 - a)"), 0);
   EXPECT_GE(FindRow(r, "Comparisons among groups of Factor 1 (a) within each Factor 3 (c) level"), 0);
   const int second = FindRow(r, "Factor 3 (c) group '2' comparisons");

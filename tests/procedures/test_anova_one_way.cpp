@@ -18,11 +18,8 @@ namespace {
 class AnovaOneWayTest : public ContextProcedureTest {};
 
 TEST_F(AnovaOneWayTest, FullFormMatchesRBalanced) {
-  const TCsv pg = ReadCsv("plantgrowth.csv");
-  AddNumericRow({pg.Numbers(0), pg.Numbers(1), pg.Numbers(2)}, pg.Names);
-  DoANOVAOneWayFullGr_Pre1(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  AddCsvAsOneRow("plantgrowth.csv");
+  const TReport& r = RunToOneReport(DoANOVAOneWayFullGr_Pre1);
   const int between = FindRow(r, "Between Groups");
   ExpectNearScaled(r.Number(between, 1), 2, 1e-10);
   ExpectNearScaled(r.Number(between, 2), 3.766339999999998689, 1e-10);
@@ -69,11 +66,8 @@ TEST_F(AnovaOneWayTest, FullFormMatchesRBalanced) {
 }
 
 TEST_F(AnovaOneWayTest, EveryPostHocTableSaysWhetherTheDifferenceIsSignificant) {
-  const TCsv pg = ReadCsv("plantgrowth.csv");
-  AddNumericRow({pg.Numbers(0), pg.Numbers(1), pg.Numbers(2)}, pg.Names);
-  DoANOVAOneWayFullGr_Pre1(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  AddCsvAsOneRow("plantgrowth.csv");
+  const TReport& r = RunToOneReport(DoANOVAOneWayFullGr_Pre1);
   struct TTable {
     const char* heading;
     int header;   // rows below the heading
@@ -99,12 +93,8 @@ TEST_F(AnovaOneWayTest, EveryPostHocTableSaysWhetherTheDifferenceIsSignificant) 
 
 TEST_F(AnovaOneWayTest, RangeTestsKeepSmallProbabilities) {
   // InsectSprays, sprays 1 and 4: the double integral gives 1.44202e-6 (the former integration 1.31e-4).
-  const TCsv is = ReadCsv("insectsprays.csv");
-  AddNumericRow({is.Numbers(0)}, {"count"});
-  AddNumericRow({is.Numbers(1)}, {"spray"});
-  DoANOVAOneWayFullGr_Pre2(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  AddCsvColumnsAsRows("insectsprays.csv");
+  const TReport& r = RunToOneReport(DoANOVAOneWayFullGr_Pre2);
   for (const char* table :
        {"Tukey HSD Test for Differences Between Means", "Tukey-Kramer Test for Differences Between Means"}) {
     const int pair = FindRow(r, "1 vs 4", true, FindRow(r, table));
@@ -114,12 +104,8 @@ TEST_F(AnovaOneWayTest, RangeTestsKeepSmallProbabilities) {
 }
 
 TEST_F(AnovaOneWayTest, FullFormMatchesRUnbalanced) {
-  const TCsv ck = ReadCsv("chickwts.csv");
-  AddNumericRow({ck.Numbers(0)}, {"weight"});
-  AddNumericRow({ck.Numbers(1)}, {"feed"});
-  DoANOVAOneWayFullGr_Pre2(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  AddCsvColumnsAsRows("chickwts.csv");
+  const TReport& r = RunToOneReport(DoANOVAOneWayFullGr_Pre2);
   const int between = FindRow(r, "Between Groups");
   EXPECT_EQ(r.Number(between, 1), 5);
   ExpectNearScaled(r.Number(between, 2), 2.3112916210292038e+05, 1e-10);
@@ -152,11 +138,8 @@ TEST_F(AnovaOneWayTest, FullFormMatchesRUnbalanced) {
 }
 
 TEST_F(AnovaOneWayTest, ShortFormMatchesR) {
-  const TCsv pg = ReadCsv("plantgrowth.csv");
-  AddNumericRow({pg.Numbers(0), pg.Numbers(1), pg.Numbers(2)}, pg.Names);
-  DoANOVAOneWay(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  AddCsvAsOneRow("plantgrowth.csv");
+  const TReport& r = RunToOneReport(DoANOVAOneWay);
   // Rows from the title row: groups from row 4, the ANOVA lines at k + 7, k + 8 and k + 10 (k = 3).
   EXPECT_EQ(r.Text(4, 0), "ctrl");
   ExpectNearScaled(r.Number(4, 2), 50.32, 1e-10);
@@ -205,12 +188,7 @@ TEST_F(AnovaOneWayTest, GroupsFarApartKeepTheTailOfP) {
       for (int g = 0; g < 3; ++g)
         for (int k = 1; k <= c.Reps; ++k) cols[g].push_back(k + c.Shift * g);
       AddNumericRow(cols);
-      if (form == 0)
-        DoANOVAOneWay(Context());
-      else
-        DoANOVAOneWayFullGr_Pre1(Context());
-      ASSERT_EQ(Reports.size(), 1u);
-      const TReport& r = Reports[0];
+      const TReport& r = RunToOneReport(form == 0 ? DoANOVAOneWay : DoANOVAOneWayFullGr_Pre1);
       const int row = FindRow(r, "Between Groups");
       ExpectRelative(r.Number(row, 4), c.F, 1e-12, "F");
       ExpectRelative(r.Number(row, 5), c.P, 1e-9, "p");
@@ -244,12 +222,7 @@ TEST_F(AnovaOneWayTest, LargeOffsetsKeepTenDigitsInF) {
           cols[g].push_back(a + c.Step * g);
         }
       AddNumericRow(cols);
-      if (form == 0)
-        DoANOVAOneWay(Context());
-      else
-        DoANOVAOneWayFullGr_Pre1(Context());
-      ASSERT_EQ(Reports.size(), 1u);
-      const TReport& r = Reports[0];
+      const TReport& r = RunToOneReport(form == 0 ? DoANOVAOneWay : DoANOVAOneWayFullGr_Pre1);
       const int row = FindRow(r, "Between Groups");
       ExpectNearScaled(r.Number(row, 4), c.F, 1e-10);
     }
@@ -259,9 +232,7 @@ TEST_F(AnovaOneWayTest, LargeOffsetsKeepTenDigitsInF) {
 TEST_F(AnovaOneWayTest, GroupsFollowTheTextOrderOfTheirCodes) {
   AddNumericRow({{1, 2, 3, 10, 11, 12, 20, 21, 23, 0.6}}, {"y"});
   AddNumericRow({{1, 1, 1, 10, 10, 10, 2, 2, 2, 1.4}}, {"f"});
-  DoANOVAOneWayFullGr_Pre2(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoANOVAOneWayFullGr_Pre2);
   const int first = FindRow(r, "#1");
   EXPECT_EQ(r.Number(first, 1), 4);  // 1.4 and 0.6 round to 1
   EXPECT_EQ(r.Text(first + 1, 0), "#2");
@@ -278,9 +249,7 @@ TEST_F(AnovaOneWayTest, GroupsFollowTheTextOrderOfTheirCodes) {
 TEST_F(AnovaOneWayTest, PairedBlanksAreDroppedTogether) {
   AddNumericRow({{1, 2, kNaN, 4, 5, 6, 7}}, {"y"});
   AddNumericRow({{1, 1, 1, kNaN, 2, 2, 2, 3}}, {"f"});
-  DoANOVAOneWayFullGr_Pre2(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoANOVAOneWayFullGr_Pre2);
   EXPECT_EQ(r.Number(FindRow(r, "Total"), 1), 5);
   ExpectNearScaled(r.Number(FindRow(r, "#2"), 3), 6, 1e-10);
 }
@@ -293,9 +262,7 @@ TEST_F(AnovaOneWayTest, ColumnGroupsKeepTheirNamesInCodeTextOrder) {
     names.push_back("col" + std::to_string(c));
   }
   AddNumericRow(cols, names);
-  DoANOVAOneWayFullGr_Pre1(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoANOVAOneWayFullGr_Pre1);
   const int first = FindRow(r, "col1");
   EXPECT_EQ(r.Text(first + 1, 0), "col10");  // codes 1, 10, 11, 2, ...
   EXPECT_EQ(r.Text(first + 2, 0), "col11");
@@ -356,9 +323,7 @@ TEST_F(AnovaOneWayTest, BartlettLeavesOutGroupsOfOneValue) {
 
 TEST_F(AnovaOneWayTest, BonferroniPairOfSingleValuesHasNoStatisticAndNoVerdict) {
   AddNumericRow({{1, 2, 3}, {5}, {7}}, {"a", "b", "c"});
-  DoANOVAOneWayFullGr_Pre1(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoANOVAOneWayFullGr_Pre1);
   const int pair = FindRow(r, "2 vs 3", true, FindRow(r, "Bonferroni Test for Differences Between Means"));
   ExpectNearScaled(r.Number(pair, 1), -2, 1e-10);
   EXPECT_TRUE(std::isnan(r.Number(pair, 2)));

@@ -50,9 +50,7 @@ TEST_F(AnovaRepeatedTest, GroupsByMeasuresMatchesAovStrata) {
     Rows.clear();
     Reports.clear();
     LoadCO2({0}, 7, second == 2 ? 1 : 3, second);
-    ANOVA_AxS(Context());
-    ASSERT_EQ(Reports.size(), 1u);
-    const TReport& r = Reports[0];
+    const TReport& r = RunToOneReport(ANOVA_AxS);
     const int a = FindRow(r, "Between Groups (A)");
     ExpectLine(r, a, 1, 3365.5344047619014, 22.486734487881606, 0.00078969788918275446);
     ExpectLine(r, a + 1, 10, 1496.6754761904767, kNaN, 0);
@@ -81,9 +79,7 @@ TEST_F(AnovaRepeatedTest, GroupCodesAreLabelledByTheirDecimalText) {
     Reports.clear();
     AddNumericRow({{c.Code, c.Code, 5, 5}}, {"g"});
     AddNumericRow({{1, 2, 4, 7}, {3, 5, 6, 6}}, {"m1", "m2"});
-    ANOVA_AxS(Context());
-    ASSERT_EQ(Reports.size(), 1u);
-    const TReport& r = Reports[0];
+    const TReport& r = RunToOneReport(ANOVA_AxS);
     // The first row under the label is the group's means: subjects 1 and 2.
     const int row = FindRow(r, c.Label);
     ASSERT_GE(row, 0);
@@ -97,9 +93,7 @@ TEST_F(AnovaRepeatedTest, ZeroErrorGivesAMissingFNotANumber) {
   // Subject plus treatment effects and nothing else: the B x subjects error is 0.
   AddNumericRow({{1, 1, 2, 2}}, {"g"});
   AddNumericRow({{1, 2, 3, 4}, {3, 4, 5, 6}, {2, 3, 4, 5}}, {"m1", "m2", "m3"});
-  ANOVA_AxS(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(ANOVA_AxS);
   const int b = FindRow(r, "Within Subjects - B Treatments");
   EXPECT_GT(r.Number(b, 2), 0);
   EXPECT_TRUE(std::isnan(r.Number(b, 4)));
@@ -192,9 +186,7 @@ TEST_F(AnovaRepeatedTest, SubjectsMissingAValueAreDroppedWhole) {
 
 TEST_F(AnovaRepeatedTest, WithinSubjectsMatchesAovAndPublishedTests) {
   LoadCO2({}, 7);
-  ANOVA_Within(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(ANOVA_Within);
   const int s = FindRow(r, "Subjects");
   ExpectLine(r, s, 11, 4862.2098809523768, kNaN, 0);
   ExpectLine(r, s + 2, 6, 4068.77142857142826, 57.67630836751362, 2.3938608607073679e-24);
@@ -242,9 +234,7 @@ TEST_F(AnovaRepeatedTest, WithinSubjectsNeedMoreSubjectsThanMeasurementsForTheBo
     }
     AddNumericRow(measures, a1s(csv.Names.begin() + 2, csv.Names.end()));
     const std::size_t boxes = Boxes.count();
-    ANOVA_Within(Context());
-    ASSERT_EQ(Reports.size(), 1u);
-    const TReport& r = Reports[0];
+    const TReport& r = RunToOneReport(ANOVA_Within);
     EXPECT_EQ(Boxes.count(), boxes);
     ExpectNearScaled(r.Number(FindRow(r, "Determinant of the variance-covariance matrix"), 1), c.detS, 1e-9);
     const int chi = FindRow(r, "Chi-Square");
@@ -260,9 +250,7 @@ TEST_F(AnovaRepeatedTest, WithinSubjectsNeedMoreSubjectsThanMeasurementsForTheBo
 
 TEST_F(AnovaRepeatedTest, TwoTreatmentsMatchAovStrata) {
   LoadCO2({0, 1}, 7);
-  ANOVA_ABR(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(ANOVA_ABR);
   const int a = FindRow(r, "Type (A) Effects");
   ExpectLine(r, a, 1, 3365.53440476190144, 95.1954857849025302, 1.0197820188846582e-05);
   ExpectLine(r, a + 1, 1, 988.11440476190410, 27.9492108710218154, 7.4018410507730803e-04);
@@ -279,9 +267,7 @@ TEST_F(AnovaRepeatedTest, TwoTreatmentsMatchAovStrata) {
 
 TEST_F(AnovaRepeatedTest, TwoTreatmentsCovarianceTestsArePublishedOnes) {
   LoadCO2({0, 1}, 2);
-  ANOVA_ABR(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(ANOVA_ABR);
   const int same = FindRow(r, "Same population sample covariances test");
   ExpectNearScaled(r.Number(same + 1, 1), 11.10337077500291691, 1e-9);
   EXPECT_EQ(r.Number(same + 2, 1), 9);
@@ -375,9 +361,7 @@ TEST_F(AnovaRepeatedTest, TwoTreatmentsCompoundTestNeedsErrorDegreesOfFreedom) {
     a2d measures;
     for (std::size_t j = 0; j < c.k; ++j) measures.push_back(csv.Numbers(2 + j));
     AddNumericRow(measures, a1s(csv.Names.begin() + 2, csv.Names.begin() + 2 + static_cast<std::ptrdiff_t>(c.k)));
-    ANOVA_ABR(Context());
-    ASSERT_EQ(Reports.size(), 1u);
-    const TReport& r = Reports[0];
+    const TReport& r = RunToOneReport(ANOVA_ABR);
     const int eq = FindRow(r, "Equal variances and equal covariances test");
     ExpectRelative(r.Number(eq + 1, 1), c.chi, 1e-9, "chi-square");
     ExpectRelative(r.Number(eq + 2, 1), c.df, 0, "df");

@@ -199,9 +199,7 @@ TEST_F(ChiSquareTest, LabelsFallTogetherWithoutCaseAndBlankPairsAreDropped) {
   // the pair after a blank keeps its own partner.
   AddTextRow({"10", "9", "2", "x", "", "2", "9"});
   AddTextRow({"a", "A", "b", "b", "a", "", "b"});
-  DoNPSChiSq_Pre1(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoNPSChiSq_Pre1);
   const int obs = RowOf(r, 0, "Observed Frequencies");
   const char* rows[] = {"Row \"2\"", "Row \"9\"", "Row \"10\"", "Row \"x\""};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(r.Text(obs + 2 + i, 0), rows[i]);
@@ -260,9 +258,7 @@ TEST_F(ChiSquareTest, ProportionsGiveOneTableOfRoundedCounts) {
     recSelSource total;
     total.Reference = c.Total;
     Rows.push_back(total);
-    DoNPSChiSq_Pre3(Context());
-    ASSERT_EQ(Reports.size(), 1u);
-    const TReport& r = Reports[0];
+    const TReport& r = RunToOneReport(DoNPSChiSq_Pre3);
     const double rows[] = {c.Counts[0] + c.Counts[1], c.Counts[2] + c.Counts[3]};
     for (int i = 0; i < 2; ++i) {
       for (int j = 0; j < 2; ++j) {
@@ -372,9 +368,7 @@ TEST_F(ChiSquareTest, EmptyRowsAndColumnsTakeNoPart) {
     AddTextRow(c.Rows);
     AddTextRow(c.Cols);
     AddNumericRow({c.Freq});
-    DoNPSChiSq_Pre2(Context());
-    ASSERT_EQ(Reports.size(), 1u);
-    const TReport& r = Reports[0];
+    const TReport& r = RunToOneReport(DoNPSChiSq_Pre2);
     const int row = RowOf(r, 0, "Chi-Square");
     ASSERT_GE(row, 0);
     EXPECT_EQ(r.Number(row + 1, 1), c.DF);

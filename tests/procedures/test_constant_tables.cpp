@@ -78,9 +78,7 @@ TEST_F(ControlChartConstantsTest, SChartLimitsFollowC4OfTheSubgroupSize) {
       }
     AddNumericRow({groups}, {"sample"});
     AddNumericRow({values}, {"diameter"});
-    DoCCSChart(Context());
-    ASSERT_EQ(Reports.size(), 1u);
-    const TReport& r = Reports[0];
+    const TReport& r = RunToOneReport(DoCCSChart);
     const int row = FindRow(r, "Mean Sigma");
     ASSERT_GE(row, 0);
     const double sBar = r.Number(row, 1);
@@ -95,11 +93,8 @@ class TukeyBTest : public ContextProcedureTest {};
 // level at which the mean of the critical values of 3 means and of r means equals q; for r = k it is the range's
 // own p. The verdict compares q with that mean at 5 % (3.2041 for r = 2, 3.5064 for r = 3).
 TEST_F(TukeyBTest, PIsTheLevelOfTheMeanCriticalValue) {
-  const TCsv pg = ReadCsv("plantgrowth.csv");
-  AddNumericRow({pg.Numbers(0), pg.Numbers(1), pg.Numbers(2)}, pg.Names);
-  DoANOVAOneWayFullGr_Pre1(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  AddCsvAsOneRow("plantgrowth.csv");
+  const TReport& r = RunToOneReport(DoANOVAOneWayFullGr_Pre1);
   const int first = FindRow(r, "Tukey B Test for Contrasts on Ordered Means") + 2;
   const double q[] = {1.8820223996884529, 2.5059813084800382, 4.3880037081684913};
   const double p[] = {0.2801508899130597, 0.13289323974867073, 0.012006423979493646};

@@ -43,9 +43,7 @@ const TPair kPairs[] = {
 
 TEST_F(CorrelationTest, PearsonMatrixMatchesR) {
   AddMtcars();
-  DoBSTCorrelation(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoBSTCorrelation);
   EXPECT_EQ(r.SheetName, "$CORR");
   EXPECT_EQ(r.Text(0, 0), "Correlation Coefficients Matrix");
   EXPECT_EQ(r.Number(1, 1), 32);
@@ -76,9 +74,7 @@ TEST_F(CorrelationTest, StrongPairKeepsTheTailOfP) {
     y.push_back(k + ((7 * k) % 5 - 2) / 2.0);
   }
   AddNumericRow({x, y}, {"x", "y"});
-  DoBSTCorrelation(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoBSTCorrelation);
   ExpectRelative(r.Number(9, 2), 0.99245272230723292, 1e-12, "r");
   ExpectRelative(r.Number(11, 2), 34.336569426778787, 1e-10, "t");
   ExpectRelative(r.Number(12, 2), 7.3424236109659948e-18, 1e-8, "p");
@@ -89,9 +85,7 @@ TEST_F(CorrelationTest, SkewedSampleKeepsTheTailOfP) {
   a1d v;
   for (int k = 1; k <= 80; ++k) v.push_back(std::exp(k / 6.0));
   AddNumericRow({v}, {"v"});
-  DoNormalityTests_Pre(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoNormalityTests_Pre);
   const int ks = RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test", RowOf(r, 0, "Variable #1 (v)"));
   ASSERT_GE(ks, 0);
   ExpectRelative(r.Number(ks, 1), 0.34284583217412501, 1e-10, "D");
@@ -159,9 +153,7 @@ TEST_F(CorrelationTest, BlanksDropThePairAndConstantColumnsHaveNoCorrelation) {
 // exactly +-1 or a unit of rounding below (cor.test refuses fewer than three cases). The blank drops its row.
 TEST_F(CorrelationTest, TwoCasesGiveNoTestForAnyPair) {
   AddNumericRow({{0.1, 0.7, kNaN}, {0.3, 0.2, 5}, {1e9 + 0.1, 1e9 + 0.3, 2}, {2, 4, 1}}, {"a", "b", "c", "d"});
-  DoBSTCorrelation(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoBSTCorrelation);
   EXPECT_EQ(r.Number(1, 1), 2);
   EXPECT_TRUE(std::isnan(r.Number(1, 3)));  // no critical value
   for (int j = 1; j < 4; ++j)
@@ -214,9 +206,7 @@ const TNormality kNormality[] = {
 
 TEST_F(CorrelationTest, NormalityTestsMatchR) {
   AddMtcars();
-  DoNormalityTests_Pre(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoNormalityTests_Pre);
   EXPECT_EQ(r.SheetName, "$qnt.Normality");
   for (int i = 0; i < 4; ++i) {
     const TNormality& e = kNormality[i];
@@ -363,9 +353,7 @@ TEST_F(CorrelationTest, NormalityOfAPlatykurticSample) {
   // faithful eruptions (b2 = 1.50): the base of the kurtosis cube root is negative and its real cube root is taken,
   // as scipy's kurtosistest and normaltest do (tests/reference/normality_faithful.py). Both p underflow to 0.
   AddNumericRow({ReadCsv("faithful.csv").Numbers(0)}, {"eruptions"});
-  DoNormalityTests_Pre(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoNormalityTests_Pre);
   const int ks = RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test");
   ASSERT_GE(ks, 0);
   const double expected[3][2] = {
@@ -384,9 +372,7 @@ TEST_F(CorrelationTest, NormalityOfAPlatykurticSample) {
 TEST_F(CorrelationTest, NormalityOfFiveValuesHasItsKurtosisOnly) {
   // The skewness transformation needs 8 values (and the omnibus test with it); the kurtosis test takes 5.
   AddNumericRow({{1, 2, 4, 8, 9}}, {"five"});
-  DoNormalityTests_Pre(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoNormalityTests_Pre);
   const int ks = RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test");
   ASSERT_GE(ks, 0);
   for (int t : {2, 4}) EXPECT_EQ(r.Text(ks + t, 3), "Not computed: too few values for this test") << t;
@@ -401,9 +387,7 @@ TEST_F(CorrelationTest, NormalityOfFourValuesHasNoKurtosisTest) {
   // ("Reject Normality") from a transformation that is not defined there.
   EXPECT_TRUE(std::isnan(static_cast<double>(DAgostinoKurtosisZ(4, 1.25L, 2.5625L))));
   AddNumericRow({{1, 2, 3, 4}}, {"four"});
-  DoNormalityTests_Pre(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoNormalityTests_Pre);
   const int ks = RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test");
   ASSERT_GE(ks, 0);
   EXPECT_FALSE(std::isnan(r.Number(ks + 1, 2)));  // Shapiro-Wilk stands
@@ -416,9 +400,7 @@ TEST_F(CorrelationTest, NormalityOfFourValuesHasNoKurtosisTest) {
 
 TEST_F(CorrelationTest, NormalityShowsWhyATestIsNotComputed) {
   AddNumericRow({{4, 4, 4, 4, 4, 4}, {1, 2, 7}}, {"flat", "three"});
-  DoNormalityTests_Pre(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoNormalityTests_Pre);
   int ks = RowOf(r, 0, "Kolmogorov-Smirnov/Lilliefor Test");
   for (int t = 0; t < 5; ++t) {
     EXPECT_TRUE(std::isnan(r.Number(ks + t, 1))) << t;

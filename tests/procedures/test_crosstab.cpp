@@ -86,9 +86,7 @@ TEST_F(CrossTabTest, WeightsAndZeroRowsAndBlanks) {
   const TCsv csv = ReadCsv("mtcars.csv");
   AddCarRows();
   AddNumericRow({csv.Numbers(1)}, {"hp"});
-  DoBSTCrossTab(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoBSTCrossTab);
   const int band = RowOf(r, 0, "cyl=8");
   // xtabs(hp ~ cyl + gear): 2330, 0, 599.
   EXPECT_EQ(r.Number(band, 1), 2330);
@@ -103,9 +101,7 @@ TEST_F(CrossTabTest, WeightsAndZeroRowsAndBlanks) {
   AddNumericRow({{10, 2, 1, 2, 1, 10, 2}}, {"Gender"});
   AddNumericRow({{1, 1, kNaN, 2, 2, 1, 1}}, {"Group"});
   AddNumericRow({{0, 1, 99, 1, 1, 0, 3}}, {"w"});
-  DoBSTCrossTab(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& t = Reports[0];
+  const TReport& t = RunToOneReport(DoBSTCrossTab);
   EXPECT_EQ(t.Number(1, 3), 6);
   const int g1 = RowOf(t, 0, "Gender=1");
   EXPECT_EQ(t.Text(g1 + 5, 0), "Gender=2");

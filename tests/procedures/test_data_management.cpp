@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,9 +41,17 @@ class DataManagementTest : public SeriesContextTest {
     return Reports.at(0);
   }
   // One numeric row of the four columns of mtcars.csv with their names.
-  void AddMtcars() {
-    const TCsv csv = ReadCsv("mtcars.csv");
-    AddNumericRow({csv.Numbers(0), csv.Numbers(1), csv.Numbers(2), csv.Numbers(3)}, csv.Names);
+  void AddMtcars() { AddCsvAsOneRow("mtcars.csv"); }
+  // Runs procedure Number on the options and rows that Fill sets after its defaults, and expects the input
+  // refused: no report, and the box says Message.
+  void ExpectRefused(std::int32_t Number, const std::function<void()>& Fill, const std::string& Message) {
+    Reports.clear();
+    Boxes.clear();
+    Prepare(Number);
+    Fill();
+    Run(Number);
+    EXPECT_TRUE(Reports.empty()) << Message;
+    EXPECT_EQ(BoxText(), Message);
   }
   // Column Col from row 1 down while cells are there.
   a1d Column(int Col) const {
@@ -174,16 +183,15 @@ TEST_F(DataManagementTest, StandardizeMethods) {
                  {3, 1, 0, "Incorrect value of 'B' : '0'."},
                  {4, 2, 2, "Incorrect value of 'A >= B : ' : '2 >= 2'."}};
   for (const auto& c : refused) {
-    Reports.clear();
-    Boxes.clear();
-    Prepare(20003);
-    SetPick(0, c.method);
-    SetOption(1, c.a);
-    SetOption(2, std::isnan(c.b) ? TVariant(std::string("x1")) : TVariant(c.b));
-    AddNumericRow({{1, 2, 3}}, {"x"});
-    Run(20003);
-    EXPECT_TRUE(Reports.empty()) << c.message;
-    EXPECT_EQ(BoxText(), c.message);
+    ExpectRefused(
+        20003,
+        [&] {
+          SetPick(0, c.method);
+          SetOption(1, c.a);
+          SetOption(2, std::isnan(c.b) ? TVariant(std::string("x1")) : TVariant(c.b));
+          AddNumericRow({{1, 2, 3}}, {"x"});
+        },
+        c.message);
   }
 }
 
@@ -316,15 +324,13 @@ TEST_F(DataManagementTest, RandomSamplesDrawWholeRows) {
     }
   }
   // The 31 complete rows are all there is to draw without replacement.
-  Reports.clear();
-  Boxes.clear();
-  Prepare(20101);
-  AddNumericRow(columns, csv.Names);
-  AddTypedRow("32");
-  Run(20101);
-  EXPECT_TRUE(Reports.empty());
-  EXPECT_EQ(BoxText(),
-            "Number of samples (32) cannot exceed the number of observations (values) in input variables (31).");
+  ExpectRefused(
+      20101,
+      [&] {
+        AddNumericRow(columns, csv.Names);
+        AddTypedRow("32");
+      },
+      "Number of samples (32) cannot exceed the number of observations (values) in input variables (31).");
 }
 
 TEST_F(DataManagementTest, RandomSampleSizeIsCheckedAgainstEveryColumn) {
@@ -341,14 +347,13 @@ TEST_F(DataManagementTest, RandomSampleSizeIsCheckedAgainstEveryColumn) {
       {"3", {{1, 2, 3}, {4, 5}}, "Number of samples (3) cannot exceed the number of observations (values) in input variables (2)."},
   };
   for (const auto& c : cases) {
-    Reports.clear();
-    Boxes.clear();
-    Prepare(20101);
-    AddNumericRow(c.columns, {"a", "b"});
-    AddTypedRow(c.size);
-    Run(20101);
-    EXPECT_TRUE(Reports.empty()) << c.size;
-    EXPECT_EQ(BoxText(), c.message);
+    ExpectRefused(
+        20101,
+        [&] {
+          AddNumericRow(c.columns, {"a", "b"});
+          AddTypedRow(c.size);
+        },
+        c.message);
   }
 }
 
@@ -371,15 +376,14 @@ TEST_F(DataManagementTest, PeriodicSamplingPicksItsPositions) {
       {"11", "2", "Period cannot exceed the number of observations (values) in input variables (10)."},
   };
   for (const auto& c : cases) {
-    Reports.clear();
-    Boxes.clear();
-    Prepare(20102);
-    AddNumericRow({{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}});
-    AddTypedRow(c.period);
-    AddTypedRow(c.first);
-    Run(20102);
-    EXPECT_TRUE(Reports.empty()) << c.message;
-    EXPECT_EQ(BoxText(), c.message);
+    ExpectRefused(
+        20102,
+        [&] {
+          AddNumericRow({{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}});
+          AddTypedRow(c.period);
+          AddTypedRow(c.first);
+        },
+        c.message);
   }
 }
 
@@ -476,26 +480,25 @@ TEST_F(DataManagementTest, ConditionalSamplingThroughTheProcedure) {
                  {12, 0, 0, "Invalid rank. Enter a value between 1 and 5."},
                  {20, 1.5, 0, "Enter a number between 0 and 1."}};
   for (const auto& c : refused) {
-    Reports.clear();
-    Boxes.clear();
-    Prepare(20103);
-    SetPick(0, c.cond);
-    SetOption(1, c.a);
-    SetOption(2, c.b);
-    AddNumericRow({{10, 20, 30, 40, 50}});
-    AddNumericRow({{5, 1, 4, 1, 9}});
-    Run(20103);
-    EXPECT_TRUE(Reports.empty()) << c.message;
-    EXPECT_EQ(BoxText(), c.message);
+    ExpectRefused(
+        20103,
+        [&] {
+          SetPick(0, c.cond);
+          SetOption(1, c.a);
+          SetOption(2, c.b);
+          AddNumericRow({{10, 20, 30, 40, 50}});
+          AddNumericRow({{5, 1, 4, 1, 9}});
+        },
+        c.message);
   }
   // A condition shorter than the data.
-  Reports.clear();
-  Boxes.clear();
-  Prepare(20103);
-  AddNumericRow({{10, 20, 30, 40, 50}});
-  AddNumericRow({{5, 1, 4}});
-  Run(20103);
-  EXPECT_EQ(BoxText(), "Cannot do the analysis. Check the variables and options for analysis.");
+  ExpectRefused(
+      20103,
+      [&] {
+        AddNumericRow({{10, 20, 30, 40, 50}});
+        AddNumericRow({{5, 1, 4}});
+      },
+      "Cannot do the analysis. Check the variables and options for analysis.");
 }
 
 // --- the compute steps alone -------------------------------------------------------------------------------

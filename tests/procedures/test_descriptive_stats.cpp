@@ -186,9 +186,7 @@ TEST_F(DescriptiveStatsTest, ReportLayoutLabelsAndAlpha) {
   Alpha = 0.01;
   AddNumericRow({{1, 2, 3, 4, 5}}, {});
   Labels = false;
-  DoDescriptiveStats_Pre1(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoDescriptiveStats_Pre1);
   EXPECT_EQ(r.SheetName, "$qnt.DS");
   EXPECT_DOUBLE_EQ(r.Scale, 1.1);
   EXPECT_EQ(r.Text(0, 0), "Alpha value (for confidence interval)");
@@ -584,9 +582,7 @@ TEST_F(DescriptiveStatsTest, GroupsIgnoreCaseBeyondAscii) {
   AddNumericRow({{1, 2, 3, 4, 5}}, {});
   AddTextRow({"\xC3\xA9t\xC3\xA9", "Zoo", "\xC3\x89T\xC3\x89", "\xC3\xBC", "\xC3\x9C"});
   Labels = false;
-  DoDescriptiveStats_Pre2(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoDescriptiveStats_Pre2);
   EXPECT_EQ(r.Text(1, 0), "Variable #1 (Var1 - Zoo)");
   EXPECT_EQ(r.Text(1 + kBlockRows, 0), "Variable #2 (Var1 - \xC3\xA9t\xC3\xA9)");
   EXPECT_EQ(r.At(2 + kBlockRows, 1).AsInteger(), 2);

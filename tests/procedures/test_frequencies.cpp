@@ -67,9 +67,7 @@ TEST_F(FrequenciesTest, DiscreteCountsByLayerMatchTable) {
   AddTextColumns({AsTexts(kCarb)}, {"carb"});
   AddEmptyRow();
   AddTextRow(AsTexts(kAm), "am");
-  DoBSTFreqTables_Discr(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoBSTFreqTables_Discr);
   EXPECT_EQ(r.SheetName, "$qnt.bst.freq.short");
   EXPECT_EQ(r.Text(1, 0), "No# of valid cases");
   EXPECT_EQ(r.Number(1, 5), 32);
@@ -149,9 +147,7 @@ TEST_F(FrequenciesTest, ShorterWeightsCutTheCasesAndLayersIgnoreCase) {
   AddTextColumns({{"x", "y", "x", "y", "x"}}, {"v"});
   AddNumericRow({{2, 3, 4, 0.5}});
   AddTextRow({"a", "A", "b", "a", "a"});
-  DoBSTFreqTables_Discr(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoBSTFreqTables_Discr);
   EXPECT_EQ(r.Number(1, 5), 4);
   EXPECT_EQ(RowOf(r, 0, "Results for layer #A"), -1);
   EXPECT_EQ(Table(r, "v", RowOf(r, 0, "Results for layer #a")), (TRows{{"x", 2}, {"y", 3.5}}));
@@ -305,9 +301,7 @@ TEST_F(FrequenciesTest, AWeightThatIsNotANumberStopsFrequencyTables) {
 TEST_F(FrequenciesTest, HistogramBinsMatchCutAndLandInAChart) {
   SetHistogramOptions(false, true);
   AddNumericRow({mtcars_.Numbers(1)}, {"hp"});
-  DoBSTHistogram(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoBSTHistogram);
   EXPECT_EQ(r.SheetName, "$qnt.bst.histogram");
   // Bounds 52, 105, 150, 205 and 1335, labelled in the report's number format.
   EXPECT_EQ(Table(r, "hp"), (TRows{{"Up To 52.0000", 1},
@@ -411,9 +405,7 @@ TEST_F(FrequenciesTest, ALayerOfZeroWeightShowsOnlyItsHeaders) {
   AddEmptyRow();
   AddNumericRow({{0, 0, 1, 1}});
   AddNumericRow({{1, 1, 2, 2}});
-  DoBSTHistogram(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoBSTHistogram);
   EXPECT_TRUE(Table(r, "x", RowOf(r, 0, "Results for layer #1")).empty());
   EXPECT_EQ(Table(r, "x", RowOf(r, 0, "Results for layer #2")), (TRows{{"Up To 3.0000", 1}, {"More", 1}}));
   EXPECT_EQ(r.Charts.size(), 1u);

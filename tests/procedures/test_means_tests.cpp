@@ -88,9 +88,7 @@ TEST_F(MeansTestsTest, OneSampleTTestMatchesR) {
   const TCsv mtcars = ReadCsv("mtcars.csv");
   AddNumericRow({Column(mtcars, 0), Column(mtcars, 1), Column(mtcars, 2)}, {"mpg", "hp", "wt"});
   AddNumericRow({{20, 150, 3}});
-  DoTTestSingle(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoTTestSingle);
   EXPECT_EQ(r.SheetName, "$TTEST_OS");
   EXPECT_EQ(r.Text(0, 0), "One-Sample T-Test");
   EXPECT_EQ(r.Text(1, 3), "Mean UCL");
@@ -195,9 +193,7 @@ TEST_F(MeansTestsTest, OneSampleSmallPKeepsTenDigits) {
 TEST_F(MeansTestsTest, OneSampleConstantSeriesHasNoStatistic) {
   AddNumericRow({{4, 4, 4, 4}, {1, 2, 3}});
   AddTypedRow("3");
-  DoTTestSingle(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoTTestSingle);
   EXPECT_EQ(r.Number(2, 1), 4);
   EXPECT_EQ(r.Number(2, 4), 0);
   EXPECT_EQ(r.Number(2, 7), 1);
@@ -578,9 +574,7 @@ TEST_F(MeansTestsTest, FTestTwoSidedPTakesTheNearerTail) {
     Reports.clear();
     AddNumericRow({c.Larger});
     AddNumericRow({c.Smaller});
-    DoBSTFTest(Context());
-    ASSERT_EQ(Reports.size(), 1u);
-    const TReport& r = Reports[0];
+    const TReport& r = RunToOneReport(DoBSTFTest);
     ExpectRelative(r.Number(10, 1), c.F, kStat, "F");
     ExpectRelative(r.Number(11, 1), c.P1, kProb, "p one-sided");
     ExpectRelative(r.Number(11, 3), c.P2, kProb, "p two-sided");
@@ -599,9 +593,7 @@ TEST_F(MeansTestsTest, FTestWithConstantSamples) {
     Reports.clear();
     AddNumericRow({c.A});
     AddNumericRow({c.B});
-    DoBSTFTest(Context());
-    ASSERT_EQ(Reports.size(), 1u);
-    const TReport& r = Reports[0];
+    const TReport& r = RunToOneReport(DoBSTFTest);
     if (c.Infinite) {
       // The constant sample stands first; the ratio has no finite value and no doubt about the verdict.
       EXPECT_EQ(r.Number(5, 1), 0);
@@ -676,9 +668,7 @@ TEST_F(MeansTestsTest, OneSampleZTestMatchesR) {
   AddNumericRow({sleep.Numbers(0)}, {"g1"});
   AddTypedRow("0.5");
   AddTypedRow("3");
-  DoZTest1(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoZTest1);
   EXPECT_EQ(r.SheetName, "$qnt.bst.ztest1");
   EXPECT_EQ(r.Text(2, 1), "g1");
   EXPECT_EQ(r.Number(5, 1), 10);
@@ -765,9 +755,7 @@ TEST_F(MeansTestsTest, TwoSampleZTestMatchesR) {
   AddTypedRow("0");
   AddTypedRow("3.2");
   AddTypedRow("4");
-  DoZTest2(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoZTest2);
   EXPECT_EQ(r.Text(2, 2), "g2");
   EXPECT_EQ(r.Number(5, 2), 4);
   EXPECT_EQ(r.Number(9, 1), 0);
@@ -783,9 +771,7 @@ TEST_F(MeansTestsTest, TwoSampleZTestShowsTheMeanDifferenceWithoutTheHypothesis)
   AddTypedRow("-1");
   AddTypedRow("3.2");
   AddTypedRow("4");
-  DoZTest2(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoZTest2);
   EXPECT_EQ(r.Number(9, 1), -1);
   ExpectZRows(r, {-1.5800000000000001, -3.2430845892196132, 0.083084589219612814, 0.84852813742385702,
                   -0.68353655514699607, 0.24713392972475084, 1.6448536269514715, 0.49426785944950169,

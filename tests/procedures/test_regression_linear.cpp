@@ -208,9 +208,7 @@ TEST_F(RegressionLinearTest, PolynomialMatchesLmOnRawPowers) {
   AddNumericRow({csv.Numbers(0)}, {"mpg"});
   AddNumericRow({csv.Numbers(1)}, {"hp"});
   Options = OptionValues({std::int32_t{2}, false, false});
-  DoRegPol(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoRegPol);
   EXPECT_EQ(r.SheetName, "$qnt.reg.pol");
   ExpectFit(r, kQuadratic, {"hp", "hp**2"}, true, kDigits9);
   EXPECT_GE(RowWith(r, "mpg = + 40.4091 - 0.2133 * hp + 0.0004 * hp**2"), 0);
@@ -439,9 +437,7 @@ TEST_F(RegressionLinearTest, FaultsGiveAClearMessageAndNoFit) {
 TEST_F(RegressionLinearTest, NoResidualDegreesOfFreedomGiveNaN) {
   PutRows({1, 3, 2}, {{1, 2, 3}, {2, 1, 5}}, {"a", "b"});
   Options = OptionValues({false, false, false});
-  DoRegLin(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoRegLin);
   EXPECT_GE(RowWith(r, "GLM Error: Error in computing variance estimate!"), 0);
   EXPECT_TRUE(std::isnan(NumberOrNaN(r, RowWith(r, "Adjusted R-square"), 1)));
   EXPECT_TRUE(std::isnan(NumberOrNaN(r, RowWith(r, "Regression"), 4)));
@@ -457,9 +453,7 @@ TEST_F(RegressionLinearTest, PerfectPolynomialFitGivesNaNT) {
   AddNumericRow({y}, {"Y"});
   AddNumericRow({x}, {"X"});
   Options = OptionValues({std::int32_t{2}, false, false});
-  DoRegPol(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoRegPol);
   EXPECT_TRUE(spy_->Logged.empty());
   EXPECT_GE(RowWith(r, "Y = + 1.0000 - 2.0000 * X + 0.5000 * X**2"), 0);
   EXPECT_TRUE(std::isnan(NumberOrNaN(r, RowWith(r, "X**2", RowWith(r, "Regression")), 5)));

@@ -91,9 +91,7 @@ TEST_F(RegressionLogisticTest, ClearOutcomeKeepsTheTailOfP) {
   AddNumericRow({y}, {"y"});
   AddNumericRow({x}, {"x"});
   Options = OptionValues({20.0, true});
-  DoRegBinLog(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoRegBinLog);
   EXPECT_GE(RowWith(r, "Process Converged"), 0);
   const int chi = RowWith(r, "Chi-Square");
   ExpectRelative(r.Number(chi, 1), 66.988429939258438, kIterative, "chi-square");
@@ -107,9 +105,7 @@ TEST_F(RegressionLogisticTest, ClearOutcomeKeepsTheTailOfP) {
 TEST_F(RegressionLogisticTest, IterationLimitIsReportedAsSuch) {
   PutMtcars();
   Options = OptionValues({5.0, true});
-  DoRegBinLog(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoRegBinLog);
   EXPECT_EQ(RowWith(r, "Process Converged"), -1);
   EXPECT_GE(RowWith(r, "The iteration limit (5) was reached before the convergence test passed."), 0);
   EXPECT_GE(RowWith(r, "Maximum likelihood routine did NOT converge so the statistical tests are not valid."), 0);
@@ -121,9 +117,7 @@ TEST_F(RegressionLogisticTest, SeparationShowsNoStandardErrors) {
   AddNumericRow({{0, 0, 0, 1, 1, 1, 0, 1}}, {"y"});
   AddNumericRow({{1, 2, 3, 4, 5, 6, 1.5, 7}}, {"x"});
   Options = OptionValues({20.0, false});
-  DoRegBinLog(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoRegBinLog);
   EXPECT_TRUE(spy_->Logged.empty());
   EXPECT_EQ(RowWith(r, "Process Converged"), -1);
   EXPECT_GE(RowWith(r, "Quasi-Complete Separation often occurs because your sample size is too small."), 0);

@@ -139,9 +139,7 @@ TEST_F(RegressionOffsetTest, BackwardWithoutPartialsEliminatesNothing) {
   a1d y;
   for (std::size_t t = 0; t < kX2.size(); ++t) y.push_back(1 + 2 * kX2[t] - kX3[t]);
   Put(y, {kX2, kX3, Less(kX1, 497824902)});
-  DoRegStepwiseBck(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoRegStepwiseBck);
   EXPECT_GE(RowWith(r, "The partial correlations do not exist (the dependent variable is an exact linear "
                        "combination of the independent variables): no variable is eliminated."),
             0);
@@ -154,9 +152,7 @@ TEST_F(RegressionOffsetTest, ForwardKeepsTheSignOfThePartialCorrelation) {
   for (const a1d& x1 : {kX1, Less(kX1, 497824902)}) {
     Put(kY, {x1, kX2, kX3});
     Options = OptionValues({0.05, 0.1});
-    DoRegStepwiseFwd(Context());
-    ASSERT_EQ(Reports.size(), 1u);
-    const TReport& r = Reports[0];
+    const TReport& r = RunToOneReport(DoRegStepwiseFwd);
     const int candidates = RowWith(r, "Next step entry candidates");
     ASSERT_GE(candidates, 0);
     ExpectRelative(r.Number(RowWith(r, "x2", candidates), 1), 0.78047316311145021, 1e-9, "x2 partial");

@@ -121,9 +121,7 @@ class RegressionStepwiseTest : public ContextProcedureTest {
 TEST_F(RegressionStepwiseTest, ForwardFollowsTheEntryTests) {
   PutCsv("longley_full.csv", 6, {0, 1, 2, 3, 4, 5});
   Options = OptionValues({0.05, 0.1});
-  DoRegStepwiseFwd(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoRegStepwiseFwd);
   EXPECT_EQ(Boxes.count(), 0u);
   const int step1 = RowWith(r, "Step 1");
   const int step2 = RowWith(r, "Step 2");
@@ -159,9 +157,7 @@ TEST_F(RegressionStepwiseTest, ForwardFollowsTheEntryTests) {
 TEST_F(RegressionStepwiseTest, RemovalEndsTheSearchFromTheFirstStepOn) {
   PutCsv("mtcars.csv", 0, {1, 2, 3});
   Options = OptionValues({0.05, 0.001});
-  DoRegStepwiseFwd(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoRegStepwiseFwd);
   const int step2 = RowWith(r, "Step 2");
   ASSERT_GE(step2, 0);
   EXPECT_EQ(r.Text(RowWith(r, "hp", step2), 8), "Exceeds limit. To be removed.");
@@ -173,9 +169,7 @@ TEST_F(RegressionStepwiseTest, RemovalEndsTheSearchFromTheFirstStepOn) {
 
   Reports.clear();
   Options = OptionValues({0.05, 1e-12});
-  DoRegStepwiseFwd(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& first = Reports[0];
+  const TReport& first = RunToOneReport(DoRegStepwiseFwd);
   EXPECT_EQ(first.Text(RowWith(first, "wt", RowWith(first, "Step 1")), 8), "Exceeds limit. To be removed.");
   EXPECT_GE(RowWith(first, "No further steps meet criterion for entry."), 0);
   EXPECT_EQ(RowWith(first, "Step 2"), -1);

@@ -220,9 +220,7 @@ TEST_F(RegressionSubsetsTest, UnitsDoNotMakeASubsetCollinear) {
                   -0.415}},
                 {"x1", "x2", "x3"});
   Options = OptionValues({1.0});
-  DoRegBestSubset(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoRegBestSubset);
   const std::vector<TChosen> expected = {
       {{2}, 0.7087152476215921}, {{1, 2}, 0.79421973928797895}, {{1, 2, 3}, 0.98394666469432357}};
   for (std::size_t c = 0; c < expected.size(); ++c) {

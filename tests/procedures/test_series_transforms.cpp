@@ -364,9 +364,7 @@ TEST_F(TransformTest, FourierTransformsMatchRForEveryLength) {
 
 TEST_F(TransformTest, FourierLayoutAndPairing) {
   Prepare(5007, {1, 1, 1, 1});
-  DoTNB_FFT(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoTNB_FFT);
   EXPECT_EQ(r.SheetName, "$qnt.fft.direct.short");
   EXPECT_EQ(r.Text(0, 0), "Fast Fourier Transform - Direct");
   EXPECT_EQ(r.Text(1, 0), "Re");

@@ -33,9 +33,7 @@ a2d OzoneByMonth() {
 
 TEST_F(SeveralSamplesTest, KruskalWallisAndMedianTestEqualR) {
   AddNumericRow(OzoneByMonth(), {"May", "June", "July", "August", "September"});
-  DoNPSKWANOVA(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoNPSKWANOVA);
   EXPECT_EQ(r.SheetName, "$qnt.nps.comp_many_ind");
   const int sizes[] = {26, 9, 26, 26, 29};
   const double sums[] = {954, 438.5, 2025.5, 1956, 1412};
@@ -76,9 +74,7 @@ TEST_F(SeveralSamplesTest, KruskalWallisOfGroupsFarApartKeepsTheTailOfP) {
   for (int g = 0; g < 5; ++g)
     for (int i = 0; i < 15; ++i) groups[static_cast<std::size_t>(g)].push_back(1 + i + 100 * g);
   AddNumericRow(groups);
-  DoNPSKWANOVA(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoNPSKWANOVA);
   ExpectRelative(r.Number(8, 1), 71.052631578947341, kStatTol, "H");
   ExpectRelative(r.Number(9, 3), 1.3605764820343018e-14, kProbTol, "p of H");
   ExpectRelative(r.Number(10, 1), 71.052631578947341, kStatTol, "H corrected (no ties)");
@@ -169,9 +165,7 @@ TEST_F(SeveralSamplesTest, MedianTableShowsTheChiSquaresExpectedCounts) {
   for (std::size_t i = 0; i < csv.Columns[0].size(); ++i)
     stages.at(static_cast<std::size_t>(std::stoi(csv.Columns[1][i]) - 1)).push_back(std::stod(csv.Columns[0][i]));
   AddNumericRow(stages);
-  DoNPSKWANOVA(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoNPSKWANOVA);
   // Four groups: the table's rows 17 (<= observed) to 23 (total).
   EXPECT_EQ(r.Text(18, 0), "<= Median (excepted)");
   EXPECT_EQ(r.Text(21, 0), "> Median (excepted)");
@@ -253,9 +247,7 @@ TEST_F(SeveralSamplesTest, KendallConcordanceAndFriedmanEqualR) {
     Rows.clear();
     Reports.clear();
     AddNumericRow(c.Columns);
-    DoNPSKendallConcord(Context());
-    ASSERT_EQ(Reports.size(), 1u);
-    const TReport& r = Reports[0];
+    const TReport& r = RunToOneReport(DoNPSKendallConcord);
     EXPECT_EQ(r.SheetName, "$qnt.nps.comp_many_dep");
     EXPECT_EQ(r.Number(1, 1), 11);
     EXPECT_EQ(r.Number(1, 3), 3);
@@ -300,9 +292,7 @@ TEST_F(SeveralSamplesTest, FriedmanMeansAreThoseOfTheWholeColumns) {
   columns[1][2] = kNaN;
   columns[2].insert(columns[2].end(), {9, 11});
   AddNumericRow(columns);
-  DoNPSKendallConcord(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoNPSKendallConcord);
   EXPECT_EQ(r.Number(1, 1), 10);
   ExpectRelative(r.Number(2, 1), 2.6000000000000001, kStatTol, "Friedman chi-square");
   const double means[] = {7.500909090909091, 7.3769999999999998, 7.884615384615385};
@@ -344,9 +334,7 @@ TEST_F(SeveralSamplesTest, CochranQEqualsR) {
     Rows.clear();
     Reports.clear();
     AddNumericRow(c.Columns);
-    DoNPSCochranQ(Context());
-    ASSERT_EQ(Reports.size(), 1u);
-    const TReport& r = Reports[0];
+    const TReport& r = RunToOneReport(DoNPSCochranQ);
     EXPECT_EQ(r.SheetName, "$qnt.nps.cochQ.short");
     EXPECT_EQ(r.Text(1, 0), "Test Statistics Q");
     ExpectRelative(r.Number(1, 1), c.Q, kStatTol, "Q");
