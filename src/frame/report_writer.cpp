@@ -183,7 +183,7 @@ void ApplyFormat(sp::Worksheet& sheet, TCellWriter& out, const TBufFormatRec& f)
 sp::Range PutSeriesData(sp::Workbook& wb, sp::Worksheet& data, std::int32_t k, const a1d& values) {
   const auto n = static_cast<std::int32_t>(values.size());
   for (std::int32_t j = 0; j < n; ++j)
-    if (!std::isnan(values[j])) data.Cells(j + 2, k + 1).SetValue(sp::Variant(values[j]));
+    if (!std::isnan(values[j])) data.CellAt(j + 2, k + 1).value = sp::Variant(values[j]);
   data.Cells(n + 2, k + 1).SetValue(sp::Variant::Error("#N/A"));
   // An empty series still refers to one cell (its "#N/A"), never to a reversed range.
   const std::int32_t lastRow = n > 0 ? n : 1;
@@ -195,7 +195,7 @@ sp::Range PutSeriesData(sp::Workbook& wb, sp::Worksheet& data, std::int32_t k, c
 // Puts a chart's category labels as texts in column k of the data sheet, from row 2, and returns their range.
 sp::Range PutCategoryTexts(sp::Worksheet& data, std::int32_t k, const a1s& labels) {
   const auto n = static_cast<std::int32_t>(labels.size());
-  for (std::int32_t j = 0; j < n; ++j) data.Cells(j + 2, k + 1).SetValue(sp::Variant(labels[j]));
+  for (std::int32_t j = 0; j < n; ++j) data.CellAt(j + 2, k + 1).value = sp::Variant(labels[j]);
   return data.GetRange(CellAddressOf(k, 1) + ":" + CellAddressOf(k, n));
 }
 
