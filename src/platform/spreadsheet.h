@@ -221,12 +221,16 @@ struct CellFormat {
 struct FormatChange {
   enum class Kind : std::uint8_t {
     NumberFormat,         // number_format ("" is "General")
-    Bold, Italic, Underline,  // value: 1 on, 0 off
-    FontColor, InteriorColor,  // value: the colour
-    HorizontalAlignment, VerticalAlignment,  // value: the alignment
+    Bold,                 // value: 1 on, 0 off (so Italic and Underline)
+    Italic,
+    Underline,
+    FontColor,            // value: the colour (so InteriorColor)
+    InteriorColor,
+    HorizontalAlignment,  // value: the alignment (so VerticalAlignment)
+    VerticalAlignment,
     BorderWeight,         // side's weight = value
     BorderColor,          // side's colour = value; a side without a line gets the thin one
-    BorderLine,           // side's weight = value (not none) and colour = color: a weight, then a colour set
+    BorderLine,           // side's weight = value (not none), then its colour = color
     BorderNone,           // side without a line
     BorderDrawn,          // side with a line: the thin one unless it has one
   };
@@ -627,7 +631,7 @@ class Workbook {
   std::vector<CellFormat> formats_{CellFormat{}};
   std::unordered_multimap<std::size_t, std::uint32_t> format_index_;  // hash of a format -> its index
   struct FormatChanges;
-  std::shared_ptr<FormatChanges> changes_;  // the results of ChangedFormat (a shared_ptr: the type is the .cpp's)
+  std::shared_ptr<FormatChanges> changes_;  // ChangedFormat's results (shared_ptr: FormatChanges is the .cpp's)
 };
 
 // ---- application ----------------------------------------------------------------------------------------
