@@ -17,35 +17,25 @@ bool InvertGaussJordan(const Matrix& A, std::int32_t N, TExtendedMatrix& Inverse
   Inverse.clear();
   if (N <= 0) return false;
   TExtendedMatrix a(N, std::vector<Extended>(2 * N, 0));
-  Extended scale = 0;
   for (std::int32_t i = 0; i < N; ++i) {
     for (std::int32_t j = 0; j < N; ++j) a[i][j] = A[i][j];
     a[i][N + i] = 1;
-    scale = std::max(scale, std::fabs(static_cast<Extended>(A[i][i])));
   }
-  if (!(scale > 0)) return false;
-  Extended det = 1;
-  for (std::int32_t c = 0; c < N; ++c) {
-    std::int32_t pivot = c;
-    for (std::int32_t r = c + 1; r < N; ++r)
-      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
-    if (!(std::fabs(a[pivot][c]) > kSingularPivotShare * scale)) return false;
-    if (pivot != c) det = -det;
-    std::swap(a[c], a[pivot]);
-    const Extended d = a[c][c];
-    det *= d;
-    for (Extended& v : a[c]) v /= d;
-    for (std::int32_t r = 0; r < N; ++r) {
-      if (r == c || a[r][c] == 0) continue;
-      const Extended f = a[r][c];
-      for (std::int32_t j = 0; j < 2 * N; ++j) a[r][j] -= f * a[c][j];
-    }
-  }
+  const TElimination e = EliminateGaussJordan(a, N, TPivotOrder::Partial, kSingularPivotShare);
+  if (e.Singular) return false;
   Inverse.assign(N, std::vector<Extended>(N));
   for (std::int32_t i = 0; i < N; ++i)
     for (std::int32_t j = 0; j < N; ++j) Inverse[i][j] = a[i][N + j];
-  if (Det) *Det = det;
+  if (Det) *Det = e.Determinant;
   return true;
+}
+
+// The pivot row of column C: the row on or below the diagonal of largest |A[r][C]| (the first maximum wins).
+std::int32_t PartialPivotRow(const TExtendedMatrix& A, std::int32_t N, std::int32_t C) {
+  std::int32_t pivot = C;
+  for (std::int32_t r = C + 1; r < N; ++r)
+    if (std::fabs(A[r][C]) > std::fabs(A[pivot][C])) pivot = r;
+  return pivot;
 }
 
 // The row p >= i of the flat n x n matrix a with the largest |a[p][i]| (the first maximum wins; NaN never wins),
@@ -88,6 +78,41 @@ Extended LUProduct(a1d& A, std::size_t n) {
 
 }  // namespace
 
+TElimination EliminateGaussJordan(TExtendedMatrix& A, std::int32_t N, TPivotOrder Order, Extended Share) {
+  TElimination e;
+  Extended scale = 0;
+  for (std::int32_t i = 0; i < N; ++i) scale = std::max(scale, std::fabs(A[i][i]));
+  const bool partial = Order == TPivotOrder::Partial;
+  auto deficient = [&](std::int32_t C) {
+    TDeficientColumn d{C, {}};
+    for (std::int32_t r = 0; r < N; ++r) d.Values.push_back(A[r][C]);
+    e.Deficient.push_back(std::move(d));
+    e.Singular = true;
+  };
+  for (std::int32_t c = 0; c < N; ++c) {
+    const std::int32_t pivot = partial ? PartialPivotRow(A, N, c) : c;
+    const Extended p = partial ? std::fabs(A[pivot][c]) : A[c][c];
+    if (!(p > Share * scale) || (partial && !(scale > 0))) {
+      deficient(c);
+      if (partial) return e;
+      continue;
+    }
+    if (pivot != c) {
+      e.Determinant = -e.Determinant;
+      std::swap(A[c], A[pivot]);
+    }
+    const Extended d = A[c][c];
+    e.Determinant *= d;
+    for (Extended& v : A[c]) v /= d;
+    for (std::int32_t r = 0; r < N; ++r) {
+      if (r == c || A[r][c] == 0) continue;
+      const Extended f = A[r][c];
+      for (std::size_t j = 0; j < A[r].size(); ++j) A[r][j] -= f * A[c][j];
+    }
+  }
+  return e;
+}
+
 bool InvertMatrix(const a2d& A, std::int32_t N, TExtendedMatrix& Inverse, Extended* Det) {
   return InvertGaussJordan(A, N, Inverse, Det);
 }
@@ -117,31 +142,6 @@ Extended Determinant(const a2d& A, std::int32_t N) {
     for (std::size_t j = 0; j < n; ++j) flat[i * n + j] = A[i][j];
   }
   return OrOnFloatFault([&] { return LUProduct(flat, n); }, Extended{0});
-}
-
-}  // namespace numbra
-
-namespace numbra {
-
-TWeightedLine FitWeightedLine(const a1d& X, const a1d& Y, const a1d& W) {
-  TWeightedLine line;
-  Extended swx = 0, swy = 0;
-  for (std::size_t i = 0; i < X.size(); ++i) {
-    line.SumW += W[i];
-    swx += static_cast<Extended>(W[i]) * X[i];
-    swy += static_cast<Extended>(W[i]) * Y[i];
-  }
-  line.MeanX = swx / line.SumW;
-  line.MeanY = swy / line.SumW;
-  for (std::size_t i = 0; i < X.size(); ++i) {
-    const Extended dx = X[i] - line.MeanX, dy = Y[i] - line.MeanY;
-    line.Sxx += W[i] * dx * dx;
-    line.Sxy += W[i] * dx * dy;
-    line.Syy += W[i] * dy * dy;
-  }
-  line.Slope = line.Sxx > 0 ? line.Sxy / line.Sxx : std::numeric_limits<Extended>::quiet_NaN();
-  line.Intercept = line.MeanY - line.Slope * line.MeanX;
-  return line;
 }
 
 }  // namespace numbra

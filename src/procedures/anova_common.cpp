@@ -10,9 +10,9 @@
 #include "numeric/arrays.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
+#include "numeric/least_squares.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
-#include "procedures/regression_core.h"
 
 namespace numbra {
 

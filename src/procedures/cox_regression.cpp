@@ -74,30 +74,23 @@ std::vector<TCoxCase> SortedCases(const a2d& X, const a1d& T, const a1d& S, cons
 }
 
 // The covariates that take part in a (near) linear dependence among the standardized covariates in Info, the
-// information at Beta = 0: elimination in the order of the covariates, a covariate whose pivot falls below
-// kCoxAliasTolerance of the largest diagonal element being left out, with the covariates its column then
-// expresses it by. Ascending indices; empty when the information is of full rank.
+// information at Beta = 0 (its score column is dropped): elimination in the order of the covariates, a covariate
+// whose pivot falls below kCoxAliasTolerance of the largest diagonal element being left out, with the covariates
+// its column then expresses it by. Ascending indices; empty when the information is of full rank.
 std::vector<std::size_t> AliasedCovariates(std::vector<std::vector<Extended>> Info) {
   const std::size_t k = Info.size();
   Extended largest = 0;
   for (std::size_t p = 0; p < k; ++p) largest = std::max(largest, std::fabs(Info[p][p]));
   if (!std::isfinite(largest)) return {};  // values beyond the arithmetic: the fit reports them
-  std::vector<bool> used(k, false), involved(k, false);
-  for (std::size_t p = 0; p < k; ++p) {
-    const Extended pivot = Info[p][p];
-    if (!(pivot > kCoxAliasTolerance * largest)) {
-      involved[p] = true;
-      for (std::size_t j = 0; j < p; ++j)
-        if (used[j] && std::fabs(Info[j][p]) >= kCoxAliasShare) involved[j] = true;
-      continue;
-    }
-    used[p] = true;
-    for (Extended& v : Info[p]) v /= pivot;
-    for (std::size_t i = 0; i < k; ++i) {
-      if (i == p) continue;
-      const Extended f = Info[i][p];
-      for (std::size_t c = 0; c < k; ++c) Info[i][c] -= f * Info[p][c];
-    }
+  for (std::vector<Extended>& row : Info) row.resize(k);
+  const TElimination e =
+      EliminateGaussJordan(Info, static_cast<std::int32_t>(k), TPivotOrder::Diagonal, kCoxAliasTolerance);
+  std::vector<bool> used(k, true), involved(k, false);
+  for (const TDeficientColumn& d : e.Deficient) used[d.Column] = false;
+  for (const TDeficientColumn& d : e.Deficient) {
+    involved[d.Column] = true;
+    for (std::int32_t j = 0; j < d.Column; ++j)
+      if (used[j] && std::fabs(d.Values[j]) >= kCoxAliasShare) involved[j] = true;
   }
   std::vector<std::size_t> out;
   for (std::size_t j = 0; j < k; ++j)

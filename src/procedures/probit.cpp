@@ -15,12 +15,13 @@
 #include "numeric/chi_square.h"
 #include "numeric/distributions.h"
 #include "numeric/float_faults.h"
-#include "numeric/matrix.h"
+#include "numeric/least_squares.h"
 #include "numeric/normal.h"
 #include "numeric/t_distribution.h"
 #include "platform/format.h"
 #include "platform/message_box.h"
 #include "procedures/input_rows.h"
+#include "procedures/safe_stats.h"
 
 namespace numbra {
 
@@ -154,12 +155,22 @@ TWorkingProbit WorkingProbit(Extended Z, Extended E, Extended G) {
   return {logLik, phi * phi * G / (pf * qf), (E / G - pf) / phi + Z + 5};
 }
 
+// The weighted line Y = a + b X of one pass (W empty: unweighted), by the library's least-squares solver: it
+// centres X and Y on their weighted means, so an offset of either moves the intercept alone (X far from 0 beside
+// their spread are kept). Doses whose X are equal to their rounding give no line: a math error, which ends the fit
+// as a likelihood that cannot be computed.
+TLeastSquaresFit FitLine(const a1d& X, const a1d& Y, const a1d& W) {
+  TLeastSquaresFit fit = SolveLeastSquares(a2d{X}, Y, W, true, TConstantTest::Keep);
+  if (fit.Failure != TFitFailure::None) throw EMathError("Probit Error : the doses cannot be told apart");
+  return fit;
+}
+
 // Maximum likelihood from the unweighted line of the empirical probits; Line is the weighted line of the last
 // pass.
-void FitMaximumLikelihood(recProbit& Rec, TWeightedLine& Line, int MaxPasses) {
+void FitMaximumLikelihood(recProbit& Rec, TLeastSquaresFit& Line, int MaxPasses) {
   const std::size_t n = Rec.Dose.size();
-  const TWeightedLine start = FitWeightedLine(Rec.X, Rec.Y, a1d(n, 1.0));
-  Extended b = start.Slope, a = start.Intercept;
+  const TLeastSquaresFit start = FitLine(Rec.X, Rec.Y, {});
+  Extended b = start.Coef[0], a = start.Coef[1];
   Extended previous = 0;
   Rec.Passes = 0;
   Rec.Converged = false;
@@ -175,9 +186,9 @@ void FitMaximumLikelihood(recProbit& Rec, TWeightedLine& Line, int MaxPasses) {
     }
     // A likelihood that cannot be computed ends the fit here with the math error, not after the last pass.
     CheckFloatFaults();
-    Line = FitWeightedLine(Rec.X, Rec.Y, Rec.W);
-    b = Line.Slope;
-    a = Line.Intercept;
+    Line = FitLine(Rec.X, Rec.Y, Rec.W);
+    b = Line.Coef[0];
+    a = Line.Coef[1];
     Rec.Converged = std::fabs(logLik - previous) < 0.001L;
     previous = logLik;
   }
@@ -185,12 +196,12 @@ void FitMaximumLikelihood(recProbit& Rec, TWeightedLine& Line, int MaxPasses) {
   Rec.InterceptA = a;
 }
 
-// The line of the empirical probits with the tabled weights; a slope of 1 when the doses have no spread.
-void FitLeastSquares(recProbit& Rec, TWeightedLine& Line) {
+// The line of the empirical probits with the tabled weights.
+void FitLeastSquares(recProbit& Rec, TLeastSquaresFit& Line) {
   for (std::size_t i = 0; i < Rec.Dose.size(); ++i) Rec.W[i] = static_cast<double>(ProbitWeight(Rec.Y[i]));
-  Line = FitWeightedLine(Rec.X, Rec.Y, Rec.W);
-  Rec.SlopeB = Line.Sxx == 0 ? 1 : Line.Slope;
-  Rec.InterceptA = Line.MeanY - Rec.SlopeB * Line.MeanX;
+  Line = FitLine(Rec.X, Rec.Y, Rec.W);
+  Rec.SlopeB = Line.Coef[0];
+  Rec.InterceptA = Line.Coef[1];
   Rec.Passes = 0;
   Rec.Converged = true;
 }
@@ -219,19 +230,18 @@ void FitProbit(recProbit& Rec, bool Lognormal, std::int32_t Correction, double A
     Rec.Y[i] = static_cast<double>(ProbitOf(p));
   }
 
-  TWeightedLine line;
+  TLeastSquaresFit line;
   if (Lognormal)
     FitMaximumLikelihood(Rec, line, MaxPasses);
   else
     FitLeastSquares(Rec, line);
   const Extended b = Rec.SlopeB, a = Rec.InterceptA;
-  Rec.SumW = line.SumW;
-  Rec.MeanX = line.MeanX;
-  Rec.Sxx = line.Sxx;
-  const Extended syy = line.Syy, sxy = line.Sxy;
+  Rec.SumW = line.TotalWeight;
+  Rec.MeanX = line.Means[0];
+  Rec.Sxx = 1 / line.CovFactor[0];  // the slope's covariance factor is 1 / Sxx
 
   // Heterogeneity: the residual chi-square about the line against its tabled 0.95 quantile.
-  const Extended chi = Rec.Sxx == 0 ? 0 : syy - sxy * sxy / Rec.Sxx;
+  const Extended chi = line.ResidualSS;
   if (chi < ChiSquareQuantile95Table(dc - 2)) {
     Rec.Heterogeneity = 1;
     Rec.TValue = FinneyLimitsT(-1, Alpha);
@@ -498,6 +508,14 @@ void WriteHeaderRow(IOutBufSheet& Out, const std::vector<TCellValue>& Cells) {
   Out.WriteRow(Cells, 0, true);
 }
 
+// A figure as a cell holds it: NaN (#N/A) when computing it faults or it passes the double range, as the doses of
+// a slope near 0 do (the outer percentiles lie hundreds of decades away), so that no overflow is raised.
+template <class F>
+double ComputedInCell(F&& Figure) {
+  return OrOnFloatFault([&] { return InDoubleRange(Figure()); }, kNaN);
+}
+double InCell(Extended Figure) { return InDoubleRange(Figure); }
+
 void WriteLDTable(IOutBufSheet& out, const recProbit& Rec, bool Lognormal) {
   const std::string ld = GetLangText("LD", true);
   const std::string stderrText = GetLangText("STDERR", true);
@@ -506,8 +524,10 @@ void WriteLDTable(IOutBufSheet& out, const recProbit& Rec, bool Lognormal) {
     out.WriteText(0, 0, FormatLangText("qnt.probit.no_conv", {static_cast<int>(Rec.Passes)}, true), fsBold, 255);
     out.NextRow(1);
   }
-  WriteBoldRow(out, {label(50), Rec.LD50, label(50) + " " + stderrText, Rec.LD50SE});
-  out.WriteRow({GetLangText("LD_LCL", true), Rec.LD50Lower, GetLangText("LD_UCL", true), Rec.LD50Upper}, 0, true);
+  WriteBoldRow(out, {label(50), InCell(Rec.LD50), label(50) + " " + stderrText, InCell(Rec.LD50SE)});
+  out.WriteRow(
+      {GetLangText("LD_LCL", true), InCell(Rec.LD50Lower), GetLangText("LD_UCL", true), InCell(Rec.LD50Upper)}, 0,
+      true);
   if (Lognormal && std::isgreaterequal(Rec.G, 1.0L)) out.WriteRow({"@4@$qnt.probit.no_fieller"}, 0, true);
   if (Lognormal) out.WriteRow({LogLabel(label(50)), Rec.X50, "$STDERR", Rec.LogLD50SE}, 0, true);
   out.WriteRow({"$qnt.reg.beta", Rec.SlopeB, "$qnt.reg.intercept", Rec.InterceptA}, 0, true);
@@ -515,9 +535,9 @@ void WriteLDTable(IOutBufSheet& out, const recProbit& Rec, bool Lognormal) {
   if (!Lognormal) {
     if (Rec.NoCentralProbits) out.WriteRow({"@4@$qnt.probit.no_central"}, 0, true);
     out.NextRow(1);
-    out.WriteRow({label(10), Rec.LD10, label(16), Rec.LD16}, 0, true);
-    out.WriteRow({label(84), Rec.LD84, label(90), Rec.LD90}, 0, true);
-    out.WriteRow({label(100), Rec.LD100}, 0, true);
+    out.WriteRow({label(10), InCell(Rec.LD10), label(16), InCell(Rec.LD16)}, 0, true);
+    out.WriteRow({label(84), InCell(Rec.LD84), label(90), InCell(Rec.LD90)}, 0, true);
+    out.WriteRow({label(100), InCell(Rec.LD100)}, 0, true);
   }
   out.SetRowBorder(1, 0, bsTop);
   out.NextRow(1);
@@ -528,18 +548,19 @@ void WritePercentileRows(IOutBufSheet& out, const recProbit& Rec) {
   const Extended xbar = Rec.MeanX;
   for (std::size_t k = 0; k < kLDPercentLevels.size(); ++k) {
     const std::int32_t level = kLDPercentLevels[k];
-    std::array<Extended, 5> v{kNaN, kNaN, kNaN, kNaN, kNaN};
+    std::array<Extended, 3> v{kNaN, kNaN, kNaN};
     v = OrOnFloatFault(
         [&] {
           const Extended y = ProbitOf(level / 100.0L);
           const Extended x = (y - Rec.InterceptA) / Rec.SlopeB;
-          const Extended se = DeltaLogSE(Rec, x - xbar);
-          return std::array<Extended, 5>{y, x, se, std::pow(10.0L, x),
-                                         (std::pow(10.0L, x + se) - std::pow(10.0L, x - se)) / 2};
+          return std::array<Extended, 3>{y, x, DeltaLogSE(Rec, x - xbar)};
         },
         v);
+    const Extended x = v[1], se = v[2];
+    const double dose = ComputedInCell([&] { return std::pow(10.0L, x); });
+    const double doseSE = ComputedInCell([&] { return (std::pow(10.0L, x + se) - std::pow(10.0L, x - se)) / 2; });
     if (k + 1 == kLDPercentLevels.size()) out.SetRowBorder(1, 0, bsTop);
-    out.WriteRow({level, v[0], v[1], v[2], v[3], v[4]}, 0, true);
+    out.WriteRow({level, v[0], x, se, dose, doseSE}, 0, true);
   }
 }
 
@@ -608,8 +629,8 @@ void WriteProbitResults(IOutBufSheet& out, const TProbitHalf& Half) {
   WriteBoldRow(out, {stat + " - #N"});
   WriteLDTable(out, fits.Cumulative, Half.Lognormal);
   WriteBoldRow(out, {"@6@$PROBIT_CUMUL"});
-  out.WriteRow({"$PROBIT_CUMUL", fits.Coefficient}, 0, true);
-  out.WriteRow({"S1", ProbitSpread(fits.First), "Sn", ProbitSpread(fits.Cumulative)}, 0, true);
+  out.WriteRow({"$PROBIT_CUMUL", InCell(fits.Coefficient)}, 0, true);
+  out.WriteRow({"S1", InCell(ProbitSpread(fits.First)), "Sn", InCell(ProbitSpread(fits.Cumulative))}, 0, true);
   out.NextRow(1);
 }
 

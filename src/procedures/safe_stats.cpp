@@ -31,7 +31,8 @@ Extended SafeSqrt(Extended x) {
 }
 
 double InDoubleRange(Extended x) {
-  return std::fabs(x) <= std::numeric_limits<double>::max() ? static_cast<double>(x) : kNaN;
+  // The quiet comparison: a NaN raises no invalid operation on its way to the cell.
+  return std::islessequal(std::fabs(x), std::numeric_limits<double>::max()) ? static_cast<double>(x) : kNaN;
 }
 
 Extended FUpperP(Extended F, TNumeratorDf dfNum, TDenominatorDf dfDen) {

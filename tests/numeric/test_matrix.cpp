@@ -156,6 +156,33 @@ TEST(InvertWithSolution, InverseAndSolutionMatchR) {
   EXPECT_EQ(singular, before);
 }
 
+// The elimination in the diagonal order reports the column that is a combination of those before it, with its
+// coefficients on them, and goes on with the columns after it; with partial pivoting it stops there (singular).
+TEST(EliminateGaussJordan, ReportsTheDeficientColumnWithItsCoefficients) {
+  const a2d x = {{1, 2, 3, 4, 5}, {2, 0, 1, 3, 1}, {5, 2, 5, 10, 7}, {1, 1, 0, 2, 5}};  // x3 = x1 + 2 x2
+  TExtendedMatrix gram(4, std::vector<Extended>(4, 0));
+  for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t j = 0; j < 4; ++j)
+      for (std::size_t t = 0; t < 5; ++t) gram[i][j] += x[i][t] * x[j][t];
+  TExtendedMatrix a = gram;
+  const TElimination e = EliminateGaussJordan(a, 4, TPivotOrder::Diagonal, 1e-12L);
+  EXPECT_TRUE(e.Singular);
+  ASSERT_EQ(e.Deficient.size(), 1u);
+  EXPECT_EQ(e.Deficient[0].Column, 2);
+  EXPECT_NEAR(static_cast<double>(e.Deficient[0].Values[0]), 1, 1e-12);
+  EXPECT_NEAR(static_cast<double>(e.Deficient[0].Values[1]), 2, 1e-12);
+  // The column after it still took its pivot: its own row is a unit one.
+  EXPECT_NEAR(static_cast<double>(a[3][3]), 1, 1e-12);
+
+  a = gram;
+  const TElimination partial = EliminateGaussJordan(a, 4, TPivotOrder::Partial, 1e-12L);
+  EXPECT_TRUE(partial.Singular);
+  ASSERT_EQ(partial.Deficient.size(), 1u);
+  EXPECT_EQ(partial.Deficient[0].Column, 2);
+  TExtendedMatrix inverse;
+  EXPECT_FALSE(InvertMatrix(gram, 4, inverse));
+}
+
 TEST(Determinant, Table) {
   struct Case {
     a2d a;

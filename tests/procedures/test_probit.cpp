@@ -50,6 +50,13 @@ class ProbitTest : public ContextProcedureTest {
       if (column->empty()) Rows.back().Reference.clear();
     }
   }
+  // The report of a run on the first set alone, which shows no box.
+  const TReport& ReportOf(const a1d& Dose, const a1d& Effect, const a1d& Group) {
+    Arrange(Dose, Effect, Group);
+    const TReport& r = RunToOneReport(DoProbitAnalysis);
+    EXPECT_EQ(Boxes.count(), 0u);
+    return r;
+  }
 };
 
 TEST_F(ProbitTest, BlissDataAgainstR) {
@@ -399,11 +406,7 @@ TEST_F(ProbitTest, LeastSquaresWithoutCentralProbitsHasNoErrorOfLD50) {
 // A group far in the upper tail (20 of 20 at a dose of 30000 beside doses 1 to 16): its normal tail is taken
 // directly and 0 log 0 as 0, so the fit is glm's (it used to be refused as giving no dose-response fit).
 TEST_F(ProbitTest, GroupFarInATailIsFitted) {
-  Arrange({1, 2, 4, 8, 16, 30000}, {2, 5, 9, 14, 17, 20}, a1d(6, 20));
-  DoProbitAnalysis(Context());
-  EXPECT_EQ(Boxes.count(), 0u);
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = ReportOf({1, 2, 4, 8, 16, 30000}, {2, 5, 9, 14, 17, 20}, a1d(6, 20));
   const int ld50 = FindRow(r, "LD50");
   ExpectRelative(r.Number(ld50, 1), 4.5161875751355343, 1e-4, "LD50");
   ExpectRelative(r.Number(ld50 + 1, 1), 3.2052227606163957, 1e-3, "LCL");
@@ -414,6 +417,42 @@ TEST_F(ProbitTest, GroupFarInATailIsFitted) {
   // Pearson's chi-square counts the far group with its (vanishing) term, as glm's Pearson residuals do.
   const int chi = FindRow(r, "Chi-Square", 4);
   ExpectRelative(r.Number(chi + 1, 1), 0.037516448272973235, 1e-3, "chi-square");
+}
+
+// A flat response puts the slope near 0 and the outer percentiles hundreds of decades of dose away: those doses
+// pass the double range and show as #N/A, with no overflow box; the rest of the report is glm's (probit_tails.R).
+TEST_F(ProbitTest, FlatResponsePutsOuterPercentilesBeyondTheDoubleRange) {
+  const TReport& r = ReportOf({1, 10, 100, 1000, 10000}, {50, 51, 49, 50, 50}, a1d(5, 100));
+  const int ld50 = FindRow(r, "LD50");
+  ExpectRelative(r.Number(ld50, 1), 100.00039523668877, 1e-4, "LD50");
+  ExpectRelative(r.Number(ld50 + 3, 1), 2.0000017164877377, 1e-4, "log10 LD50");
+  ExpectRelative(r.Number(ld50 + 3, 3), 22.360697260224722, 1e-3, "SE of log10 LD50");
+  ExpectRelative(r.Number(ld50 + 4, 1), -0.0025066320365288853, 1e-4, "slope");
+  // Each percentile's log dose lies on glm's line at the report's probit: at 1 % and 5 % beyond 10^308.
+  const double slope = -0.0025066320365288853, intercept = 5.0050132683756612;
+  const int first = FindRow(r, "Percentile") + 1;
+  for (const int row : {0, 1, 7, 9}) {
+    SCOPED_TRACE(r.Number(first + row, 0));
+    const double logDose = (r.Number(first + row, 1) - intercept) / slope;
+    ExpectRelative(r.Number(first + row, 2), logDose, 1e-4, "log10 dose");
+    const double dose = r.Number(first + row, 4);
+    if (logDose > 308)
+      EXPECT_TRUE(std::isnan(dose)) << dose;
+    else
+      ExpectRelative(std::log10(dose), r.Number(first + row, 2), 1e-12, "dose");
+  }
+  EXPECT_GT(r.Number(first, 2), 308);
+}
+
+// Doses far from 0 beside their spread (Bliss's doses + 1e10: their log doses keep 4e-11 of their size about their
+// mean) are still fitted about their means: the least-squares line keeps lm's slope and its LD50 moves by the offset.
+TEST_F(ProbitTest, AnOffsetOfTheDosesMovesOnlyTheLeastSquaresLocations) {
+  a1d dose = kDose;
+  for (double& d : dose) d += 1e10;
+  const TReport& r = ReportOf(dose, kEffect, kGroup);
+  const int ls = FindRow(r, "Probit Analysis - Least squares [Normal Distribution]");
+  ExpectRelative(r.Number(FindRow(r, "Beta", ls), 1), 0.14294445073747247, 1e-7, "slope");
+  ExpectRelative(r.Number(FindRow(r, "LD50", ls), 1) - 1e10, 59.373755720228566, 1e-7, "LD50 - offset");
 }
 
 // The standard error of log10 LD50 (and of LD50) is the delta method's, glm's, at any level; only Fieller's

@@ -1,4 +1,5 @@
-# Expected values of tests/procedures/test_probit.cpp: GroupFarInATailIsFitted, StandardErrorOfLD50DoesNotMoveWithTheLevel and
+# Expected values of tests/procedures/test_probit.cpp: GroupFarInATailIsFitted, StandardErrorOfLD50DoesNotMoveWithTheLevel,
+# FlatResponsePutsOuterPercentilesBeyondTheDoubleRange and
 # the maximum-likelihood half of LeastSquaresWithoutCentralProbitsHasNoErrorOfLD50.
 options(digits = 17)
 p17 <- function(label, x) cat(label, paste(sprintf("%.17g", x), collapse = ", "), "\n")
@@ -39,3 +40,6 @@ dse <- function(dose, r, n) {
 dose <- round(10^c(1.6907, 1.7242, 1.7552, 1.7842, 1.8113, 1.8369, 1.8610, 1.8839), 4)
 dse(dose, c(6, 13, 18, 28, 52, 53, 61, 60), c(59, 60, 62, 56, 63, 59, 62, 60))
 dse(c(1, 2, 4, 8, 16, 32), c(19, 16, 11, 7, 2, 0), rep(20, 6))
+cat("a flat response: slope near 0, the percentiles' log doses hundreds of decades away\n")
+# (the percentiles' log doses follow from this line and the report's own probits)
+fit(c(1, 10, 100, 1000, 10000), c(50, 51, 49, 50, 50), rep(100, 5))
