@@ -70,34 +70,48 @@ sp::Workbook& AddReportWorkbook(sp::Application& app) {
   }
 }
 
-void WriteCells(sp::Worksheet& sheet, const TOutBufSheet& buffer, const std::string& floatFormat,
+// The report's cells take their values and formats one by one, each format change looked up in the workbook's
+// changes already made (a column's thousand cells take the same few), without a range object per cell.
+class TCellWriter {
+ public:
+  explicit TCellWriter(sp::Worksheet& sheet) : sheet_(sheet), book_(sheet.Parent()) {}
+
+  sp::Cell& At(std::int32_t row, std::int32_t col) { return sheet_.CellAt(row + 1, col + 1); }
+  void Change(sp::Cell& cell, const sp::FormatChange& change) { cell.format = book_.ChangedFormat(cell.format, change); }
+  void Change(std::int32_t row, std::int32_t col, const sp::FormatChange& change) { Change(At(row, col), change); }
+
+ private:
+  sp::Worksheet& sheet_;
+  sp::Workbook& book_;
+};
+
+void WriteCells(TCellWriter& out, const TOutBufSheet& buffer, const std::string& floatFormat,
                 const std::string& missingText) {
+  using Change = sp::FormatChange::Kind;
+  const sp::FormatChange floatChange{.kind = Change::NumberFormat, .number_format = floatFormat};
+  const sp::FormatChange integerChange{.kind = Change::NumberFormat, .number_format = "General"};
+  const sp::Variant missing(missingText);
   for (const TBufCellRec& rec : buffer.Cells()) {
-    sp::Range cell = sheet.Cells(rec.Row + 1, rec.Col + 1);
     const TCellValue& v = rec.Value;
     if (v.IsFloat() || v.IsInteger()) {
       // A double is NaN exactly when its single-precision value is; testing the double itself keeps values beyond
       // the single range from raising the overflow flag (and from an out-of-range conversion).
       if (v.IsFloat() && std::isnan(v.AsFloat())) {
-        cell.SetValue(sp::Variant(missingText));
-      } else if (v.IsFloat()) {
-        cell.SetNumberFormat(floatFormat);
-        cell.SetValue(sp::Variant(v.AsFloat()));
+        out.At(rec.Row, rec.Col).value = missing;
       } else {
-        cell.SetNumberFormat("General");
-        const std::int64_t n = v.AsInteger();
-        if (n >= std::numeric_limits<std::int32_t>::min() && n <= std::numeric_limits<std::int32_t>::max())
-          cell.SetValue(sp::Variant(static_cast<int>(n)));
-        else
-          cell.SetValue(sp::Variant(static_cast<double>(n)));
+        // Cells hold numbers as doubles, integers too.
+        sp::Cell& cell = out.At(rec.Row, rec.Col);
+        out.Change(cell, v.IsFloat() ? floatChange : integerChange);
+        cell.value = sp::Variant(v.IsFloat() ? v.AsFloat() : static_cast<double>(v.AsInteger()));
       }
     } else if (v.IsText()) {
-      cell.SetValue(sp::Variant(v.AsText()));
+      out.At(rec.Row, rec.Col).value = sp::Variant(v.AsText());
     }
   }
 }
 
-void ApplyFormat(sp::Worksheet& sheet, const TBufFormatRec& f) {
+void ApplyFormat(sp::Worksheet& sheet, TCellWriter& out, const TBufFormatRec& f) {
+  using Change = sp::FormatChange::Kind;
   const int row = f.Row + 1;
   const int col = f.Col + 1;
   switch (f.Kind) {
@@ -111,29 +125,31 @@ void ApplyFormat(sp::Worksheet& sheet, const TBufFormatRec& f) {
       return;
     }
     case fkFont: {
-      auto font = sheet.Cells(row, col).Font();
       if (f.Extra == 0) {
-        if (f.Value & fsBold) font.SetBold(true);
-        if (f.Value & fsItalic) font.SetItalic(true);
-        if (f.Value & fsUnderline) font.SetUnderline(true);
+        if (f.Value & fsBold) out.Change(f.Row, f.Col, {.kind = Change::Bold, .value = 1});
+        if (f.Value & fsItalic) out.Change(f.Row, f.Col, {.kind = Change::Italic, .value = 1});
+        if (f.Value & fsUnderline) out.Change(f.Row, f.Col, {.kind = Change::Underline, .value = 1});
       } else if (f.Extra == 1) {
         // The "no colour" and "default colour" markers leave the cell's colour as it is.
-        if (IsHostColor(f.Value)) font.SetColor(static_cast<std::int32_t>(f.Value));
+        if (IsHostColor(f.Value))
+          out.Change(f.Row, f.Col, {.kind = Change::FontColor, .value = static_cast<std::int32_t>(f.Value)});
       }
       return;
     }
     case fkFill:
       if (f.Extra == 0 && IsHostColor(f.Value))
-        sheet.Cells(row, col).Interior().SetColor(static_cast<std::int32_t>(f.Value));
+        out.Change(f.Row, f.Col, {.kind = Change::InteriorColor, .value = static_cast<std::int32_t>(f.Value)});
       return;
     case fkHAlign: {
       static constexpr int kAlign[] = {sp::xlLeft, sp::xlRight, sp::xlCenter};
-      if (f.Value >= 0 && f.Value <= 2) sheet.Cells(row, col).SetHorizontalAlignment(kAlign[f.Value]);
+      if (f.Value >= 0 && f.Value <= 2)
+        out.Change(f.Row, f.Col, {.kind = Change::HorizontalAlignment, .value = kAlign[f.Value]});
       return;
     }
     case fkVAlign: {
       static constexpr int kAlign[] = {sp::xlTop, sp::xlBottom, sp::xlCenter};
-      if (f.Value >= 0 && f.Value <= 2) sheet.Cells(row, col).SetVerticalAlignment(kAlign[f.Value]);
+      if (f.Value >= 0 && f.Value <= 2)
+        out.Change(f.Row, f.Col, {.kind = Change::VerticalAlignment, .value = kAlign[f.Value]});
       return;
     }
     case fkBorder: {
@@ -141,9 +157,10 @@ void ApplyFormat(sp::Worksheet& sheet, const TBufFormatRec& f) {
       static constexpr int kSide[] = {sp::xlEdgeLeft, sp::xlEdgeTop, sp::xlEdgeRight, sp::xlEdgeBottom};
       static constexpr int kWeight[] = {0, sp::xlThin, sp::xlMedium, sp::xlThick};
       if (line.Weight == 0 || line.Weight > 3 || f.Extra < 0 || f.Extra > 3) return;
-      sp::Border border = sheet.Cells(row, col).Borders(kSide[f.Extra]);
-      border.SetWeight(kWeight[line.Weight]);
-      border.SetColor(static_cast<std::int32_t>(line.Color));
+      // The cell's side of this border: its weight and colour in one change.
+      out.Change(f.Row, f.Col,
+                 {.kind = Change::BorderLine, .side = kSide[f.Extra], .value = kWeight[line.Weight],
+                  .color = static_cast<std::int32_t>(line.Color)});
       return;
     }
     case fkPercent:
@@ -166,7 +183,7 @@ void ApplyFormat(sp::Worksheet& sheet, const TBufFormatRec& f) {
 sp::Range PutSeriesData(sp::Workbook& wb, sp::Worksheet& data, std::int32_t k, const a1d& values) {
   const auto n = static_cast<std::int32_t>(values.size());
   for (std::int32_t j = 0; j < n; ++j)
-    if (!std::isnan(values[j])) data.Cells(j + 2, k + 1).SetValue(sp::Variant(values[j]));
+    if (!std::isnan(values[j])) data.CellAt(j + 2, k + 1).value = sp::Variant(values[j]);
   data.Cells(n + 2, k + 1).SetValue(sp::Variant::Error("#N/A"));
   // An empty series still refers to one cell (its "#N/A"), never to a reversed range.
   const std::int32_t lastRow = n > 0 ? n : 1;
@@ -178,7 +195,7 @@ sp::Range PutSeriesData(sp::Workbook& wb, sp::Worksheet& data, std::int32_t k, c
 // Puts a chart's category labels as texts in column k of the data sheet, from row 2, and returns their range.
 sp::Range PutCategoryTexts(sp::Worksheet& data, std::int32_t k, const a1s& labels) {
   const auto n = static_cast<std::int32_t>(labels.size());
-  for (std::int32_t j = 0; j < n; ++j) data.Cells(j + 2, k + 1).SetValue(sp::Variant(labels[j]));
+  for (std::int32_t j = 0; j < n; ++j) data.CellAt(j + 2, k + 1).value = sp::Variant(labels[j]);
   return data.GetRange(CellAddressOf(k, 1) + ":" + CellAddressOf(k, n));
 }
 
@@ -334,8 +351,9 @@ void WriteOutputSheet(void* /*Sender*/, const TOutBufSheet& Buffer) {
   if (!name.empty()) sheet.SetName(name);
 
   const std::string numberFormat = FloatNumberFormat();
-  WriteCells(sheet, Buffer, numberFormat, GetLangText("N_A", true));
-  for (const TBufFormatRec& f : Buffer.Formats()) ApplyFormat(sheet, f);
+  TCellWriter out(sheet);
+  WriteCells(out, Buffer, numberFormat, GetLangText("N_A", true));
+  for (const TBufFormatRec& f : Buffer.Formats()) ApplyFormat(sheet, out, f);
   if (Buffer.ChartCount() > 0) WriteCharts(wb, sheet, Buffer, numberFormat);
 
   app.SetScreenUpdating(true);

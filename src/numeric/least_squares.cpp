@@ -17,12 +17,6 @@ using ExtMatrix = std::vector<std::vector<Extended>>;
 // the columns before it (Householder's diagonal against the column's own norm).
 constexpr Extended kCollinearTolerance = 1e-10L;
 
-Extended Sum(const a1d& v, std::size_t n) {
-  Extended s = 0;
-  for (std::size_t t = 0; t < n; ++t) s += v[t];
-  return s;
-}
-
 }  // namespace
 
 // --- checked inversion ------------------------------------------------------------------------------------
@@ -390,6 +384,12 @@ TInverseRoute InvertFromFactor(const TCentredFactor& F, const a1i& Subset, const
 TInverseRoute InvertFromFactor(const TCentredFactor& F, const a1i& Subset, const ExtMatrix& Block,
                                bool Correlations, ExtMatrix& Inverse) {
   return InvertFromFactorImpl(F, Subset, Block, Correlations, Inverse);
+}
+
+Extended Sum(const a1d& v, std::size_t n) {
+  Extended s = 0;
+  for (std::size_t t = 0; t < n; ++t) s += v[t];
+  return s;
 }
 
 Extended DeviationSS(const a1d& V) {

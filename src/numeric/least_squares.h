@@ -100,6 +100,8 @@ TInverseRoute InvertFromColumns(const a2d& Columns, const a2d& Block, bool Corre
                                 std::vector<std::vector<Extended>>& Inverse);
 TInverseRoute InvertFromColumns(const a2d& Columns, const std::vector<std::vector<Extended>>& Block,
                                 bool Correlations, std::vector<std::vector<Extended>>& Inverse);
+// The sum of the first n values of v, in extended precision.
+Extended Sum(const a1d& v, std::size_t n);
 // The sum of squares of V about its mean, in extended precision.
 Extended DeviationSS(const a1d& V);
 

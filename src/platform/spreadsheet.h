@@ -225,6 +225,32 @@ struct CellFormat {
   bool operator==(const CellFormat&) const = default;
 };
 
+// One change of a cell format, as a setter of a range makes it: what it sets and to what. Colours outside
+// 0..0xFFFFFF set the automatic colour.
+struct FormatChange {
+  enum class Kind : std::uint8_t {
+    NumberFormat,         // number_format ("" is "General")
+    Bold,                 // value: 1 on, 0 off (so Italic and Underline)
+    Italic,
+    Underline,
+    FontColor,            // value: the colour (so InteriorColor)
+    InteriorColor,
+    HorizontalAlignment,  // value: the alignment (so VerticalAlignment)
+    VerticalAlignment,
+    BorderWeight,         // side's weight = value
+    BorderColor,          // side's colour = value; a side without a line gets the thin one
+    BorderLine,           // side's weight = value (not none), then its colour = color
+    BorderNone,           // side without a line
+    BorderDrawn,          // side with a line: the thin one unless it has one
+  };
+  Kind kind = Kind::NumberFormat;
+  int side = 0;                     // the border index (xlEdgeLeft ... xlEdgeRight) of a border change
+  std::int32_t value = 0;
+  std::int32_t color = 0;
+  std::string_view number_format = {};  // must outlive the call that takes the change
+  void Apply(CellFormat& f) const;
+};
+
 struct Cell {
   Variant value;                       // never an Array
   std::uint32_t format = 0;            // index into the workbook's formats; 0 is the default format
@@ -590,6 +616,9 @@ class Workbook {
   const CellFormat& Format(std::uint32_t index) const { return formats_.at(index); }
   std::uint32_t FormatsCount() const { return static_cast<std::uint32_t>(formats_.size()); }
   std::uint32_t InternFormat(const CellFormat& f);
+  // The index of format `from` after `change`: what InternFormat gives for the changed copy, remembered for each
+  // (format, change), so that the same change of a column's cells costs a lookup each.
+  std::uint32_t ChangedFormat(std::uint32_t from, const FormatChange& change);
   // A reference text of this workbook: "Sheet!A1:B2", "=Sheet!A1", a defined name, or "A1:B2" on the
   // active sheet.
   Range ResolveReference(std::string_view reference);
@@ -615,6 +644,8 @@ class Workbook {
   std::vector<DefinedName> names_;
   std::vector<CellFormat> formats_{CellFormat{}};
   std::unordered_multimap<std::size_t, std::uint32_t> format_index_;  // hash of a format -> its index
+  struct FormatChanges;
+  std::shared_ptr<FormatChanges> changes_;  // ChangedFormat's results (shared_ptr: FormatChanges is the .cpp's)
 };
 
 // ---- application ----------------------------------------------------------------------------------------

@@ -88,56 +88,37 @@ void Range::SetValue(const Variant& v) {
 std::string Range::Text() const { return sheet_->ShownText(rect_.row1, rect_.col1); }
 
 namespace {
-template <class F>
-void ModifyFormats(const Range& range, F f) {
+// Every cell of the range takes the change (one lookup each: see Workbook::ChangedFormat).
+void ChangeFormats(const Range& range, const FormatChange& change) {
   Worksheet& ws = range.Worksheet();
   const CellRect& r = range.Rect();
   if (static_cast<long long>(r.Rows()) * r.Cols() > 50'000'000LL) Fail("The range " + range.Address() + " is too large to format");
   Workbook& wb = ws.Parent();
-  std::uint32_t last_in = UINT32_MAX, last_out = 0;
   range.ForEachCell([&](int row, int col) {
     Cell& cell = ws.CellAt(row, col);
-    if (cell.format != last_in) {
-      last_in = cell.format;
-      CellFormat fmt = wb.Format(cell.format);
-      f(fmt, row, col);
-      last_out = wb.InternFormat(fmt);
-    }
-    cell.format = last_out;
+    cell.format = wb.ChangedFormat(cell.format, change);
   });
 }
-// A format change that depends on the cell's place (borders) cannot reuse the previous cell's result.
-template <class F>
-void ModifyFormatsByPlace(const Range& range, F f) {
-  Worksheet& ws = range.Worksheet();
-  Workbook& wb = ws.Parent();
-  range.ForEachCell([&](int row, int col) {
-    Cell& cell = ws.CellAt(row, col);
-    CellFormat fmt = wb.Format(cell.format);
-    if (f(fmt, row, col)) cell.format = wb.InternFormat(fmt);
-  });
-}
+using Change = FormatChange::Kind;
 }  // namespace
 
 std::string Range::NumberFormat() const { return sheet_->FormatAt(rect_.row1, rect_.col1).number_format; }
 void Range::SetNumberFormat(std::string_view format) {
-  std::string f(format);
-  if (f.empty()) f = "General";
-  ModifyFormats(*this, [&](CellFormat& c, int, int) { c.number_format = f; });
+  ChangeFormats(*this, {.kind = Change::NumberFormat, .number_format = format});
 }
 
 int Range::HorizontalAlignment() const { return sheet_->FormatAt(rect_.row1, rect_.col1).horizontal_alignment; }
 void Range::SetHorizontalAlignment(int align) {
   if (align != xlGeneral && align != xlLeft && align != xlRight && align != xlCenter)
     Fail("Unable to set the HorizontalAlignment property: " + std::to_string(align) + " is not an alignment");
-  ModifyFormats(*this, [&](CellFormat& c, int, int) { c.horizontal_alignment = align; });
+  ChangeFormats(*this, {.kind = Change::HorizontalAlignment, .value = align});
 }
 
 int Range::VerticalAlignment() const { return sheet_->FormatAt(rect_.row1, rect_.col1).vertical_alignment; }
 void Range::SetVerticalAlignment(int align) {
   if (align != xlTop && align != xlBottom && align != xlCenter)
     Fail("Unable to set the VerticalAlignment property: " + std::to_string(align) + " is not an alignment");
-  ModifyFormats(*this, [&](CellFormat& c, int, int) { c.vertical_alignment = align; });
+  ChangeFormats(*this, {.kind = Change::VerticalAlignment, .value = align});
 }
 
 platform::RangeFont Range::Font() const { return platform::RangeFont(*this); }
@@ -220,22 +201,16 @@ std::int32_t NormalColor(std::int32_t c) { return (c >= 0 && c <= 0xFFFFFF) ? c 
 }  // namespace
 
 bool RangeFont::Bold() const { return FirstFormat(range_).bold; }
-void RangeFont::SetBold(bool v) { ModifyFormats(range_, [&](CellFormat& f, int, int) { f.bold = v; }); }
+void RangeFont::SetBold(bool v) { ChangeFormats(range_, {.kind = Change::Bold, .value = v}); }
 bool RangeFont::Italic() const { return FirstFormat(range_).italic; }
-void RangeFont::SetItalic(bool v) { ModifyFormats(range_, [&](CellFormat& f, int, int) { f.italic = v; }); }
+void RangeFont::SetItalic(bool v) { ChangeFormats(range_, {.kind = Change::Italic, .value = v}); }
 bool RangeFont::Underline() const { return FirstFormat(range_).underline; }
-void RangeFont::SetUnderline(bool v) { ModifyFormats(range_, [&](CellFormat& f, int, int) { f.underline = v; }); }
+void RangeFont::SetUnderline(bool v) { ChangeFormats(range_, {.kind = Change::Underline, .value = v}); }
 std::int32_t RangeFont::Color() const { return FirstFormat(range_).font_color; }
-void RangeFont::SetColor(std::int32_t v) {
-  std::int32_t c = NormalColor(v);
-  ModifyFormats(range_, [&](CellFormat& f, int, int) { f.font_color = c; });
-}
+void RangeFont::SetColor(std::int32_t v) { ChangeFormats(range_, {.kind = Change::FontColor, .value = v}); }
 
 std::int32_t Interior::Color() const { return FirstFormat(range_).interior_color; }
-void Interior::SetColor(std::int32_t v) {
-  std::int32_t c = NormalColor(v);
-  ModifyFormats(range_, [&](CellFormat& f, int, int) { f.interior_color = c; });
-}
+void Interior::SetColor(std::int32_t v) { ChangeFormats(range_, {.kind = Change::InteriorColor, .value = v}); }
 
 namespace {
 BorderStyle& Side(CellFormat& f, int index) {
@@ -247,14 +222,6 @@ BorderStyle& Side(CellFormat& f, int index) {
   }
 }
 // The cells of a range on its outer edge of one side.
-bool OnEdge(const CellRect& r, int index, int row, int col) {
-  switch (index) {
-    case xlEdgeLeft: return col == r.col1;
-    case xlEdgeTop: return row == r.row1;
-    case xlEdgeBottom: return row == r.row2;
-    default: return col == r.col2;
-  }
-}
 Range EdgeCells(const Range& range, int index) {
   CellRect r = range.Rect();
   switch (index) {
@@ -274,23 +241,11 @@ int Border::Weight() const {
 void Border::SetWeight(int weight) {
   if (weight != xlHairline && weight != xlThin && weight != xlMedium && weight != xlThick)
     Fail("Unable to set the Weight property of the Border class: " + std::to_string(weight));
-  Range edge = EdgeCells(range_, index_);
-  ModifyFormatsByPlace(edge, [&](CellFormat& f, int row, int col) {
-    if (!OnEdge(edge.Rect(), index_, row, col)) return false;
-    Side(f, index_).weight = weight;
-    return true;
-  });
+  ChangeFormats(EdgeCells(range_, index_), {.kind = Change::BorderWeight, .side = index_, .value = weight});
 }
 std::int32_t Border::Color() const { return Side(const_cast<CellFormat&>(FirstFormat(range_)), index_).color; }
 void Border::SetColor(std::int32_t color) {
-  std::int32_t c = NormalColor(color);
-  Range edge = EdgeCells(range_, index_);
-  ModifyFormatsByPlace(edge, [&](CellFormat& f, int, int) {
-    BorderStyle& b = Side(f, index_);
-    b.color = c;
-    if (b.weight == 0) b.weight = xlThin;  // giving a side a colour draws it
-    return true;
-  });
+  ChangeFormats(EdgeCells(range_, index_), {.kind = Change::BorderColor, .side = index_, .value = color});
 }
 int Border::LineStyle() const {
   return Side(const_cast<CellFormat&>(FirstFormat(range_)), index_).weight == 0 ? xlLineStyleNone : xlContinuous;
@@ -298,13 +253,31 @@ int Border::LineStyle() const {
 void Border::SetLineStyle(int style) {
   if (style != xlLineStyleNone && style != xlContinuous)
     Fail("Unable to set the LineStyle property of the Border class: " + std::to_string(style));
-  Range edge = EdgeCells(range_, index_);
-  ModifyFormatsByPlace(edge, [&](CellFormat& f, int, int) {
-    BorderStyle& b = Side(f, index_);
-    if (style == xlLineStyleNone) b = BorderStyle{};
-    else if (b.weight == 0) b.weight = xlThin;
-    return true;
-  });
+  ChangeFormats(EdgeCells(range_, index_),
+                {.kind = style == xlLineStyleNone ? Change::BorderNone : Change::BorderDrawn, .side = index_});
+}
+
+void FormatChange::Apply(CellFormat& f) const {
+  switch (kind) {
+    case Kind::NumberFormat: f.number_format = number_format.empty() ? "General" : std::string(number_format); return;
+    case Kind::Bold: f.bold = value != 0; return;
+    case Kind::Italic: f.italic = value != 0; return;
+    case Kind::Underline: f.underline = value != 0; return;
+    case Kind::FontColor: f.font_color = NormalColor(value); return;
+    case Kind::InteriorColor: f.interior_color = NormalColor(value); return;
+    case Kind::HorizontalAlignment: f.horizontal_alignment = value; return;
+    case Kind::VerticalAlignment: f.vertical_alignment = value; return;
+    default: break;
+  }
+  BorderStyle& b = Side(f, side);
+  switch (kind) {
+    case Kind::BorderWeight: b.weight = value; return;
+    case Kind::BorderLine: b.weight = value; [[fallthrough]];
+    case Kind::BorderColor: b.color = NormalColor(kind == Kind::BorderLine ? color : value); break;
+    case Kind::BorderNone: b = BorderStyle{}; return;
+    default: break;
+  }
+  if (b.weight == 0) b.weight = xlThin;  // giving a side a colour (or a line style) draws it
 }
 
 }  // namespace numbra::platform

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,8 +40,6 @@ std::size_t HashFormat(const CellFormat& f) {
 }  // namespace
 
 // ---- Workbook ----------------------------------------------------------------------------------------------
-
-Workbook::~Workbook() = default;
 
 void Workbook::Activate() {
   Worksheet* ws = active_;
@@ -147,6 +146,62 @@ std::uint32_t Workbook::InternFormat(const CellFormat& f) {
   format_index_.emplace(h, idx);
   return idx;
 }
+
+// The results of ChangedFormat, by the format changed and the change (its number format as the index of its text
+// among the few that changes name). The last one asked is kept apart: a run of cells takes the same change of the
+// same format.
+struct Workbook::FormatChanges {
+  struct Key {
+    std::uint32_t from = 0;
+    std::uint32_t number_format = 0;
+    std::int32_t value = 0, color = 0;
+    int side = 0;
+    FormatChange::Kind kind{};
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      std::uint64_t h = (static_cast<std::uint64_t>(k.from) << 32) ^ k.number_format;
+      h = h * 0x9E3779B97F4A7C15ull ^ ((static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.value)) << 32) |
+                                       static_cast<std::uint32_t>(k.color));
+      h = h * 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(k.side) << 8 | static_cast<std::uint8_t>(k.kind));
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+  };
+  std::vector<std::string> number_formats;
+  std::unordered_map<Key, std::uint32_t, KeyHash> results;
+  Key last_key;
+  std::uint32_t last_result = UINT32_MAX;  // none asked yet
+
+  Key KeyOf(std::uint32_t from, const FormatChange& c) {
+    Key k{from, 0, c.value, c.color, c.side, c.kind};
+    if (c.kind == FormatChange::Kind::NumberFormat) {
+      const std::string_view text = c.number_format.empty() ? std::string_view("General") : c.number_format;
+      auto it = std::find(number_formats.begin(), number_formats.end(), text);
+      if (it == number_formats.end()) it = number_formats.insert(number_formats.end(), std::string(text));
+      k.number_format = static_cast<std::uint32_t>(it - number_formats.begin());
+    }
+    return k;
+  }
+};
+
+std::uint32_t Workbook::ChangedFormat(std::uint32_t from, const FormatChange& change) {
+  if (!changes_) changes_ = std::make_shared<FormatChanges>();
+  FormatChanges& memo = *changes_;
+  const FormatChanges::Key key = memo.KeyOf(from, change);
+  if (memo.last_result != UINT32_MAX && key == memo.last_key) return memo.last_result;
+  auto it = memo.results.find(key);
+  if (it == memo.results.end()) {
+    CellFormat f = Format(from);
+    change.Apply(f);
+    it = memo.results.emplace(key, InternFormat(f)).first;
+  }
+  memo.last_key = key;
+  memo.last_result = it->second;
+  return it->second;
+}
+
+Workbook::~Workbook() = default;
 
 std::vector<std::string> Workbook::SaveAs(const std::string& path) {
   std::vector<std::string> notes = SaveWorkbookFile(*this, path);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 
@@ -228,18 +229,58 @@ TTwoIndependent TwoIndependentTests(const a1d& X, const a1d& Y, double Alpha) {
   return r;
 }
 
-TTwoRelated TwoRelatedTests(const a1d& X, const a1d& Y) {
-  TTwoRelated r;
+namespace {
+
+// Differences of pairs within this many units in the last place of the larger value of their pairs are rounding
+// noise: a pair whose values differ by no more than that has a zero difference, two pairs whose differences do
+// are tied. (Pairs with the same exact difference differ in their last digits once their values are rounded in
+// other units or with an offset.)
+constexpr Extended kPairRounding = 8 * std::numeric_limits<double>::epsilon();
+
+// The non-zero differences of the pairs: their magnitudes, each run of magnitudes within the rounding level of
+// its smallest one set to that one (so ranking takes them as tied), and their signs.
+struct TPairDifferences {
+  a1d Magnitude;
+  std::vector<bool> Negative;
+};
+
+TPairDifferences NonZeroDifferences(const a1d& X, const a1d& Y) {
+  TPairDifferences r;
+  a1d size;  // the larger magnitude of each kept pair's values
   const std::size_t pairs = std::min(X.size(), Y.size());
-  r.N = static_cast<std::int32_t>(pairs);
-  a1d magnitude;
-  std::vector<bool> negative;
   for (std::size_t i = 0; i < pairs; ++i) {
     const Extended d = static_cast<Extended>(X[i]) - Y[i];
-    if (d == 0) continue;  // a zero difference favours neither side
-    magnitude.push_back(static_cast<double>(std::fabs(d)));
-    negative.push_back(d < 0);
+    const double larger = std::max(std::fabs(X[i]), std::fabs(Y[i]));
+    if (std::fabs(d) <= kPairRounding * larger) continue;  // a zero difference favours neither side
+    r.Magnitude.push_back(static_cast<double>(std::fabs(d)));
+    r.Negative.push_back(d < 0);
+    size.push_back(larger);
   }
+  std::vector<std::size_t> order(r.Magnitude.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return r.Magnitude[a] < r.Magnitude[b]; });
+  for (std::size_t k = 0; k < order.size();) {
+    const std::size_t first = order[k];
+    std::size_t j = k + 1;
+    for (; j < order.size(); ++j) {
+      const std::size_t at = order[j];
+      if (r.Magnitude[at] - r.Magnitude[first] > kPairRounding * std::max(size[first], size[at])) break;
+      r.Magnitude[at] = r.Magnitude[first];
+    }
+    k = j;
+  }
+  return r;
+}
+
+}  // namespace
+
+TTwoRelated TwoRelatedTests(const a1d& X, const a1d& Y) {
+  TTwoRelated r;
+  r.N = static_cast<std::int32_t>(std::min(X.size(), Y.size()));
+  TPairDifferences differences = NonZeroDifferences(X, Y);
+  a1d& magnitude = differences.Magnitude;
+  const std::vector<bool>& negative = differences.Negative;
   const std::size_t n = magnitude.size();
   r.NSign = static_cast<std::int32_t>(n);
   a1d ranks;
@@ -479,7 +520,7 @@ bool ReadTwoRelated(const TRunContext& Context, TPairRead& In) {
     ShowDataReadError();
     return false;
   }
-  if (std::equal(In.X.begin(), In.X.end(), In.Y.begin(), In.Y.end())) {
+  if (NonZeroDifferences(In.X, In.Y).Magnitude.empty()) {
     MsgBoxKey("TOO_LOW_DATA", platform::MB_OK, platform::MB_ICONINFORMATION);
     return false;
   }

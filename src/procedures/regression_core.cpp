@@ -22,12 +22,6 @@ namespace {
 
 using ExtMatrix = std::vector<std::vector<Extended>>;
 
-Extended Sum(const a1d& v, std::size_t n) {
-  Extended s = 0;
-  for (std::size_t t = 0; t < n; ++t) s += v[t];
-  return s;
-}
-
 }  // namespace
 
 // --- cross products, covariances, correlations ------------------------------------------------------------

@@ -8,6 +8,12 @@
 //   b  other units (x 1e-8, x 1e8) scale each figure by a whole power of the factor, the same power both ways
 //      (0 for a test, a p or a count; 1 for a location or a scale; 2 for a variance; -1 for a slope on them).
 //   c  the rows in another order (where rows are cases) change nothing but the order of the report's rows.
+//   h  the groups in another order (the columns of a range of several columns reordered, each with its label; the
+//      first two group codes or text labels swapped) change nothing but the order of the report's groups: every
+//      figure stands in the same block under the same row label and column head, the relabelled groups named
+//      back. A group's ordinal ("Variable #2") is its place and left out; a row named by a pair of groups ("1 vs
+//      3") is matched by its figures' magnitudes; figures of the order by nature are named in `orderBound`; the
+//      hidden sheet of chart data (each group drawn at its place) is left out.
 //   d  an empty column inserted at any place of a picked range of several columns moves no other figure.
 //   e  an extra blank row changes nothing (rows are cases), or the run names the blank cell (rows are times).
 //   f  the same cells read from xlsx, ods and csv give the same report, bit for bit.
@@ -46,6 +52,12 @@ struct InvarianceCase {
   // Labels of figures that are no power of the units by their nature (an odds ratio is the exponential of a
   // coefficient: per unit of a predictor in 1e-8 of its units it passes the double range and is #N/A).
   std::vector<std::string> unitsBound = {};
+  // Labels of figures that depend on the order of the groups by their nature (a cumulative count, the difference of
+  // two groups named by their places): (h) leaves them out.
+  std::vector<std::string> orderBound = {};
+  // (h): the report's figures stand under no head of their own (rows of statistics under each variable of a matrix
+  // shown in half, a determinant below a matrix's last column): each block's figures are compared as a multiset.
+  bool groupFiguresAsMultisets = false;
   std::vector<std::string> arguments = {};  // options of the run
   std::string answer = {};                  // the answer to a question before the dialog
 };
@@ -57,6 +69,7 @@ inline constexpr const char* kNoMeasure = "the input holds counts, codes or type
 inline constexpr const char* kOneColumnRows = "no input row takes a range of several measured columns";
 inline constexpr const char* kRandom = "the report draws at random: a run differs from the run before it";
 inline constexpr const char* kTimes = "rows are times: their order is the data";
+inline constexpr const char* kColumnsAreTimes = "each column is a time point: their order is the data";
 inline constexpr const char* kSubgroups = "subgroups follow each other in time: their order is the data";
 inline constexpr const char* kLogDose = "the dose enters by its logarithm: an offset or other units move the log-doses";
 
@@ -81,13 +94,14 @@ inline const std::vector<InvarianceCase>& InvarianceTable() {
       {1002, {"m3", "h"}},
       {1003, {"m", "x", "x", "x", "m"}, {}, {{'d', kOneColumnRows}}},
       {1004, {"m", "m"}, {}, {{'d', kOneColumnRows}}},
-      {1005, {"m3"}},
+      {.number = 1005, .rows = {"m3"}, .groupFiguresAsMultisets = true},
       {1006, {"m3"}},
       {1007, {"m3"}},
       {1008, {"m3"}},
       {.number = 1009,
        .rows = {"t3"},
        .notApplying = {{'a', kNoMeasure}, {'b', kNoMeasure}, {'d', kOneColumnRows}},
+       .orderBound = {"Cumulative Count", "Cumulative Percent"},
        .answer = "yes"},
       {1010, {"g3", "g2"}, {}, {{'a', kNoMeasure}, {'b', kNoMeasure}, {'d', kOneColumnRows}}},
       {1011, {"m", "L=50", "V=4"}, {}, {{'d', kOneColumnRows}}},
@@ -104,8 +118,8 @@ inline const std::vector<InvarianceCase>& InvarianceTable() {
       {2004, {"m", "f0", "f1"}, {}, {{'d', kOneColumnRows}}},
       {2005, {"m", "f0", "f1", "f2"}, {}, {{'d', kOneColumnRows}}},
       {2006, {"g2", "m3"}},
-      {2007, {"f0", "f1", "m3"}},
-      {2008, {"m3"}},
+      {.number = 2007, .rows = {"f0", "f1", "m3"}, .groupFiguresAsMultisets = true},
+      {.number = 2008, .rows = {"m3"}, .groupFiguresAsMultisets = true},
       {.number = 3001, .rows = {"m", "m3"}, .listsCases = true, .offsetBound = kIntercept},
       // With the predictor moved, every coefficient of the polynomial but the highest moves with it.
       {.number = 3002,
@@ -118,7 +132,11 @@ inline const std::vector<InvarianceCase>& InvarianceTable() {
       // Odds ratios are exponentials of the coefficients. (At 1e-8 a predictor was refused for a variance judged
       // zero by an absolute bound until this round's regression work.)
       {.number = 3005, .rows = {"b", "m3"}, .unitsBound = {"Odds Ratios"}},
-      {.number = 3006, .rows = {"m", "m3"}, .offsetBound = kCrossProducts},
+      // Each subset lists its predictors by their places in the range.
+      {.number = 3006,
+       .rows = {"m", "m3"},
+       .offsetBound = kCrossProducts,
+       .orderBound = {"# variables entered in this step."}},
       {.number = 3007, .rows = {"m3"}, .offsetBound = kCrossProducts},
       // Risk ratios are exponentials of the coefficients: per unit of a covariate in 1e-8 of its units they pass
       // the double range and are #N/A.
@@ -131,24 +149,17 @@ inline const std::vector<InvarianceCase>& InvarianceTable() {
       {.number = 4005, .rows = {"m", "m"}, .notApplying = {{'d', kOneColumnRows}}, .listsCases = true},
       {4006, {"m", "m"}, {}, {{'d', kOneColumnRows}}},
       {4007, {"m3"}},
-      {4008,
-       {"m", "m"},
-       {{'b',
-         "not mended this round: at 1e-8 the signed-rank T moves (38 to 38.5), differences being judged tied "
-         "or zero by an absolute bound"}},
-       {{'d', kOneColumnRows}}},
+      // At 1e-8 differences equal in exact arithmetic differ in their last digits: they are tied by the rounding
+      // level of their pairs (the signed-rank T moved from 38 to 38.5 while they were compared exactly).
+      {4008, {"m", "m"}, {}, {{'d', kOneColumnRows}}},
       {4009, {"m3"}},
       {4010, {"b3"}, {}, {{'a', kNoMeasure}, {'b', kNoMeasure}}},
       {.number = 4011, .rows = {"m3"}, .copies = true, .listsCases = true},
       {.number = 5001, .rows = {"m", "=10"}, .notApplying = kSeriesOfOneColumn, .times = true},
       {.number = 5002, .rows = {"m"}, .notApplying = kSeriesOfOneColumn, .times = true},
-      {.number = 5003,
-       .rows = {"m3", "m3"},
-       .off = {{'e',
-                "not mended this round: a blank cell inside a phase is passed over in silence, the phase "
-                "closing up over it"}},
-       .notApplying = {{'c', kTimes}},
-       .times = true},
+      // Each column is a time point and its rows are replicates (the point is their mean): rows are cases, so a
+      // blank row or rows in another order change nothing. A time point without a value is refused by name.
+      {5003, {"m3", "m3"}, {}, {{'h', kColumnsAreTimes}}},
       {.number = 5004, .rows = {"m"}, .notApplying = kSeriesOfOneColumn, .times = true},
       {.number = 5005, .rows = {"m"}, .notApplying = kSeriesOfOneColumn, .times = true},
       // The mean absolute percentage error is relative to the level of the values.
@@ -186,7 +197,8 @@ inline const std::vector<InvarianceCase>& InvarianceTable() {
       {.number = 20003, .rows = {"m3"}, .times = true},
       {.number = 20101,
        .rows = {"m3", "=5"},
-       .notApplying = {{'a', kRandom}, {'b', kRandom}, {'c', kRandom}, {'d', kRandom}, {'e', kRandom}, {'f', kRandom}},
+       .notApplying = {{'a', kRandom}, {'b', kRandom}, {'c', kRandom}, {'d', kRandom}, {'e', kRandom}, {'f', kRandom},
+                       {'h', kRandom}},
        .copies = true},
       {.number = 20102, .rows = {"m3", "=3", "=2"}, .notApplying = {{'c', kTimes}}, .times = true, .copies = true},
       {.number = 20103,

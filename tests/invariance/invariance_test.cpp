@@ -6,6 +6,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/report_writer.h"
 #include "host/numbra_program.h"
 #include "host/zip_writer.h"
 #include "invariance/invariance_table.h"
@@ -52,6 +54,8 @@ struct Column {
   bool measured = false;
   bool fixed = false;  // one value under its label: stays where it is when rows move
   std::vector<Cell> cells;
+  char codes = 0;  // 'g' group codes 1..levels, 't' text labels of `levels` groups
+  int levels = 0;
 };
 // One input row of the dialog: the columns it picks, or the text typed into it.
 struct Input {
@@ -66,6 +70,45 @@ struct Data {
   std::vector<Input> inputs;
   std::size_t Rows() const { return columns.empty() ? 0 : columns[0].cells.size(); }
 };
+
+// The text labels of the groups of a "t" row.
+constexpr const char* kGroupNames[] = {"a", "b", "c", "d", "e"};
+
+// A text with the labels of the first two groups swapped where they stand as words of their own ("a" for "b",
+// 'Row "b"' for 'Row "a"').
+std::string SwappedGroupName(const std::string& s) {
+  std::string out = s;
+  auto alnum = [&](std::size_t i) { return i < s.size() && std::isalnum(static_cast<unsigned char>(s[i])); };
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if ((s[i] == kGroupNames[0][0] || s[i] == kGroupNames[1][0]) && (i == 0 || !alnum(i - 1)) && !alnum(i + 1))
+      out[i] = s[i] == kGroupNames[0][0] ? kGroupNames[1][0] : kGroupNames[0][0];
+  return out;
+}
+
+// A text with the codes 1 and 2 swapped where a label names a group by its code: a code alone or ending the text
+// ("2", "g1 (A) - 1") or after "=" ("g1=2"). A pair of codes ("1 vs 3") stays: it stands by its figures'
+// magnitude, not by its name.
+std::string SwappedCodes(const std::string& s) {
+  if (s.find(" vs") != std::string::npos) return s;
+  std::string out = s;
+  auto word = [&](std::size_t i) { return i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '.'); };
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const bool code = (s[i] == '1' || s[i] == '2') && (i == 0 || !word(i - 1)) && !word(i + 1);
+    if (code && (i + 1 == s.size() || (i > 0 && s[i - 1] == '='))) out[i] = s[i] == '1' ? '2' : '1';
+  }
+  return out;
+}
+
+// A text with the ordinal of each "#k" left out: "Variable #2 (m3)" reads "Variable # (m3)".
+std::string WithoutOrdinals(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    out += s[i];
+    if (s[i] == '#')
+      while (i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))) ++i;
+  }
+  return out;
+}
 
 Cell Number(double x) { return {false, false, x, {}}; }
 Cell Text(std::string s) { return {false, true, 0, std::move(s)}; }
@@ -114,9 +157,13 @@ Data MakeData(const InvarianceCase& ic, const Shape& shape, bool fullDigits) {
       col.label = std::string(1, kind) + std::to_string(d.columns.size() + 1);
       col.measured = kind == 'm' || kind == 'h';
       col.fixed = kind == 'h';
+      if (kind == 'g' || kind == 't') {
+        col.codes = kind;
+        col.levels = param;
+      }
       for (int i = 0; i < rows; ++i) {
         const int v = valueIndex[static_cast<std::size_t>(i)];
-        const char* names[] = {"a", "b", "c", "d", "e"};
+
         switch (kind) {
           case 'm':
             col.cells.push_back(blank[static_cast<std::size_t>(i)] ? Cell{} : Number(Measured(rng, shape, fullDigits)));
@@ -131,7 +178,7 @@ Data MakeData(const InvarianceCase& ic, const Shape& shape, bool fullDigits) {
             col.cells.push_back(Number(v / param + 1));
             break;
           case 't':
-            col.cells.push_back(Text(names[v % param]));
+            col.cells.push_back(Text(kGroupNames[v % param]));
             break;
           case 'f':
             col.cells.push_back(Number((v >> param) % 2 + 1));
@@ -184,6 +231,49 @@ Data Permuted(Data d, std::uint32_t seed) {
     c.cells = std::move(cells);
   }
   return d;
+}
+
+// A permutation of 0..n-1 other than the identity (n >= 2), drawn with `rng`.
+std::vector<int> OtherOrder(int n, std::mt19937& rng) {
+  std::vector<int> order(static_cast<std::size_t>(n));
+  std::iota(order.begin(), order.end(), 0);
+  while (std::is_sorted(order.begin(), order.end())) std::shuffle(order.begin(), order.end(), rng);
+  return order;
+}
+
+// The groups in another order: the columns of every range of several columns reordered (each with its label),
+// and the first two groups of every row of group codes or text labels swapped (one swap serves rows of any number
+// of groups alike, so that a label in the report names the same group in each of them). The report of the
+// relabelled data, its labels swapped back, must show each group's figures under its own name; codes are numbers
+// in the report, told from counts by nothing, so `codes` says that the report's 1s and 2s are not to be told
+// apart; `labels` that text labels were swapped.
+Data GroupsPermuted(Data d, std::uint32_t seed, bool& codes, bool& labels) {
+  std::mt19937 rng(seed);
+  codes = labels = false;
+  for (const Input& in : d.inputs) {
+    if (in.width < 2) continue;
+    const std::vector<int> order = OtherOrder(in.width, rng);
+    std::vector<Column> moved;
+    for (int k : order) moved.push_back(d.columns[static_cast<std::size_t>(in.first + k)]);
+    std::copy(moved.begin(), moved.end(), d.columns.begin() + in.first);
+  }
+  for (Column& c : d.columns) {
+    if (!c.codes || c.levels < 2) continue;
+    codes = codes || c.codes == 'g';
+    labels = labels || c.codes == 't';
+    for (Cell& cell : c.cells) {
+      if (cell.blank) continue;
+      if (c.codes == 'g' && cell.x <= 2) cell.x = 3 - cell.x;
+      if (c.codes == 't') cell.s = SwappedGroupName(cell.s);
+    }
+  }
+  return d;
+}
+
+// Whether the data have groups to put in another order: a range of several columns, or codes of several groups.
+bool HasGroups(const Data& d) {
+  return std::any_of(d.inputs.begin(), d.inputs.end(), [](const Input& in) { return in.width >= 2; }) ||
+         std::any_of(d.columns.begin(), d.columns.end(), [](const Column& c) { return c.codes && c.levels >= 2; });
 }
 
 // An empty column at position `at` (0..width) of input row `row`'s range.
@@ -445,6 +535,46 @@ class Invariance : public NumbraProgram, public testing::WithParamInterface<Inva
                   << gained.size() << " in all)";
   }
 
+  // (h) The groups in another order: every figure stands in the same block under the same row label and column
+  // head, the relabelled groups named back; a label's ordinal of a group ("Variable #2") is its place, left out.
+  void CheckGroupOrder(const Outcome& base, const Data& d, const Shape& shape) {
+    if (!HasGroups(d)) return;
+    bool codes = false, labels = false;
+    const Outcome o = RunOn(GroupsPermuted(d, shape.seed, codes, labels));
+    const std::string what = std::string("groups in another order, ") + shape.name;
+    if (!o.ok) {
+      ADD_FAILURE() << what << ": no report (status " << o.run.status << ")\n" << o.run.err.substr(0, 1500);
+      return;
+    }
+    auto shown = [codes](double x) { return codes && (x == 1 || x == 2) ? std::string("code 1 or 2") : std::string(); };
+    // Figures of the groups' order by nature, and the hidden sheet of chart data (each group drawn at its place).
+    auto left = [&](const ReportCells& r) {
+      return [&](const ReportCell& c) {
+        const std::vector<std::string>& bound = GetParam().orderBound;
+        return r.sheetNames.at(c.sheet) == kChartsDataSheet || Bound(bound, r, c) ||
+               std::find(bound.begin(), bound.end(), WithoutOrdinals(r.Block(c))) != bound.end();
+      };
+    };
+    const bool byPlace = !GetParam().groupFiguresAsMultisets;
+    const std::vector<std::string> a =
+        PlacedFigures(base.report, 9, WithoutOrdinals, shown, left(base.report), byPlace);
+    const std::vector<std::string> b = PlacedFigures(
+        o.report, 9,
+        [codes, labels](const std::string& t) {
+          const std::string named = codes ? SwappedCodes(t) : t;
+          return WithoutOrdinals(labels ? SwappedGroupName(named) : named);
+        },
+        shown, left(o.report), byPlace);
+    if (a == b) return;
+    std::vector<std::string> lost, gained;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(lost));
+    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(gained));
+    ADD_FAILURE() << what << ": figures no longer in the report:\n  "
+                  << (lost.empty() ? "" : lost.front().substr(0, 400)) << "\n(" << lost.size()
+                  << " in all), new in it:\n  " << (gained.empty() ? "" : gained.front().substr(0, 400)) << "\n("
+                  << gained.size() << " in all)";
+  }
+
   // (d) Every cell of the report without the empty column is still in the report with it.
   void CheckEmptyColumn(const Outcome& base, const Data& d) {
     for (std::size_t row = 0; row < d.inputs.size(); ++row) {
@@ -548,6 +678,7 @@ TEST_P(Invariance, HoldsAsTheTableSays) {
     if (Enabled(ic, 'a')) CheckOffset(base, d, shape);
     if (Enabled(ic, 'b')) CheckUnits(base, d, shape);
     if (Enabled(ic, 'c')) ExpectSameRows(base, RunOn(Permuted(d, shape.seed)), "rows reordered");
+    if (Enabled(ic, 'h')) CheckGroupOrder(base, d, shape);
     if (&shape != &kPlainShape && !(ic.times && &shape == &kShapes[0])) continue;
     if (Enabled(ic, 'd')) CheckEmptyColumn(base, d);
     if (Enabled(ic, 'e')) CheckBlankRow(base, d);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct ReportCell {
 
 struct ReportCells {
   std::vector<ReportCell> cells;
+  std::map<int, std::string> sheetNames;
   // The largest magnitude of the numbers of each column of each sheet: the scale of a figure that is 0 in exact
   // arithmetic and rounding noise in a computation.
   std::map<std::pair<int, int>, double> columnScale, rowScale;
@@ -60,6 +62,7 @@ inline ReportCells ReadReport(const std::string& path) {
   platform::Workbook& wb = app.OpenWorkbook(path);
   for (int s = 1; s <= wb.WorksheetsCount(); ++s) {
     platform::Worksheet& ws = wb.Worksheets(s);
+    r.sheetNames[s] = ws.Name();
     for (int row = 1; row <= ws.LastRow(); ++row)
       for (int col = 1; col <= ws.LastColumn(); ++col) {
         if (!ws.FindCell(row, col)) continue;
@@ -153,6 +156,67 @@ inline std::vector<std::string> RowTexts(const ReportCells& r, int digits) {
   for (auto& [at, text] : rows) texts.push_back(std::to_string(at.first) + ":" + text);
   std::sort(texts.begin(), texts.end());
   return texts;
+}
+
+// The words of a text, sorted: a text whose terms follow the order of the groups ("y = 1.2 + 0.5 * x2 - 0.3 * x1")
+// reads the same in any order of them.
+inline std::string SortedWords(const std::string& text) {
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t end = std::min(text.find(' ', i), text.size());
+    if (end > i) words.push_back(text.substr(i, end - i));
+    i = end + 1;
+  }
+  std::sort(words.begin(), words.end());
+  std::string out;
+  for (const std::string& w : words) out += w + " ";
+  return out;
+}
+
+// The figures of a report by where they stand, sorted, for comparing reports whose groups may change their order:
+// each number as the words of its block's title, its row's first label and the head of its column within the
+// block (as an unordered pair, so that a matrix shown in half keeps each figure under its two names) and its value
+// rounded to `digits` (`shown` may give it a text of its own, an empty answer keeping the value); each text as its
+// block's title and its words. A row named by a pair of groups ("1 vs 3") holds their difference, whose sign and
+// name follow their order: its figures stand by their column head and magnitude alone. With `byPlace` false the
+// figures stand by their block alone (a layout whose heads move with the groups). `text` maps every text first (a
+// relabelled group named back, a group's ordinal left out); `left` tells the figures to leave out.
+inline std::vector<std::string> PlacedFigures(const ReportCells& r, int digits,
+                                              const std::function<std::string(const std::string&)>& text,
+                                              const std::function<std::string(double)>& shown,
+                                              const std::function<bool(const ReportCell&)>& left, bool byPlace) {
+  std::vector<std::string> placed;
+  std::map<std::pair<int, int>, std::string> head;  // the last text met in each column of each sheet's block
+  std::pair<int, int> row{-1, -1};
+  std::string label, block;
+  for (const ReportCell& c : r.cells) {
+    const std::string b = SortedWords(text(r.Block(c)));
+    if (b != block || (!placed.empty() && c.sheet != row.first)) head.clear();
+    block = b;
+    if (std::pair{c.sheet, c.row} != row) label.clear();
+    row = {c.sheet, c.row};
+    if (!c.number) {
+      const std::string t = text(c.text);
+      if (t.empty()) continue;
+      if (label.empty()) label = t;
+      head[{c.sheet, c.col}] = t;
+      if (!left(c)) placed.push_back(block + "\t" + SortedWords(t));
+      continue;
+    }
+    if (left(c)) continue;
+    const bool pair = label.find(" vs") != std::string::npos;
+    std::string value = shown(c.value);
+    if (value.empty()) value = Digits(c.value == 0 || pair ? std::fabs(c.value) : c.value, digits);
+    const std::string& above = head[{c.sheet, c.col}];
+    if (!byPlace)
+      placed.push_back(block + "\t" + value);
+    else if (pair)
+      placed.push_back(block + "\t" + above + "\t" + value);
+    else
+      placed.push_back(block + "\t" + std::min(label, above) + "\t" + std::max(label, above) + "\t" + value);
+  }
+  std::sort(placed.begin(), placed.end());
+  return placed;
 }
 
 // The cells of a report as texts (numbers rounded to `digits`), sorted: for comparing reports as multisets.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <unistd.h>
 
@@ -234,6 +235,65 @@ TEST_F(SpreadsheetTest, FormatsApplyToEveryCellAndBordersToTheOuterEdge) {
   // Cells of the same format share one format entry.
   EXPECT_EQ(ws.FindCell(1, 1)->format, ws.FindCell(1, 2)->format);
   EXPECT_NE(ws.FindCell(1, 1)->format, ws.FindCell(2, 1)->format);
+}
+
+// A format change remembered by the workbook gives what interning the changed copy gives, from any format, the
+// first time and when asked again (after other changes in between).
+TEST_F(SpreadsheetTest, ChangedFormatIsTheInternedChangedCopy) {
+  Workbook& wb = SpreadsheetApplication().AddWorkbook();
+  using K = FormatChange::Kind;
+  struct Case {
+    FormatChange change;
+    std::function<void(CellFormat&)> expect;  // the change, made by hand
+  };
+  const std::string percent = "0.00%";
+  const std::vector<Case> cases = {
+      {{.kind = K::NumberFormat, .number_format = "#,##0.0000"}, [](CellFormat& f) { f.number_format = "#,##0.0000"; }},
+      {{.kind = K::NumberFormat, .number_format = percent}, [](CellFormat& f) { f.number_format = "0.00%"; }},
+      {{.kind = K::NumberFormat, .number_format = ""}, [](CellFormat& f) { f.number_format = "General"; }},
+      {{.kind = K::Bold, .value = 1}, [](CellFormat& f) { f.bold = true; }},
+      {{.kind = K::Bold, .value = 0}, [](CellFormat& f) { f.bold = false; }},
+      {{.kind = K::Italic, .value = 1}, [](CellFormat& f) { f.italic = true; }},
+      {{.kind = K::Underline, .value = 1}, [](CellFormat& f) { f.underline = true; }},
+      {{.kind = K::FontColor, .value = 0x0000FF}, [](CellFormat& f) { f.font_color = 0x0000FF; }},
+      {{.kind = K::FontColor, .value = 0x20000000}, [](CellFormat& f) { f.font_color = xlColorAutomatic; }},
+      {{.kind = K::InteriorColor, .value = 0x9FEAFD}, [](CellFormat& f) { f.interior_color = 0x9FEAFD; }},
+      {{.kind = K::HorizontalAlignment, .value = xlCenter}, [](CellFormat& f) { f.horizontal_alignment = xlCenter; }},
+      {{.kind = K::VerticalAlignment, .value = xlTop}, [](CellFormat& f) { f.vertical_alignment = xlTop; }},
+      {{.kind = K::BorderWeight, .side = xlEdgeLeft, .value = xlThick}, [](CellFormat& f) { f.border_left.weight = xlThick; }},
+      {{.kind = K::BorderColor, .side = xlEdgeTop, .value = 0x808080},
+       [](CellFormat& f) {
+         f.border_top.color = 0x808080;
+         if (f.border_top.weight == 0) f.border_top.weight = xlThin;
+       }},
+      {{.kind = K::BorderLine, .side = xlEdgeBottom, .value = xlMedium, .color = 0x808080},
+       [](CellFormat& f) { f.border_bottom = {xlMedium, 0x808080}; }},
+      {{.kind = K::BorderLine, .side = xlEdgeRight, .value = xlThin, .color = 0x1FFFFFFF},
+       [](CellFormat& f) { f.border_right = {xlThin, xlColorAutomatic}; }},
+      {{.kind = K::BorderNone, .side = xlEdgeLeft}, [](CellFormat& f) { f.border_left = {}; }},
+      {{.kind = K::BorderDrawn, .side = xlEdgeLeft},
+       [](CellFormat& f) {
+         if (f.border_left.weight == 0) f.border_left.weight = xlThin;
+       }},
+  };
+  // Starting formats: the default, and ones the changes above make (so that some changes change nothing).
+  std::vector<std::uint32_t> starts{0};
+  for (const Case& c : cases) starts.push_back(wb.ChangedFormat(starts.back(), c.change));
+  for (int pass = 0; pass < 2; ++pass)
+    for (std::uint32_t from : starts)
+      for (std::size_t i = 0; i < cases.size(); ++i) {
+        CellFormat expected = wb.Format(from);
+        cases[i].expect(expected);
+        const std::uint32_t index = wb.ChangedFormat(from, cases[i].change);
+        EXPECT_EQ(index, wb.InternFormat(expected)) << "pass " << pass << ", format " << from << ", change " << i;
+        EXPECT_EQ(wb.ChangedFormat(from, cases[i].change), index);  // asked again at once
+      }
+  // A border's weight and colour in one change is its weight and then its colour set on the range.
+  Worksheet& ws = wb.Worksheets(1);
+  ws.Cells(1, 1).Borders(xlEdgeBottom).SetWeight(xlMedium);
+  ws.Cells(1, 1).Borders(xlEdgeBottom).SetColor(0x808080);
+  EXPECT_EQ(ws.FindCell(1, 1)->format,
+            wb.ChangedFormat(0, {.kind = K::BorderLine, .side = xlEdgeBottom, .value = xlMedium, .color = 0x808080}));
 }
 
 TEST_F(SpreadsheetTest, MergeTakesInOverlappingAreasAndKeepsTheFirstValue) {

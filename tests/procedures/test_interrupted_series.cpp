@@ -248,6 +248,44 @@ TEST_F(InterruptedSeriesTest, BlankCellKeepsEachPointsOwnMean) {
   ExpectNearScaled(r.Number(header + 1, 6), -1.3596944583931219, 1e-9, "t change in level");
 }
 
+// Rows are replicates of each time point, not times: a blank cell between two values of a column, or a blank row
+// across both phases, leaves every point the mean of its values present, and the report that of the column
+// without it. (A point that would be lost, a column without a value, is refused by name above.)
+TEST_F(InterruptedSeriesTest, BlankReplicateRowsChangeNothing) {
+  const a1d y = Nile();
+  auto replicates = [&](std::size_t From, std::size_t To, std::size_t BlankAt, bool AllColumns) {
+    a2d c;
+    for (std::size_t i = From; i < To; ++i) {
+      a1d column{y[i] - 10, y[i] + 30, y[i] - 20};
+      if (AllColumns || i == From + 1) column.insert(column.begin() + static_cast<std::ptrdiff_t>(BlankAt), kNaN);
+      c.push_back(column);
+    }
+    return c;
+  };
+  Arrange(replicates(0, 12, 3, false), replicates(12, 31, 3, false));
+  DoInterruptedSerAnalysis(Context());
+  const struct {
+    const char* Title;
+    std::size_t BlankAt;
+    bool AllColumns;
+  } cases[] = {{"a blank cell inside a column", 1, false}, {"a blank row", 2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Arrange(replicates(0, 12, c.BlankAt, c.AllColumns), replicates(12, 31, c.BlankAt, c.AllColumns));
+    DoInterruptedSerAnalysis(Context());
+  }
+  EXPECT_EQ(Boxes.count(), 0u);
+  ASSERT_EQ(Reports.size(), 3u);
+  EXPECT_FALSE(Reports[0].Cells.empty());
+  EXPECT_EQ(Reports[1].Cells, Reports[0].Cells);
+  EXPECT_EQ(Reports[2].Cells, Reports[0].Cells);
+  // The replicates -10, +30 and -20 about each flow: each point is the flow itself.
+  Arrange(Columns(y, 0, 12), Columns(y, 12, 31));
+  DoInterruptedSerAnalysis(Context());
+  ASSERT_EQ(Reports.size(), 4u);
+  EXPECT_EQ(Reports[3].Cells, Reports[0].Cells);
+}
+
 // A time point without any value is refused by name; ranges without a number show the read-error box.
 TEST_F(InterruptedSeriesTest, EmptyPointsAndRangesAreRefused) {
   const std::string readErr = "Cannot do the analysis. Check the variables and options for analysis.";

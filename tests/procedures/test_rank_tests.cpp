@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "procedures/nps_test_support.h"
@@ -23,9 +24,7 @@ constexpr double kAlpha = 0.05;
 
 TEST_F(RankTest, RankAndPercentileListsValuesInOrderWithAveragedTies) {
   AddNumericRow({{3, 1, 3, 2}, {7}}, {"x", "single"});
-  DoNPSRankRerc(Context());
-  ASSERT_EQ(Reports.size(), 1u);
-  const TReport& r = Reports[0];
+  const TReport& r = RunToOneReport(DoNPSRankRerc);
   EXPECT_EQ(r.SheetName, "$qnt.rankperc");
   // Row 0 title, row 1 empty, row 2 heading, row 3 header, rows 4..7 values.
   EXPECT_EQ(r.Text(2, 0), "x");
@@ -116,9 +115,7 @@ TEST_F(RankTest, RankCorrelationsEqualR) {
     Reports.clear();
     AddNumericRow({c.X}, {"x"});
     AddNumericRow({c.Y}, {"y"});
-    DoNPSRankCorr(Context());
-    ASSERT_EQ(Reports.size(), 1u);
-    const TReport& r = Reports[0];
+    const TReport& r = RunToOneReport(DoNPSRankCorr);
     EXPECT_EQ(r.SheetName, "$RANKCOR");
     EXPECT_EQ(r.Text(1, 1), "x");
     EXPECT_EQ(r.Text(1, 6), "Spearman R");
@@ -416,7 +413,9 @@ std::vector<TTwoRelatedCase> TwoRelatedCases() {
   return {
       {"sleep (a zero and tied differences)", kSleep1, kSleep2, 10, 9, 0, 2.6655699499159153, 0.0076857940552132707,
        2.6666666666666665, 0.0076607611351794747},
-      {"anscombe y1, y2", kAnscombeY1, kAnscombeY2, 11, 11, 32, 0.088910844894877411, 0.92915276470911523, 0, 1},
+      // 7.58 - 8.74 and 4.26 - 3.10 are one difference, tied though their binary roundings differ.
+      {"anscombe y1, y2 (one tie)", kAnscombeY1, kAnscombeY2, 11, 11, 31.5, 0.1333662673423161, 0.89390372181572175,
+       0, 1},
   };
 }
 
@@ -450,6 +449,50 @@ TEST(TwoRelatedRecord, EqualsR) {
     ExpectRelative(static_cast<double>(r.SignZ), c.SignZ, kStatTol, "sign z");
     ExpectRelative(static_cast<double>(r.SignP), c.SignP, kProbTol, "sign p");
   }
+}
+
+// Differences that are tiny in absolute terms: integer pairs in units of 1e-9, also moved by 1000, and in units of
+// 1e8. The second value of each pair is computed by another path, so a pair of equal values differs in its last
+// digits and pairs of the same exact difference differ in theirs; zeros and ties are still judged as the integers
+// give them (tests/reference/signed_rank_rounding.R, R on the integer pairs).
+TEST_F(TwoSampleTest, TwoRelatedTiesAndZerosAtTheRoundingLevel) {
+  const TTwoRelatedCase cases[] = {
+      {"tied differences and two zeros", {12, 15, 9, 20, 7, 14, 11, 18, 10, 16, 13, 8, 25, 31},
+       {10, 13, 9, 14, 9, 11, 14, 12, 7, 19, 10, 8, 23, 24}, 14, 12, 16.5, 1.7650452162436563, 0.077556166743665528,
+       1.4433756729740645, 0.14891467317876567},
+      // Without ties R's own p (correct = FALSE) is the report's.
+      {"no ties, one zero", {101, 205, 333, 412, 150, 270, 388, 199, 240, 310},
+       {100, 202, 333, 417, 158, 259, 401, 213, 261, 288}, 10, 9, 17, 0.65158376553500152, 0.51466972344973538, 0, 1},
+  };
+  const std::pair<double, double> units[] = {{1e-9, 0}, {1e-9, 1000}, {1e8, 0}, {0.1, 0}};
+  for (const TTwoRelatedCase& c : cases)
+    for (const auto& [scale, offset] : units) {
+      SCOPED_TRACE(std::string(c.Name) + ", scale " + std::to_string(scale) + ", offset " + std::to_string(offset));
+      a1d x, y;
+      for (std::size_t i = 0; i < c.X.size(); ++i) {
+        x.push_back(c.X[i] * scale + offset);
+        y.push_back((c.Y[i] - 1) * scale + offset + scale);
+      }
+      const TTwoRelated r = TwoRelatedTests(x, y);
+      EXPECT_EQ(r.N, c.N);
+      EXPECT_EQ(r.NSign, c.NSign);
+      EXPECT_EQ(static_cast<double>(r.T), c.T);
+      ExpectRelative(static_cast<double>(r.Z), c.Z, kStatTol, "z");
+      ExpectRelative(static_cast<double>(r.P), c.P, kProbTol, "p");
+      ExpectRelative(static_cast<double>(r.SignZ), c.SignZ, kStatTol, "sign z");
+      ExpectRelative(static_cast<double>(r.SignP), c.SignP, kProbTol, "sign p");
+      RunOnTwoSamples(x, y, &DoNPSWilc_Sign);
+      ASSERT_EQ(Reports.size(), 1u);
+      EXPECT_EQ(Reports[0].Number(1, 3), c.T);
+      // Every pair equal up to rounding: nothing to rank, the data message and no report.
+      a1d same;
+      for (double v : c.X) same.push_back((v - 1) * scale + offset + scale);
+      Boxes.clear();
+      RunOnTwoSamples(x, same, &DoNPSWilc_Sign);
+      EXPECT_TRUE(Reports.empty());
+      ASSERT_EQ(Boxes.count(), 1u);
+      EXPECT_EQ(Boxes.last().text, "Cannot do the analysis. Check the data.");
+    }
 }
 
 TEST_F(RankTest, TwoRelatedSamplesEdgeCases) {

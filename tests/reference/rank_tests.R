@@ -65,12 +65,14 @@ two(tg$len[tg$supp == "OJ"], tg$len[tg$supp == "VC"])
 e <- longley$Employed
 two(e[c(TRUE, FALSE)], e[c(FALSE, TRUE)])
 
-# 4008: sleep (a zero difference and tied differences) and anscombe y1 against y2 (no ties).
+# 4008: sleep (a zero difference and tied differences) and anscombe y1 against y2 (one tie, 1.16 twice).
+# Differences are ranked to 12 digits (wilcox.test's digits.rank): 7.58 - 8.74 and 4.26 - 3.10 are the same
+# difference, which binary rounding of the decimals tells apart in the last digits.
 paired <- function(x, y) {
-  d <- x - y; d <- d[d != 0]; n <- length(d)
+  d <- signif(x - y, 12); d <- d[d != 0]; n <- length(d)
   r <- rank(abs(d)); tp <- sum(r[d > 0]); tm <- sum(r[d < 0]); T <- min(tp, tm)
   z <- abs((T - n * (n + 1) / 4) / sqrt(n * (n + 1) * (2 * n + 1) / 24))
-  w <- suppressWarnings(wilcox.test(x, y, paired = TRUE, exact = FALSE, correct = FALSE))
+  w <- suppressWarnings(wilcox.test(x, y, paired = TRUE, exact = FALSE, correct = FALSE, digits.rank = 12))
   s <- min(sum(d < 0), sum(d > 0)); s <- s + ifelse(s < n / 2, 0.5, ifelse(s > n / 2, -0.5, 0))
   zs <- abs((s - n / 2) / sqrt(n) * 2)
   p17("n T z p | R V p", c(n, T, z, 2 * pnorm(-z), w$statistic, w$p.value))
