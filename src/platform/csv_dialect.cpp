@@ -102,6 +102,8 @@ namespace {
 class CsvReader {
  public:
   struct Cell {
+    Cell() = default;
+    Cell(std::string_view t, bool q) : text(t), quoted(q) {}  // so that emplace_back builds it in place
     std::string_view text;
     bool quoted = false;
   };
